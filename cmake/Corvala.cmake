@@ -1,0 +1,26 @@
+# corvala_platform_lib(<name> DEPS <targets...>)
+# Builds platform/<name>/*.cpp into the static library platform_<name>.
+function(corvala_platform_lib name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  add_library(platform_${name} STATIC ${srcs})
+  target_include_directories(platform_${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+  target_compile_options(platform_${name} PRIVATE ${CORVALA_WARNINGS})
+  target_link_libraries(platform_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# corvala_test(<name> <dir>): every .cpp below <dir> becomes one GoogleTest program.
+function(corvala_test name dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_compile_options(test_${name} PRIVATE ${CORVALA_WARNINGS})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    CORVALA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CORVALA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${CORVALA_TEST_ENV}")
+endfunction()
