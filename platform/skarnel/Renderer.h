@@ -1,0 +1,57 @@
+#pragma once
+// The renderer: the 3D device on the game window, its back buffer, and the picture writer that
+// saves the back buffer.
+
+#include <cstdint>
+
+#include "skarnel/Types.h"
+
+namespace NSkarnel {
+
+// Clear flags.
+constexpr uint32_t kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4;
+// Picture formats of IPictureWriter::Save.
+constexpr int kPictureJpeg = 0;
+
+class IPictureWriter {
+ public:
+  // Saves the back buffer (the last finished frame) as a picture of the format with the
+  // quality 0-100. False when there is no device, the format is unknown or writing fails.
+  virtual bool Save(int format, int quality, const char* path) = 0;
+
+ protected:
+  virtual ~IPictureWriter() = default;
+};
+
+class IRenderer {
+ public:
+  virtual void BeginScene() = 0;
+  // Clears the viewport, or its intersection with each of count rectangles (win::RECT records
+  // in back-buffer pixels) when rects is given. flags: kClearTarget, kClearZBuffer,
+  // kClearStencil; argb the colour; depth points to the depth value (1.0 when null).
+  virtual void Clear(uint32_t flags, uint32_t count, const void* rects, uint32_t argb, const float* depth,
+                     uint32_t stencil) = 0;
+  virtual void EndScene() = 0;
+  // Creates the device on params->window (or on window when that is null) with a back buffer
+  // of params->width x params->height; a size of 0 takes the window's client size and is
+  // written back. A second call replaces the first device.
+  virtual bool CreateDevice(int adapter, win::HWND window, PresentationParameters* params, uint32_t behaviour,
+                            int reserved1, int reserved2) = 0;
+  // Shows the back buffer (src, whole when null) in the window (the device's when null),
+  // letterboxed over the client area, or stretched into dst when given.
+  virtual void Present(const win::RECT* src, const win::RECT* dst, win::HWND window) = 0;
+  // Applies a new size and display mode; windowed 0 is exclusive full screen. The viewport
+  // becomes the whole back buffer. False when there is no device or the back buffer cannot be
+  // made; false also when the display mode could not be switched (the new size holds).
+  virtual bool ResetDevice(PresentationParameters* params) = 0;
+  virtual void SetViewport(const Viewport& viewport) = 0;
+  virtual IPictureWriter* GetPictureWriter() = 0;
+  virtual void GetViewport(Viewport* viewport) = 0;
+  // Frees the device and lets go of its window. The host calls it before ExitSkarnel.
+  virtual void ReleaseDevice() = 0;
+
+ protected:
+  virtual ~IRenderer() = default;
+};
+
+}  // namespace NSkarnel

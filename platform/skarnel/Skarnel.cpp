@@ -1,0 +1,77 @@
+#include "skarnel/Skarnel.h"
+
+#include <memory>
+#include <utility>
+
+#include "kestrand/Logging.h"
+#include "skarnel/EngineException.h"
+#include "skarnel/EngineRenderer.h"
+#include "skarnel/EngineScene.h"
+#include "win/Window.h"
+
+namespace NSkarnel {
+namespace {
+// The interfaces whose operations are still to come.
+class CEngineRenderer2D final : public IRenderer2D {};
+class CEngineRenderer3D final : public IRenderer3D {};
+class CEngineTextureManager final : public ITextureManager {};
+class CEngineUnused final : public IUnused {};
+
+struct Engine {
+  explicit Engine(bool nullDevice) : renderer(nullDevice) {}
+  CEngineExceptionFactory factory;
+  CEngineRenderer renderer;
+  CEngineRenderer2D renderer2D;
+  CEngineRenderer3D renderer3D;
+  CEngineTextureManager textures;
+  CEngineScene scene;
+  CEngineUnused unused;
+};
+
+std::unique_ptr<Engine> g_engine;
+bool g_nullDevice = false;
+std::function<uint32_t()> g_clock;
+std::function<void(uint32_t)> g_sleep;
+
+template <class T>
+void HandOut(T** out, T* object) {
+  if (out) *out = object;
+}
+}  // namespace
+
+int EnterSkarnel(uint32_t, uint32_t, int, int, IExceptionFactory** factory, IRenderer** renderer,
+                 IRenderer2D** renderer2D, IRenderer3D** renderer3D, ITextureManager** textures, IScene** scene,
+                 IUnused** unused, int) {
+  if (!g_engine) {
+    if (!g_nullDevice && !win::InitVideo()) {
+      NKestrand::Log().Printf(0, "Skarnel: no video: %s\n", win::VideoError().c_str());
+      return 0;
+    }
+    g_engine = std::make_unique<Engine>(g_nullDevice);
+    g_engine->scene.Clock().SetSource(g_clock, g_sleep);
+  }
+  Engine& e = *g_engine;
+  HandOut<IExceptionFactory>(factory, &e.factory);
+  HandOut<IRenderer>(renderer, &e.renderer);
+  HandOut<IRenderer2D>(renderer2D, &e.renderer2D);
+  HandOut<IRenderer3D>(renderer3D, &e.renderer3D);
+  HandOut<ITextureManager>(textures, &e.textures);
+  HandOut<IScene>(scene, &e.scene);
+  HandOut<IUnused>(unused, &e.unused);
+  return 1;
+}
+
+void ExitSkarnel() {
+  g_engine.reset();  // the renderer releases a device still held
+  CEngineException::FreeHandled();
+}
+
+void UseNullDevice(bool on) { g_nullDevice = on; }
+
+void SetClockSource(std::function<uint32_t()> clock, std::function<void(uint32_t)> sleep) {
+  g_clock = std::move(clock);
+  g_sleep = std::move(sleep);
+  if (g_engine) g_engine->scene.Clock().SetSource(g_clock, g_sleep);
+}
+
+}  // namespace NSkarnel
