@@ -5,12 +5,12 @@
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "skarnel/Skarnel.h"
+#include "support/TempTree.h"
 #include "win/Window.h"
 
 using namespace NSkarnel;
@@ -77,13 +77,11 @@ class GLDevice : public ::testing::Test {
     ASSERT_EQ(EnterSkarnel(1, 2, 1, 0, &factory, &renderer, nullptr, nullptr, nullptr, &scene, nullptr, 1), 1);
     window = MakeWindow(160, 120);
     ASSERT_NE(window, nullptr);
-    path = std::string(CORVALA_BINARY_DIR) + "/test-home/skarnel-" + std::to_string(getpid()) + ".jpg";
   }
   void TearDown() override {
     if (renderer) renderer->ReleaseDevice();
     ExitSkarnel();
     if (window) win::DestroyWindow(window);
-    std::remove(path.c_str());
   }
 
   bool Create(uint32_t width, uint32_t height) {
@@ -110,7 +108,8 @@ class GLDevice : public ::testing::Test {
   IScene* scene = nullptr;
   win::HWND window = nullptr;
   PresentationParameters params;
-  std::string path;
+  TempTree files{"skarnel"};
+  std::string path = files / "frame.jpg";
 };
 }  // namespace
 
@@ -232,11 +231,10 @@ TEST_F(GLDevice, WindowPainterLivesWithTheDevice) {
   SDL_Rect bottom{0, 1, 4, 1};
   SDL_FillRect(rows, nullptr, 0xFFFF0000);
   SDL_FillRect(rows, &bottom, 0xFF0000FF);
-  std::string bmp = path + ".bmp";
+  std::string bmp = files / "rows.bmp";
   SDL_SaveBMP(rows, bmp.c_str());
   SDL_FreeSurface(rows);
   win::HBITMAP bitmap = win::LoadImageA(nullptr, bmp.c_str(), win::IMAGE_BITMAP, 0, 0, win::LR_LOADFROMFILE);
-  std::remove(bmp.c_str());
   ASSERT_NE(bitmap, nullptr);
   win::HDC windowDc = win::GetDC(window);
   win::HDC memDc = win::CreateCompatibleDC(windowDc);

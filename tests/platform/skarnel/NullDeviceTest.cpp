@@ -2,12 +2,12 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "skarnel/Skarnel.h"
+#include "support/TempTree.h"
 
 using namespace NSkarnel;
 
@@ -33,7 +33,8 @@ TEST(NullDevice, WorksWithoutAWindowAndSavesABlackPicture) {
   EXPECT_EQ(v.width, 20u);
   EXPECT_EQ(v.height, 10u);
 
-  std::string path = std::string(CORVALA_BINARY_DIR) + "/test-home/null-" + std::to_string(getpid()) + ".jpg";
+  TempTree files{"null-device"};
+  std::string path = files / "frame.jpg";
   ASSERT_TRUE(renderer->GetPictureWriter()->Save(kPictureJpeg, 80, path.c_str()));
   EXPECT_FALSE(renderer->GetPictureWriter()->Save(7, 80, path.c_str())) << "only JPEG is known";
   SDL_Surface* picture = IMG_Load(path.c_str());
@@ -41,7 +42,6 @@ TEST(NullDevice, WorksWithoutAWindowAndSavesABlackPicture) {
   EXPECT_EQ(picture->w, 20);
   EXPECT_EQ(picture->h, 10);
   SDL_FreeSurface(picture);
-  std::remove(path.c_str());
   ExitSkarnel();  // releases the device still held
   UseNullDevice(false);
 }

@@ -1,13 +1,12 @@
 // The extension's named options from "engine.ini" in a settings folder of the test's own.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/TempTree.h"
 #include "vlkext/Extension.h"
 
 using namespace NVlkExt;
@@ -16,24 +15,15 @@ namespace {
 class ExtensionOptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Each test process gets its own settings folder: ctest runs them side by side.
-    settings = std::string(CORVALA_BINARY_DIR) + "/test-home/vlkext-" + std::to_string(getpid());
-    folder = settings + "/Kestrand Entertainment/Corvala 2 Sarn";
-    std::string path;
-    for (size_t i = 0; i != std::string::npos; i = folder.find('/', i + 1)) {
-      path = folder.substr(0, folder.find('/', i + 1));
-      ::mkdir(path.c_str(), 0755);
-    }
     const char* old = std::getenv("XDG_CONFIG_HOME");
     oldSettings = old ? old : "";
-    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings.Root().c_str(), 1);
   }
   void TearDown() override {
     if (extension) ReleaseExtension(extension);
-    std::remove((folder + "/engine.ini").c_str());
     setenv("XDG_CONFIG_HOME", oldSettings.c_str(), 1);
   }
-  void Write(const std::string& text) { std::ofstream(folder + "/engine.ini", std::ios::binary) << text; }
+  void Write(const std::string& text) { settings.Write("Kestrand Entertainment/Corvala 2 Sarn/engine.ini", text); }
   IExtension* Start() {
     extension = CV2Extension(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     return extension;
@@ -46,7 +36,8 @@ class ExtensionOptions : public ::testing::Test {
     return v;
   }
 
-  std::string settings, folder, oldSettings;
+  TempTree settings{"settings"};
+  std::string oldSettings;
   IExtension* extension = nullptr;
 };
 
