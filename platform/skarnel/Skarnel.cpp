@@ -1,6 +1,5 @@
 #include "skarnel/Skarnel.h"
 
-#include <memory>
 #include <utility>
 
 #include "kestrand/Logging.h"
@@ -28,7 +27,9 @@ struct Engine {
   CEngineUnused unused;
 };
 
-std::unique_ptr<Engine> g_engine;
+// Deliberately not a static object: a host that ends without ExitSkarnel (after a crash
+// report) must not have the device torn down at exit, after the window layer is gone.
+Engine* g_engine = nullptr;
 bool g_nullDevice = false;
 std::function<uint32_t()> g_clock;
 std::function<void(uint32_t)> g_sleep;
@@ -47,7 +48,7 @@ int EnterSkarnel(uint32_t, uint32_t, int, int, IExceptionFactory** factory, IRen
       NKestrand::Log().Printf(0, "Skarnel: no video: %s\n", win::VideoError().c_str());
       return 0;
     }
-    g_engine = std::make_unique<Engine>(g_nullDevice);
+    g_engine = new Engine(g_nullDevice);
     g_engine->scene.Clock().SetSource(g_clock, g_sleep);
   }
   Engine& e = *g_engine;
@@ -62,7 +63,8 @@ int EnterSkarnel(uint32_t, uint32_t, int, int, IExceptionFactory** factory, IRen
 }
 
 void ExitSkarnel() {
-  g_engine.reset();  // the renderer releases a device still held
+  delete g_engine;  // the renderer releases a device still held
+  g_engine = nullptr;
   CEngineException::FreeHandled();
 }
 

@@ -280,3 +280,18 @@ TEST_F(GLDevice, OperationsWithoutADeviceDoNothing) {
   params.window = nullptr;
   EXPECT_FALSE(renderer->CreateDevice(1, nullptr, &params, 128, 0, 0)) << "the drawing device needs a window";
 }
+
+TEST(GLDeviceAtExit, ProcessMayEndWithTheDeviceStillHeld) {
+  // A host that ends after a crash report never calls ExitSkarnel.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (win::InitVideo()) SDL_GL_LoadLibrary(nullptr);
+        IRenderer* renderer = nullptr;
+        EnterSkarnel(0, 0, 1, 0, nullptr, &renderer, nullptr, nullptr, nullptr, nullptr, nullptr, 1);
+        PresentationParameters params;
+        params.window = MakeWindow(64, 48);
+        std::exit(renderer->CreateDevice(1, params.window, &params, 128, 0, 0) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
