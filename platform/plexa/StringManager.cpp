@@ -83,7 +83,10 @@ const std::u16string* CStringManager::Find(const char* key) const {
 
 std::u16string CStringManager::GetText(const char* key) const {
   if (const std::u16string* t = Find(key)) return *t;
-  return u"[" + Widen(key ? key : "") + u"]";
+  std::u16string shown = u"[";
+  shown += Widen(key ? key : "");
+  shown += u']';
+  return shown;
 }
 
 std::u16string CStringManager::FillPlaceholders(const std::u16string& text, const std::vector<std::u16string>& args) {

@@ -12,6 +12,7 @@ class CEngineScene final : public IScene {
   void Update() override { m_clock.FrameUpdate(); }
   // The engine has no objects yet.
   void* CreateObject(int, const char*, const void*) override { return nullptr; }
+  bool SupportsInterface(void*, int) override { return false; }
 
   CLogicClock& Clock() { return m_clock; }
 

@@ -13,6 +13,8 @@ class IScene {
   virtual void Update() = 0;
   // An engine object of the interface id, or nullptr when the engine has no such object.
   virtual void* CreateObject(int interfaceId, const char* name, const void* args) = 0;
+  // Whether an engine object supports the interface id.
+  virtual bool SupportsInterface(void* object, int interfaceId) = 0;
 
  protected:
   virtual ~IScene() = default;

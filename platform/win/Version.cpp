@@ -21,21 +21,22 @@ constexpr WORD kLanguage = 0x0409;
 constexpr WORD kCodePage = 0x04B0;
 
 std::vector<char> OwnBlock() {
-  std::vector<char> b = {'C', 'V', '2', 'V'};
-  WORD t[2] = {kLanguage, kCodePage};
-  b.insert(b.end(), reinterpret_cast<char*>(t), reinterpret_cast<char*>(t) + sizeof t);
+  std::string b = "CV2V";
+  for (WORD w : {kLanguage, kCodePage}) {
+    b += static_cast<char>(w & 0xFF);
+    b += static_cast<char>(w >> 8);
+  }
   const char* entries[][2] = {{"FileVersion", CORVALA_VERSION},
                               {"ProductVersion", CORVALA_VERSION},
                               {"ProductName", "Corvala 2"},
                               {"FileDescription", "Corvala 2"},
                               {"CompanyName", "Kestrand Entertainment"}};
   for (auto& e : entries) {
-    std::string s = std::string(e[0]) + "=" + e[1];
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back('\0');
+    b += std::string(e[0]) + "=" + e[1];
+    b += '\0';
   }
-  b.push_back('\0');
-  return b;
+  b += '\0';
+  return std::vector<char>(b.begin(), b.end());
 }
 
 std::string SelfPath() {

@@ -279,6 +279,9 @@ bool InitVideo() {
     s.videoTried = true;
     s.videoOk = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!s.videoOk) s.videoError = SDL_GetError();
+    // Keep the GL driver loaded for the whole run, so windows can come and go without
+    // loading it again (and leak checkers can still name what the driver keeps).
+    if (s.videoOk) SDL_GL_LoadLibrary(nullptr);
   }
   return s.videoOk;
 }
