@@ -22,8 +22,10 @@ constexpr WORD kCodePage = 0x04B0;
 
 std::vector<char> OwnBlock() {
   std::vector<char> b = {'C', 'V', '2', 'V'};
-  WORD t[2] = {kLanguage, kCodePage};
-  b.insert(b.end(), reinterpret_cast<char*>(t), reinterpret_cast<char*>(t) + sizeof t);
+  for (WORD w : {kLanguage, kCodePage}) {
+    b.push_back(static_cast<char>(w & 0xFF));
+    b.push_back(static_cast<char>(w >> 8));
+  }
   const char* entries[][2] = {{"FileVersion", CORVALA_VERSION},
                               {"ProductVersion", CORVALA_VERSION},
                               {"ProductName", "Corvala 2"},
