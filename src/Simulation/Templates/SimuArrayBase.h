@@ -31,6 +31,10 @@ class SimuArrayBase {
   uint16_t GetNextSlot(uint16_t index) const {
     return index < m_uCapacity && m_auNext[index] < m_uCapacity ? m_auNext[index] : kNoSlot;
   }
+  // The serial a handle of the slot's current object carries (0 for a slot outside the table).
+  uint16_t GetSlotSerial(uint16_t index) const {
+    return index < m_uCapacity ? static_cast<uint16_t>(m_auSerial[index] & NHandle::kSerialMask) : 0;
+  }
 
  protected:
   explicit SimuArrayBase(uint16_t growStep) : m_uGrowStep(growStep) {}

@@ -1,0 +1,225 @@
+#include "Simulation/Welt.h"
+
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/WorldServices.h"
+
+namespace {
+// Days before each month; entry 12 is the year.
+constexpr uint32_t kCumulativeDays[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+constexpr uint32_t kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The world is made during static initialisation, before any game, so that the event
+// scheduler always has its clock.
+const bool g_worldMade = (GetWelt(), true);
+}  // namespace
+
+CWelt& GetWelt() {
+  static CWelt world;
+  return world;
+}
+
+CWelt::CWelt() {
+  // Made before the world, so that they outlive it at exit.
+  GetWorldServices();
+  GetEventSystem().SetWorldClock([] { return GetWelt().GetGameTime(); });
+}
+
+CWelt::~CWelt() { DeleteNations(); }
+
+void CWelt::DeleteNations() {
+  for (CNation*& nation : m_apNations) {
+    if (nation)
+      if (IWorldNations* nations = GetWorldServices().nations) nations->DeleteNation(nation);
+    nation = nullptr;
+  }
+}
+
+void CWelt::Reset() {
+  SWorldServices& services = GetWorldServices();
+  if (services.missions) services.missions->ClearWorldEventSource();
+  m_uGameTime = 0;
+  m_aTownsByNumber.fill(CStadtHandle());
+  DeleteNations();
+  m_Towns.Clear();
+  m_Convoys.Clear();
+  m_Ships.Clear();
+  m_Traders.Clear();
+  m_Kontors.Clear();
+  m_Captains.Clear();
+  m_Battles.Clear();
+  if (services.npcs) services.npcs->Clear();
+  m_SeaMarkers.Clear();
+  if (services.convoys) services.convoys->ClearDistanceTable();
+  m_uReserved = 0;
+}
+
+void CWelt::NewWorld() {
+  Reset();
+  if (IWorldNations* nations = GetWorldServices().nations)
+    for (uint8_t i = 0; i < kNationCount; ++i) m_apNations[i] = nations->CreateNation(i);
+}
+
+SDate CWelt::CalcDate(uint32_t ticks) {
+  const uint32_t days = ticks / kTicksPerDay;
+  const uint32_t year = days / kDaysPerYear;
+  const uint32_t dayOfYear = days - year * kDaysPerYear;
+  uint32_t month = 1;
+  while (kCumulativeDays[month] <= dayOfYear) ++month;
+  SDate date;
+  date.year = static_cast<uint16_t>(year);
+  date.month = static_cast<uint8_t>(month);
+  date.day = static_cast<uint8_t>(dayOfYear - kCumulativeDays[month - 1] + 1);
+  return date;
+}
+
+uint32_t CWelt::DateToTicks(uint32_t day, uint32_t month, uint32_t year) {
+  uint32_t days = year * kDaysPerYear;
+  if (month >= 2) days += month <= 12 ? kCumulativeDays[month - 1] : kDaysPerYear;
+  // Month 0 is taken as January here as it is for the days before it.
+  const bool longerThanMonth = month <= 12 && day > kMonthLength[month == 0 ? 0 : month - 1];
+  if (day >= 2 && !longerThanMonth) days += day - 1;
+  return days * kTicksPerDay;
+}
+
+void CWelt::SetTime(uint32_t ticks) {
+  m_Date = CalcDate(ticks);
+  m_uGameTime = ticks;
+  m_uDayOfYear = static_cast<uint16_t>((ticks / kTicksPerDay) % kDaysPerYear);
+}
+
+void CWelt::SetTownByNumber(CStadtHandle town, uint8_t number) {
+  if (number >= kTownNumbers || m_aTownsByNumber[number].GetIndex() != NHandle::kNoIndex) return;
+  m_aTownsByNumber[number] = town;
+}
+
+CStadtHandle CWelt::GetTownByNumber(uint32_t number) const {
+  return number < kTownNumbers ? m_aTownsByNumber[number] : CStadtHandle();
+}
+
+void CWelt::Tick() {
+  ++m_uGameTime;
+  if (m_uGameTime % kTicksPerDay == 0) DailyStep();
+  GetEventSystem().RunDue(m_uGameTime);
+  if (IWorldConvoys* convoys = GetWorldServices().convoys) {
+    m_Convoys.WalkTakingNextFirst([convoys](CConvoyHandle convoy) { convoys->TimeStep(convoy); });
+    m_Storms.WalkTakingNextFirst([convoys](CUnwetterHandle storm) { convoys->TimeStep(storm); });
+  }
+}
+
+void CWelt::DailyStep() {
+  SWorldServices& services = GetWorldServices();
+  const auto weekday = static_cast<uint8_t>((m_uGameTime / kTicksPerDay) % 7);
+  if (services.traders)
+    m_Traders.WalkTakingNextAfter(
+        [&services, weekday](CHaendlerHandle trader) { services.traders->DailyUpdate(trader, weekday); });
+  m_Date = CalcDate(m_uGameTime);
+  m_uDayOfYear = static_cast<uint16_t>((m_uGameTime / kTicksPerDay) % kDaysPerYear);
+  if (services.nations)
+    for (CNation* nation : m_apNations)
+      if (nation) services.nations->DailyUpdate(*nation);
+  DailyTownCheck();
+  if (services.letters) services.letters->DailyStep();
+}
+
+void CWelt::DailyTownCheck() {
+  SWorldServices& services = GetWorldServices();
+  if (!services.towns || !services.npcs) return;
+  // Town n and town n + 30 on day n of each 30: every town number comes round once a month.
+  const uint32_t first = (m_uGameTime / kTicksPerDay) % 30;
+  for (uint32_t k : {0u, 30u}) {
+    const CStadtHandle town = GetTownHandleByNumber(static_cast<uint8_t>(first + k));
+    if (!m_Towns.IsLive(town)) continue;
+    std::vector<uint32_t> npcs;
+    services.towns->GetNpcs(town, npcs);
+    for (uint32_t value : npcs) {
+      if (NHandle::TypeOf(value) != CNPCHandle::kType) continue;
+      const CNPCHandle npc(value);
+      if (!services.npcs->Exists(npc) || services.npcs->GetType(npc) != IWorldNpcs::kCaptainForHire) continue;
+      if (m_Traders.IsLive(services.npcs->GetTrader(npc))) continue;
+      services.npcs->Destroy(npc);
+      break;
+    }
+  }
+}
+
+bool CWelt::CanSaveGame() const {
+  if (m_uGameTime == 0) return false;
+  bool allowed = true;
+  if (IWorldBattles* battles = GetWorldServices().battles)
+    m_Battles.WalkTakingNextFirst([&](CBattleHandle battle) {
+      allowed = battles->AllowsSave(battle);
+      return allowed;
+    });
+  return allowed;
+}
+
+void CWelt::SetLevel(uint8_t level) {
+  SWorldServices& services = GetWorldServices();
+  if (!services.game) return;
+  const uint8_t old = services.game->GetLevel();
+  if (level == old) return;
+  if (IWorldTowns* towns = services.towns)
+    m_Towns.WalkTakingNextAfter([&](CStadtHandle town) {
+      const CFixed16 counter = towns->GetTradeCounter(town);
+      const CFixed16 oldLimit = towns->GetTradeCounterLimit(town, old);
+      const CFixed16 share = oldLimit.GetRaw() == 0
+                                 ? CFixed16()
+                                 : CFixed16::FromRaw(static_cast<int32_t>(
+                                       (int64_t{counter.GetRaw()} * CFixed16::kOne) / oldLimit.GetRaw()));
+      towns->AlterTradeCounter(town, CFixed16() - counter);
+      towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
+    });
+  services.game->SetLevel(level);
+}
+
+CStadtHandle GetTownHandleAtPos(int16_t x, int16_t y) {
+  IWorldTowns* towns = GetWorldServices().towns;
+  CStadtHandle found;
+  if (!towns) return found;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle town) {
+    int16_t tx = 0, ty = 0;
+    towns->GetMapPosition(town, tx, ty);
+    if (tx != x || ty != y) return true;
+    found = town;
+    return false;
+  });
+  return found;
+}
+
+CStadtHandle GetTownHandleByNumber(uint8_t number) {
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  if (!convoys || number >= convoys->GetTownNumberCount()) return CStadtHandle();
+  int16_t x = 0, y = 0;
+  convoys->GetTownNumberPosition(number, x, y);
+  return GetTownHandleAtPos(x, y);
+}
+
+CFixed16 CalcTravelTime(CStadtHandle from, CStadtHandle to, CConvoyHandle convoy) {
+  CWelt& world = GetWelt();
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  if (!world.Towns().IsLive(from) || !world.Towns().IsLive(to) || !convoys)
+    return CFixed16::FromRaw(CWelt::kNoTravelTime);
+  // The speed term of a convoy that does not move would divide by zero: such a convoy, like
+  // none at all, is timed at the standard speed.
+  constexpr int64_t kStandardSpeedTerm = 99840;
+  int64_t speedTerm = kStandardSpeedTerm;
+  if (world.Convoys().IsLive(convoy)) {
+    const int64_t term = int64_t{convoys->GetSpeed(convoy)} * 39;
+    if (term > 0) speedTerm = term;
+  }
+  const int64_t distance = convoys->GetTownDistance(from, to);
+  const int64_t days = distance * (int64_t{1} << 32) / speedTerm / 256;
+  return CFixed16::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(days + 0x8000)));
+}
+
+uint32_t CalcTravelTimeBetweenPositions(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY, uint32_t speed) {
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  if (!convoys) return 0;
+  const uint64_t length = convoys->GetRouteLength(fromX, fromY, toX, toY);
+  const uint64_t speedTerm = speed == 0 ? 9984 : uint64_t{speed} * 39;
+  return static_cast<uint32_t>((length * 65536) / speedTerm);
+}
+
+SMapRegion GetMapPosDescrIdx(int16_t x, int16_t y) {
+  return {x / 608 + (y / 640) * 8, x / 1216 + (y / 1280) * 4};
+}

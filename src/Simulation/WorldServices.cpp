@@ -1,0 +1,6 @@
+#include "Simulation/WorldServices.h"
+
+SWorldServices& GetWorldServices() {
+  static SWorldServices services;
+  return services;
+}

@@ -1,0 +1,185 @@
+#pragma once
+// What the world, the synchronisation object and the player's action queue call in the
+// subsystems built on top of them. Each of those subsystems implements its interface below and
+// registers it in GetWorldServices() when it starts (and clears the pointer when it ends). An
+// interface that is not registered is absent: the world then holds none of those objects (their
+// table does not exist or is empty), so the calls simply do not happen.
+//
+// Objects are passed by handle; the implementation resolves them. docs/world.md lists which
+// subsystem fills which interface.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Simulation/Fixed.h"
+#include "Simulation/Templates/Handles.h"
+
+class CNation;
+
+// Convoys, ships, storms, the sea chart and the sea navigation.
+class IWorldConvoys {
+ public:
+  virtual ~IWorldConvoys() = default;
+
+  // The per-tick steps; each may remove the object it steps.
+  virtual void TimeStep(CConvoyHandle convoy) = 0;
+  virtual void TimeStep(CUnwetterHandle storm) = 0;
+  // The sea chart's visibility pass, run on the last tick of a frame.
+  virtual void UpdateVisibility() = 0;
+
+  // The convoy's speed value (the travel times multiply it by 39).
+  virtual int32_t GetSpeed(CConvoyHandle convoy) = 0;
+  // The sea distance between two towns from the town distance table, -1 when a town lies
+  // outside the table.
+  virtual int16_t GetTownDistance(CStadtHandle a, CStadtHandle b) = 0;
+  // The length of the sea route between two positions.
+  virtual uint32_t GetRouteLength(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY) = 0;
+  // The town-number list (the sea chart's town positions): its length and entry `number`.
+  virtual uint32_t GetTownNumberCount() = 0;
+  virtual void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) = 0;
+  // Empties the town distance table (world reset).
+  virtual void ClearDistanceTable() = 0;
+
+  // What the player's orders use.
+  enum : int32_t { kStateRepairing = 3, kStateInBattle = 9 };
+  virtual int32_t GetState(CConvoyHandle convoy) = 0;
+  // The departure check; it may itself put a question to the player. True: the convoy may sail.
+  virtual bool CheckReadyToSail(CConvoyHandle convoy) = 0;
+  // A manual order switches the convoy's automatic trade route off.
+  virtual void SwitchOffAutoTrade(CConvoyHandle convoy) = 0;
+  virtual bool LiesInTown(CConvoyHandle convoy) = 0;
+  // Sail orders; true when accepted.
+  virtual bool StarteFahrtZu(CConvoyHandle convoy, CStadtHandle town) = 0;
+  virtual bool SailTo(CConvoyHandle convoy, int16_t x, int16_t y) = 0;
+  // Sets a course along the trader's way-point list.
+  virtual void SailRoute(CConvoyHandle convoy, CHaendlerHandle listOwner) = 0;
+  virtual void MarkVisible(CConvoyHandle convoy) = 0;
+  virtual void SetAttackTarget(CConvoyHandle attacker, CConvoyHandle target) = 0;
+  virtual CHaendlerHandle GetOwner(CConvoyHandle convoy) = 0;
+  // True for a position on a water cell of the navigation grid.
+  virtual bool IsSea(int16_t x, int16_t y) = 0;
+};
+
+// Towns.
+class IWorldTowns {
+ public:
+  virtual ~IWorldTowns() = default;
+  virtual void GetMapPosition(CStadtHandle town, int16_t& x, int16_t& y) = 0;
+  // The raw handle values of the town's npcs list, in list order.
+  virtual void GetNpcs(CStadtHandle town, std::vector<uint32_t>& npcs) = 0;
+  // The town's trade counter and its limit under a difficulty level.
+  virtual CFixed16 GetTradeCounter(CStadtHandle town) = 0;
+  virtual CFixed16 GetTradeCounterLimit(CStadtHandle town, uint8_t level) = 0;
+  virtual void AlterTradeCounter(CStadtHandle town, CFixed16 delta) = 0;
+};
+
+// Traders (the trader records and their daily step).
+class IWorldTraders {
+ public:
+  virtual ~IWorldTraders() = default;
+  virtual void DailyUpdate(CHaendlerHandle trader, uint8_t weekday) = 0;
+  // The human player's trader.
+  virtual CHaendlerHandle GetPlayerHandle() = 0;
+  // The trader's way-point list and the convoy it is being laid for.
+  virtual CConvoyHandle GetWaypointConvoy(CHaendlerHandle trader) = 0;
+  virtual void SetWaypointConvoy(CHaendlerHandle trader, CConvoyHandle convoy) = 0;
+  virtual void ClearWaypoints(CHaendlerHandle trader) = 0;
+  virtual void AppendWaypoint(CHaendlerHandle trader, int16_t x, int16_t y) = 0;
+  virtual bool HasWaypoints(CHaendlerHandle trader) = 0;
+};
+
+// The four colonial nations; the world owns the objects, this makes and deletes them.
+class IWorldNations {
+ public:
+  virtual ~IWorldNations() = default;
+  virtual CNation* CreateNation(uint8_t index) = 0;
+  virtual void DeleteNation(CNation* nation) = 0;
+  virtual void DailyUpdate(CNation& nation) = 0;
+};
+
+// The NPC handler.
+class IWorldNpcs {
+ public:
+  virtual ~IWorldNpcs() = default;
+  enum : int32_t { kCaptainForHire = 12 };
+  virtual bool Exists(CNPCHandle npc) = 0;
+  virtual int32_t GetType(CNPCHandle npc) = 0;
+  // The NPC's trader (unset when none).
+  virtual CHaendlerHandle GetTrader(CNPCHandle npc) = 0;
+  virtual void Destroy(CNPCHandle npc) = 0;
+  // Destroys every NPC (world reset).
+  virtual void Clear() = 0;
+};
+
+// Running battles.
+class IWorldBattles {
+ public:
+  virtual ~IWorldBattles() = default;
+  // One step of the battle; true when it holds the world in this tick.
+  virtual bool Step(CBattleHandle battle) = 0;
+  // Runs when the battle's step held the world: a battle with a played sea battle lets the
+  // sea-battle feature of the engine extension know.
+  virtual void OnWorldHeld(CBattleHandle battle) = 0;
+  // False while the battle forbids saving.
+  virtual bool AllowsSave(CBattleHandle battle) = 0;
+};
+
+// Letters and chronicle entries.
+class IWorldLetters {
+ public:
+  virtual ~IWorldLetters() = default;
+  virtual void DailyStep() = 0;
+};
+
+// Missions: the world's mission-event source.
+class IWorldMissions {
+ public:
+  virtual ~IWorldMissions() = default;
+  // The mission event OnPauseGame (1 paused, 0 running).
+  virtual void TriggerPauseGame(bool paused) = 0;
+  // Empties the world's list of mission event filters (world reset).
+  virtual void ClearWorldEventSource() = 0;
+};
+
+// The queue of questions to the player.
+class IWorldQuestions {
+ public:
+  virtual ~IWorldQuestions() = default;
+  enum : int32_t { kStopRepair = 35 };
+  virtual bool HasPendingQuestion() = 0;
+  virtual void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) = 0;
+};
+
+// The game information record and the save games.
+class IWorldGame {
+ public:
+  virtual ~IWorldGame() = default;
+  virtual uint32_t GetStartTime() = 0;
+  virtual uint8_t GetLevel() = 0;
+  virtual void SetLevel(uint8_t level) = 0;
+  // The town shown when the game was saved or set up (-1 none), the sea chart's view origin
+  // and the selected convoy.
+  virtual int32_t GetTown() = 0;
+  virtual void GetViewPosition(uint16_t& x, uint16_t& y) = 0;
+  virtual CConvoyHandle GetSelectedConvoy() = 0;
+  // Saves the running game under the name; false when it could not.
+  virtual bool SaveGame(const std::string& name) = 0;
+  // Announces the game to lobby software (each time the main game is entered).
+  virtual void RegisterLobbyApplication() = 0;
+};
+
+struct SWorldServices {
+  IWorldConvoys* convoys = nullptr;
+  IWorldTowns* towns = nullptr;
+  IWorldTraders* traders = nullptr;
+  IWorldNations* nations = nullptr;
+  IWorldNpcs* npcs = nullptr;
+  IWorldBattles* battles = nullptr;
+  IWorldLetters* letters = nullptr;
+  IWorldMissions* missions = nullptr;
+  IWorldQuestions* questions = nullptr;
+  IWorldGame* game = nullptr;
+};
+
+SWorldServices& GetWorldServices();

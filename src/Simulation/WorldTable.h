@@ -1,0 +1,107 @@
+#pragma once
+// One object table of the world (towns, convoys, ships, traders, ...). The world owns it and
+// decides when it is emptied and in which order it is walked; the object class belongs to the
+// subsystem that defines it, and only there is the class complete. That subsystem therefore
+// makes the table, once, from its own source: `GetWelt().Towns().Install<SimuArrayFixed<CStadt,
+// CStadtHandle>>()`. Until then the table does not exist and every walk finds nothing.
+//
+// The walks go along the table's used chain by slot and hand each live object's handle to the
+// step, so they need nothing of the object class.
+
+#include <type_traits>
+#include <utility>
+
+#include "Simulation/Templates/SimuArrayBase.h"
+
+template <class H>
+class TWorldTable {
+ public:
+  TWorldTable() = default;
+  TWorldTable(const TWorldTable&) = delete;
+  TWorldTable& operator=(const TWorldTable&) = delete;
+  ~TWorldTable() { Uninstall(); }
+
+  // Makes the table (deleting one made before) and gives it. TTable is any slot table over
+  // handles H; when it is the table the handles resolve through, they are pointed at it.
+  template <class TTable, class... Args>
+  TTable& Install(Args&&... args) {
+    static_assert(std::is_base_of_v<SimuArrayBase, TTable>, "a world table is a slot table");
+    Uninstall();
+    TTable* table = new TTable(std::forward<Args>(args)...);
+    m_pTable = table;
+    m_pBase = table;
+    m_pfnDelete = [](void* t) { delete static_cast<TTable*>(t); };
+    m_pfnClear = [](void* t) { static_cast<TTable*>(t)->Clear(); };
+    m_pfnIsLive = [](void* t, H handle) { return static_cast<TTable*>(t)->Get(handle) != nullptr; };
+    if constexpr (std::is_same_v<TTable, typename H::Table>) {
+      H::SetTable(table);
+      m_bResolves = true;
+    }
+    return *table;
+  }
+  void Uninstall() {
+    if (!m_pTable) return;
+    if (m_bResolves) SetHandleTable(nullptr);
+    m_pfnDelete(m_pTable);
+    m_pTable = nullptr;
+    m_pBase = nullptr;
+    m_bResolves = false;
+  }
+  bool IsInstalled() const { return m_pTable != nullptr; }
+
+  // Empties the table (its objects are deleted); nothing when it does not exist.
+  void Clear() {
+    if (m_pTable) m_pfnClear(m_pTable);
+  }
+  bool IsEmpty() const { return !m_pBase || m_pBase->GetUsedHead() >= m_pBase->GetCapacity(); }
+  // True when the handle names an object of the table.
+  bool IsLive(H handle) const { return m_pTable && m_pfnIsLive(m_pTable, handle); }
+
+  // Visits every object in used-chain order. The step may remove the object it is given (the
+  // next one is taken first) and may add objects (they are not visited in this walk). A step
+  // that removes or replaces the object that is to come next ends the walk: the chain it
+  // stood on is gone. A step that gives bool ends the walk by returning false.
+  template <class FStep>
+  void WalkTakingNextFirst(FStep&& step) const {
+    H current = First();
+    while (IsLive(current)) {
+      const H next = NextOf(current);
+      if (!Continue(step, current)) return;
+      current = next;
+    }
+  }
+  // The same, but the next object is found after the step, from the object just stepped; a
+  // step that removes its own object ends the walk.
+  template <class FStep>
+  void WalkTakingNextAfter(FStep&& step) const {
+    for (H current = First(); IsLive(current);) {
+      if (!Continue(step, current) || !IsLive(current)) return;
+      current = NextOf(current);
+    }
+  }
+
+ private:
+  static void SetHandleTable(std::nullptr_t) {
+    if constexpr (requires { H::SetTable(nullptr); }) H::SetTable(nullptr);
+  }
+  H SlotHandle(uint16_t slot) const {
+    return slot < m_pBase->GetCapacity() ? H::Make(slot, m_pBase->GetSlotSerial(slot)) : H();
+  }
+  H First() const { return m_pBase ? SlotHandle(m_pBase->GetUsedHead()) : H(); }
+  H NextOf(H handle) const { return SlotHandle(m_pBase->GetNextSlot(handle.GetIndex())); }
+  template <class FStep>
+  static bool Continue(FStep& step, H handle) {
+    if constexpr (std::is_same_v<decltype(step(handle)), bool>)
+      return step(handle);
+    else
+      step(handle);
+    return true;
+  }
+
+  void* m_pTable = nullptr;
+  SimuArrayBase* m_pBase = nullptr;
+  bool m_bResolves = false;
+  void (*m_pfnDelete)(void*) = nullptr;
+  void (*m_pfnClear)(void*) = nullptr;
+  bool (*m_pfnIsLive)(void*, H) = nullptr;
+};

@@ -1,0 +1,124 @@
+#include "Synchronisation/Action.h"
+
+#include <new>
+
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "Synchronisation/Synchronisation.h"
+#include "kestrand/Logging.h"
+
+namespace {
+// An order whose convoy or trader is gone by the time it runs (sunk by this frame's ticks,
+// say) or whose point is not at sea is dropped: the player's click simply has no effect.
+void Skip(const char* what) { NKestrand::Log().Printf(2, "%s - order skipped\n", what); }
+}  // namespace
+
+void CAction::Submit() const { GetSynchronisation().QueueAction(*this); }
+
+void CAction::Execute() const {
+  switch (m_iType) {
+    case kMoveTo: DoConvoyMoveTo(); break;
+    case kAttack: DoConvoyAttack(); break;
+    case kWaypoint: DoConvoyWaypoint(); break;
+    case kUseWaypointList: DoConvoyUseWaypointList(); break;
+    default: break;
+  }
+}
+
+void CAction::AskStopRepair(uint32_t position) const {
+  if (IWorldQuestions* questions = GetWorldServices().questions)
+    questions->AddQuestion(IWorldQuestions::kStopRepair, m_uFirst, m_uSecond, position);
+}
+
+void CAction::DoConvoyMoveTo() const {
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  const CConvoyHandle convoy(m_uFirst);
+  if (!convoys || !GetWelt().Convoys().IsLive(convoy)) return;
+  const int32_t state = convoys->GetState(convoy);
+  if (state == IWorldConvoys::kStateInBattle) return;
+  if (state == IWorldConvoys::kStateRepairing) {
+    AskStopRepair(static_cast<uint32_t>(static_cast<uint16_t>(m_sX)) << 16 | static_cast<uint16_t>(m_sY));
+    return;
+  }
+  if (!convoys->CheckReadyToSail(convoy)) return;
+  convoys->SwitchOffAutoTrade(convoy);
+  const bool inTown = convoys->LiesInTown(convoy);
+  const CStadtHandle town(m_uSecond);
+  const bool accepted = GetWelt().Towns().IsLive(town) ? convoys->StarteFahrtZu(convoy, town)
+                                                        : convoys->SailTo(convoy, m_sX, m_sY);
+  if (inTown || accepted) convoys->MarkVisible(convoy);
+}
+
+void CAction::DoConvoyAttack() const {
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  const CConvoyHandle attacker(m_uFirst), target(m_uSecond);
+  if (!convoys || !GetWelt().Convoys().IsLive(attacker) || !GetWelt().Convoys().IsLive(target))
+    return Skip("CAction::DoConvoyAttack : received invalid convoy handle(s)");
+  convoys->SetAttackTarget(attacker, target);
+}
+
+void CAction::DoConvoyWaypoint() const {
+  SWorldServices& services = GetWorldServices();
+  const CHaendlerHandle trader(m_uSecond);
+  const CConvoyHandle convoy(m_uFirst);
+  if (!services.traders || !services.convoys || !GetWelt().Traders().IsLive(trader))
+    return Skip("CAction::DoConvoyWaypoint : received invalid trader handle");
+  if (!GetWelt().Convoys().IsLive(convoy) || !(services.convoys->GetOwner(convoy) == trader)) {
+    services.traders->ClearWaypoints(trader);
+    return;
+  }
+  if (!(services.traders->GetWaypointConvoy(trader) == convoy)) {
+    services.traders->SetWaypointConvoy(trader, convoy);
+    services.traders->ClearWaypoints(trader);
+  }
+  if (static_cast<uint16_t>(m_sX) < kMapWidth && static_cast<uint16_t>(m_sY) < kMapHeight) {
+    if (!services.convoys->IsSea(m_sX, m_sY))
+      return Skip("CAction::DoConvoyWaypoint : received invalid destination point");
+    services.traders->AppendWaypoint(trader, m_sX, m_sY);
+    return;
+  }
+  if (services.convoys->GetState(convoy) == IWorldConvoys::kStateRepairing) {
+    AskStopRepair(0);
+    return;
+  }
+  if (services.convoys->CheckReadyToSail(convoy)) services.convoys->SailRoute(convoy, trader);
+  services.traders->ClearWaypoints(trader);
+}
+
+void CAction::DoConvoyUseWaypointList() const {
+  SWorldServices& services = GetWorldServices();
+  const CHaendlerHandle trader(m_uFirst);
+  const CConvoyHandle convoy(m_uSecond);
+  if (!services.traders || !services.convoys || !GetWelt().Traders().IsLive(trader) ||
+      !GetWelt().Convoys().IsLive(convoy))
+    return Skip("CAction::DoConvoyUseWaypointList : received invalid handle(s)");
+  if (services.traders->HasWaypoints(trader) && services.convoys->GetOwner(convoy) == trader)
+    services.convoys->SailRoute(convoy, trader);
+}
+
+CActionBlock::CActionBlock() {
+  for (CAction& record : m_aRecords) {
+    record.m_iType = CAction::kUnset;
+    record.m_uFirst = record.m_uSecond = 0xFFFFFFFFu;
+    record.m_sX = record.m_sY = -1;
+  }
+}
+
+void CActionBlock::Append(const CAction& action) {
+  CActionBlock* block = this;
+  while (block->m_uCount >= kRecords) {
+    if (!block->m_pNext) {
+      block->m_pNext.reset(new (std::nothrow) CActionBlock);
+      if (!block->m_pNext) return;
+    }
+    block = block->m_pNext.get();
+  }
+  block->m_aRecords[block->m_uCount++] = action;
+}
+
+void CActionBlock::Clear() {
+  m_uCount = 0;
+  // One block after another, so that a long chain does not free itself recursively.
+  std::unique_ptr<CActionBlock> next = std::move(m_pNext);
+  while (next) next = std::move(next->m_pNext);
+}

@@ -1,0 +1,263 @@
+#include "Synchronisation/Synchronisation.h"
+
+#include <algorithm>
+
+#include "App/EngineHost.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/RTEventSystem.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "plexa/StringManager.h"
+#include "plexa/Text.h"
+#include "win/Time.h"
+
+namespace {
+uint32_t g_uFrameClock = 0;
+uint32_t g_uTickFraction = 0;
+uint8_t g_uAutoSaveCounter = 1;
+
+// Made at program start.
+const bool g_made = (GetSynchronisation(), true);
+
+// The text of a key as UTF-8, empty when no table has it.
+std::string TextOf(const char* key) {
+  if (!NPlexa::g_pStringMgr) return {};
+  const std::u16string* text = NPlexa::g_pStringMgr->Find(key);
+  return text ? NPlexa::Utf16ToUtf8(*text) : std::string();
+}
+
+uint32_t GameStartTime() {
+  IWorldGame* game = GetWorldServices().game;
+  return game ? game->GetStartTime() : CSynchronisation::kDefaultStartTime;
+}
+}  // namespace
+
+CSynchronisation& GetSynchronisation() {
+  static CSynchronisation synchronisation;
+  return synchronisation;
+}
+
+uint32_t GetFrameClock() { return g_uFrameClock; }
+uint32_t GetTickFraction() { return g_uTickFraction; }
+uint8_t GetAutoSaveCounter() { return g_uAutoSaveCounter; }
+
+CSynchronisation::CSynchronisation() {
+  // Made before this object, so that they outlive it at exit.
+  GetWorldServices();
+  GetWelt();
+}
+
+uint32_t CSynchronisation::DefaultClock() { return win::timeGetTime(); }
+
+void CSynchronisation::Step() {
+  g_uFrameClock = ReadClock();
+  if (m_bRunning) {
+    if (m_bBattleFastMode)
+      FastConversion(g_uFrameClock);
+    else
+      NormalConversion(g_uFrameClock);
+  }
+  UpdatePlayTime();
+  ExecuteActions();
+  m_Actions.Clear();
+}
+
+void CSynchronisation::ExecuteActions() {
+  // Count and link are read afresh: an order queued while the orders run is run in this step.
+  for (const CActionBlock* block = &m_Actions; block; block = block->GetNext())
+    for (uint16_t i = 0; i < block->GetCount(); ++i) {
+      const CAction action = block->GetRecord(i);
+      if (static_cast<uint32_t>(action.m_iType) < 65536) action.Execute();
+    }
+}
+
+void CSynchronisation::NormalConversion(uint32_t now) {
+  // The clock wraps after 49 days: "later" is a positive difference in 32 bits.
+  const uint32_t elapsed = static_cast<int32_t>(now - m_uLastTickTime) > 0 ? now - m_uLastTickTime : 0;
+  uint32_t ticks = elapsed / m_uTickLength;
+  const uint32_t rest = elapsed % m_uTickLength;
+  if (ticks > kMaxTicksPerFrame) {
+    ticks = kMaxTicksPerFrame;
+    g_uTickFraction = 0;
+  } else {
+    g_uTickFraction = static_cast<uint32_t>((uint64_t{rest} << 16) / m_uTickLength);
+  }
+  m_uLastTickTime = now - rest;
+  RunTicks(ticks);
+
+  if (now < m_uAutoSaveTimer)
+    m_uAutoSaveTimer = now;
+  else if (m_uAutoSaveInterval != 0 && now - m_uAutoSaveTimer > m_uAutoSaveInterval && !m_bBattleFastMode)
+    AutoSave();
+}
+
+void CSynchronisation::FastConversion(uint32_t now) {
+  const uint32_t elapsed = static_cast<int32_t>(now - m_uLastTickTime) > 0 ? now - m_uLastTickTime : 0;
+  const uint32_t intervals = elapsed / m_uFastTickLength;
+  const uint32_t rest = elapsed % m_uFastTickLength;
+  const uint32_t ticks = m_bFastForward ? (intervals < 3 ? 8 * intervals : 24) : std::min<uint32_t>(intervals, 4);
+  m_uLastTickTime = now - rest;
+  RunTicks(ticks);
+  g_uTickFraction = 0;
+}
+
+void CSynchronisation::RunTicks(uint32_t count) {
+  for (uint32_t i = 1; i <= count; ++i) DoTick(i == count);
+}
+
+void CSynchronisation::DoTick(bool lastOfFrame) {
+  SWorldServices& services = GetWorldServices();
+  CWelt& world = GetWelt();
+  m_bInTick = true;
+  bool held = false;
+  if (services.battles)
+    world.Battles().WalkTakingNextFirst([&](CBattleHandle battle) {
+      if (!services.battles->Step(battle)) return true;
+      m_bInTick = false;
+      services.battles->OnWorldHeld(battle);
+      held = true;
+      return false;
+    });
+  if (held) return;
+  m_bBattleFastMode = false;
+  try {
+    if (lastOfFrame && services.convoys) services.convoys->UpdateVisibility();
+    world.Tick();
+  } catch (...) {
+    m_bInTick = false;
+    throw;
+  }
+  m_bInTick = false;
+}
+
+void CSynchronisation::UpdatePlayTime() {
+  const uint32_t now = ReadClock();
+  if (m_bRunning && now >= m_uPlayTimeSample) m_uPlayTime += now - m_uPlayTimeSample;
+  m_uPlayTimeSample = now;
+}
+
+void CSynchronisation::SetSpeed(uint32_t index) {
+  m_uTickLength = kSpeedTickLength[index < kSpeedCount ? index : 0];
+}
+
+void CSynchronisation::SpeedUp() {
+  for (uint32_t length : kSpeedTickLength)
+    if (length < m_uTickLength) {
+      m_uTickLength = length;
+      return;
+    }
+}
+
+void CSynchronisation::SpeedDown() {
+  for (uint32_t i = kSpeedCount; i-- > 0;)
+    if (kSpeedTickLength[i] > m_uTickLength) {
+      m_uTickLength = kSpeedTickLength[i];
+      return;
+    }
+}
+
+void CSynchronisation::SetFastForward(bool on) {
+  if (on) {
+    if (m_uTickLength != kFastForwardTickLength) {
+      m_uSavedTickLength = m_uTickLength;
+      m_uTickLength = kFastForwardTickLength;
+    }
+  } else if (m_uSavedTickLength != 0 && m_uTickLength == kFastForwardTickLength) {
+    m_uTickLength = m_uSavedTickLength;
+  }
+  m_bFastForward = on;
+}
+
+void CSynchronisation::SetFastTickLength(uint32_t ms) {
+  if (ms != 0) m_uFastTickLength = ms;
+}
+
+void CSynchronisation::Pause() {
+  m_bRunning = false;
+  if (IWorldMissions* missions = GetWorldServices().missions) missions->TriggerPauseGame(true);
+}
+
+void CSynchronisation::Resume() {
+  SWorldServices& services = GetWorldServices();
+  if (services.questions && services.questions->HasPendingQuestion()) return;
+  m_bRunning = true;
+  m_uLastTickTime = ReadClock();
+  if (services.missions) services.missions->TriggerPauseGame(false);
+}
+
+std::string CSynchronisation::AutoSaveName(uint32_t counter) const {
+  // The format comes from a text table: only its first %d is filled, every other % stays.
+  std::string name;
+  bool filled = false;
+  for (size_t i = 0; i < m_sAutoSaveFormat.size(); ++i) {
+    const char c = m_sAutoSaveFormat[i];
+    const char next = i + 1 < m_sAutoSaveFormat.size() ? m_sAutoSaveFormat[i + 1] : '\0';
+    if (c == '%' && next == '%') {
+      name += '%';
+      ++i;
+    } else if (c == '%' && next == 'd' && !filled) {
+      name += std::to_string(counter);
+      filled = true;
+      ++i;
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+void CSynchronisation::AutoSave() {
+  if (!GetWelt().CanSaveGame()) return;
+  g_uAutoSaveCounter = static_cast<uint8_t>(g_uAutoSaveCounter <= 3 ? g_uAutoSaveCounter + 1 : 1);
+  if (!m_sAutoSaveFormat.empty())
+    if (IWorldGame* game = GetWorldServices().game) game->SaveGame(AutoSaveName(g_uAutoSaveCounter));
+  m_uAutoSaveTimer = g_uFrameClock;
+}
+
+void CSynchronisation::QuickSave() {
+  // Save names are UTF-8 like every file name of the game, so no code page is needed.
+  const std::string name = TextOf("IDCV_SCHNELLSPEICHERN_NAME");
+  if (name.empty()) return;
+  if (IWorldGame* game = GetWorldServices().game) game->SaveGame(name);
+}
+
+void CSynchronisation::EnterMainGame() {
+  m_uAutoSaveInterval = kAutoSaveInterval;
+  m_sAutoSaveFormat = TextOf("IDCV_AUTOSAVE_NAME");
+  if (IWorldGame* game = GetWorldServices().game) game->RegisterLobbyApplication();
+}
+
+void CSynchronisation::UpdateScene() {
+  if (!g_pScene) return;
+  g_pScene->IsLogicStepDue();
+  g_pScene->Update();
+}
+
+int32_t CSynchronisation::PreRunStep() {
+  Step();
+  CWelt& world = GetWelt();
+  if (world.Traders().IsEmpty()) return 0;
+  const uint32_t done = world.GetGameTime() - GameStartTime();
+  if (done >= kPreRunTicks) return 25;
+  for (int i = 0; i < 32; ++i) DoTick(false);
+  m_bInTick = false;
+  return static_cast<int32_t>(std::min<uint32_t>(done * 25 / kPreRunTicks, 24));
+}
+
+bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - GameStartTime() < kPreRunTicks; }
+
+void CSynchronisation::ResetGame() {
+  // Released here too, as their subsystems come: the navigation data (before the world), the
+  // sea-chart object list, the pirates' islands, the letters, the sea-marker position tables,
+  // the missions, the NPCs, the message book, the game switches, the name tables (before the
+  // fields below) and the question store and the statistics events (after them).
+  GetWelt().Reset();
+  GetEventSystem().Clear();
+  GetRTEventSystem().Clear();
+  GetWelt().Storms().Clear();
+  m_uPlayTime = 0;
+  m_uPlayTimeSample = ReadClock();
+  m_bFastForward = false;
+  Pause();
+  m_bBattleFastMode = false;
+}

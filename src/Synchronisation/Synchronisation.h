@@ -1,0 +1,129 @@
+#pragma once
+// The object that runs the game in real time. Once per frame its step turns the real time
+// since the previous frame into game ticks at the chosen speed (at most eight a frame), runs
+// them (battles first, then the world tick), keeps the play time, starts automatic saves and
+// last carries out the player's orders queued since the previous step. It also owns the game
+// speed, pause and resume and the world's pre-run while a new game is loading.
+
+#include <sigc++/trackable.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Simulation/Random.h"
+#include "Synchronisation/Action.h"
+
+class CSynchronisation : public sigc::trackable {
+ public:
+  static constexpr uint32_t kSpeedCount = 4;
+  static constexpr uint32_t kSpeedTickLength[kSpeedCount] = {800, 160, 80, 40};
+  static constexpr uint32_t kFastForwardTickLength = 8;
+  static constexpr uint32_t kMaxTicksPerFrame = 8;
+  // 90 days.
+  static constexpr uint32_t kPreRunTicks = 23040;
+  static constexpr uint32_t kAutoSaveInterval = 600000;
+  // The start time of a game when nothing else says so: 1 January 1600.
+  static constexpr uint32_t kDefaultStartTime = 149504000;
+
+  CSynchronisation();
+  CSynchronisation(const CSynchronisation&) = delete;
+  CSynchronisation& operator=(const CSynchronisation&) = delete;
+
+  // One frame: ticks, play time, the queued orders.
+  void Step();
+  // One tick; the last tick of a frame also runs the sea chart's visibility pass.
+  void DoTick(bool lastOfFrame);
+
+  // Speed 0-3 (another value selects 0).
+  void SetSpeed(uint32_t index);
+  void SpeedUp();
+  void SpeedDown();
+  void SetFastForward(bool on);
+  bool IsFastForward() const { return m_bFastForward; }
+  uint32_t GetTickLength() const { return m_uTickLength; }
+
+  // Battles: fast ticks of their own length while a battle asks for them.
+  void SetBattleFastMode(bool on) { m_bBattleFastMode = on; }
+  bool IsBattleFastMode() const { return m_bBattleFastMode; }
+  // A length of 0 is refused: it would stop time instead of speeding it up.
+  void SetFastTickLength(uint32_t ms);
+  uint32_t GetFastTickLength() const { return m_uFastTickLength; }
+  uint32_t GetBattleTickLength() const { return m_uBattleTickLength; }
+
+  void Pause();
+  // Refused while a question to the player is pending.
+  void Resume();
+  bool IsRunning() const { return m_bRunning; }
+  bool IsInTick() const { return m_bInTick; }
+
+  uint64_t GetPlayTime() const { return m_uPlayTime; }
+  uint32_t GetPlayTimeSeconds() const { return static_cast<uint32_t>(m_uPlayTime / 1000); }
+
+  void ResetAutoSaveTimer() { m_uAutoSaveTimer = ReadClock(); }
+  void AutoSave();
+  void QuickSave();
+  // Each time the loading sequence hands over to the main game: automatic saves every ten
+  // minutes from now on, and the lobby announcement.
+  void EnterMainGame();
+  uint32_t GetAutoSaveInterval() const { return m_uAutoSaveInterval; }
+
+  // The engine scene's due-step query (its answer is not needed) and frame update.
+  void UpdateScene();
+
+  // A loading step (progress 0-25): runs the world ahead, 32 ticks at a time, until it is 90
+  // days past the game's start time.
+  int32_t PreRunStep();
+  bool IsPreRunning() const;
+
+  // Clears the running game (before a new game or a load, and when the main game is left).
+  void ResetGame();
+
+  void QueueAction(const CAction& action) { m_Actions.Append(action); }
+  const CActionBlock& GetActionQueue() const { return m_Actions; }
+
+  CRandom& GetRandom() { return m_Random; }
+
+  // The real-time clock in milliseconds (timeGetTime unless a test replaces it).
+  uint32_t ReadClock() const { return m_fnClock ? m_fnClock() : DefaultClock(); }
+  void SetClockSource(std::function<uint32_t()> clock) { m_fnClock = std::move(clock); }
+
+ private:
+  static uint32_t DefaultClock();
+  void NormalConversion(uint32_t now);
+  void FastConversion(uint32_t now);
+  void RunTicks(uint32_t count);
+  void UpdatePlayTime();
+  void ExecuteActions();
+  // Puts the counter into the automatic save name (its first %d).
+  std::string AutoSaveName(uint32_t counter) const;
+
+  uint32_t m_uTickLength = kSpeedTickLength[0];
+  uint32_t m_uSavedTickLength = 0;
+  uint32_t m_uBattleTickLength = 25;
+  uint32_t m_uFastTickLength = 25;
+  bool m_bFastForward = false;
+  uint32_t m_uAutoSaveTimer = 0;
+  uint64_t m_uPlayTime = 0;
+  uint32_t m_uPlayTimeSample = 0;
+  CRandom m_Random;
+  CActionBlock m_Actions;
+  uint32_t m_uLastTickTime = 0;
+  bool m_bRunning = false;
+  bool m_bInTick = false;
+  bool m_bBattleFastMode = false;
+  uint32_t m_uAutoSaveInterval = 0;
+  std::string m_sAutoSaveFormat;
+  std::function<uint32_t()> m_fnClock;
+};
+
+// The object, made at program start.
+CSynchronisation& GetSynchronisation();
+
+// The real-time clock sampled at the start of the current step.
+uint32_t GetFrameClock();
+// How far real time has gone into the next tick (16.16, below 1.0): moving objects on the
+// sea chart are drawn between two ticks by it.
+uint32_t GetTickFraction();
+// The number of the last automatic save (1 at program start; saves count 2, 3, 4, 1, ...).
+uint8_t GetAutoSaveCounter();
