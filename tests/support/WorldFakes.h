@@ -153,6 +153,7 @@ class CFakeWorld : public IWorldConvoys,
   }
   bool SailTo(CConvoyHandle convoy, int16_t x, int16_t y) override {
     Note("sail " + Id(convoy) + " to " + std::to_string(x) + "," + std::to_string(y));
+    if (onSail) onSail();
     return convoyData[convoy.GetValue()].accepts;
   }
   void SailRoute(CConvoyHandle convoy, CHaendlerHandle trader) override {
@@ -275,6 +276,7 @@ class CFakeWorld : public IWorldConvoys,
   std::vector<SFakeQuestion> questions;
   std::vector<std::string> saves;
   std::function<void(CConvoyHandle)> onConvoyStep;
+  std::function<void()> onSail;
   uint16_t nextNpc = 0;
   int16_t distance = 0;
   uint32_t routeLength = 0;
