@@ -1,5 +1,9 @@
 #include "Simulation/Welt.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/WorldServices.h"
 
@@ -140,6 +144,79 @@ void CWelt::DailyTownCheck() {
       break;
     }
   }
+}
+
+void CWelt::UpdatePlayerPirates(bool periodic) {
+  SWorldServices& services = GetWorldServices();
+  IWorldTowns* towns = services.towns;
+  IWorldNpcs* npcs = services.npcs;
+  if (!services.traders || !towns || !npcs) return;
+  const CHaendlerHandle player = services.traders->GetPlayerHandle();
+  if (!m_Traders.IsLive(player) || services.traders->GetRank(player) < 2) return;
+
+  // Each town that is no governor's seat: without a pirate it is a candidate, else its first
+  // pirate counts as engaged (in business with the player) or free.
+  std::vector<CStadtHandle> candidates;
+  std::vector<CNPCHandle> free;
+  uint32_t engaged = 0;
+  m_Towns.WalkTakingNextAfter([&](CStadtHandle town) {
+    if (towns->GetFlags(town) & IWorldTowns::kGovernorsSeat) return;
+    std::vector<uint32_t> list;
+    towns->GetNpcs(town, list);
+    const auto pirate = std::find_if(list.begin(), list.end(), [npcs](uint32_t value) {
+      return NHandle::TypeOf(value) == CNPCHandle::kType && npcs->Exists(CNPCHandle(value)) &&
+             npcs->GetType(CNPCHandle(value)) == IWorldNpcs::kPirate;
+    });
+    if (pirate == list.end())
+      candidates.push_back(town);
+    else if (npcs->IsEngaged(CNPCHandle(*pirate)))
+      ++engaged;
+    else
+      free.push_back(CNPCHandle(*pirate));
+  });
+  // Too few towns without a pirate: nothing to do this time, the next run tries again.
+  if (candidates.size() < 5) return;
+  std::stable_sort(candidates.begin(), candidates.end(), [towns](CStadtHandle a, CStadtHandle b) {
+    return towns->GetPopulation(a) < towns->GetPopulation(b);
+  });
+  if (candidates.size() > 10) candidates.resize(10);
+
+  if (!CEventIterator(CEventPlayerPirates::kClass).Next()) {
+    auto event = std::make_unique<CEventPlayerPirates>();
+    event->Schedule(m_uGameTime + CEventPlayerPirates::kInterval);
+    event.release();
+  }
+
+  if (engaged >= 3) {
+    for (CNPCHandle pirate : free) npcs->Destroy(pirate);
+    return;
+  }
+  if (periodic && free.size() >= 2) {
+    // Two free pirates move to two of the smallest towns, unless they work for a trader.
+    auto takeAt = [](auto& list, size_t index) {
+      const auto taken = list[index];
+      list[index] = list.back();
+      list.pop_back();
+      return taken;
+    };
+    for (int move = 0; move < 2; ++move) {
+      const CNPCHandle pirate = takeAt(free, m_Random.Next() % free.size());
+      const CStadtHandle town = takeAt(candidates, m_Random.Next() % candidates.size());
+      if (!m_Traders.IsLive(npcs->GetTrader(pirate))) npcs->SetTown(pirate, town);
+    }
+    return;
+  }
+  for (size_t next = 0; free.size() + engaged < 5 && next < candidates.size(); ++next)
+    free.push_back(npcs->Create(IWorldNpcs::kPirate, candidates[next]));
+}
+
+uint8_t CWelt::CountMarkedTowns() const {
+  uint8_t count = 0;
+  if (IWorldTowns* towns = GetWorldServices().towns)
+    m_Towns.WalkTakingNextAfter([&](CStadtHandle town) {
+      if (towns->GetFlags(town) & IWorldTowns::kGovernorsSeat) ++count;
+    });
+  return count;
 }
 
 bool CWelt::CanSaveGame() const {

@@ -68,6 +68,12 @@ class CWelt {
   void Tick();
   // Removes from the towns of the day a captain for hire whose trader is gone.
   void DailyTownCheck();
+  // Keeps up to five pirate NPCs in the smallest towns for a player of rank 2 or more, and
+  // its own event (every 30 days) scheduled. Periodic: the regular run, which may move free
+  // pirates; otherwise missing pirates are made.
+  void UpdatePlayerPirates(bool periodic);
+  // The number of governor's seats.
+  uint8_t CountMarkedTowns() const;
 
   // False while no game is set up (game time 0) and while a battle forbids saving.
   bool CanSaveGame() const;

@@ -72,6 +72,10 @@ class IWorldTowns {
   virtual CFixed16 GetTradeCounter(CStadtHandle town) = 0;
   virtual CFixed16 GetTradeCounterLimit(CStadtHandle town, uint8_t level) = 0;
   virtual void AlterTradeCounter(CStadtHandle town, CFixed16 delta) = 0;
+  // The town's flags word (bit 0x1: governor's seat) and its population.
+  enum : uint32_t { kGovernorsSeat = 0x1 };
+  virtual uint32_t GetFlags(CStadtHandle town) = 0;
+  virtual uint32_t GetPopulation(CStadtHandle town) = 0;
 };
 
 // Traders (the trader records and their daily step).
@@ -79,8 +83,9 @@ class IWorldTraders {
  public:
   virtual ~IWorldTraders() = default;
   virtual void DailyUpdate(CHaendlerHandle trader, uint8_t weekday) = 0;
-  // The human player's trader.
+  // The human player's trader and a trader's rank (0-16).
   virtual CHaendlerHandle GetPlayerHandle() = 0;
+  virtual int32_t GetRank(CHaendlerHandle trader) = 0;
   // The trader's way-point list and the convoy it is being laid for.
   virtual CConvoyHandle GetWaypointConvoy(CHaendlerHandle trader) = 0;
   virtual void SetWaypointConvoy(CHaendlerHandle trader, CConvoyHandle convoy) = 0;
@@ -102,11 +107,16 @@ class IWorldNations {
 class IWorldNpcs {
  public:
   virtual ~IWorldNpcs() = default;
-  enum : int32_t { kCaptainForHire = 12 };
+  enum : int32_t { kCaptainForHire = 12, kPirate = 13 };
+  // A new NPC of an element type in a town.
+  virtual CNPCHandle Create(int32_t type, CStadtHandle town) = 0;
   virtual bool Exists(CNPCHandle npc) = 0;
   virtual int32_t GetType(CNPCHandle npc) = 0;
   // The NPC's trader (unset when none).
   virtual CHaendlerHandle GetTrader(CNPCHandle npc) = 0;
+  // A pirate whose deal with the player is concluded (the first handle of its dialog is set).
+  virtual bool IsEngaged(CNPCHandle npc) = 0;
+  virtual void SetTown(CNPCHandle npc, CStadtHandle town) = 0;
   virtual void Destroy(CNPCHandle npc) = 0;
   // Destroys every NPC (world reset).
   virtual void Clear() = 0;

@@ -43,10 +43,14 @@ struct SFakeTown {
   std::vector<uint32_t> npcs;
   CFixed16 counter;
   int32_t rank = 0;
+  uint32_t flags = 0;
+  uint32_t population = 0;
 };
 struct SFakeNpc {
   int32_t type = 0;
   CHaendlerHandle trader{};
+  bool engaged = false;
+  CStadtHandle town{};
 };
 struct SFakeBattle {
   bool holds = false;
@@ -103,7 +107,8 @@ class CFakeWorld : public IWorldConvoys,
   // Objects in the world's tables.
   CStadtHandle AddTown(int16_t x, int16_t y) {
     const CStadtHandle town = towns->Insert();
-    townData[town.GetValue()] = {x, y, {}, {}, 0};
+    townData[town.GetValue()].x = x;
+    townData[town.GetValue()].y = y;
     return town;
   }
   CConvoyHandle AddConvoy(SFakeConvoy data = {}) {
@@ -118,9 +123,9 @@ class CFakeWorld : public IWorldConvoys,
     return battle;
   }
   CUnwetterHandle AddStorm() { return stormTable->Insert(); }
-  CNPCHandle AddNpc(CStadtHandle town, int32_t type, CHaendlerHandle trader) {
+  CNPCHandle AddNpc(CStadtHandle town, int32_t type, CHaendlerHandle trader, bool engaged = false) {
     const CNPCHandle npc = CNPCHandle::Make(nextNpc++, 1);
-    npcData[npc.GetValue()] = {type, trader};
+    npcData[npc.GetValue()] = {type, trader, engaged, town};
     townData[town.GetValue()].npcs.push_back(npc.GetValue());
     return npc;
   }
@@ -177,12 +182,15 @@ class CFakeWorld : public IWorldConvoys,
     return CFixed16::FromInt((level + 1) * (2 * townData[town.GetValue()].rank + 3));
   }
   void AlterTradeCounter(CStadtHandle town, CFixed16 delta) override { townData[town.GetValue()].counter += delta; }
+  uint32_t GetFlags(CStadtHandle town) override { return townData[town.GetValue()].flags; }
+  uint32_t GetPopulation(CStadtHandle town) override { return townData[town.GetValue()].population; }
 
   // IWorldTraders
   void DailyUpdate(CHaendlerHandle trader, uint8_t weekday) override {
     Note("trader " + std::to_string(trader.GetIndex()) + " weekday " + std::to_string(weekday));
   }
   CHaendlerHandle GetPlayerHandle() override { return player; }
+  int32_t GetRank(CHaendlerHandle trader) override { return ranks[trader.GetValue()]; }
   CConvoyHandle GetWaypointConvoy(CHaendlerHandle trader) override { return waypoints[trader.GetValue()].convoy; }
   void SetWaypointConvoy(CHaendlerHandle trader, CConvoyHandle convoy) override {
     waypoints[trader.GetValue()].convoy = convoy;
@@ -211,6 +219,16 @@ class CFakeWorld : public IWorldConvoys,
   }
 
   // IWorldNpcs
+  CNPCHandle Create(int32_t type, CStadtHandle town) override {
+    const CNPCHandle npc = AddNpc(town, type, CHaendlerHandle());
+    Note("npc " + std::to_string(npc.GetIndex()) + " made in " + std::to_string(town.GetIndex()));
+    return npc;
+  }
+  bool IsEngaged(CNPCHandle npc) override { return npcData.at(npc.GetValue()).engaged; }
+  void SetTown(CNPCHandle npc, CStadtHandle town) override {
+    Note("npc " + std::to_string(npc.GetIndex()) + " to " + std::to_string(town.GetIndex()));
+    npcData.at(npc.GetValue()).town = town;
+  }
   bool Exists(CNPCHandle npc) override { return npcData.count(npc.GetValue()) != 0; }
   int32_t GetType(CNPCHandle npc) override { return npcData.at(npc.GetValue()).type; }
   CHaendlerHandle GetTrader(CNPCHandle npc) override { return npcData.at(npc.GetValue()).trader; }
@@ -272,6 +290,7 @@ class CFakeWorld : public IWorldConvoys,
   std::map<uint32_t, SFakeBattle> battleData;
   std::map<uint32_t, SFakeWaypoints> waypoints;
   std::map<CNation*, uint8_t> liveNations;
+  std::map<uint32_t, int32_t> ranks;
   std::vector<std::pair<int16_t, int16_t>> townNumbers;
   std::vector<SFakeQuestion> questions;
   std::vector<std::string> saves;

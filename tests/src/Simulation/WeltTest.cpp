@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Simulation/Events/EventPlayerPirates.h"
 #include "support/WorldFakes.h"
 
 namespace {
@@ -231,4 +232,89 @@ TEST_F(WorldTest, ANewLevelKeepsEachTownsShareOfItsTradeLimit) {
   EXPECT_EQ(fake.level, 1);
   EXPECT_EQ(fake.townData[small.GetValue()].counter, CFixed16::FromInt(3));
   EXPECT_EQ(fake.townData[large.GetValue()].counter, CFixed16::FromInt(10));
+}
+
+namespace {
+// Twelve towns, the larger the lower their number; the smallest is a governor's seat and
+// never gets a pirate. The player has rank 2.
+class PiratesTest : public WorldTest {
+ protected:
+  PiratesTest() {
+    fake.player = fake.AddTrader();
+    fake.ranks[fake.player.GetValue()] = 2;
+    for (int16_t i = 0; i < 12; ++i) {
+      towns.push_back(fake.AddTown(i, i));
+      fake.townData[towns.back().GetValue()].population = 1200 - 100 * i;
+    }
+    fake.townData[towns[11].GetValue()].flags = IWorldTowns::kGovernorsSeat;
+    world.SetTime(1000);
+  }
+  CNPCHandle Pirate(int town, bool engaged, CHaendlerHandle trader = {}) {
+    return fake.AddNpc(towns[town], IWorldNpcs::kPirate, trader, engaged);
+  }
+  static uint32_t ScheduledAt() {
+    CEventBase* event = CEventIterator(CEventPlayerPirates::kClass).Next();
+    return event ? event->GetDueTime() : 0;
+  }
+  std::vector<CStadtHandle> towns;
+};
+}  // namespace
+
+TEST_F(PiratesTest, MissingPiratesAreMadeInTheSmallestTownsUpToFive) {
+  fake.ranks[fake.player.GetValue()] = 1;
+  world.UpdatePlayerPirates(false);
+  EXPECT_TRUE(fake.Take().empty());
+  EXPECT_EQ(ScheduledAt(), 0u);
+
+  fake.ranks[fake.player.GetValue()] = 2;
+  Pirate(0, true);
+  Pirate(1, true);
+  world.UpdatePlayerPirates(false);
+  EXPECT_EQ(fake.Take(), (std::vector<std::string>{"npc 2 made in 10", "npc 3 made in 9", "npc 4 made in 8"}));
+  EXPECT_EQ(ScheduledAt(), 1000u + 7680);
+  // A periodic run with one free and one engaged pirate fills up to five and moves nobody.
+  fake.npcData.clear();
+  for (CStadtHandle town : towns) fake.townData[town.GetValue()].npcs.clear();
+  Pirate(0, false);
+  Pirate(1, true);
+  world.UpdatePlayerPirates(true);
+  EXPECT_EQ(fake.Take(), (std::vector<std::string>{"npc 7 made in 10", "npc 8 made in 9", "npc 9 made in 8"}));
+  world.UpdatePlayerPirates(false);  // five are there
+  EXPECT_TRUE(fake.Take().empty());
+  // The event is scheduled once.
+  GetEventSystem().RunDue(1000 + 7680);
+  EXPECT_EQ(ScheduledAt(), 1000u + 2 * 7680);
+}
+
+TEST_F(PiratesTest, ThreeEngagedPiratesSendTheFreeOnesAway) {
+  for (int i = 0; i < 3; ++i) Pirate(i, true);
+  const CNPCHandle a = Pirate(3, false), b = Pirate(4, false);
+  world.UpdatePlayerPirates(true);
+  EXPECT_FALSE(fake.Exists(a));
+  EXPECT_FALSE(fake.Exists(b));
+  const CNPCHandle c = Pirate(5, false);
+  world.UpdatePlayerPirates(false);
+  EXPECT_FALSE(fake.Exists(c));
+}
+
+TEST_F(PiratesTest, APeriodicRunMovesTwoFreePiratesUnlessTheyWorkForATrader) {
+  const CNPCHandle loose = Pirate(0, false);
+  Pirate(1, false, fake.AddTrader());
+  world.UpdatePlayerPirates(true);
+  const auto log = fake.Take();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("npc 0 to ", 0), 0u);
+  const CStadtHandle now = fake.npcData[loose.GetValue()].town;
+  EXPECT_NE(now, towns[0]);
+  EXPECT_NE(now, towns[1]);
+  EXPECT_NE(now, towns[11]);
+}
+
+TEST_F(PiratesTest, TooFewTownsWithoutAPirateChangeNothing) {
+  for (int i = 0; i < 7; ++i) Pirate(i, false);  // towns 7 to 10 are left
+  world.UpdatePlayerPirates(false);
+  world.UpdatePlayerPirates(true);
+  EXPECT_TRUE(fake.Take().empty());
+  EXPECT_EQ(ScheduledAt(), 0u);
+  EXPECT_EQ(world.CountMarkedTowns(), 1);
 }
