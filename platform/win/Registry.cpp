@@ -66,7 +66,7 @@ LSTATUS FullPath(HKEY key, const char* subKey, std::string& path) {
   while (start <= rest.size()) {
     size_t end = rest.find('\\', start);
     if (end == std::string::npos) end = rest.size();
-    if (end > start) path += "\\" + rest.substr(start, end - start);
+    if (end > start) path.append(1, '\\').append(rest, start, end - start);
     start = end + 1;
   }
   return ERROR_SUCCESS;

@@ -199,6 +199,9 @@ int32_t PackData(const uint8_t* in, uint8_t* out, int32_t n) {
     int32_t bestLength = 0, bestPos = 0;
     for (; entry != kNone; entry = window.Older(entry)) {
       const int32_t q = window.Position(entry);
+      // A candidate that differs at the best length so far can neither be longer nor reach
+      // the end: skip it without comparing the rest.
+      if (bestLength > 0 && in[q + bestLength] != in[p + bestLength]) continue;
       int32_t length = 2;
       while (p + length < n && in[q + length] == in[p + length]) ++length;
       if (p + length == n) {  // nothing can be longer
