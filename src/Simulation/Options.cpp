@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "App/UserFiles.h"
@@ -16,40 +17,38 @@ constexpr size_t kMaxFileSize = 1 << 20;
 constexpr uint8_t kMaxDetail = 2;
 constexpr int32_t kMaxKeyCode = 255;
 
+// The one-byte fields of the block by their offset; the rest are the hotkeys at 8, the goal
+// set at 124 and zero padding.
+constexpr std::pair<size_t, uint8_t SOptionsBlock::*> kByteFields[] = {
+    {0, &SOptionsBlock::musicVolume},     {1, &SOptionsBlock::effectVolume},
+    {2, &SOptionsBlock::videoVolume},     {3, &SOptionsBlock::ambienceVolume},
+    {4, &SOptionsBlock::voiceVolume},     {5, &SOptionsBlock::soundOff},
+    {116, &SOptionsBlock::waterDetail},   {117, &SOptionsBlock::shipDetail},
+    {118, &SOptionsBlock::townDetail},    {119, &SOptionsBlock::tooltips},
+    {120, &SOptionsBlock::videos},        {121, &SOptionsBlock::shipInformation},
+    {122, &SOptionsBlock::pauseGame},     {123, &SOptionsBlock::edgeScrolling},
+    {128, &SOptionsBlock::mailChime},
+};
+constexpr size_t kHotkeysAt = 8, kGoalsAt = 124;
+
 void WriteBlock(std::vector<uint8_t>& out, const SOptionsBlock& b) {
-  out.insert(out.end(), {b.musicVolume, b.effectVolume, b.videoVolume, b.ambienceVolume, b.voiceVolume, b.soundOff,
-                         0, 0});
-  for (int32_t key : b.hotkeys) AppendLE32(out, uint32_t(key));
-  out.insert(out.end(), {b.waterDetail, b.shipDetail, b.townDetail, b.tooltips, b.videos, b.shipInformation,
-                         b.pauseGame, b.edgeScrolling});
-  AppendLE32(out, b.scenarioGoals);
-  out.insert(out.end(), {b.mailChime, 0, 0, 0});
+  out.resize(out.size() + OPTIONS_BLOCK_SIZE, 0);
+  uint8_t* p = out.data() + out.size() - OPTIONS_BLOCK_SIZE;
+  for (const auto& [at, field] : kByteFields) p[at] = b.*field;
+  for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) StoreLE32(p + kHotkeysAt + 4 * i, uint32_t(b.hotkeys[i]));
+  StoreLE32(p + kGoalsAt, b.scenarioGoals);
 }
 
 SOptionsBlock ReadBlock(const uint8_t* p) {
   SOptionsBlock b;
-  b.musicVolume = p[0];
-  b.effectVolume = p[1];
-  b.videoVolume = p[2];
-  b.ambienceVolume = p[3];
-  b.voiceVolume = p[4];
-  b.soundOff = p[5];
-  for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) b.hotkeys[i] = int32_t(LoadLE32(p + 8 + 4 * i));
-  b.waterDetail = p[116];
-  b.shipDetail = p[117];
-  b.townDetail = p[118];
-  b.tooltips = p[119];
-  b.videos = p[120];
-  b.shipInformation = p[121];
-  b.pauseGame = p[122];
-  b.edgeScrolling = p[123];
-  b.scenarioGoals = LoadLE32(p + 124);
-  b.mailChime = p[128];
+  for (const auto& [at, field] : kByteFields) b.*field = p[at];
+  for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) b.hotkeys[i] = int32_t(LoadLE32(p + kHotkeysAt + 4 * i));
+  b.scenarioGoals = LoadLE32(p + kGoalsAt);
   return b;
 }
 
 // The detail levels and key codes index tables of their readers.
-bool IsSound(const SOptionsBlock& b) {
+bool IsInRange(const SOptionsBlock& b) {
   if (b.waterDetail > kMaxDetail || b.shipDetail > kMaxDetail || b.townDetail > kMaxDetail) return false;
   return std::all_of(std::begin(b.hotkeys), std::end(b.hotkeys),
                      [](int32_t key) { return key >= 0 && key <= kMaxKeyCode; });
@@ -181,7 +180,7 @@ bool COptions::Load() {
   const uint8_t* block = in.Take(OPTIONS_BLOCK_SIZE);
   if (!block) return false;
   const SOptionsBlock settings = ReadBlock(block);
-  if (!IsSound(settings)) return false;
+  if (!IsInRange(settings)) return false;
   m_settings = settings;
 
   if (!ReadText(in, m_setup.logoFile) || !ReadText(in, m_setup.firstName) || !ReadText(in, m_setup.surname))

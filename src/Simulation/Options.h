@@ -3,6 +3,7 @@
 // volumes, hotkeys, detail levels, interface switches, the scenario goals reached and the
 // last entries of the new-game set-up.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
