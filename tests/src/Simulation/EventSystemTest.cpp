@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Simulation/Events/EventSystem.h"
+#include "TestTypes.h"
+
+namespace {
+class EventSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetEvents(); }
+  void TearDown() override { ResetEvents(); }
+
+  static CEventSystem& System() { return GetEventSystem(); }
+  static CEventHandle Schedule(int32_t tag, uint32_t due, uint32_t delay = 0) {
+    return (new CTestEvent(tag, delay))->Schedule(due);
+  }
+  // Runs the world ticks up to and including `until`.
+  static void RunTo(uint32_t until) {
+    while (TestWorldTime() < until) System().RunDue(++TestWorldTime());
+  }
+  static std::vector<int32_t>& Log() { return CTestEvent::Log(); }
+  static std::vector<uint8_t> Saved() {
+    return MemStream::SaveTwoPass([](MemStream& s) { System().Save(s); });
+  }
+  static std::string Load(std::vector<uint8_t> image) {
+    MemStream in(image.data(), image.size());
+    return LoadFailure([&] { System().Load(in, 2000); });
+  }
+};
+}  // namespace
+
+TEST_F(EventSystemTest, WorkDecidesTheNextRunCountedFromTheDueTime) {
+  const CEventHandle once = Schedule(1, 5, 0);
+  const CEventHandle daily = Schedule(2, 7, 256);
+  RunTo(5);
+  EXPECT_EQ(System().GetElement(once), nullptr);  // ended in the same pass
+  RunTo(7);
+  EXPECT_EQ(daily.GetDueTime(), 7u + 256);
+  RunTo(7 + 255);
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1, 2}));
+  RunTo(7 + 256);
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1, 2, 2}));
+  EXPECT_EQ(daily->GetDueTime(), 7u + 512);
+}
+
+TEST_F(EventSystemTest, AmongEqualDueTimesTheLastScheduledRunsFirst) {
+  Schedule(1, 3);
+  Schedule(2, 2);
+  Schedule(3, 3);
+  Schedule(4, 3);
+  Schedule(5, 1);
+  RunTo(3);
+  EXPECT_EQ(Log(), (std::vector<int32_t>{5, 2, 4, 3, 1}));
+  // A re-scheduled event goes before the others of its new time.
+  Schedule(6, 8, 0);
+  Schedule(7, 4, 4);
+  RunTo(8);
+  EXPECT_EQ(Log(), (std::vector<int32_t>{5, 2, 4, 3, 1, 7, 7, 6}));
+}
+
+TEST_F(EventSystemTest, SchedulingAtOrBeforeTheWorldTimeFails) {
+  TestWorldTime() = 50;
+  auto* event = new CTestEvent(1);
+  EXPECT_EQ(ThrownText([&] { event->Schedule(50); }),
+            "CEventSystem::AddElement - invalid start time 50 ( WT: 50 ), EventType: 45");
+  EXPECT_EQ(System().GetFirst(), nullptr);
+  event->Schedule(51);
+}
+
+TEST_F(EventSystemTest, EventsScheduledInsideWorkRunAtALaterTick) {
+  Schedule(1, 1);
+  CTestEvent::OnWork() = [](CTestEvent& event) {
+    if (event.m_iTag == 1) Schedule(2, TestWorldTime() + 1);
+  };
+  System().RunDue(++TestWorldTime());
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1}));
+  System().RunDue(++TestWorldTime());
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(EventSystemTest, WorkMayRemoveOthersButNotItself) {
+  const CEventHandle self = Schedule(1, 1, 10);
+  const CEventHandle other = Schedule(2, 2);
+  bool ran = false;
+  CEventBase* removedSelf = nullptr;
+  CTestEvent::OnWork() = [&](CTestEvent&) {
+    ran = true;
+    EXPECT_TRUE(System().IsRunning());
+    EXPECT_EQ(System().GetFirst(), self.Get());
+    removedSelf = System().RemoveElement(self);
+    delete System().RemoveElement(other);
+  };
+  RunTo(2);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(removedSelf, nullptr);
+  EXPECT_FALSE(System().IsRunning());
+  EXPECT_EQ(self.GetDueTime(), 11u);
+  EXPECT_EQ(other.Get(), nullptr);
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1}));
+}
+
+TEST_F(EventSystemTest, AnEventWhoseWorkThrowsIsEnded) {
+  Schedule(2, 1, 0);
+  const CEventHandle thrower = Schedule(1, 1, 256);  // scheduled last: runs first
+  CTestEvent::OnWork() = [](CTestEvent& event) {
+    if (event.m_iTag == 1) throw CException(0, "work failed");
+  };
+  EXPECT_THROW(System().RunDue(1), CException);
+  EXPECT_FALSE(System().IsRunning());
+  EXPECT_EQ(thrower.Get(), nullptr);
+  System().RunDue(1);  // the other event still runs, and the failed one does not come back
+  EXPECT_EQ(Log(), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(System().GetFirst(), nullptr);
+}
+
+TEST_F(EventSystemTest, StaleHandlesFindNothing) {
+  const CEventHandle old = Schedule(1, 5);
+  delete System().RemoveElement(old);
+  const CEventHandle reused = Schedule(2, 5);
+  ASSERT_EQ(reused.GetIndex(), old.GetIndex());
+  EXPECT_EQ(old.Get(), nullptr);
+  EXPECT_EQ(old.GetDueTime(), 0u);
+  EXPECT_EQ(System().RemoveElement(old), nullptr);
+  EXPECT_EQ(System().RemoveElement(CEventHandle()), nullptr);
+  EXPECT_EQ(reused.Get()->GetType(), CTestEvent::kClass);
+
+  // The slot's serial comes round again after 2048 uses.
+  CEventHandle last = reused;
+  for (int i = 0; i < 2048; ++i) {
+    delete System().RemoveElement(last);
+    last = Schedule(3, 5);
+  }
+  EXPECT_EQ(last.GetIndex(), reused.GetIndex());
+  EXPECT_EQ(last.GetSerial(), reused.GetSerial());
+}
+
+TEST_F(EventSystemTest, IteratorVisitsOneClassInDueOrderAndEndsAtARemovedEvent) {
+  Schedule(1, 9);
+  (new COtherTestEvent(2))->Schedule(3);
+  const CEventHandle third = Schedule(3, 4);
+  (new COtherTestEvent(4))->Schedule(8);
+  Schedule(5, 6);
+  auto tags = [](uint8_t filter) {
+    std::vector<int32_t> seen;
+    CEventIterator it(filter);
+    while (CEventBase* e = it.Next()) seen.push_back(static_cast<CTestEvent*>(e)->m_iTag);
+    return seen;
+  };
+  EXPECT_EQ(tags(CEventIterator::kAnyClass), (std::vector<int32_t>{2, 3, 5, 4, 1}));
+  EXPECT_EQ(tags(COtherTestEvent::kClass), (std::vector<int32_t>{2, 4}));
+  EXPECT_EQ(tags(CTestEvent::kClass), (std::vector<int32_t>{3, 5, 1}));
+
+  CEventIterator it(CTestEvent::kClass);
+  ASSERT_EQ(it.Next(), third.Get());
+  delete System().RemoveElement(third);
+  EXPECT_EQ(it.Next(), nullptr);
+}
+
+TEST_F(EventSystemTest, RegistryRefusesBadAndRepeatedIds) {
+  EXPECT_EQ(ThrownText([] { CEventBase::RegisterClass(48, []() -> CEventBase* { return nullptr; }); }),
+            "CEventBase: Invalid Class Id");
+  EXPECT_EQ(ThrownText([] { CEventBase::RegisterClass(CTestEvent::kClass, []() -> CEventBase* { return nullptr; }); }),
+            "CEventBase: Class Id declared twice");
+  EXPECT_EQ(CEventBase::CreateById(47), nullptr);
+  EXPECT_EQ(CEventBase::CreateById(200), nullptr);
+  EXPECT_EQ(CEventBase::CreateById(CTestEvent::kClass)->GetType(), CTestEvent::kClass);
+}
+
+TEST_F(EventSystemTest, EmptyTableIsTenBytes) {
+  const std::vector<uint8_t> empty = {0, 0, 0, 0, 255, 255, 32, 0, 81, 81};
+  EXPECT_EQ(Saved(), empty);
+  EXPECT_EQ(Load(empty), "");
+  EXPECT_EQ(System().GetCapacity(), 0);
+  EXPECT_EQ(Saved(), empty);
+}
+
+TEST_F(EventSystemTest, DamagedImagesFailAtTheirCheck) {
+  // One event in slot 0 of the 32 slots of the first growth.
+  Schedule(7, 3, 5);
+  const std::vector<uint8_t> good = Saved();
+  // Slot 0: record of 1 + 4 + 8 + 1 bytes, then its word; slots 1..31: 255 and a word.
+  const size_t header = 8, record0 = header, word0 = header + 14, slot1 = word0 + 4;
+  ASSERT_EQ(good.size(), header + 14 + 4 + 31 * 5 + 2);
+  auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes) { return Patched(good, changes); };
+  const size_t lastWord = slot1 + 30 * 5 + 1;  // slot 31's word: next link 32 ends the free list
+  struct Case {
+    std::vector<uint8_t> image;
+    const char* failure;
+  } cases[] = {
+      {good, ""},
+      {with({{record0 + 13, 80}}), "Simulation\\Events\\EventBase:67"},
+      {with({{record0, 44}}), "Simulation\\Events\\EventBase:55"},
+      {with({{good.size() - 1, 82}}), "Simulation\\Events\\EventSystem:125"},
+      {with({{lastWord, 1}}), "Simulation\\Events\\EventSystem:545"},  // free list loops
+      {with({{word0, 0}, {word0 + 1, 0}}), "Simulation\\Events\\EventSystem:564"},  // due list loops
+      {with({{lastWord, 0}}), "Simulation\\Events\\EventSystem:564"},  // free list runs into the due list
+      {with({{word0, 1}, {word0 + 1, 0}}), "Simulation\\Events\\EventSystem:564"},  // due list runs into the free list
+      {with({{lastWord, 31}}), "Simulation\\Events\\EventSystem:545"},
+      {with({{4, 5}, {5, 0}}), "Simulation\\Events\\EventSystem:564"},  // due head is a free slot
+      // Free list 2..31, due list 0 -> 1, and slot 1 has no event.
+      {with({{2, 2}, {3, 0}, {word0, 1}, {word0 + 1, 0}, {slot1 + 1, 0xFF}, {slot1 + 2, 0xFF}}),
+       "Simulation\\Events\\EventSystem:570"},
+      {with({{2, 2}, {3, 0}}), "Simulation\\Events\\EventSystem:581"},  // free list starts at 2: slot 1 on no list
+      {with({{0, 0xE1}, {1, 0xFF}}), "Simulation\\Events\\EventSystem:89"},
+      {std::vector<uint8_t>(good.begin(), good.end() - 3), "Templates/MemStream:111"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    EXPECT_EQ(Load(c.image), c.failure);
+    if (*c.failure) {
+      EXPECT_EQ(System().GetCapacity(), 0);
+    }
+  }
+}
