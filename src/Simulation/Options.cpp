@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "App/UserFiles.h"
+#include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/LittleEndian.h"
 #include "Synchronisation/SaveFile.h"
 #include "kestrand/Exception.h"
@@ -31,9 +32,8 @@ constexpr std::pair<size_t, uint8_t SOptionsBlock::*> kByteFields[] = {
 };
 constexpr size_t kHotkeysAt = 8, kGoalsAt = 124;
 
-void WriteBlock(std::vector<uint8_t>& out, const SOptionsBlock& b) {
-  out.resize(out.size() + OPTIONS_BLOCK_SIZE, 0);
-  uint8_t* p = out.data() + out.size() - OPTIONS_BLOCK_SIZE;
+void WriteBlock(uint8_t* p, const SOptionsBlock& b) {
+  std::fill_n(p, OPTIONS_BLOCK_SIZE, 0);
   for (const auto& [at, field] : kByteFields) p[at] = b.*field;
   for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) StoreLE32(p + kHotkeysAt + 4 * i, uint32_t(b.hotkeys[i]));
   StoreLE32(p + kGoalsAt, b.scenarioGoals);
@@ -54,42 +54,17 @@ bool IsInRange(const SOptionsBlock& b) {
                      [](int32_t key) { return key >= 0 && key <= kMaxKeyCode; });
 }
 
-// Reads from the file's bytes; a read that does not fit leaves the cursor where it was.
-class CFileCursor {
- public:
-  explicit CFileCursor(const std::vector<uint8_t>& data) : m_data(data) {}
-  size_t Left() const { return m_data.size() - m_pos; }
-  const uint8_t* Take(size_t n) {
-    if (n > Left()) return nullptr;
-    const uint8_t* p = m_data.data() + m_pos;
-    m_pos += n;
-    return p;
-  }
-  bool U32(uint32_t& v) {
-    const uint8_t* p = Take(4);
-    if (p) v = LoadLE32(p);
-    return p != nullptr;
-  }
-
- private:
-  const std::vector<uint8_t>& m_data;
-  size_t m_pos = 0;
-};
-
-// One optional text: a length, then that many units when it is positive.
+// One optional text: a length, then that many bytes or UTF-16 units when it is positive. The
+// text changes only when it is complete.
 template <class Text>
-bool ReadText(CFileCursor& in, Text& text) {
-  uint32_t n;
-  if (!in.U32(n)) return false;
-  if (n == 0) return true;
-  constexpr size_t unit = sizeof(typename Text::value_type);
-  if (n > in.Left() / unit) return false;
-  const uint8_t* p = in.Take(n * unit);
-  Text read(n, 0);
-  for (uint32_t i = 0; i < n; ++i)
-    read[i] = typename Text::value_type(unit == 1 ? p[i] : LoadLE16(p + 2 * i));
+void ReadText(MemStream& in, Text& text) {
+  const uint32_t n = in.ReadU32();
+  if (n == 0) return;
+  using Unit = typename Text::value_type;
+  in.CheckSize(sizeof(Unit) * size_t(n));  // before allocating for it
+  Text read(n, Unit(0));
+  for (Unit& unit : read) unit = Unit(sizeof(Unit) == 1 ? in.ReadU8() : in.ReadU16());
   text = std::move(read);
-  return true;
 }
 }  // namespace
 
@@ -146,21 +121,25 @@ void COptions::Apply() const {
 std::string COptions::FilePath() { return GetUserFiles().FilePath(USERFILE_SAVE) + "options.dat"; }
 
 bool COptions::Save() const {
-  std::vector<uint8_t> out(kMagic, kMagic + 4);
-  AppendLE32(out, OPTIONS_FILE_VERSION);
-  WriteBlock(out, m_settings);
-  AppendLE32(out, uint32_t(m_setup.logoFile.size()));
-  out.insert(out.end(), m_setup.logoFile.begin(), m_setup.logoFile.end());
-  for (const std::u16string* name : {&m_setup.firstName, &m_setup.surname}) {
-    AppendLE32(out, uint32_t(name->size()));
-    for (char16_t unit : *name) AppendLE16(out, uint16_t(unit));
-  }
-  for (uint8_t choice : {m_setup.attribute, m_setup.difficulty, m_setup.startTown, m_setup.startKind}) {
-    AppendLE32(out, 1);
-    out.push_back(choice);
-  }
+  const std::vector<uint8_t> file = MemStream::SaveTwoPass([this](MemStream& out) {
+    out.WriteBlock(kMagic, 4);
+    out.WriteU32(OPTIONS_FILE_VERSION);
+    uint8_t block[OPTIONS_BLOCK_SIZE];
+    WriteBlock(block, m_settings);
+    out.WriteBlock(block, sizeof block);
+    out.WriteU32(uint32_t(m_setup.logoFile.size()));
+    out.WriteBlock(m_setup.logoFile.data(), m_setup.logoFile.size());
+    for (const std::u16string* name : {&m_setup.firstName, &m_setup.surname}) {
+      out.WriteU32(uint32_t(name->size()));
+      for (char16_t unit : *name) out.WriteU16(uint16_t(unit));
+    }
+    for (uint8_t choice : {m_setup.attribute, m_setup.difficulty, m_setup.startTown, m_setup.startKind}) {
+      out.WriteU32(1);
+      out.WriteU8(choice);
+    }
+  });
   try {
-    return WriteFileReplacing(FilePath(), out);
+    return WriteFileReplacing(FilePath(), file);
   } catch (const CException&) {  // no save folder to be had
     return false;
   }
@@ -173,28 +152,32 @@ bool COptions::Load() {
   } catch (const CException&) {
     return false;
   }
-  CFileCursor in(data);
-  const uint8_t* magic = in.Take(4);
-  uint32_t version = 0;
-  if (!magic || std::memcmp(magic, kMagic, 4) != 0 || !in.U32(version) || version != OPTIONS_FILE_VERSION) return false;
-  const uint8_t* block = in.Take(OPTIONS_BLOCK_SIZE);
-  if (!block) return false;
-  const SOptionsBlock settings = ReadBlock(block);
-  if (!IsInRange(settings)) return false;
-  m_settings = settings;
+  // Every field after the block is optional: the end of the file (or a field cut short)
+  // ends the reading and keeps what came before.
+  MemStream in(data.data(), data.size());
+  try {
+    uint8_t magic[4];
+    in.ReadBlock(magic, 4);
+    if (std::memcmp(magic, kMagic, 4) != 0 || in.ReadU32() != OPTIONS_FILE_VERSION) return false;
+    uint8_t block[OPTIONS_BLOCK_SIZE];
+    in.ReadBlock(block, sizeof block);
+    const SOptionsBlock settings = ReadBlock(block);
+    if (!IsInRange(settings)) return false;
+    m_settings = settings;
 
-  if (!ReadText(in, m_setup.logoFile) || !ReadText(in, m_setup.firstName) || !ReadText(in, m_setup.surname))
+    ReadText(in, m_setup.logoFile);
+    ReadText(in, m_setup.firstName);
+    ReadText(in, m_setup.surname);
+    for (uint8_t* choice : {&m_setup.attribute, &m_setup.difficulty, &m_setup.startTown, &m_setup.startKind}) {
+      const uint32_t n = in.ReadU32();
+      if (n == 0) continue;
+      if (n != 1) return false;  // each choice is one byte; a longer one is not ours
+      *choice = in.ReadU8();
+    }
+    return true;
+  } catch (const CLoadExeption&) {
     return false;
-  for (uint8_t* choice : {&m_setup.attribute, &m_setup.difficulty, &m_setup.startTown, &m_setup.startKind}) {
-    uint32_t n;
-    if (!in.U32(n)) return false;
-    if (n == 0) continue;
-    // Each choice is one byte; a longer one is not from this program.
-    const uint8_t* p = n == 1 ? in.Take(1) : nullptr;
-    if (!p) return false;
-    *choice = *p;
   }
-  return true;
 }
 
 void COptions::KeepSettings() {

@@ -115,8 +115,12 @@ TEST_F(OptionsTest, AShortFileKeepsWhatCameBeforeTheGap) {
   ASSERT_TRUE(full.Save());
   const Bytes good = ReadFile();
   const size_t afterBlock = 140, afterLogo = 160, inSurname = 176, beforeLastChoice = good.size() - 5;
-  Bytes hugeName = good;
-  hugeName[afterLogo] = hugeName[afterLogo + 1] = hugeName[afterLogo + 2] = hugeName[afterLogo + 3] = 0xFF;
+  // Lengths far beyond the file: refused before anything is allocated for them.
+  auto huge = [&](size_t at) {
+    Bytes b = good;
+    b[at] = b[at + 1] = b[at + 2] = b[at + 3] = 0xFF;
+    return b;
+  };
   Bytes longChoice = good;
   longChoice[good.size() - 10] = 2;  // the start town claims two bytes
 
@@ -128,7 +132,8 @@ TEST_F(OptionsTest, AShortFileKeepsWhatCameBeforeTheGap) {
       {"ends after the block", Bytes(good.begin(), good.begin() + afterBlock), {}},
       {"ends inside the surname", Bytes(good.begin(), good.begin() + inSurname),
        {"logos/anchor.bmp", u"Jos\u00e9", u"", 1, 1, 0, 1}},
-      {"name longer than the file", hugeName, {"logos/anchor.bmp", u"", u"", 1, 1, 0, 1}},
+      {"logo name longer than the file", huge(afterBlock), {}},
+      {"name longer than the file", huge(afterLogo), {"logos/anchor.bmp", u"", u"", 1, 1, 0, 1}},
       {"choice of two bytes", longChoice, {"logos/anchor.bmp", u"Jos\u00e9", u"d'Ar\U0001F30Augo", 2, 3, 0, 1}},
       {"last choice missing", Bytes(good.begin(), good.begin() + beforeLastChoice),
        {"logos/anchor.bmp", u"Jos\u00e9", u"d'Ar\U0001F30Augo", 2, 3, 41, 1}},
