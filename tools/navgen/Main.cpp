@@ -84,42 +84,6 @@ Bytes MakeMaskWithGmt(const SChartFrame& frame)
 
 [[noreturn]] void Inconsistent(const std::string& why) { throw std::runtime_error("inconsistent output: " + why); }
 
-// Refuses (throws) a graph the game could trip over: nodes off the sea or doubled, a
-// next-node entry that is not the first step of a shortest way along an edge, a graph
-// in pieces, or a water cell from which no node can be seen.
-void VerifyGraph(const CNavGrid& grid, const CNodePlanner& planner, const SGraph& graph)
-{
-    const size_t n = graph.nodes.size();
-    if (n == 0 || n >= kNoNode)
-        Inconsistent("node count out of range");
-    std::vector<uint8_t> seen(grid.Cells().size(), 0);
-    for (const SCell& c : graph.nodes) {
-        if (!grid.IsWater(c))
-            Inconsistent("a node lies on land");
-        if (seen[size_t(grid.Index(c.x, c.y))]++)
-            Inconsistent("two nodes share a cell");
-    }
-    for (size_t s = 0; s < n; ++s)
-        for (size_t t = 0; t < n; ++t) {
-            const uint32_t d = graph.dist[s * n + t];
-            const uint16_t m = graph.next[s * n + t];
-            if (d != graph.dist[t * n + s] || d >= 0x7FFFFFFFu)
-                Inconsistent("distance table not symmetric or not connected");
-            if (s == t) {
-                if (d != 0 || m != s)
-                    Inconsistent("diagonal entry");
-                continue;
-            }
-            if (m >= n || m == s || !planner.IsEdge(graph.nodes[s], graph.nodes[m]) ||
-                d != CRouteModel::RoundedDistance(graph.nodes[s], graph.nodes[m]) + graph.dist[m * n + t])
-                Inconsistent("next-node entry is not the first step of a shortest way");
-        }
-    std::vector<SCell> probe = graph.nodes;
-    if (planner.Cover(probe) != 0)
-        Inconsistent("some water cell sees no route node");
-}
-
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -186,14 +150,17 @@ int main(int argc, char** argv)
         std::string log;
         const SGraph graph = planner.Plan(townCells, report, log);
         say(log);
-        VerifyGraph(grid, planner, graph);
+        std::snprintf(buf, sizeof buf, "graph: %zu nodes (%d for coverage, %d at corners, %d bridging), %lld edges\n",
+                      graph.nodes.size(), report.coverageNodes, report.cornerNodes, report.bridgeNodes, (long long)graph.edges);
+        say(buf);
+        planner.Verify(graph);
         CRouteModel model(grid, junctions);
         model.SetGraph(graph.nodes, graph.dist, graph.next);
         std::vector<uint16_t> distances(size_t(kGameTowns) * kGameTowns, 0);
         std::vector<std::vector<SMapPos>> townRoutes;
         double worstRatio = 0;
         size_t longestRoute = 0;
-        int landSteps = 0, blockedLegs = 0;
+        int64_t samples = 0, landSamples = 0, legs = 0, blockedLegs = 0;
         std::string worstPair;
         for (int a = 0; a < kGameTowns; ++a) {
             const std::vector<double> gridDist = planner.GridDistances(towns[size_t(a)].cell);
@@ -209,16 +176,17 @@ int main(int argc, char** argv)
                     Inconsistent("no route from " + towns[size_t(a)].name + " to " + towns[size_t(b)].name);
                 uint64_t exact = 0;
                 for (size_t i = 1; i < route.size(); ++i) {
+                    ++legs;
                     if (!model.LineFree(ToCell(route[i - 1]), ToCell(route[i])))
                         ++blockedLegs;
                     const int64_t dx = route[i].x - route[i - 1].x, dy = route[i].y - route[i - 1].y;
                     exact += ISqrt(uint64_t(dx * dx + dy * dy));
-                    // Count the route's sampled points that fall on land.
+                    // Sample the leg once per map unit: how much of it lies over land cells.
                     const int steps = int(std::max(std::abs(dx), std::abs(dy)));
                     for (int k = 1; k < steps; ++k) {
                         const int px = int(route[i - 1].x + dx * k / steps), py = int(route[i - 1].y + dy * k / steps);
-                        if (grid.IsLand(px >> 2, py >> 2))
-                            ++landSteps;
+                        ++samples;
+                        landSamples += grid.IsLand(px >> 2, py >> 2) ? 1 : 0;
                     }
                 }
                 if (exact == 0 || exact >= 0xFFFF)
@@ -240,9 +208,10 @@ int main(int argc, char** argv)
         if (worstRatio > kMaxRouteRatio)
             Inconsistent("the route " + worstPair + " is too long against the grid's shortest path");
         std::snprintf(buf, sizeof buf,
-                      "routes: %zu nodes, %lld edges; worst town route %.3f x the grid path (%s); longest %zu points;"
-                      " %d sampled route points on land cells; %d legs that fail the line rule\n",
-                      graph.nodes.size(), (long long)graph.edges, worstRatio, worstPair.c_str(), longestRoute, landSteps, blockedLegs);
+                      "town routes: worst %.3f x the grid path (%s); longest %zu points; %lld of %lld legs fail the"
+                      " line rule; %lld of %lld points sampled along them lie on land\n",
+                      worstRatio, worstPair.c_str(), longestRoute, (long long)blockedLegs, (long long)legs,
+                      (long long)landSamples, (long long)samples);
         say(buf);
         SChartPictureInput pic;
         pic.rawMask = &rawMask;

@@ -320,6 +320,39 @@ SGraph CNodePlanner::BuildGraph(std::vector<SCell> nodes) const
     return g;
 }
 
+void CNodePlanner::Verify(const SGraph& graph) const
+{
+    auto fail = [](const std::string& why) { throw std::runtime_error("inconsistent route graph: " + why); };
+    const size_t n = graph.nodes.size();
+    if (n == 0 || n >= kNoNode || graph.dist.size() != n * n || graph.next.size() != n * n)
+        fail("node count out of range or tables of the wrong size");
+    std::vector<uint8_t> seen(m_Grid.Cells().size(), 0);
+    for (const SCell& c : graph.nodes) {
+        if (!m_Grid.IsWater(c))
+            fail("a node lies on land");
+        if (seen[size_t(m_Grid.Index(c.x, c.y))]++)
+            fail("two nodes share a cell");
+    }
+    for (size_t s = 0; s < n; ++s)
+        for (size_t t = 0; t < n; ++t) {
+            const uint32_t d = graph.dist[s * n + t];
+            const uint16_t m = graph.next[s * n + t];
+            if (d != graph.dist[t * n + s] || d >= 0x7FFFFFFFu)
+                fail("distances not symmetric, or the graph is in pieces");
+            if (s == t) {
+                if (d != 0 || m != s)
+                    fail("a diagonal entry is not (0, itself)");
+                continue;
+            }
+            if (m >= n || m == s || !IsEdge(graph.nodes[s], graph.nodes[m]) ||
+                d != CRouteModel::RoundedDistance(graph.nodes[s], graph.nodes[m]) + graph.dist[m * n + t])
+                fail("a next-node entry is not the first step of a shortest way");
+        }
+    std::vector<SCell> probe = graph.nodes;
+    if (Cover(probe) != 0)
+        fail("some water cell sees no route node");
+}
+
 int CNodePlanner::Bridge(SGraph& graph, std::vector<SCell>& nodes, std::vector<uint8_t>& taken) const
 {
     // Link every node that node 0 cannot reach to the nearest reachable node by the

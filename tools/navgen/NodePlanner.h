@@ -79,6 +79,10 @@ public:
     // Adds nodes until every water cell sees one in both directions; returns how many.
     int Cover(std::vector<SCell>& nodes) const;
     SGraph BuildGraph(std::vector<SCell> nodes) const;
+    // Throws std::runtime_error for a graph the game could trip over: nodes off the sea
+    // or doubled, a graph in pieces, a next-node entry that is not the first step of a
+    // shortest way along an edge, or a water cell from which no node can be seen.
+    void Verify(const SGraph& graph) const;
     bool IsEdge(SCell a, SCell b) const;
 
 private:

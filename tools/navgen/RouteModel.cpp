@@ -10,10 +10,10 @@ namespace navgen {
 
 uint32_t ISqrt(uint64_t v)
 {
-    uint64_t r = uint64_t(std::sqrt(double(v)));
+    uint64_t r = std::min<uint64_t>(uint64_t(std::sqrt(double(v))), 0xFFFFFFFFu); // keeps r * r in 64 bits
     while (r * r > v)
         --r;
-    while ((r + 1) * (r + 1) <= v)
+    while (r < 0xFFFFFFFFu && (r + 1) * (r + 1) <= v)
         ++r;
     return uint32_t(r);
 }
