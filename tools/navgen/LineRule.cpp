@@ -69,23 +69,26 @@ struct SRect {
 int AbsMin(int lo, int hi) { return (lo <= 0 && hi >= 0) ? 0 : std::min(std::abs(lo), std::abs(hi)); }
 int AbsMax(int lo, int hi) { return std::max(std::abs(lo), std::abs(hi)); }
 
+struct SSpan {
+    int lo, hi; // inclusive
+};
+
 // Range of the minor coordinate (in cells, as real numbers) that any line of the family
 // can have on major-axis line `m`. The game's position is the ideal line through the
 // cell middles, off by less than n / 65536 < 0.02 cells from the truncated step.
-void MinorRange(int m, int aMaj0, int aMaj1, int bMaj0, int bMaj1, int aMin0, int aMin1, int bMin0, int bMin1,
-                double& lo, double& hi)
+void MinorRange(int m, SSpan aMaj, SSpan bMaj, SSpan aMin, SSpan bMin, double& lo, double& hi)
 {
     double tMin = 1e9, tMax = -1e9;
-    for (int am : {aMaj0, aMaj1})
-        for (int bm : {bMaj0, bMaj1}) {
+    for (int am : {aMaj.lo, aMaj.hi})
+        for (int bm : {bMaj.lo, bMaj.hi}) {
             const double t = double(m - am) / double(bm - am);
             tMin = std::min(tMin, t);
             tMax = std::max(tMax, t);
         }
     lo = 1e9;
     hi = -1e9;
-    for (int an : {aMin0, aMin1})
-        for (int bn : {bMin0, bMin1})
+    for (int an : {aMin.lo, aMin.hi})
+        for (int bn : {bMin.lo, bMin.hi})
             for (double t : {tMin, tMax}) {
                 const double v = an + 0.5 + t * (bn - an);
                 lo = std::min(lo, v);
@@ -93,50 +96,37 @@ void MinorRange(int m, int aMaj0, int aMaj1, int bMaj0, int bMaj1, int aMin0, in
             }
 }
 
-// True when some major-axis line strictly between the two rectangles is land across
-// every cell any line of the family could touch there: then every line is blocked.
+// For a family whose lines all step along the same major axis in the same direction:
+// true when some major-axis line strictly between the two rectangles is land across
+// every cell any line of the family could touch there, so that every line is blocked.
+bool WallBetween(const CNavGrid& grid, bool steep, SSpan aMaj, SSpan aMin, SSpan bMaj, SSpan bMin)
+{
+    constexpr double margin = 0.025;
+    const int step = bMaj.lo > aMaj.hi ? 1 : -1;
+    const int from = step > 0 ? aMaj.hi + 1 : aMaj.lo - 1;
+    const int to = step > 0 ? bMaj.lo - 1 : bMaj.hi + 1;
+    for (int m = from; step > 0 ? m <= to : m >= to; m += step) {
+        double lo1, hi1, lo2, hi2;
+        MinorRange(m, aMaj, bMaj, aMin, bMin, lo1, hi1);
+        MinorRange(m - step, aMaj, bMaj, aMin, bMin, lo2, hi2); // where the previous step was
+        const int lo = int(std::floor(std::min(lo1, lo2) - margin));
+        const int hi = int(std::floor(std::max(hi1, hi2) + margin));
+        if (steep ? grid.RowAllLand(m, lo, hi) : grid.ColAllLand(m, lo, hi))
+            return true;
+    }
+    return false;
+}
+
+// True when every line from a to b is provably blocked by a single wall.
 bool AllBlocked(const CNavGrid& grid, const SRect& a, const SRect& b)
 {
     const int dxLo = b.x0 - a.x1, dxHi = b.x1 - a.x0;
     const int dyLo = b.y0 - a.y1, dyHi = b.y1 - a.y0;
-    constexpr double margin = 0.025;
-    if (AbsMax(dxLo, dxHi) < AbsMin(dyLo, dyHi)) {
-        // Every line is steep and runs the same way in y.
-        const int step = dyLo > 0 ? 1 : -1;
-        const int from = step > 0 ? a.y1 + 1 : a.y0 - 1;
-        const int to = step > 0 ? b.y0 - 1 : b.y1 + 1;
-        const int aFar = step > 0 ? a.y0 : a.y1, aNear = step > 0 ? a.y1 : a.y0;
-        const int bNear = step > 0 ? b.y0 : b.y1, bFar = step > 0 ? b.y1 : b.y0;
-        for (int y = from; step > 0 ? y <= to : y >= to; y += step) {
-            double lo1, hi1, lo2, hi2;
-            MinorRange(y, aFar, aNear, bNear, bFar, a.x0, a.x1, b.x0, b.x1, lo1, hi1);
-            MinorRange(y - step, aFar, aNear, bNear, bFar, a.x0, a.x1, b.x0, b.x1, lo2, hi2);
-            const int lo = int(std::floor(std::min(lo1, lo2) - margin));
-            const int hi = int(std::floor(std::max(hi1, hi2) + margin));
-            if (grid.RowAllLand(y, lo, hi))
-                return true;
-        }
-        return false;
-    }
-    if (AbsMin(dxLo, dxHi) >= AbsMax(dyLo, dyHi)) {
-        const int step = dxLo > 0 ? 1 : -1;
-        if (AbsMin(dxLo, dxHi) == 0)
-            return false;
-        const int from = step > 0 ? a.x1 + 1 : a.x0 - 1;
-        const int to = step > 0 ? b.x0 - 1 : b.x1 + 1;
-        const int aFar = step > 0 ? a.x0 : a.x1, aNear = step > 0 ? a.x1 : a.x0;
-        const int bNear = step > 0 ? b.x0 : b.x1, bFar = step > 0 ? b.x1 : b.x0;
-        for (int x = from; step > 0 ? x <= to : x >= to; x += step) {
-            double lo1, hi1, lo2, hi2;
-            MinorRange(x, aFar, aNear, bNear, bFar, a.y0, a.y1, b.y0, b.y1, lo1, hi1);
-            MinorRange(x - step, aFar, aNear, bNear, bFar, a.y0, a.y1, b.y0, b.y1, lo2, hi2);
-            const int lo = int(std::floor(std::min(lo1, lo2) - margin));
-            const int hi = int(std::floor(std::max(hi1, hi2) + margin));
-            if (grid.ColAllLand(x, lo, hi))
-                return true;
-        }
-        return false;
-    }
+    const SSpan ax{a.x0, a.x1}, ay{a.y0, a.y1}, bx{b.x0, b.x1}, by{b.y0, b.y1};
+    if (AbsMax(dxLo, dxHi) < AbsMin(dyLo, dyHi)) // every line steep, all the same way in y
+        return WallBetween(grid, true, ay, ax, by, bx);
+    if (AbsMin(dxLo, dxHi) > 0 && AbsMin(dxLo, dxHi) >= AbsMax(dyLo, dyHi)) // every line flat
+        return WallBetween(grid, false, ax, ay, bx, by);
     return false;
 }
 

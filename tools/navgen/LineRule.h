@@ -17,40 +17,34 @@ namespace navgen {
 // `blocked(cell, previousCell)` gets the cell of the current position and the cell of
 // the previous position on the same major-axis line; the walk stops (false) as soon
 // as it answers true.
+namespace detail {
+template <bool Steep, class F>
+bool WalkSteps(int major, int32_t minor, int step, int32_t s, int n, F& blocked)
+{
+    auto cell = [](int maj, int32_t min) { return Steep ? SCell{min >> 16, maj} : SCell{maj, min >> 16}; };
+    for (int i = 1; i < n; ++i) {
+        major += step;
+        minor += s;
+        if (blocked(cell(major, minor), cell(major, minor - s)))
+            return false;
+    }
+    return true;
+}
+} // namespace detail
+
 template <class F>
 bool WalkLine(SCell a, SCell b, F&& blocked)
 {
     const int dx = b.x - a.x, dy = b.y - a.y;
-    if (std::abs(dx) < std::abs(dy)) {
-        const int n = std::abs(dy);
-        if (n < 2)
-            return true;
-        const int32_t s = int32_t(dx * 65536) / n; // truncates toward zero
-        const int step = dy > 0 ? 1 : -1;
-        int32_t x = a.x * 65536 + 0x8000;
-        int y = a.y;
-        for (int i = 1; i < n; ++i) {
-            y += step;
-            x += s;
-            if (blocked(SCell{x >> 16, y}, SCell{(x - s) >> 16, y}))
-                return false;
-        }
-    } else {
-        const int n = std::abs(dx);
-        if (n <= 1)
-            return true;
-        const int32_t s = int32_t(dy * 65536) / n;
-        const int step = dx > 0 ? 1 : -1;
-        int32_t y = a.y * 65536 + 0x8000;
-        int x = a.x;
-        for (int i = 1; i < n; ++i) {
-            x += step;
-            y += s;
-            if (blocked(SCell{x, y >> 16}, SCell{x, (y - s) >> 16}))
-                return false;
-        }
-    }
-    return true;
+    const bool steep = std::abs(dx) < std::abs(dy);
+    const int n = steep ? std::abs(dy) : std::abs(dx);
+    if (n < 2)
+        return true; // no cell lies strictly between the ends
+    const int32_t s = int32_t((steep ? dx : dy) * 65536) / n; // truncates toward zero
+    const int step = (steep ? dy : dx) > 0 ? 1 : -1;
+    const int32_t minor = (steep ? a.x : a.y) * 65536 + 0x8000;
+    return steep ? detail::WalkSteps<true>(a.y, minor, step, s, n, blocked)
+                 : detail::WalkSteps<false>(a.x, minor, step, s, n, blocked);
 }
 
 class CJunctionTable {
