@@ -145,19 +145,12 @@ int CNavGrid::FillUnreachable(SCell seed, int passage, int keepArea)
 
 void CNavGrid::BuildSpanIndex()
 {
-    m_RowSum.assign(size_t(m_Width + 1) * m_Height, 0);
-    m_ColSum.assign(size_t(m_Height + 1) * m_Width, 0);
     m_WaterSum.assign(size_t(m_Width + 1) * (m_Height + 1), 0);
     const size_t stride = size_t(m_Width) + 1;
     for (int y = 0; y < m_Height; ++y)
         for (int x = 0; x < m_Width; ++x)
             m_WaterSum[(y + 1) * stride + x + 1] = m_WaterSum[y * stride + x + 1] + m_WaterSum[(y + 1) * stride + x] -
                                                    m_WaterSum[y * stride + x] + (m_Land[Index(x, y)] ? 0 : 1);
-    for (int y = 0; y < m_Height; ++y)
-        for (int x = 0; x < m_Width; ++x) {
-            m_RowSum[size_t(y) * (m_Width + 1) + x + 1] = m_RowSum[size_t(y) * (m_Width + 1) + x] + m_Land[Index(x, y)];
-            m_ColSum[size_t(x) * (m_Height + 1) + y + 1] = m_ColSum[size_t(x) * (m_Height + 1) + y] + m_Land[Index(x, y)];
-        }
 }
 
 bool CNavGrid::RowAllLand(int y, int x0, int x1) const
@@ -166,8 +159,7 @@ bool CNavGrid::RowAllLand(int y, int x0, int x1) const
     x1 = std::min(x1, m_Width - 1);
     if (y < 0 || y >= m_Height || x0 > x1)
         return false;
-    const int32_t* row = &m_RowSum[size_t(y) * (m_Width + 1)];
-    return row[x1 + 1] - row[x0] == x1 - x0 + 1;
+    return WaterIn(x0, y, x1, y) == 0;
 }
 
 bool CNavGrid::ColAllLand(int x, int y0, int y1) const
@@ -176,8 +168,7 @@ bool CNavGrid::ColAllLand(int x, int y0, int y1) const
     y1 = std::min(y1, m_Height - 1);
     if (x < 0 || x >= m_Width || y0 > y1)
         return false;
-    const int32_t* col = &m_ColSum[size_t(x) * (m_Height + 1)];
-    return col[y1 + 1] - col[y0] == y1 - y0 + 1;
+    return WaterIn(x, y0, x, y1) == 0;
 }
 
 int64_t CNavGrid::WaterIn(int x0, int y0, int x1, int y1) const

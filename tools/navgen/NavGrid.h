@@ -39,7 +39,8 @@ public:
     // Returns the number of cells that changed.
     int FillUnreachable(SCell seed, int passage = 1, int keepArea = 0);
 
-    // Span queries over a clamped range; BuildSpanIndex must follow any edit.
+    // Span queries over a clamped range (an empty range is not all land); BuildSpanIndex
+    // must follow any edit.
     void BuildSpanIndex();
     bool RowAllLand(int y, int x0, int x1) const;
     bool ColAllLand(int x, int y0, int y1) const;
@@ -57,8 +58,6 @@ private:
     int m_Width = 0;
     int m_Height = 0;
     std::vector<uint8_t> m_Land;
-    std::vector<int32_t> m_RowSum; // (width + 1) per row
-    std::vector<int32_t> m_ColSum; // (height + 1) per column
     std::vector<int64_t> m_WaterSum; // (width + 1) x (height + 1), summed-area table
 };
 
