@@ -3,6 +3,7 @@
 // calls these operations; the window procedure of the Windows client turns window messages
 // into the mouse, keyboard and size operations.
 
+#include "plexa/Object.h"
 #include "win/Window.h"
 
 namespace NSkarnel {
@@ -11,9 +12,9 @@ struct PresentationParameters;
 
 namespace NPlexa {
 
-class CSkarnelClient {
+// A game state is an object of the library, so it can filter the events of its window.
+class CSkarnelClient : public CObject {
  public:
-  virtual ~CSkarnelClient() = default;
   virtual void Init() {}
   virtual void Exit() {}
   virtual void Enter() {}

@@ -76,6 +76,15 @@ BOOL DeleteFileA(const char* path) { return ::unlink(path) == 0 ? TRUE : FALSE; 
 
 BOOL MoveFileExA(const char* from, const char* to, DWORD) { return std::rename(from, to) == 0 ? TRUE : FALSE; }
 
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer) {
+  char path[4096];
+  if (!::getcwd(path, sizeof path)) return 0;
+  const size_t length = std::strlen(path);
+  if (length + 1 > size) return DWORD(length + 1);
+  std::memcpy(buffer, path, length + 1);
+  return DWORD(length);
+}
+
 BOOL FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? TRUE : FALSE;

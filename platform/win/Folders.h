@@ -13,6 +13,7 @@ constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr long S_OK = 0;
 constexpr long E_FAIL = static_cast<long>(0x80004005L);
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // Fills path (at least 260 bytes) with the folder; creates it with CSIDL_FLAG_CREATE.
 long SHGetFolderPathA(HWND owner, int csidl, HANDLE token, DWORD flags, char* path);
@@ -22,6 +23,10 @@ std::string SettingsFolder();
 // ERROR_PATH_NOT_FOUND when its parent is missing.
 BOOL CreateDirectoryA(const char* path, void* security);
 BOOL DeleteFileA(const char* path);
+// Renames in one step; an existing target is always replaced (the flags are not needed here).
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+// The process's current directory; the length written, or the size needed (with its
+// terminating zero) when the buffer is too small, or 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 BOOL FileExists(const std::string& path);
 }  // namespace win

@@ -86,6 +86,10 @@ void CIntro::MsgKeyUp(int) {
   ReleaseGraph();
 }
 
+bool CIntro::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
+  return event && event->Type() == NPlexa::EVENT_MOUSE_UP;
+}
+
 void CIntro::Leave() {
   auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2");
   auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager");

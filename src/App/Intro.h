@@ -17,6 +17,8 @@ class CIntro : public NPlexa::CW32SkarnelClient {
   void Setup(NSkarnel::PresentationParameters& params) override;
   void MsgLButtonUp(int x, int y, unsigned flags) override;
   void MsgKeyUp(int virtualKey) override;
+  // Swallows the mouse-button-up events of the 2D library while the videos play.
+  bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
 
   const std::deque<std::string>& Playlist() const { return m_playlist; }
   bool IsPlaying() const { return m_playing; }

@@ -60,6 +60,12 @@ bool IsCursorInWindow() {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
 }
 
+bool IsPointInDrawable(const NPlexa::CPoint& point, const NPlexa::CDrawable& drawable) {
+  NPlexa::CRect r = drawable.Rect();
+  r.Offset(drawable.AbsPos());
+  return r.Contains(point);
+}
+
 bool RectCornerInside(const NPlexa::CRect& a, const NPlexa::CRect& b) {
   const NPlexa::CPoint corners[] = {{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}};
   for (const auto& c : corners)

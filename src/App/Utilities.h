@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plexa/Drawable.h"
 #include "plexa/Geometry.h"
 #include "win/Types.h"
 
@@ -31,6 +32,8 @@ win::HWND InputWindow();
 bool IsKeyDown(int virtualKey);
 // The game window has the focus and the mouse lies inside its screen rectangle.
 bool IsCursorInWindow();
+// The point lies inside the drawable's rectangle moved to its absolute screen position.
+bool IsPointInDrawable(const NPlexa::CPoint& point, const NPlexa::CDrawable& drawable);
 // True when at least one of B's corners (top-left, top-right, bottom-left, bottom-right)
 // lies inside A; not a full overlap test.
 bool RectCornerInside(const NPlexa::CRect& a, const NPlexa::CRect& b);

@@ -175,8 +175,6 @@ class IWorldGame {
   virtual CConvoyHandle GetSelectedConvoy() = 0;
   // Saves the running game under the name; false when it could not.
   virtual bool SaveGame(const std::string& name) = 0;
-  // Announces the game to lobby software (each time the main game is entered).
-  virtual void RegisterLobbyApplication() = 0;
 };
 
 struct SWorldServices {

@@ -4,6 +4,7 @@
 
 #include "App/EngineHost.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/LobbyRegistration.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -224,7 +225,7 @@ void CSynchronisation::QuickSave() {
 void CSynchronisation::EnterMainGame() {
   m_uAutoSaveInterval = kAutoSaveInterval;
   m_sAutoSaveFormat = TextOf("IDCV_AUTOSAVE_NAME");
-  if (IWorldGame* game = GetWorldServices().game) game->RegisterLobbyApplication();
+  RegisterLobbyApplication();
 }
 
 void CSynchronisation::UpdateScene() {

@@ -273,7 +273,6 @@ class CFakeWorld : public IWorldConvoys,
     saves.push_back(name);
     return true;
   }
-  void RegisterLobbyApplication() override { Note("lobby"); }
 
   static std::string Id(CConvoyHandle convoy) { return std::to_string(convoy.GetIndex()); }
 

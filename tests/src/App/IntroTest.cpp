@@ -45,3 +45,12 @@ TEST_F(IntroTest, AClickOrAKeySkipsEverything) {
   EXPECT_TRUE(intro.Playlist().empty());
   intro.Leave();
 }
+
+TEST_F(IntroTest, SwallowsOnlyMouseUpEventsOfTheLibrary) {
+  NPlexa::CObject window("window");
+  window.InstallEventFilter(&intro);
+  for (int type = 2; type <= 8; ++type) {
+    NPlexa::CEvent e(type);
+    EXPECT_EQ(window.SendEvent(&e), type == NPlexa::EVENT_MOUSE_UP) << type;
+  }
+}

@@ -93,3 +93,15 @@ TEST(StartupUtilities, KeysNeedTheFocusOfTheGameWindow) {
   EXPECT_FALSE(IsKeyDown(0x20));
   EXPECT_FALSE(IsCursorInWindow());
 }
+
+TEST(StartupUtilities, PointsInDrawablesUseTheAbsolutePosition) {
+  NPlexa::CDrawable screen("screen"), button("button", &screen);
+  screen.SetPos({100, 50});
+  button.SetPos({10, 20});
+  button.SetSize(30, 10);
+  EXPECT_EQ(button.AbsPos(), (NPlexa::CPoint{110, 70}));
+  EXPECT_TRUE(IsPointInDrawable({110, 70}, button));
+  EXPECT_TRUE(IsPointInDrawable({140, 80}, button));
+  EXPECT_FALSE(IsPointInDrawable({141, 80}, button));
+  EXPECT_FALSE(IsPointInDrawable({10, 20}, button));
+}

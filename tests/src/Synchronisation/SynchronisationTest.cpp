@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Simulation/LobbyRegistration.h"
 #include "plexa/StringManager.h"
+#include "win/Registry.h"
 #include "support/SyncFixture.h"
 
 namespace {
@@ -142,12 +144,17 @@ TEST_F(SynchronisationTest, AutomaticSavesEveryTenMinutesNamedTwoThreeFourOne) {
   // The name's format comes from a text table: only its first %d is filled in.
   const std::string table = "IDCV_AUTOSAVE_NAME=Auto %d %s (100%%)\nIDCV_SCHNELLSPEICHERN_NAME=Quick\n";
   NPlexa::g_pStringMgr->Add("SyncTest", table.data(), table.size());
+  win::RegDeleteKeyA(win::HKEY_CURRENT_USER, LOBBY_APPLICATION_KEY);
   sync.Resume();
   sync.EnterMainGame();
   sync.QuickSave();
   NPlexa::g_pStringMgr->Remove("SyncTest");
   EXPECT_EQ(sync.GetAutoSaveInterval(), 600000u);
-  EXPECT_EQ(fake.Take().back(), "lobby");
+  // Entering the main game announces it to lobby software.
+  win::HKEY key = nullptr;
+  ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, LOBBY_APPLICATION_KEY, 0, win::KEY_QUERY_VALUE, &key),
+            win::ERROR_SUCCESS);
+  win::RegCloseKey(key);
 
   sync.ResetAutoSaveTimer();
   RunFrame(600000);

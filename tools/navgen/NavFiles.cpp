@@ -1,0 +1,139 @@
+#include "NavFiles.h"
+
+#include <cctype>
+#include <sstream>
+#include <stdexcept>
+
+namespace navgen {
+
+namespace {
+
+void PutU8(Bytes& b, uint32_t v) { b.push_back(uint8_t(v)); }
+void PutU16(Bytes& b, uint32_t v)
+{
+    if (v > 0xFFFF)
+        throw std::logic_error("value does not fit 16 bits");
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void PutU32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return {};
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+} // namespace
+
+Bytes NavMatrixFile(const CNavGrid& grid)
+{
+    Bytes b;
+    PutU16(b, uint32_t(grid.Width()));
+    PutU16(b, uint32_t(grid.Height()));
+    const size_t cells = size_t(grid.Width()) * grid.Height();
+    Bytes bits((cells + 7) / 8, 0);
+    for (size_t i = 0; i < cells; ++i)
+        if (grid.Cells()[i])
+            bits[i >> 3] = uint8_t(bits[i >> 3] | (0x80u >> (i & 7)));
+    b.insert(b.end(), bits.begin(), bits.end());
+    return b;
+}
+
+Bytes NavVecFile(const std::vector<SCell>& nodes)
+{
+    Bytes b;
+    PutU16(b, uint32_t(nodes.size()));
+    PutU16(b, 0);
+    for (const SCell& c : nodes) {
+        PutU16(b, uint32_t(c.x));
+        PutU16(b, uint32_t(c.y));
+    }
+    return b;
+}
+
+Bytes MatrixIntFile(const SGraph& graph)
+{
+    Bytes b;
+    b.reserve(graph.dist.size() * 6);
+    for (size_t i = 0; i < graph.dist.size(); ++i) {
+        PutU32(b, graph.dist[i]);
+        PutU16(b, graph.next[i]);
+    }
+    return b;
+}
+
+Bytes JunctionFile(const CJunctionTable& junctions)
+{
+    Bytes b;
+    PutU8(b, uint32_t(junctions.Cols()));
+    PutU8(b, uint32_t(junctions.Rows()));
+    PutU32(b, uint32_t(junctions.Stride()));
+    b.insert(b.end(), junctions.Bytes().begin(), junctions.Bytes().end());
+    return b;
+}
+
+Bytes TownDistanceFile(const std::vector<uint16_t>& table)
+{
+    Bytes b;
+    for (uint16_t v : table)
+        PutU16(b, v);
+    return b;
+}
+
+std::string MergeApproachSection(const std::string& iniText, const std::vector<STown>& towns)
+{
+    std::ostringstream section;
+    section << "[AnfahrPos]\n";
+    section << "; Sea-chart position of each town by town number: x,y in map units, kind 0.\n";
+    section << "; Written by tools/navgen from tools/navgen/towns.tsv; do not edit by hand.\n";
+    section << "Anzahl=" << towns.size() << "\n";
+    for (const STown& t : towns) {
+        section << "; " << t.name << "\n";
+        section << "Pos" << t.number << "=" << t.cell.x * 4 + 2 << "," << t.cell.y * 4 + 2 << ",0\n";
+    }
+
+    std::vector<std::string> lines;
+    std::istringstream in(iniText);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::string out;
+    bool inside = false, placed = false;
+    for (const std::string& line : lines) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t.front() == '[') {
+            inside = Lower(t) == "[anfahrpos]";
+            if (inside) {
+                if (!placed)
+                    out += section.str();
+                placed = true;
+                continue;
+            }
+            if (placed && !out.empty() && out.back() == '\n' && out.size() >= 2 && out[out.size() - 2] != '\n')
+                out += "\n";
+        }
+        if (!inside)
+            out += line + "\n";
+    }
+    if (!placed) {
+        if (!out.empty() && out.back() == '\n' && out.size() >= 2 && out[out.size() - 2] != '\n')
+            out += "\n";
+        out += section.str();
+    }
+    return out;
+}
+
+} // namespace navgen
