@@ -56,6 +56,9 @@ void CTownFixture::SetUp() {
   m_iSavedBarrel = NGoods::GetBarrelSize();
   for (uint8_t g = 0; g < 20; ++g) m_auSavedPrices[g] = GetGoodsBasePrice(g);
   for (uint8_t g = 0; g < 19; ++g) m_aSavedDemand[g] = NProduction::GetDemandFactor(g);
+  for (uint8_t k = 0; k < 16; ++k)
+    m_aSavedRows[k] = {NProduction::GetWorkersPerEnterprise(k), NProduction::GetRawGoods(k),
+                       NProduction::GetOutputPerWorker(k), NProduction::GetRawPerOutput(k)};
   CStadtHandle::SetTable(&towns);
   SetTownSeams({this, this, this, this, this, this});
   s_pClockOwner = this;
@@ -73,6 +76,10 @@ void CTownFixture::TearDown() {
   NGoods::SetBarrelSize(m_iSavedBarrel);
   for (uint8_t g = 0; g < 20; ++g) SetGoodsBasePrice(g, m_auSavedPrices[g]);
   for (uint8_t g = 0; g < 19; ++g) NProduction::SetDemandFactor(g, m_aSavedDemand[g]);
+  for (uint8_t k = 0; k < 16; ++k) {
+    const SRow& r = m_aSavedRows[k];
+    NProduction::SetRow(k, r.workers, r.perWorker, r.rawPerOutput, r.raw);
+  }
 }
 
 void CTownFixture::UseBarrelSize(int32_t barrel) {

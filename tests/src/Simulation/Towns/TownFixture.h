@@ -114,7 +114,7 @@ class CTownFixture : public ::testing::Test,
   // Messages of one kind posted so far.
   size_t CountMessages(int32_t kind) const;
   // Sets the barrel size and a base price of 100 for every goods; both are restored at the
-  // end of the test, as are the demand factors.
+  // end of the test, as are the demand factors and the production tables.
   void UseBarrelSize(int32_t barrel);
 
  public:
@@ -256,6 +256,10 @@ class CTownFixture : public ::testing::Test,
   int32_t m_iSavedBarrel = 0;
   uint16_t m_auSavedPrices[20] = {};
   CFixed16 m_aSavedDemand[19] = {};
+  struct SRow {
+    uint8_t workers, raw;
+    uint16_t perWorker, rawPerOutput;
+  } m_aSavedRows[16] = {};
 };
 
 // Writes a record with `save` and reads it back into `load`, through the two-pass stream.
