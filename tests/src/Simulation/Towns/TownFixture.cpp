@@ -15,7 +15,10 @@ uint32_t FixtureClock() { return s_pClockOwner ? s_pClockOwner->time : 0; }
 void CFakeOffice::DailyUpdate() {
   ++dailyUpdates;
   CStadt* t = town.Get();
-  if (!t || outputPerUnit == 0) return;
+  if (!t) return;
+  // The enterprises ask the town for settlers to fill their free jobs.
+  t->AddSettlersNeeded(GetFreeJobs());
+  if (outputPerUnit == 0) return;
   const int32_t made = outputPerUnit * workers;
   t->GetGoods().AlterAmount(kind, made);
   t->GetGoods().AddDailyProduction(kind, made);
@@ -198,4 +201,46 @@ SFakeConvoy* CTownFixture::Convoy(CConvoyHandle h) const {
 SFakeNpc* CTownFixture::Npc(CNPCHandle h) const {
   auto it = m_Npcs.find(h.GetIndex());
   return it == m_Npcs.end() ? nullptr : &it->second;
+}
+
+std::vector<uint8_t> LegacyStoreRecord(uint32_t version) {
+  std::vector<uint8_t> bytes(1200);
+  MemStream out(bytes.data(), bytes.size());
+  // The goods store: a spare word first, no total load.
+  out.WriteU32(0);
+  for (int i = 0; i < 60; ++i) out.WriteU32(0);
+  for (int i = 0; i < 6; ++i) out.WriteU16(0);
+  // The town-state part.
+  if (version >= 1014) {
+    out.WriteU32(0);
+    out.WriteU32(0);
+  }
+  for (int i = 0; i < 3; ++i) out.WriteU32(0);  // celebration, state, flags
+  out.WriteI16(65 * 256);
+  out.WriteI16(65 * 256);
+  for (int i = 0; i < 3; ++i) out.WriteU8(0);
+  CKontorHandle().MemoryWrite(out);
+  out.WriteU16(0x3);
+  out.WriteU8(6);
+  if (version >= 1012) out.WriteU8(2);
+  out.WriteU32(1);
+  out.WriteU32(2);
+  out.WriteU16(100);
+  out.WriteU16(25);  // the second soldier word
+  out.WriteU16(900);
+  out.WriteU16(0);
+  out.WriteU16(4);
+  out.WriteU16(0);
+  out.WriteU16(960);
+  out.WriteU16(60);
+  for (uint8_t g = 0; g < 20; ++g)
+    for (uint32_t i = 1; i <= 4; ++i) out.WriteU32(i * 1000);
+  for (int i = 0; i < 20; ++i) out.WriteI16(0);
+  for (int i = 0; i < 20; ++i) out.WriteU32(0);
+  out.WriteU8(0);
+  out.WriteU32(2560);
+  out.WriteI32(0);
+  for (int i = 0; i < 20; ++i) out.WriteU32(0);
+  bytes.resize(out.GetOffset());
+  return bytes;
 }

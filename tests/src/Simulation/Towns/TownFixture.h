@@ -262,6 +262,10 @@ class CTownFixture : public ::testing::Test,
   } m_aSavedRows[16] = {};
 };
 
+// A town store record of an old save version (1010 to 1028): nation 6, 100 + 25 soldiers,
+// 900 inhabitants, 4 settlers asked for, goods mask 3, thresholds 1000..4000.
+std::vector<uint8_t> LegacyStoreRecord(uint32_t version);
+
 // Writes a record with `save` and reads it back into `load`, through the two-pass stream.
 template <class FSave, class FLoad>
 void RoundTrip(FSave&& save, FLoad&& load) {

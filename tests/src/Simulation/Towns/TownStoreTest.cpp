@@ -262,42 +262,9 @@ TEST_F(TownStore, SaveRecordAndOldVersions) {
 }
 
 TEST_F(TownStore, OldRecordLayout) {
-  // Version 1010: no home nation, soldiers in two words, spare words, no settler growth,
-  // and a town-state part without its dates.
-  std::vector<uint8_t> bytes(1200);
-  MemStream out(bytes.data(), bytes.size());
-  CWarenLager().Save(out);  // a 1010 store has a word before it, below
-  bytes.assign(bytes.size(), 0);
-  out = MemStream(bytes.data(), bytes.size());
-  out.WriteU32(0);
-  for (int i = 0; i < 60; ++i) out.WriteU32(0);
-  for (int i = 0; i < 6; ++i) out.WriteU16(0);
-  for (int i = 0; i < 3; ++i) out.WriteU32(0);  // celebration, state, flags
-  out.WriteI16(65 * 256);
-  out.WriteI16(65 * 256);
-  for (int i = 0; i < 3; ++i) out.WriteU8(0);
-  CKontorHandle().MemoryWrite(out);
-  out.WriteU16(0x3);
-  out.WriteU8(6);  // nation 6: home nation 2
-  out.WriteU32(1);
-  out.WriteU32(2);
-  out.WriteU16(100);
-  out.WriteU16(25);  // more soldiers
-  out.WriteU16(900);
-  out.WriteU16(0);
-  out.WriteU16(4);
-  out.WriteU16(0);
-  out.WriteU16(960);
-  out.WriteU16(60);
-  for (uint8_t g = 0; g < 20; ++g)
-    for (uint32_t i = 1; i <= 4; ++i) out.WriteU32(i * 1000);
-  for (int i = 0; i < 20; ++i) out.WriteI16(0);
-  for (int i = 0; i < 20; ++i) out.WriteU32(0);
-  out.WriteU8(0);
-  out.WriteU32(2560);
-  out.WriteI32(0);
-  for (int i = 0; i < 20; ++i) out.WriteU32(0);
-  bytes.resize(out.GetOffset());
+  // Version 1010: no home nation, soldiers in two words, spare words, no settler growth, and a
+  // town-state part without its dates.
+  std::vector<uint8_t> bytes = LegacyStoreRecord(1010);
   CStadt& town = NewTown();
   MemStream in(bytes.data(), bytes.size());
   static_cast<CStadtLager&>(town).Load(in, 1010);
