@@ -126,9 +126,11 @@ struct Mount {
   std::string point;
   int users = 0;
 };
+// Never destroyed: archive sets held by other static objects (the 2D library's archive
+// manager) are released at exit, after function-local statics made later are gone.
 std::map<std::string, Mount>& Mounts() {
-  static std::map<std::string, Mount> mounts;
-  return mounts;
+  static auto* mounts = new std::map<std::string, Mount>;
+  return *mounts;
 }
 
 bool MountArchive(const std::string& real, std::string& point) {
