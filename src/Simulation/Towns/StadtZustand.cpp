@@ -89,23 +89,18 @@ void CStadtZustand::AddCelebration(uint8_t kind) {
   if (kind < 3) SetAlq(m_iAlq + kGain[kind]);
 }
 
-void CStadtZustand::MarkHospital(bool finished) {
-  if (HasState(kHospitalPlaced)) {
-    if (finished) m_uState |= kHospitalOpen;
+void CStadtZustand::MarkBuilding(uint32_t placed, uint32_t open, uint32_t& placedTime, bool finished) {
+  if (HasState(placed)) {
+    if (finished) m_uState |= open;
   } else {
-    m_uState |= kHospitalPlaced;
-    m_uHospitalTime = TownWorld().GetTime();
+    m_uState |= placed;
+    placedTime = TownWorld().GetTime();
   }
 }
 
-void CStadtZustand::MarkSchool(bool finished) {
-  if (HasState(kSchoolPlaced)) {
-    if (finished) m_uState |= kSchoolOpen;
-  } else {
-    m_uState |= kSchoolPlaced;
-    m_uSchoolTime = TownWorld().GetTime();
-  }
-}
+void CStadtZustand::MarkHospital(bool finished) { MarkBuilding(kHospitalPlaced, kHospitalOpen, m_uHospitalTime, finished); }
+
+void CStadtZustand::MarkSchool(bool finished) { MarkBuilding(kSchoolPlaced, kSchoolOpen, m_uSchoolTime, finished); }
 
 void CStadtZustand::StartStorm() {
   const bool was = m_uStormDays != 0;

@@ -94,6 +94,8 @@ class CStadtZustand {
   bool RaiseState(uint32_t bits);
   // Clears state bits that are set and announces it when asked; false when none was set.
   bool DropState(uint32_t bits, bool announce);
+  // A public building placed (with its date) or, once placed, opened.
+  void MarkBuilding(uint32_t placed, uint32_t open, uint32_t& placedTime, bool finished);
 
   uint32_t m_uCelebrationTime = 0;
   uint32_t m_uState = 0;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/TownSignals.h"
 #include "TownFixture.h"
 
@@ -13,8 +12,7 @@ class Conditions : public CTownFixture {
  protected:
   void SetUp() override {
     CTownFixture::SetUp();
-    UseBarrelSize(1000);
-    for (uint8_t g = 0; g < kMarketGoods; ++g) NProduction::SetDemandFactor(g, CFixed16::FromInt(1));
+    UseSimpleEconomy();
     m_Connection = GetTownChangedSignal().connect([this](CStadtHandle) { ++changes; });
   }
   void TearDown() override {
@@ -24,21 +22,11 @@ class Conditions : public CTownFixture {
   // A town of 1200 people (in an office of the player when asked) with the quality of life
   // given.
   CStadt& Town(int alq, bool playerOffice = false) {
-    CStadt& town = NewTown();
-    SFakeTrader human;
-    human.kind = 0;
-    human.rank = 2;
-    player = AddTrader(human);
-    CFakeOffice& office = AddOffice(town, playerOffice ? player : AddTrader(SFakeTrader{}));
-    office.houses = 12;
-    office.capacity = office.workers = 300;
-    town.RecountHousing();
+    CStadt& town = PeopledTown(300, playerOffice, 12);
     town.AlterAlq(Alq(alq) - town.GetAlq());
     changes = 0;
     return town;
   }
-  static CFakeOffice& OfficeOf(CStadt& town) { return static_cast<CFakeOffice&>(*town.GetFirstKontor()); }
-
   int changes = 0;
 
  private:
@@ -88,7 +76,7 @@ TEST_F(Conditions, PlagueInAPoorTown) {
 
 TEST_F(Conditions, RatsEatThePlayersFood) {
   CStadt& town = Town(65, true);
-  CFakeOffice& office = OfficeOf(town);
+  CFakeOffice& office = FirstOffice(town);
   for (uint8_t g : {WEIZEN, FRUCHT, MAIS, FLEISCH}) office.store.AlterUnits(g, 100);
   town.SetRats(true);
   EXPECT_TRUE(town.HasState(kRats));
@@ -116,7 +104,7 @@ TEST_F(Conditions, RatsSpareSmallStores) {
   for (const Case& c : cases) {
     CStadt& town = Town(65, true);
     Trader(player)->rank = c.rank;
-    for (uint8_t g : {WEIZEN, FRUCHT, MAIS, FLEISCH}) OfficeOf(town).store.AlterUnits(g, c.barrels);
+    for (uint8_t g : {WEIZEN, FRUCHT, MAIS, FLEISCH}) FirstOffice(town).store.AlterUnits(g, c.barrels);
     ratsLetters.clear();
     town.SetRats(false);
     EXPECT_EQ(ratsLetters.size(), c.eaten ? 1u : 0u) << int{c.rank} << " " << c.barrels;

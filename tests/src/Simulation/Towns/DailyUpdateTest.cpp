@@ -18,22 +18,14 @@ class DailyUpdate : public CTownFixture {
  protected:
   void SetUp() override {
     CTownFixture::SetUp();
-    UseBarrelSize(1000);
-    for (uint8_t g = 0; g < kMarketGoods; ++g) NProduction::SetDemandFactor(g, CFixed16::FromInt(1));
+    UseSimpleEconomy();
   }
   // A town with one office of a computer trader: `units` worker units housed in its houses.
   CStadt& Town(uint16_t units, uint16_t houses, int alq = 65) {
-    CStadt& town = NewTown();
-    SFakeTrader computer;
-    computer.money = 50000;
-    CFakeOffice& office = AddOffice(town, AddTrader(computer));
-    office.capacity = office.workers = units;
-    office.houses = houses;
-    town.RecountHousing();
+    CStadt& town = PeopledTown(units, false, houses);
     town.AlterAlq(Alq(alq) - town.GetAlq());
     return town;
   }
-  static CFakeOffice& OfficeOf(CStadt& town) { return static_cast<CFakeOffice&>(*town.GetFirstKontor()); }
 };
 
 TEST_F(DailyUpdate, RunsItsStepsInOrder) {
@@ -41,7 +33,7 @@ TEST_F(DailyUpdate, RunsItsStepsInOrder) {
   town.SetStateFlags(NTownFlags::kGovernorSeat);
   town.GetGoods().AlterAmount(RUM, 50000);
   town.GetGoods().SetDailyRawMaterials(HOLZ, 999);
-  CFakeOffice& office = OfficeOf(town);
+  CFakeOffice& office = FirstOffice(town);
   office.kind = RUM;
   office.outputPerUnit = 2;
   town.DailyUpdate();
@@ -84,7 +76,7 @@ TEST_F(DailyUpdate, PopulationDecline) {
   };
   for (const Case& c : cases) {
     CStadt& town = Town(1250, 50, c.alq);
-    OfficeOf(town).houses = c.houses;
+    FirstOffice(town).houses = c.houses;
     town.RecountHousing();
     town.SetStateBits(c.state);
     town.SetSoldiers(40);
@@ -92,7 +84,7 @@ TEST_F(DailyUpdate, PopulationDecline) {
     uint32_t workers = 5000;
     const int32_t settlers = town.GetGoods().GetUnits(SIEDLER);
     town.PopulationDecline(workers);
-    EXPECT_EQ(OfficeOf(town).workers, c.unitsLeft) << c.what;
+    EXPECT_EQ(FirstOffice(town).workers, c.unitsLeft) << c.what;
     EXPECT_EQ(workers, 40u + 4u * c.unitsLeft) << c.what;
     EXPECT_EQ(town.GetGoods().GetUnits(SIEDLER) - settlers, 1250 - c.unitsLeft) << c.what;
   }
@@ -115,7 +107,7 @@ TEST_F(DailyUpdate, SettlersMoveIntoFreeJobsUpToTheLimits) {
   };
   for (const Case& c : cases) {
     CStadt& town = Town(static_cast<uint16_t>(c.people / 4), c.houses);
-    CFakeOffice& office = OfficeOf(town);
+    CFakeOffice& office = FirstOffice(town);
     office.capacity = static_cast<uint16_t>(office.workers + c.asked);
     town.RecountHousing();
     town.SetStateBits(c.state);
@@ -157,7 +149,7 @@ TEST_F(DailyUpdate, SailorsDriftTowardTheTownsShare) {
 
 TEST_F(DailyUpdate, HouseBuildingWhenNearlyFull) {
   CStadt& town = Town(300, 10);  // 1200 people in 1200 places
-  OfficeOf(town).owner = AddTrader([] {
+  FirstOffice(town).owner = AddTrader([] {
     SFakeTrader human;
     human.kind = 0;
     human.money = 1000000;
@@ -171,7 +163,7 @@ TEST_F(DailyUpdate, HouseBuildingWhenNearlyFull) {
   town.CheckHouseBuilding();
   EXPECT_TRUE(buildings.empty());  // it waits until the population falls again
 
-  OfficeOf(town).residents = 1000;
+  FirstOffice(town).residents = 1000;
   town.RecountHousing();
   town.RebalanceWorkers(1000);
   town.CheckHouseBuilding();
@@ -241,16 +233,16 @@ TEST_F(TownDayEvent, RunsTheDayShipyardTraderAndSupply) {
   SFakeTrader local;
   local.kind = 3;
   local.ownsConvoy = false;
-  OfficeOf(town).owner = AddTrader(local);
+  FirstOffice(town).owner = AddTrader(local);
   governorSeats = 4;
   CreateTownDayEvent(town.GetHandle());
 
   time = 1001 * 256;  // slot 0: due at the day's start
   GetEventSystem().RunDue(time);
-  EXPECT_EQ(OfficeOf(town).dailyUpdates, 1);
+  EXPECT_EQ(FirstOffice(town).dailyUpdates, 1);
   EXPECT_EQ(offeredShips.size(), 5u);  // five offers on the first run
   EXPECT_EQ(treasureFleetUpdates, 1);
-  EXPECT_EQ(Trader(OfficeOf(town).owner)->convoysAcquired, 0);  // not the first of the month
+  EXPECT_EQ(Trader(FirstOffice(town).owner)->convoysAcquired, 0);  // not the first of the month
   const CEventTownDay* event = CEventTownDay::Find(town.GetHandle());
   EXPECT_EQ(event->GetShipyardInterval(), 4);
   EXPECT_EQ(event->GetShipyardTime(), time + 4 * 256);
@@ -260,9 +252,9 @@ TEST_F(TownDayEvent, RunsTheDayShipyardTraderAndSupply) {
     time = (1000 + day) * 256;
     GetEventSystem().RunDue(time);
   }
-  EXPECT_EQ(OfficeOf(town).dailyUpdates, 11);
+  EXPECT_EQ(FirstOffice(town).dailyUpdates, 11);
   EXPECT_EQ(offeredShips.size(), 5u + 2u);  // then one every four days
-  EXPECT_EQ(Trader(OfficeOf(town).owner)->convoysAcquired, 10);
+  EXPECT_EQ(Trader(FirstOffice(town).owner)->convoysAcquired, 10);
   EXPECT_EQ(supplyConvoys, 1);  // 2560 ticks after creation
 
   // A town that is gone ends its event.

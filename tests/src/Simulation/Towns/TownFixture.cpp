@@ -90,6 +90,26 @@ void CTownFixture::UseBarrelSize(int32_t barrel) {
   for (uint8_t g = 0; g < 20; ++g) SetGoodsBasePrice(g, 100);
 }
 
+void CTownFixture::UseSimpleEconomy() {
+  UseBarrelSize(1000);
+  for (uint8_t g = 0; g < 19; ++g) NProduction::SetDemandFactor(g, CFixed16::FromInt(1));
+}
+
+CStadt& CTownFixture::PeopledTown(uint16_t units, bool playerOffice, uint16_t houses) {
+  CStadt& town = NewTown();
+  SFakeTrader human;
+  human.kind = 0;
+  human.rank = 2;
+  player = AddTrader(human);
+  SFakeTrader computer;
+  computer.money = 50000;
+  CFakeOffice& office = AddOffice(town, playerOffice ? player : AddTrader(computer));
+  office.capacity = office.workers = units;
+  office.houses = houses ? houses : static_cast<uint16_t>(units / 30 + 1);
+  town.RecountHousing();
+  return town;
+}
+
 CStadt& CTownFixture::NewTown() {
   const CStadtHandle handle = towns.Insert();
   return *handle.Get();

@@ -116,6 +116,13 @@ class CTownFixture : public ::testing::Test,
   // Sets the barrel size and a base price of 100 for every goods; both are restored at the
   // end of the test, as are the demand factors and the production tables.
   void UseBarrelSize(int32_t barrel);
+  // Barrels of 1000 units, base prices of 100 and a daily demand of one unit per inhabitant.
+  void UseSimpleEconomy();
+  // A town of `units` × 4 people who work and live in one office: the human player's when
+  // asked, else a computer trader's with 50,000 gold. The player (kind 0, rank 2) is made
+  // either way. Without a house count there are houses for all.
+  CStadt& PeopledTown(uint16_t units, bool playerOffice = false, uint16_t houses = 0);
+  static CFakeOffice& FirstOffice(CStadt& town) { return static_cast<CFakeOffice&>(*town.GetFirstKontor()); }
 
  public:
   // ITownWorld

@@ -15,20 +15,7 @@ class TownObject : public CTownFixture {
     CTownFixture::SetUp();
     UseBarrelSize(1000);
   }
-  // A town of `units` × 4 people working and living in the player's or a computer trader's office.
-  CStadt& Town(uint16_t units, bool playerOffice = false) {
-    CStadt& town = NewTown();
-    SFakeTrader human;
-    human.kind = 0;
-    human.rank = 8;
-    player = AddTrader(human);
-    CFakeOffice& office = AddOffice(town, playerOffice ? player : AddTrader(SFakeTrader{}));
-    office.capacity = office.workers = units;
-    office.houses = static_cast<uint16_t>(units / 30 + 1);
-    town.RecountHousing();
-    return town;
-  }
-  static CFakeOffice& OfficeOf(CStadt& town) { return static_cast<CFakeOffice&>(*town.GetFirstKontor()); }
+  CStadt& Town(uint16_t units, bool playerOffice = false) { return PeopledTown(units, playerOffice); }
 };
 
 TEST_F(TownObject, SettlerFiguresAndFlags) {
@@ -132,14 +119,14 @@ TEST_F(TownObject, StockLossesAndTheNativesRaid) {
   CStadt& town = Town(250, true);  // 1000 people
   for (uint8_t g = 0; g < kMarketGoods; ++g) {
     town.GetGoods().AlterUnits(g, 100);
-    OfficeOf(town).store.AlterUnits(g, 10);
+    FirstOffice(town).store.AlterUnits(g, 10);
   }
   town.DestroyStock();
   town.DestroyPlayerStock();
   for (uint8_t g = 0; g < kMarketGoods; ++g) {
     const int16_t left = town.GetGoods().GetUnits(g);
     EXPECT_TRUE(left == 100 || left == 70 || left == 40 || left == 0) << left;
-    const int16_t office = OfficeOf(town).store.GetUnits(g);
+    const int16_t office = FirstOffice(town).store.GetUnits(g);
     EXPECT_TRUE(office == 10 || office == 7 || office == 4 || office == 0) << office;
   }
 
@@ -166,7 +153,7 @@ TEST_F(TownObject, ConvoysTakeSettlersAndGoods) {
   EXPECT_EQ(town.ConvoyTakesSettlers(convoy), 30);
   EXPECT_EQ(Convoy(convoy)->cargo[SIEDLER], 40);
   EXPECT_EQ(town.GetGoods().GetUnits(SIEDLER), 0);
-  EXPECT_EQ(OfficeOf(town).workers, 70);
+  EXPECT_EQ(FirstOffice(town).workers, 70);
   EXPECT_EQ(town.GetPopulation(), 280);
 
   town.InitRegion(1, 1, 1u << RUM);
@@ -184,8 +171,8 @@ TEST_F(TownObject, ConvoysTakeSettlersAndGoods) {
 TEST_F(TownObject, ATraderEntersTheTown) {
   CStadt& town = Town(10, true);
   town.SetStateBits(kTavernOpen | kPlague | kFounded);
-  OfficeOf(town).shortOfRaw = true;
-  OfficeOf(town).capacity = 20;
+  FirstOffice(town).shortOfRaw = true;
+  FirstOffice(town).capacity = 20;
   AddNpc(town, {CStadt::kGovernor, 0, true, {}});
   town.OnTraderEnters(player);
   EXPECT_EQ(calls, (std::vector<std::string>{"enters", "missions"}));

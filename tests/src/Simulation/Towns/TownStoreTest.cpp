@@ -12,8 +12,7 @@ class TownStore : public CTownFixture {
  protected:
   void SetUp() override {
     CTownFixture::SetUp();
-    UseBarrelSize(1000);
-    for (uint8_t g = 0; g < kMarketGoods; ++g) NProduction::SetDemandFactor(g, CFixed16::FromInt(1));
+    UseSimpleEconomy();
   }
   // Houses the people in an office of a computer trader, through the town's own housing count.
   void SetPopulation(CStadt& town, uint16_t people) {
