@@ -101,7 +101,7 @@ class CBenchWorld : public ITownWorld,
   CStadt& Town(uint16_t i) { return *CStadtHandle::Make(i, 1).Get(); }
   void NextDay() { m_uTime += 256; }
 
-  uint32_t GetTime() const override { return m_uTime; }
+  uint32_t GetGameTime() const override { return m_uTime; }
   uint16_t GetDayOfYear() const override { return static_cast<uint16_t>(m_uTime / 256 % 365); }
   uint8_t GetDayOfMonth() const override { return 2; }
   CRandom& GetWorldRandom() override { return m_Random; }
@@ -111,7 +111,7 @@ class CBenchWorld : public ITownWorld,
   void RemoveTownFromNation(uint8_t, CStadtHandle) override {}
   uint32_t GetNationDemand(uint8_t, uint8_t) const override { return 50000; }
   uint32_t GetNationPopulation(uint8_t) const override { return 15 * 1000; }
-  uint8_t CountGovernorSeats() const override { return 6; }
+  uint8_t CountMarkedTowns() const override { return 6; }
   void UpdateTreasureFleetFlag(CStadtHandle) override {}
   bool GetTownPosition(uint16_t, int16_t&, int16_t&) const override { return false; }
   CHaendlerHandle GetPlayerHandle() const override { return CHaendlerHandle(); }

@@ -26,7 +26,7 @@ CEventTownDay* CEventTownDay::Find(CStadtHandle town) {
 CEventHandle CEventTownDay::Create(CStadtHandle town) {
   const CStadt* t = town.Get();
   if (!t || Find(town)) return CEventHandle();
-  const uint32_t now = TownWorld().GetTime();
+  const uint32_t now = TownWorld().GetGameTime();
   auto event = std::make_unique<CEventTownDay>();
   event->m_Town = town;
   // Only the seats make ship offers and receive supply convoys.
@@ -65,12 +65,12 @@ uint32_t CEventTownDay::Work() {
     const CHaendlerHandle local = town->GetLocalTrader();
     if (world.IsTraderPresent(local) && !world.OwnsConvoy(local)) world.AcquireConvoy(local);
   }
-  const uint32_t now = world.GetTime();
+  const uint32_t now = world.GetGameTime();
   if (now >= m_uShipyardTime) {
     town->HarbourDailyOffer();
     if (m_uShipyardInterval == 0) {
       for (int i = 0; i < 4; ++i) town->HarbourDailyOffer();
-      m_uShipyardInterval = world.CountGovernorSeats();
+      m_uShipyardInterval = world.CountMarkedTowns();
     }
     m_uShipyardTime = now + uint32_t{m_uShipyardInterval} * 256;
   }

@@ -442,7 +442,7 @@ void CStadt::DailyUpdate() {
   UpdateGarrisonWeapons();
   buildings.DailyBuildings(*this);
   UpdateSettlerFlags();
-  if (m_uStormDays != 0) m_uLastStormTime = TownWorld().GetTime();
+  if (m_uStormDays != 0) m_uLastStormTime = TownWorld().GetGameTime();
   StormCountdown();
   if (HasFlags(NTownFlags::kSeat)) TownConvoys().HarbourMilitaryStep(m_Self);
   m_Goods.RecomputeLoad();
@@ -567,7 +567,7 @@ void CStadt::SpawnTavernCaptain(CHaendlerHandle trader) {
   ITownWorld& world = TownWorld();
   CRandom& random = world.GetSyncRandom();
   const uint32_t rank = world.GetRank(trader);
-  const uint32_t day = m_Self.GetValue() + world.GetTime() / 256;
+  const uint32_t day = m_Self.GetValue() + world.GetGameTime() / 256;
   if (rank > 5 && day % 10 == 9) {
     const uint8_t drawn = static_cast<uint8_t>(world.GetDayOfYear() & 7);
     const uint8_t skill = static_cast<uint8_t>(rank / 2 + (random.Next() & 3) + 1);
@@ -626,7 +626,7 @@ void CStadt::PostTownMessages() {
 // The interface's running sum
 
 void CStadt::ForgetOldRecentAmount() {
-  if (TownWorld().GetTime() - m_uRecentTime >= kRecentSpan) m_uRecentAmount = 0;
+  if (TownWorld().GetGameTime() - m_uRecentTime >= kRecentSpan) m_uRecentAmount = 0;
 }
 
 uint32_t CStadt::GetRecentAmount() {
@@ -637,7 +637,7 @@ uint32_t CStadt::GetRecentAmount() {
 void CStadt::AddRecentAmount(uint32_t amount) {
   ForgetOldRecentAmount();
   m_uRecentAmount += amount;
-  m_uRecentTime = TownWorld().GetTime();
+  m_uRecentTime = TownWorld().GetGameTime();
 }
 
 // ---------------------------------------------------------------------------------------

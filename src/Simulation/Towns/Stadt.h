@@ -40,8 +40,8 @@ class CStadt : public CStadtLager {
   uint16_t GetSailorCount() const { return m_uSailors; }
   uint32_t GetLastStormTime() const { return m_uLastStormTime; }
 
-  // A storm reaches the town.
-  void OnStorm() { StartStorm(); }
+  // A storm reaches the town: its farms suffer for six days, whatever the damage.
+  void OnStorm(CUnwetterHandle, int32_t) { StartStorm(); }
 
   // Settlers: those wanted beyond the store (rich towns only), missing, spare and surplus.
   int32_t GetSettlersNeeded() const;

@@ -430,7 +430,7 @@ void CStadtLager::EndTownBattle(bool harbour, bool lossOfLife, bool guard) {
     m_uState |= kDisasterHold;
     UpdateWealthLevel(m_uPopulation);
   }
-  if (guard) m_uGuardUntil = TownWorld().GetTime() + kConditionTicks;
+  if (guard) m_uGuardUntil = TownWorld().GetGameTime() + kConditionTicks;
   DropState(harbour ? kHarbourBattle : kLandBattle, true);
 }
 

@@ -85,7 +85,7 @@ void CStadtZustand::SetLandBattle() {
 
 void CStadtZustand::AddCelebration(uint8_t kind) {
   static constexpr int32_t kGain[3] = {3 * kWhole, 6 * kWhole, 10 * kWhole};
-  m_uCelebrationTime = TownWorld().GetTime();
+  m_uCelebrationTime = TownWorld().GetGameTime();
   if (kind < 3) SetAlq(m_iAlq + kGain[kind]);
 }
 
@@ -94,7 +94,7 @@ void CStadtZustand::MarkBuilding(uint32_t placed, uint32_t open, uint32_t& place
     if (finished) m_uState |= open;
   } else {
     m_uState |= placed;
-    placedTime = TownWorld().GetTime();
+    placedTime = TownWorld().GetGameTime();
   }
 }
 

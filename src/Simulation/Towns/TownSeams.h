@@ -1,7 +1,7 @@
 #pragma once
 // What the towns need of the world and of the subsystems around them, as small interfaces
-// that the world connects when it starts (SetTownSeams). The towns call nothing else outside
-// their own Parts: the world's clock, generators, nations and traders; the news (messages,
+// that the world connects when it starts (SetTownSeams). The towns reach nothing else outside
+// the economy: the world's clock, generators, nations and traders; the news (messages,
 // chronicle, letters, town-state events, mission events); the NPCs; the convoys, harbour and
 // battles; the trading offices; and the building part of a town (house map, buildings,
 // counters). A town that needs a seam that is not connected throws CException.
@@ -22,7 +22,7 @@ struct LoanOffer;
 class ITownWorld {
  public:
   virtual ~ITownWorld() = default;
-  virtual uint32_t GetTime() const = 0;
+  virtual uint32_t GetGameTime() const = 0;
   virtual uint16_t GetDayOfYear() const = 0;
   virtual uint8_t GetDayOfMonth() const = 0;
   virtual CRandom& GetWorldRandom() = 0;
@@ -37,7 +37,7 @@ class ITownWorld {
   virtual uint32_t GetNationDemand(uint8_t nation, uint8_t goods) const = 0;
   virtual uint32_t GetNationPopulation(uint8_t nation) const = 0;
   // The number of governor's seats among the towns.
-  virtual uint8_t CountGovernorSeats() const = 0;
+  virtual uint8_t CountMarkedTowns() const = 0;
   virtual void UpdateTreasureFleetFlag(CStadtHandle town) = 0;
   // The sea-chart position of a town number; false when the number has none.
   virtual bool GetTownPosition(uint16_t number, int16_t& x, int16_t& y) const = 0;

@@ -83,13 +83,13 @@ TEST_F(GoodsData, TheShippedFileMakesABalancedEconomy) {
   for (uint8_t k = 0; k < NGoods::kProducible; ++k) {
     SCOPED_TRACE(NGoods::GetKey(k));
     const uint8_t w = NProduction::GetWorkersPerEnterprise(k);
-    const int64_t perBarrelCost = (int64_t{w} * 5 + 50) * 19200 / (int64_t{NProduction::GetOutputPerWorker(k)} * w);
+    const int64_t perBarrelCost = (int64_t{w} * 5 + 50) * NGoods::GetBarrelSize() / (int64_t{NProduction::GetOutputPerWorker(k)} * w);
     const uint8_t raw = NProduction::GetRawGoods(k);
     int64_t rawCost = 0;
     if (raw != NGoods::kNone) {
       ASSERT_LT(raw, NGoods::kMarketGoods);
       EXPECT_NE(raw, k);
-      rawCost = int64_t{NProduction::GetRawPerOutput(k)} * GetGoodsBasePrice(raw) / 19200;
+      rawCost = int64_t{NProduction::GetRawPerOutput(k)} * GetGoodsBasePrice(raw) / NGoods::GetBarrelSize();
     }
     // Every enterprise earns its wages, upkeep and raw material at the base price.
     EXPECT_LT(perBarrelCost + rawCost, GetGoodsBasePrice(k));

@@ -126,7 +126,7 @@ class CTownFixture : public ::testing::Test,
 
  public:
   // ITownWorld
-  uint32_t GetTime() const override { return time; }
+  uint32_t GetGameTime() const override { return time; }
   uint16_t GetDayOfYear() const override { return static_cast<uint16_t>(time / 256 % 365); }
   uint8_t GetDayOfMonth() const override { return dayOfMonth; }
   CRandom& GetWorldRandom() override { return worldRandom; }
@@ -136,7 +136,7 @@ class CTownFixture : public ::testing::Test,
   void RemoveTownFromNation(uint8_t nation, CStadtHandle town) override;
   uint32_t GetNationDemand(uint8_t nation, uint8_t goods) const override { return nations[nation].demand[goods]; }
   uint32_t GetNationPopulation(uint8_t nation) const override { return nations[nation].population; }
-  uint8_t CountGovernorSeats() const override { return governorSeats; }
+  uint8_t CountMarkedTowns() const override { return governorSeats; }
   void UpdateTreasureFleetFlag(CStadtHandle) override { ++treasureFleetUpdates; }
   bool GetTownPosition(uint16_t number, int16_t& x, int16_t& y) const override;
   CHaendlerHandle GetPlayerHandle() const override { return player; }

@@ -149,7 +149,8 @@ TEST_F(TownObject, ConvoysTakeSettlersAndGoods) {
   SFakeConvoy c;
   c.freeRoom = 40;
   const CConvoyHandle convoy = AddConvoy(c);
-  // 10 from the store, then 30 % of... at most 35 % of the 100 worker units: 30 lured away.
+  // 10 from the store; the 30 places left are fewer than 35 % of the 100 worker units, so
+  // 30 are lured away from the enterprises.
   EXPECT_EQ(town.ConvoyTakesSettlers(convoy), 30);
   EXPECT_EQ(Convoy(convoy)->cargo[SIEDLER], 40);
   EXPECT_EQ(town.GetGoods().GetUnits(SIEDLER), 0);
