@@ -1,0 +1,66 @@
+#pragma once
+// One production unit of a trading office: the enterprises of one goods kind with their jobs
+// and workers, in a singly linked chain per office. The chain's save form is a list of
+// records, each followed by a continuation byte.
+
+#include <cstdint>
+#include <memory>
+
+#include "Simulation/Templates/Handles.h"
+#include "Simulation/Templates/MemStream.h"
+
+class CEnterprise {
+ public:
+  static constexpr const char* kSource = "Simulation/menschen";
+  enum : int32_t { kLineWrongTown = 86, kLineBadKind = 95, kLineNoMemory = 116, kLineBadContinuation = 123 };
+
+  struct SOutput {
+    int64_t output = 0;     // internal units of the goods kind
+    uint8_t rawGoods = 0;   // the raw material's goods id, 20 or more for none
+    int64_t rawAmount = 0;  // internal units of raw material the output needs
+  };
+
+  CEnterprise(CStadtHandle town, uint8_t kind) : m_Town(town), m_uKind(kind) {}
+  CEnterprise(const CEnterprise&) = delete;
+  CEnterprise& operator=(const CEnterprise&) = delete;
+  // Frees the chain behind it iteratively, so that a long loaded chain cannot exhaust the stack.
+  ~CEnterprise();
+
+  CStadtHandle GetTown() const { return m_Town; }
+  uint8_t GetKind() const { return m_uKind; }
+  uint16_t GetCapacity() const { return m_uCapacity; }
+  uint16_t GetWorkers() const { return m_uWorkers; }
+  uint8_t GetPending() const { return m_uPending; }
+  uint8_t GetPercent() const { return m_uPercent; }
+  uint8_t GetStalled() const { return m_uStalled; }
+  CEnterprise* GetNext() const { return m_pNext.get(); }
+
+  // Field access for the office code that owns the chain.
+  void SetFigures(uint16_t capacity, uint16_t workers, uint8_t pending, uint8_t percent);
+  void SetStalled(uint8_t stalled) { m_uStalled = stalled; }
+  // Puts a record behind this one, ahead of the rest of the chain.
+  void InsertNext(std::unique_ptr<CEnterprise> next);
+
+  // A day's output: planned counts every job (with pending: also the buildings under way)
+  // at the workforce percentage, or at full staff with `full`; otherwise the workers (full)
+  // or the jobs at the percentage. The raw material follows from the product.
+  SOutput CalcDailyOutput(bool ignored, bool planned, bool full, bool withPending) const;
+
+  // Writes this record and every one after it.
+  void SaveList(MemStream& stream) const;
+  // Reads a saved list into this record and the records after it; the stored town must be
+  // this record's town. Throws CLoadExeption on damaged data.
+  void LoadList(MemStream& stream);
+
+ private:
+  void ReadRecord(MemStream& stream);
+
+  CStadtHandle m_Town;
+  std::unique_ptr<CEnterprise> m_pNext;
+  uint16_t m_uCapacity = 0;
+  uint16_t m_uWorkers = 0;
+  uint8_t m_uPending = 0;
+  uint8_t m_uPercent = 100;
+  uint8_t m_uKind = 0;
+  uint8_t m_uStalled = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The program-wide signals of the towns, made on first use and kept until exit. Listeners
+// (the sea chart, the town view, the information pages) run inside the emitting call.
+
+#include <sigc++/sigc++.h>
+
+#include "Simulation/Templates/Handles.h"
+
+// A town changed in a way its markers and pages show.
+sigc::signal<void(CStadtHandle)>& GetTownChangedSignal();
+// A town was founded during play.
+sigc::signal<void(CStadtHandle)>& GetTownFoundedSignal();
+// The town view reported a click on a building: kind, house handle value.
+sigc::signal<void(int, int)>& GetBuildingClickedSignal();
