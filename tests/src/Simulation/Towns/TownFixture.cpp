@@ -7,6 +7,8 @@
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 
+namespace townfake {
+
 namespace {
 const CTownFixture* s_pClockOwner = nullptr;
 uint32_t FixtureClock() { return s_pClockOwner ? s_pClockOwner->time : 0; }
@@ -264,3 +266,5 @@ std::vector<uint8_t> LegacyStoreRecord(uint32_t version) {
   bytes.resize(out.GetOffset());
   return bytes;
 }
+
+}  // namespace townfake

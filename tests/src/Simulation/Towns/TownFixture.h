@@ -16,6 +16,9 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownSeams.h"
 
+// Its own namespace: the world tests in the same program have fakes of the same names.
+namespace townfake {
+
 struct SFakeTrader {
   bool present = true;
   uint8_t kind = 2;  // a local computer trader unless said otherwise
@@ -281,3 +284,7 @@ void RoundTrip(FSave&& save, FLoad&& load) {
   load(in);
   EXPECT_EQ(in.GetRemaining(), 0u);
 }
+
+}  // namespace townfake
+
+using namespace townfake;
