@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "App/RuntimeCheck.h"
 #include "App/SkarnelManager.h"
 #include "App/WinMain.h"
+#include "Simulation/Welt.h"
 #include "kestrand/Core.h"
 #include "skarnel/EngineException.h"
 #include "skarnel/Skarnel.h"
@@ -301,4 +303,19 @@ TEST(Components, StartInTheOrderTheirRegistrationsFix) {
   EXPECT_LT(pos("SkarnelManager"), pos("CV2ExtLoader"));
   EXPECT_LT(pos("SkarnelExtension"), pos("StartMenu"));
   EXPECT_LT(pos("Application"), pos("UserFiles"));
+}
+
+TEST(Components, TheWorldGetsItsTownTableWhenTheComponentsStart) {
+  bool found = false;
+  for (const auto& r : NKestrand::InitRegistry().Registrations()) {
+    if (r.name != "TownTable") continue;
+    found = true;
+    std::ostringstream out;
+    r.init(out);
+    EXPECT_TRUE(GetWelt().Towns().IsInstalled());
+    EXPECT_TRUE(GetWelt().Towns().IsEmpty());
+    r.exit();
+    EXPECT_FALSE(GetWelt().Towns().IsInstalled());
+  }
+  EXPECT_TRUE(found);
 }
