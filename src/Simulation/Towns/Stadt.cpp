@@ -602,10 +602,10 @@ void CStadt::PostTownMessages() {
     if (office->IsShortOfRawMaterials()) post(56);
     if (office->GetFreeJobs() > 0) post(55);
   }
+  // The plague is reported once a day, not twice.
   if (HasState(kPlague)) post(58);
   if (HasState(kGoldRush)) post(60);
   if (HasState(kRats)) post(61);
-  if (HasState(kPlague)) post(58);
   if (HasState(kFamine)) post(57);
   if (m_uStormDays != 0) post(59);
   if (HasState(kDisasterHold)) post(62);

@@ -185,7 +185,7 @@ TEST_F(TownObject, ATraderEntersTheTown) {
     EXPECT_EQ(m.a, h);
     kinds.push_back(m.kind);
   }
-  EXPECT_EQ(kinds, (std::vector<int32_t>{52, 56, 55, 58, 58}));
+  EXPECT_EQ(kinds, (std::vector<int32_t>{52, 56, 55, 58}));  // the plague once
   // Seen today: no missions again; a captain already waits.
   town.GetNpcs().Append(AddNpc(town, {CStadt::kCaptain, 3, false, {}}));
   town.OnTraderEnters(player);
