@@ -5,6 +5,7 @@
 
 #include "NavTestData.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Random.h"
 
 using navtest::Middle;
 
@@ -54,6 +55,11 @@ TEST(NavData, LineRule) {
       {"the ends are not tested", {{0, 2}, {8, 2}}, {0, 2}, {8, 2}, true},
       {"one land cell with water beside it", {{1, 1}}, {0, 0}, {8, 4}, true},
       {"both cells of a step are land", {{1, 1}, {1, 0}}, {0, 0}, {8, 4}, false},
+      // From (2, 2) to (12, 4) the row moves 0.2 a column from 2.5: it steps to row 3 at
+      // column 5 and stays there through column 9.
+      {"land where the line does not step", {{7, 3}}, {2, 2}, {12, 4}, false},
+      {"land on both sides of the line's cell", {{7, 2}, {7, 4}}, {2, 2}, {12, 4}, true},
+      {"two cells apart test the one between", {{3, 3}}, {3, 2}, {3, 4}, false},
       {"steep: one land cell", {{1, 1}}, {0, 0}, {4, 8}, true},
       {"steep: both cells of a step", {{1, 1}, {0, 1}}, {0, 0}, {4, 8}, false},
       {"an end outside the grid", {}, {0, 0}, {16, 4}, false},
@@ -375,6 +381,41 @@ TEST(NavData, RefusesInconsistentFiles) {
     EXPECT_EQ(nav.GetNodeCount(), 0) << c.what;
     EXPECT_FALSE(nav.GetLoadError().empty()) << c.what;
   }
+}
+
+// Damaged files either are refused or give data the route search can run on: nothing may
+// read out of bounds or walk for ever.
+TEST(NavData, DamagedFilesLoadCleanlyOrAreRefused) {
+  navtest::SChart good = navtest::MakeChart(WallArt(), {{16, 14}, {4, 14}, {28, 14}});
+  good.withJunctions = true;
+  good.junctions = {1, 1};
+  navtest::PutU32(good.junctions, 1);
+  good.junctions.push_back(0xFF);
+  CRandom random;
+  random.Seed(4104);
+  int loaded = 0, refused = 0;
+  CNavData nav;
+  for (int round = 0; round < 2000; ++round) {
+    navtest::SChart bad = good;
+    navtest::Bytes* files[] = {&bad.matrix, &bad.nodes, &bad.table, &bad.junctions};
+    navtest::Bytes& file = *files[random.Next() % 4];
+    if (random.Next() % 4 == 0)
+      file.resize(random.Next() % (file.size() + 2));
+    else
+      file[random.Next() % file.size()] ^= uint8_t(1 + random.Next() % 255);
+    if (!bad.LoadInto(nav)) {
+      ++refused;
+      continue;
+    }
+    ++loaded;
+    for (CMapPos from : {Middle(4, 4), Middle(16, 5), CMapPos(-50, 900)}) {
+      CPosList route;
+      nav.FindRoute(from, Middle(28, 4), route);
+      ASSERT_GE(route.GetCount(), 1) << round;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST(NavData, WithoutDataRoutesFailClearly) {
