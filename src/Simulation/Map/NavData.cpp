@@ -170,6 +170,7 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
 }
 
 bool CNavData::CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const {
+  if (IsOutside(a) || IsOutside(b)) return false;
   const uint32_t blockA = uint32_t(m_uBlockCols) * uint32_t(a.y >> kBlockShift) + uint32_t(a.x >> kBlockShift);
   const uint32_t blockB = uint32_t(m_uBlockCols) * uint32_t(b.y >> kBlockShift) + uint32_t(b.x >> kBlockShift);
   return (m_Junctions[size_t(blockA) * m_uJunctionStride + (blockB >> 3)] >> (blockB & 7)) & 1;
@@ -177,8 +178,7 @@ bool CNavData::CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const {
 
 bool CNavData::IsLineFree(const CMapPos& a, const CMapPos& b) const {
   if (a == b) return true;
-  auto inside = [this](const CMapPos& c) { return c.x >= 0 && c.y >= 0 && c.x < m_uWidth && c.y < m_uHeight; };
-  if (!inside(a) || !inside(b) || !CellsMaySeeEachOther(a, b)) return false;
+  if (!CellsMaySeeEachOther(a, b)) return false;
   // The walk never leaves the rectangle of its ends, so the bits are read unchecked.
   const uint8_t* bits = m_Bitmap.data();
   const uint32_t width = m_uWidth;

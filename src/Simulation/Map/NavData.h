@@ -58,14 +58,15 @@ class CNavData {
 
   // Cells outside the grid count as land.
   bool IsBlockedXY(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= m_uWidth || y >= m_uHeight) return true;
+    if (x < 0 || y < 0 || x >= int32_t{m_uWidth} || y >= int32_t{m_uHeight}) return true;
     const uint32_t i = uint32_t(y) * m_uWidth + uint32_t(x);
     return (m_Bitmap[i >> 3] >> (7 - (i & 7))) & 1;
   }
   bool IsBlocked(const CMapPos& cell) const { return IsBlockedXY(cell.x, cell.y); }
   // A map position whose cell lies inside the grid and is water.
   bool IsSea(const CMapPos& pos) const { return !IsBlocked(pos.ToNavGrid()); }
-  // The junction bit of the cells' blocks (cells inside the grid).
+  bool IsOutside(const CMapPos& cell) const { return cell.x < 0 || cell.y < 0 || cell.x >= m_uWidth || cell.y >= m_uHeight; }
+  // The junction bit of the cells' blocks; false for a cell outside the grid.
   bool CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const;
   // The straight-line test between two cells; a line with an end outside the grid is not
   // free (unless both ends are the same cell).
