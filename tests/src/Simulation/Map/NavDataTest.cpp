@@ -67,7 +67,7 @@ TEST(NavData, LineRule) {
   };
   for (const Case& c : cases) {
     CNavData nav;
-    const navtest::SChart chart{navtest::MatrixImage(LandAt(16, 16, c.land)), navtest::NodeImage({}), {}, {}, false};
+    const navtest::SChart chart = navtest::GridChart(LandAt(16, 16, c.land));
     ASSERT_TRUE(chart.LoadInto(nav)) << nav.GetLoadError();
     EXPECT_EQ(nav.IsLineFree(c.a, c.b), c.free) << c.what;
   }
@@ -75,7 +75,7 @@ TEST(NavData, LineRule) {
 
 TEST(NavData, JunctionBitsCloseLinesAndTheDefaultCoversPartBlocks) {
   // 140 × 10 cells: three blocks across, the last one partial.
-  navtest::SChart chart{navtest::MatrixImage(navtest::OpenSea(140, 10)), navtest::NodeImage({}), {}, {}, false};
+  navtest::SChart chart = navtest::GridChart(navtest::OpenSea(140, 10));
   CNavData nav;
   ASSERT_TRUE(chart.LoadInto(nav)) << nav.GetLoadError();
   EXPECT_TRUE(nav.IsLineFree({0, 0}, {139, 9}));
@@ -108,7 +108,7 @@ TEST(NavData, SnapToSeaSearchesRingsInOrder) {
     std::vector<std::string> art(16, std::string(16, '#'));
     for (const CMapPos& w : c.water) art[size_t(w.y)][size_t(w.x)] = '.';
     CNavData nav;
-    const navtest::SChart chart{navtest::MatrixImage(art), navtest::NodeImage({}), {}, {}, false};
+    const navtest::SChart chart = navtest::GridChart(art);
     ASSERT_TRUE(chart.LoadInto(nav));
     CMapPos cell(8, 8);
     EXPECT_TRUE(nav.SnapToSea(cell)) << c.what;
@@ -118,8 +118,8 @@ TEST(NavData, SnapToSeaSearchesRingsInOrder) {
 
 TEST(NavData, SnapToSeaClampsAndStopsWithoutWater) {
   CNavData sea, land;
-  ASSERT_TRUE((navtest::SChart{navtest::MatrixImage(navtest::OpenSea(16, 16)), navtest::NodeImage({}), {}, {}, false}.LoadInto(sea)));
-  ASSERT_TRUE((navtest::SChart{navtest::MatrixImage(std::vector<std::string>(16, std::string(16, '#'))), navtest::NodeImage({}), {}, {}, false}.LoadInto(land)));
+  ASSERT_TRUE(navtest::GridChart(navtest::OpenSea(16, 16)).LoadInto(sea));
+  ASSERT_TRUE(navtest::GridChart(std::vector<std::string>(16, std::string(16, '#'))).LoadInto(land));
   CMapPos c(-5, 3);
   EXPECT_TRUE(sea.SnapToSea(c));
   EXPECT_EQ(c, CMapPos(0, 3));
@@ -333,7 +333,7 @@ TEST(NavData, OpenWaterAroundAPosition) {
   };
   for (const Case& c : cases) {
     CNavData nav;
-    ASSERT_TRUE((navtest::SChart{navtest::MatrixImage(LandAt(80, 80, c.land)), navtest::NodeImage({}), {}, {}, false}.LoadInto(nav)));
+    ASSERT_TRUE(navtest::GridChart(LandAt(80, 80, c.land)).LoadInto(nav));
     EXPECT_EQ(nav.OpenWaterRadius(Middle(10, 10)), c.expected) << c.what;
   }
 }

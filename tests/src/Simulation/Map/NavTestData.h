@@ -82,12 +82,13 @@ struct SChart {
   }
 };
 
+// A grid without route nodes.
+inline SChart GridChart(const std::vector<std::string>& art) { return {MatrixImage(art), NodeImage({}), {}, {}, false}; }
+
 // Nodes are joined where the line between them is free both ways; the table holds the
 // shortest ways (the graph must be connected).
 inline SChart MakeChart(const std::vector<std::string>& art, const std::vector<CMapPos>& nodes) {
-  SChart chart;
-  chart.matrix = MatrixImage(art);
-  chart.nodes = NodeImage({});
+  SChart chart = GridChart(art);
   CNavData grid;
   EXPECT_TRUE(chart.LoadInto(grid)) << grid.GetLoadError();
   const size_t n = nodes.size();
