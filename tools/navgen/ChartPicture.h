@@ -6,7 +6,7 @@
 #include "NavFiles.h"
 #include "NavGrid.h"
 #include "NodePlanner.h"
-#include "RouteModel.h"
+#include "Simulation/Map/MapPos.h"
 #include "TownTable.h"
 
 #include <string>
@@ -19,7 +19,7 @@ struct SChartPictureInput {
     const CNavGrid* grid = nullptr;    // what ships may use
     const SGraph* graph = nullptr;
     const std::vector<STown>* towns = nullptr;
-    const std::vector<std::vector<SMapPos>>* routes = nullptr; // drawn faintly, in map units
+    const std::vector<std::vector<CMapPos>>* routes = nullptr; // drawn faintly, in map units
     int gameTowns = 60;                // towns below this number exist from the start
     std::string fontPath;
     std::string title;

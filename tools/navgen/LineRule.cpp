@@ -1,5 +1,9 @@
 #include "LineRule.h"
 
+#include "NavFiles.h"
+#include "Simulation/Map/NavData.h"
+#include "Simulation/Map/NavLine.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -30,32 +34,18 @@ void CJunctionTable::Set(int blockA, int blockB, bool open)
     byte = open ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
 }
 
-bool IsLineFreeRaw(const CNavGrid& grid, SCell a, SCell b)
-{
-    return WalkLine(a, b, [&](SCell c, SCell prev) { return grid.IsLand(c) && grid.IsLand(prev); });
-}
-
-bool IsLineFree(const CNavGrid& grid, const CJunctionTable& junctions, SCell a, SCell b)
-{
-    if (a == b)
-        return true;
-    if (!junctions.MaySee(a, b))
-        return false;
-    return IsLineFreeRaw(grid, a, b);
-}
-
 bool IsLineClear(const CNavGrid& grid, SCell a, SCell b, int margin)
 {
     const bool steep = std::abs(b.x - a.x) < std::abs(b.y - a.y);
-    auto land = [&](SCell c, SCell) {
+    auto land = [&](int cx, int cy, int, int) {
         for (int o = -margin; o <= margin; ++o) {
-            const int x = steep ? c.x + o : c.x, y = steep ? c.y : c.y + o;
+            const int x = steep ? cx + o : cx, y = steep ? cy : cy + o;
             if (grid.Inside(x, y) && grid.IsLand(x, y))
                 return true;
         }
         return false;
     };
-    return WalkLine(a, b, land) && WalkLine(b, a, land);
+    return NNavLine::Walk(a.x, a.y, b.x, b.y, land) && NNavLine::Walk(b.x, b.y, a.x, a.y, land);
 }
 
 namespace {
@@ -166,7 +156,7 @@ bool ShrinkToWater(const CNavGrid& grid, SRect& r)
 // Branch and bound over pairs of sub-rectangles: true as soon as one free line between
 // water cells is found, false once every such line is proven blocked; true when the
 // budget runs out.
-bool AnyLineFree(const CNavGrid& grid, SRect a, SRect b, int& budget)
+bool AnyLineFree(const CNavGrid& grid, const CNavData& lines, SRect a, SRect b, int& budget)
 {
     if (--budget < 0)
         return true;
@@ -179,8 +169,8 @@ bool AnyLineFree(const CNavGrid& grid, SRect a, SRect b, int& budget)
     if (AllBlocked(grid, a, b))
         return false;
     if (a.Single() && b.Single())
-        return IsLineFreeRaw(grid, a.Centre(), b.Centre());
-    if (!grid.IsLand(a.Centre()) && !grid.IsLand(b.Centre()) && IsLineFreeRaw(grid, a.Centre(), b.Centre()))
+        return lines.IsLineFree(ToGame(a.Centre()), ToGame(b.Centre()));
+    if (!grid.IsLand(a.Centre()) && !grid.IsLand(b.Centre()) && lines.IsLineFree(ToGame(a.Centre()), ToGame(b.Centre())))
         return true;
     const int aSize = std::max(a.x1 - a.x0, a.y1 - a.y0);
     const int bSize = std::max(b.x1 - b.x0, b.y1 - b.y0);
@@ -197,8 +187,8 @@ bool AnyLineFree(const CNavGrid& grid, SRect a, SRect b, int& budget)
         h2.y0 = mid + 1;
     }
     if (splitA)
-        return AnyLineFree(grid, h1, b, budget) || AnyLineFree(grid, h2, b, budget);
-    return AnyLineFree(grid, a, h1, budget) || AnyLineFree(grid, a, h2, budget);
+        return AnyLineFree(grid, lines, h1, b, budget) || AnyLineFree(grid, lines, h2, b, budget);
+    return AnyLineFree(grid, lines, a, h1, budget) || AnyLineFree(grid, lines, a, h2, budget);
 }
 
 } // namespace
@@ -210,6 +200,8 @@ CJunctionTable BuildJunctionTable(const CNavGrid& grid, int shift, int budget, i
     if ((cols << shift) != grid.Width() || (rows << shift) != grid.Height())
         throw std::invalid_argument("BuildJunctionTable: the grid is not a whole number of blocks");
     CJunctionTable table(cols, rows, shift);
+    // The game's line rule without a junction table: every block open.
+    const std::unique_ptr<CNavData> lines = GameNavData(grid, nullptr, nullptr);
     const int blocks = cols * rows;
     // 0 closed, 1 open, 2 open because the budget ran out.
     std::vector<uint8_t> result(size_t(blocks) * blocks, 0);
@@ -226,7 +218,7 @@ CJunctionTable BuildJunctionTable(const CNavGrid& grid, int shift, int budget, i
                     continue;
                 }
                 int left = budget;
-                const bool open = AnyLineFree(grid, a, b, left);
+                const bool open = AnyLineFree(grid, *lines, a, b, left);
                 result[size_t(i) * blocks + j] = open ? (left < 0 ? 2 : 1) : 0;
             }
         }

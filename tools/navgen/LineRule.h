@@ -1,8 +1,7 @@
 #pragma once
-// The game's straight-line rule between two navigation cells, and the junction table
-// that lets the game reject lines between blocks that can never see each other.
-// The rule must match the game's own check bit for bit, or routes built from the
-// generated node graph would be refused (or accepted) differently at run time.
+// The junction table that lets the game reject lines between blocks that can never see
+// each other, and the generator's stricter line test for graph edges. Both walk lines the
+// way the game's own line rule does (Simulation/Map/NavLine.h).
 
 #include "NavGrid.h"
 
@@ -11,41 +10,6 @@
 #include <vector>
 
 namespace navgen {
-
-// Walks the cells strictly between a and b the way the game does: the major axis in
-// whole cells, the minor one in 16.16 fixed point starting at the cell's middle.
-// `blocked(cell, previousCell)` gets the cell of the current position and the cell of
-// the previous position on the same major-axis line; the walk stops (false) as soon
-// as it answers true.
-namespace detail {
-template <bool Steep, class F>
-bool WalkSteps(int major, int32_t minor, int step, int32_t s, int n, F& blocked)
-{
-    auto cell = [](int maj, int32_t min) { return Steep ? SCell{min >> 16, maj} : SCell{maj, min >> 16}; };
-    for (int i = 1; i < n; ++i) {
-        major += step;
-        minor += s;
-        if (blocked(cell(major, minor), cell(major, minor - s)))
-            return false;
-    }
-    return true;
-}
-} // namespace detail
-
-template <class F>
-bool WalkLine(SCell a, SCell b, F&& blocked)
-{
-    const int dx = b.x - a.x, dy = b.y - a.y;
-    const bool steep = std::abs(dx) < std::abs(dy);
-    const int n = steep ? std::abs(dy) : std::abs(dx);
-    if (n < 2)
-        return true; // no cell lies strictly between the ends
-    const int32_t s = int32_t((steep ? dx : dy) * 65536) / n; // truncates toward zero
-    const int step = (steep ? dy : dx) > 0 ? 1 : -1;
-    const int32_t minor = (steep ? a.x : a.y) * 65536 + 0x8000;
-    return steep ? detail::WalkSteps<true>(a.y, minor, step, s, n, blocked)
-                 : detail::WalkSteps<false>(a.x, minor, step, s, n, blocked);
-}
 
 class CJunctionTable {
 public:
@@ -58,6 +22,7 @@ public:
     int Cols() const { return m_Cols; }
     int Rows() const { return m_Rows; }
     int Stride() const { return m_Stride; }
+    int Shift() const { return m_Shift; }
     int Blocks() const { return m_Cols * m_Rows; }
     int BlockOf(SCell c) const { return m_Cols * (c.y >> m_Shift) + (c.x >> m_Shift); }
     bool MaySee(int blockA, int blockB) const
@@ -76,11 +41,8 @@ private:
     std::vector<uint8_t> m_Bits;
 };
 
-// Steps 3 to 6 of the rule: a step is blocked only when both cells it touches are land.
-bool IsLineFreeRaw(const CNavGrid& grid, SCell a, SCell b);
-// The whole rule, junction bit included.
-bool IsLineFree(const CNavGrid& grid, const CJunctionTable& junctions, SCell a, SCell b);
-// Stricter test for graph edges: in both directions every step's own cell is water, and
+// Stricter test for graph edges than the game's line rule (CNavData::IsLineFree, which the
+// generator uses as it is): in both directions every step's own cell is water, and
 // so are the `margin` cells on either side of it across the line, so that a ship
 // following the edge never crosses land even where the game rounds a corner off it.
 bool IsLineClear(const CNavGrid& grid, SCell a, SCell b, int margin = 0);

@@ -14,7 +14,8 @@
 #include "NavFiles.h"
 #include "NavGrid.h"
 #include "NodePlanner.h"
-#include "RouteModel.h"
+#include "Simulation/Map/DistanceMap.h"
+#include "Simulation/Map/NavData.h"
 #include "TownTable.h"
 
 #include <chrono>
@@ -154,10 +155,9 @@ int main(int argc, char** argv)
                       graph.nodes.size(), report.coverageNodes, report.cornerNodes, report.bridgeNodes, (long long)graph.edges);
         say(buf);
         planner.Verify(graph);
-        CRouteModel model(grid, junctions);
-        model.SetGraph(graph.nodes, graph.dist, graph.next);
+        const std::unique_ptr<CNavData> nav = GameNavData(grid, &junctions, &graph);
         std::vector<uint16_t> distances(size_t(kGameTowns) * kGameTowns, 0);
-        std::vector<std::vector<SMapPos>> townRoutes;
+        std::vector<std::vector<CMapPos>> townRoutes;
         double worstRatio = 0;
         size_t longestRoute = 0;
         int64_t samples = 0, landSamples = 0, legs = 0, blockedLegs = 0;
@@ -168,19 +168,19 @@ int main(int argc, char** argv)
                 if (a == b)
                     continue;
                 const SCell ca = towns[size_t(a)].cell, cb = towns[size_t(b)].cell;
-                const SMapPos from{int16_t(ca.x * 4 + 2), int16_t(ca.y * 4 + 2)}, to{int16_t(cb.x * 4 + 2), int16_t(cb.y * 4 + 2)};
-                const std::vector<SMapPos> route = model.FindRoute(from, to);
+                const CMapPos from(int16_t(ca.x * 4 + 2), int16_t(ca.y * 4 + 2)), to(int16_t(cb.x * 4 + 2), int16_t(cb.y * 4 + 2));
+                CPosList route;
+                nav->FindRoute(from, to, route);
                 uint16_t s, g;
-                model.FindBestNodePair(ca, cb, s, g);
-                if (!model.LineFree(ca, cb) && (s == kNoNode || g == kNoNode))
+                nav->FindBestNodePair(ToGame(ca), ToGame(cb), s, g);
+                if (!nav->IsLineFree(ToGame(ca), ToGame(cb)) && (s == CNavData::kNoNode || g == CNavData::kNoNode))
                     Inconsistent("no route from " + towns[size_t(a)].name + " to " + towns[size_t(b)].name);
-                uint64_t exact = 0;
-                for (size_t i = 1; i < route.size(); ++i) {
+                const uint32_t exact = route.Length();
+                for (uint16_t i = 1; i < route.GetCount(); ++i) {
                     ++legs;
-                    if (!model.LineFree(ToCell(route[i - 1]), ToCell(route[i])))
+                    if (!nav->IsLineFree(route[i - 1].ToNavGrid(), route[i].ToNavGrid()))
                         ++blockedLegs;
                     const int64_t dx = route[i].x - route[i - 1].x, dy = route[i].y - route[i - 1].y;
-                    exact += ISqrt(uint64_t(dx * dx + dy * dy));
                     // Sample the leg once per map unit: how much of it lies over land cells.
                     const int steps = int(std::max(std::abs(dx), std::abs(dy)));
                     for (int k = 1; k < steps; ++k) {
@@ -191,12 +191,12 @@ int main(int argc, char** argv)
                 }
                 if (exact == 0 || exact >= 0xFFFF)
                     Inconsistent("town distance out of the 16-bit range");
-                if (route.size() > 512)
+                if (route.GetCount() > CNavData::kRouteRoom)
                     Inconsistent("a town route has more than 512 points");
-                longestRoute = std::max(longestRoute, route.size());
-                distances[size_t(a) * kGameTowns + b] = CRouteModel::RouteLength(route);
+                longestRoute = std::max<size_t>(longestRoute, route.GetCount());
+                distances[size_t(a) * kGameTowns + b] = CDistanceMap::RouteDistance(route);
                 if (a < b)
-                    townRoutes.push_back(route);
+                    townRoutes.emplace_back(route.GetData(), route.GetData() + route.GetCount());
                 const double ref = 4.0 * gridDist[size_t(grid.Index(cb.x, cb.y))];
                 const double ratio = double(exact) / ref;
                 if (ratio > worstRatio) {

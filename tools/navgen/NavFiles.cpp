@@ -1,5 +1,7 @@
 #include "NavFiles.h"
 
+#include "Simulation/Map/NavData.h"
+
 #include <cctype>
 #include <sstream>
 #include <stdexcept>
@@ -92,6 +94,21 @@ Bytes TownDistanceFile(const std::vector<uint16_t>& table)
     for (uint16_t v : table)
         PutU16(b, v);
     return b;
+}
+
+std::unique_ptr<CNavData> GameNavData(const CNavGrid& grid, const CJunctionTable* junctions, const SGraph* graph)
+{
+    if (junctions && junctions->Shift() != CNavData::kBlockShift)
+        throw std::invalid_argument("GameNavData: the game's junction blocks are 64 cells wide");
+    const Bytes matrix = NavMatrixFile(grid);
+    const Bytes nodes = NavVecFile(graph ? graph->nodes : std::vector<SCell>{});
+    const Bytes table = graph ? MatrixIntFile(*graph) : Bytes{};
+    const Bytes junctionFile = junctions ? JunctionFile(*junctions) : Bytes{};
+    const std::span<const uint8_t> junctionImage(junctionFile);
+    auto nav = std::make_unique<CNavData>();
+    if (!nav->LoadFromImages(matrix, nodes, table, junctions ? &junctionImage : nullptr))
+        throw std::runtime_error("the game refuses the navigation data: " + nav->GetLoadError());
+    return nav;
 }
 
 std::string MergeApproachSection(const std::string& iniText, const std::vector<STown>& towns)

@@ -1,5 +1,9 @@
 #include "NodePlanner.h"
 
+#include "NavFiles.h"
+#include "Simulation/Map/DistanceMap.h"
+#include "Simulation/Map/NavData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +17,7 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr uint32_t kNoDist = 0xFFFFFFFFu;
+constexpr uint16_t kNoNode = CNavData::kNoNode;
 
 // Nodes bucketed by 16 x 16 cells, visited ring by ring outward.
 class CNodeIndex {
@@ -67,7 +72,7 @@ double PolylineCells(SCell a, const std::vector<SCell>& corners, SCell b)
     return total;
 }
 
-SMapPos CellCentre(SCell c) { return {int16_t(c.x * 4 + 2), int16_t(c.y * 4 + 2)}; }
+CMapPos CellCentre(SCell c) { return CMapPos(int16_t(c.x * 4 + 2), int16_t(c.y * 4 + 2)); }
 
 // Deterministic 32-bit generator for the random probes.
 struct SLcg {
@@ -82,7 +87,8 @@ struct SLcg {
 } // namespace
 
 CNodePlanner::CNodePlanner(const CNavGrid& grid, const CJunctionTable& junctions, SPlannerSettings settings)
-    : m_Grid(grid), m_Junctions(junctions), m_Settings(settings), m_Clearance(grid.Clearance())
+    : m_Grid(grid), m_Junctions(junctions), m_Settings(settings), m_pLines(GameNavData(grid, &junctions, nullptr)),
+      m_Clearance(grid.Clearance())
 {
     m_Factor.resize(m_Clearance.size());
     for (size_t i = 0; i < m_Clearance.size(); ++i) {
@@ -91,9 +97,12 @@ CNodePlanner::CNodePlanner(const CNavGrid& grid, const CJunctionTable& junctions
     }
 }
 
+CNodePlanner::~CNodePlanner() = default;
+
 bool CNodePlanner::IsEdge(SCell a, SCell b) const
 {
-    return IsLineFree(m_Grid, m_Junctions, a, b) && IsLineFree(m_Grid, m_Junctions, b, a) && IsLineClear(m_Grid, a, b, m_Settings.edgeMargin);
+    return m_pLines->IsLineFree(ToGame(a), ToGame(b)) && m_pLines->IsLineFree(ToGame(b), ToGame(a)) &&
+           IsLineClear(m_Grid, a, b, m_Settings.edgeMargin);
 }
 
 CNodePlanner::STree CNodePlanner::Tree(SCell from, bool penalised, const std::vector<uint8_t>* stopAt, int* reached) const
@@ -209,7 +218,7 @@ int CNodePlanner::Cover(std::vector<SCell>& nodes) const
     for (size_t k = 0; k < nodes.size(); ++k)
         index.Add(int(k), nodes[k]);
     auto sees = [&](SCell c, SCell k) {
-        return IsLineFree(m_Grid, m_Junctions, c, k) && IsLineFree(m_Grid, m_Junctions, k, c);
+        return m_pLines->IsLineFree(ToGame(c), ToGame(k)) && m_pLines->IsLineFree(ToGame(k), ToGame(c));
     };
     int added = 0;
     int lastHit = -1;
@@ -272,7 +281,7 @@ SGraph CNodePlanner::BuildGraph(std::vector<SCell> nodes) const
     ParallelFor(n, m_Settings.threads, [&](int i) {
         for (int j = i + 1; j < n; ++j)
             if (IsEdge(nodes[size_t(i)], nodes[size_t(j)]))
-                later[size_t(i)].push_back({j, CRouteModel::RoundedDistance(nodes[size_t(i)], nodes[size_t(j)])});
+                later[size_t(i)].push_back({j, CNavData::RoundedCellDistance(ToGame(nodes[size_t(i)]), ToGame(nodes[size_t(j)]))});
     });
     SGraph g;
     for (int i = 0; i < n; ++i)
@@ -345,7 +354,7 @@ void CNodePlanner::Verify(const SGraph& graph) const
                 continue;
             }
             if (m >= n || m == s || !IsEdge(graph.nodes[s], graph.nodes[m]) ||
-                d != CRouteModel::RoundedDistance(graph.nodes[s], graph.nodes[m]) + graph.dist[m * n + t])
+                d != CNavData::RoundedCellDistance(ToGame(graph.nodes[s]), ToGame(graph.nodes[m])) + graph.dist[m * n + t])
                 fail("a next-node entry is not the first step of a shortest way");
         }
     std::vector<SCell> probe = graph.nodes;
@@ -459,14 +468,14 @@ SGraph CNodePlanner::Plan(const std::vector<SCell>& towns, SPlanReport& report, 
             --round;
             continue;
         }
-        CRouteModel model(m_Grid, m_Junctions);
-        model.SetGraph(graph.nodes, graph.dist, graph.next);
+        const std::unique_ptr<CNavData> nav = GameNavData(m_Grid, &m_Junctions, &graph);
         std::vector<double> ratio(probes.size());
         ParallelFor(int(probes.size()), m_Settings.threads, [&](int i) {
             const SProbe& p = probes[size_t(i)];
-            const auto route = model.FindRoute(CellCentre(p.a), CellCentre(p.b));
+            CPosList route;
+            nav->FindRoute(CellCentre(p.a), CellCentre(p.b), route);
             const double ref = 4.0 * p.refCells;
-            ratio[size_t(i)] = ref > 0 ? CRouteModel::RouteLength(route) / ref : 1.0;
+            ratio[size_t(i)] = ref > 0 ? CDistanceMap::RouteDistance(route) / ref : 1.0;
         });
         std::vector<int> bad;
         report.worstRatio = 0;

@@ -10,11 +10,13 @@
 
 #include "LineRule.h"
 #include "NavGrid.h"
-#include "RouteModel.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CNavData;
 
 namespace navgen {
 
@@ -65,6 +67,7 @@ struct SPlanReport {
 class CNodePlanner {
 public:
     CNodePlanner(const CNavGrid& grid, const CJunctionTable& junctions, SPlannerSettings settings);
+    ~CNodePlanner();
 
     SGraph Plan(const std::vector<SCell>& towns, SPlanReport& report, std::string& log);
 
@@ -98,6 +101,7 @@ private:
     const CNavGrid& m_Grid;
     const CJunctionTable& m_Junctions;
     SPlannerSettings m_Settings;
+    std::unique_ptr<CNavData> m_pLines; // the game's line rule over the grid and junctions
     std::vector<float> m_Clearance;
     std::vector<float> m_Factor;
 };

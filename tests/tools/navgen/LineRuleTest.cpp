@@ -1,55 +1,11 @@
 #include "GridArt.h"
 #include "LineRule.h"
+#include "NavFiles.h"
+#include "Simulation/Map/NavData.h"
 
 #include <gtest/gtest.h>
 
 using namespace navgen;
-
-namespace {
-
-struct SLineCase {
-    const char* what;
-    std::vector<SCell> land;
-    SCell a, b;
-    bool free;
-};
-
-} // namespace
-
-TEST(NavgenLineRule, FollowsTheGamesStepping)
-{
-    const SLineCase cases[] = {
-        {"touching cells across land", {{5, 5}, {6, 5}, {5, 6}, {6, 6}}, {5, 5}, {6, 6}, true},
-        {"ends are never tested", {{2, 2}, {12, 2}}, {2, 2}, {12, 2}, true},
-        {"flat line through one land cell", {{7, 2}}, {2, 2}, {12, 2}, false},
-        // From (2,2) to (12,4) the row moves 0.2 per column from 2.5: the line steps
-        // from row 2 to row 3 at column 5 and stays in row 3 through column 9.
-        {"land where the line steps, water beside it", {{5, 3}}, {2, 2}, {12, 4}, true},
-        {"both cells of a step are land", {{5, 2}, {5, 3}}, {2, 2}, {12, 4}, false},
-        {"land where the line does not step", {{7, 3}}, {2, 2}, {12, 4}, false},
-        {"land on both sides of the line's cell", {{7, 2}, {7, 4}}, {2, 2}, {12, 4}, true},
-        {"steep line blocked by a land cell in its column", {{3, 6}}, {3, 2}, {3, 12}, false},
-        {"steep line with land on both sides only", {{2, 6}, {4, 6}}, {3, 2}, {3, 12}, true},
-        {"two cells apart on the steep axis test one row", {{3, 3}}, {3, 2}, {3, 4}, false},
-    };
-    for (const auto& c : cases) {
-        const CNavGrid g = GridWithLand(16, 16, c.land);
-        EXPECT_EQ(IsLineFreeRaw(g, c.a, c.b), c.free) << c.what;
-        EXPECT_EQ(IsLineFree(g, CJunctionTable::AllOpen(16, 16, 3), c.a, c.b), c.free) << c.what;
-    }
-}
-
-TEST(NavgenLineRule, JunctionBitGatesEveryLineButTheEmptyOne)
-{
-    const CNavGrid g(16, 16);
-    CJunctionTable j = CJunctionTable::AllOpen(16, 16, 3);
-    j.Set(j.BlockOf({1, 1}), j.BlockOf({12, 12}), false);
-    EXPECT_FALSE(IsLineFree(g, j, {1, 1}, {12, 12}));
-    EXPECT_TRUE(IsLineFree(g, j, {12, 12}, {1, 1})); // the bits are directed
-    j.Set(j.BlockOf({1, 1}), j.BlockOf({1, 1}), false);
-    EXPECT_TRUE(IsLineFree(g, j, {1, 1}, {1, 1}));
-    EXPECT_FALSE(IsLineFree(g, j, {1, 1}, {2, 2}));
-}
 
 TEST(NavgenLineRule, ClearLinesKeepTheirMargin)
 {
@@ -85,6 +41,7 @@ TEST(NavgenLineRule, JunctionTableNeverClosesAVisiblePair)
         const CJunctionTable j = BuildJunctionTable(g, 3, 100000, 2, &stats);
         EXPECT_EQ(stats.pairsOverBudget, 0);
         EXPECT_GT(stats.pairsClosed, 0);
+        const auto lines = GameNavData(g, nullptr, nullptr); // the game's rule, every block open
         for (int ay = 0; ay < 32; ++ay)
             for (int ax = 0; ax < 32; ++ax) {
                 if (g.IsLand(ax, ay))
@@ -92,7 +49,7 @@ TEST(NavgenLineRule, JunctionTableNeverClosesAVisiblePair)
                 for (int by = 0; by < 32; ++by)
                     for (int bx = 0; bx < 32; ++bx)
                         if (!g.IsLand(bx, by) && !j.MaySee(SCell{ax, ay}, SCell{bx, by}) &&
-                            IsLineFreeRaw(g, {ax, ay}, {bx, by}))
+                            lines->IsLineFree(CMapPos(int16_t(ax), int16_t(ay)), CMapPos(int16_t(bx), int16_t(by))))
                             FAIL() << "round " << round << ": (" << ax << "," << ay << ") sees (" << bx << "," << by
                                    << ") but their blocks are closed";
             }

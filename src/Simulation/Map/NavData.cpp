@@ -1,0 +1,542 @@
+#include "Simulation/Map/NavData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Simulation/Map/NavLine.h"
+#include "Simulation/Map/TownSites.h"
+#include "kestrand/Exception.h"
+#include "kestrand/Logging.h"
+
+namespace {
+
+constexpr const char* kMatrixFile = "NavData/nav_matrix.dat";
+constexpr const char* kNodeFile = "NavData/nav_vec.dat";
+constexpr const char* kTableFile = "NavData/matrix_int.dat";
+constexpr const char* kJunctionFile = "NavData/nav_junctions.dat";
+constexpr int16_t kChartWidth = 4864;
+constexpr int16_t kChartHeight = 3840;
+constexpr int32_t kOpenWaterRings = 29;
+constexpr int32_t kNoLandNear = 10800;
+constexpr uint16_t kMaxTownSlot = 254;  // the cache's dimension is a byte
+
+uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+uint32_t U32(std::span<const uint8_t> b, size_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>& data) {
+  CArchiveFile file;
+  if (!file.Open(name)) return false;
+  const int length = file.GetLength();
+  if (length < 0) return false;
+  data.resize(size_t(length));
+  return length == 0 || file.Read(data.data(), length) == length;
+}
+
+std::unique_ptr<CNavData>& Global() {
+  static std::unique_ptr<CNavData> navData;
+  return navData;
+}
+
+}  // namespace
+
+CNavData::~CNavData() = default;
+
+void CNavData::Reset() {
+  m_Bitmap.clear();
+  m_Nodes.clear();
+  m_Table.clear();
+  m_Junctions.clear();
+  m_TownRoutes.clear();
+  m_uJunctionStride = 0;
+  m_uWidth = m_uHeight = m_uNodeCount = m_uCacheDim = 0;
+  m_uBlockRows = m_uBlockCols = 0;
+}
+
+bool CNavData::Fail(const std::string& why) {
+  Reset();
+  m_LoadError = why;
+  return false;
+}
+
+void CNavData::RequireData(const char* operation) const {
+  if (!IsLoaded()) throw CException(0, NKestrand::FormatString("%s - no navigation data", operation));
+}
+
+bool CNavData::Load() {
+  Reset();
+  std::vector<uint8_t> matrix, nodes, table, junctions;
+  for (auto [name, data] : {std::pair{kMatrixFile, &matrix}, std::pair{kNodeFile, &nodes}, std::pair{kTableFile, &table}})
+    if (!ReadWholeFile(name, *data)) return Fail(std::string(name) + ": missing or unreadable");
+  if (!ReadWholeFile(kJunctionFile, junctions)) return LoadFromImages(matrix, nodes, table, nullptr);
+  const std::span<const uint8_t> junctionImage(junctions);
+  return LoadFromImages(matrix, nodes, table, &junctionImage);
+}
+
+bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes,
+                              std::span<const uint8_t> table, const std::span<const uint8_t>* junctions) {
+  using NKestrand::FormatString;
+  Reset();
+  m_LoadError.clear();
+
+  if (matrix.size() < 4) return Fail(FormatString("%s: %zu bytes, too short", kMatrixFile, matrix.size()));
+  const uint16_t width = U16(matrix, 0), height = U16(matrix, 2);
+  const size_t bitmapBytes = (size_t(width) * height + 7) / 8;
+  if (width == 0 || height == 0) return Fail(FormatString("%s: empty grid", kMatrixFile));
+  if (matrix.size() != 4 + bitmapBytes)
+    return Fail(FormatString("%s: %zu bytes, expected %zu for %u x %u cells", kMatrixFile, matrix.size(),
+                             4 + bitmapBytes, width, height));
+
+  if (nodes.size() < 4) return Fail(FormatString("%s: %zu bytes, too short", kNodeFile, nodes.size()));
+  const uint16_t n = U16(nodes, 0);
+  if (n == kNoNode) return Fail(FormatString("%s: too many nodes", kNodeFile));
+  if (nodes.size() != 4 + size_t(n) * 4)
+    return Fail(FormatString("%s: %zu bytes, expected %zu for %u nodes", kNodeFile, nodes.size(), 4 + size_t(n) * 4, n));
+  std::vector<CMapPos> nodePos(n);
+  for (uint16_t i = 0; i < n; ++i) {
+    const uint16_t x = U16(nodes, 4 + 4 * size_t(i)), y = U16(nodes, 6 + 4 * size_t(i));
+    if (x >= width || y >= height) return Fail(FormatString("%s: node %u at %u,%u lies outside the grid", kNodeFile, i, x, y));
+    nodePos[i] = CMapPos(int16_t(x), int16_t(y));
+  }
+
+  const size_t entries = size_t(n) * n;
+  if (table.size() != entries * 6)
+    return Fail(FormatString("%s: %zu bytes, expected %zu for %u nodes", kTableFile, table.size(), entries * 6, n));
+  std::vector<SEntry> entryTable(entries);
+  for (size_t i = 0; i < entries; ++i) {
+    entryTable[i].distance = U32(table, 6 * i);
+    entryTable[i].next = U16(table, 6 * i + 4);
+    if (entryTable[i].next >= n)
+      return Fail(FormatString("%s: entry %zu names node %u of %u", kTableFile, i, entryTable[i].next, n));
+  }
+  // Every next-node chain must reach its goal, or a route search would walk for ever.
+  std::vector<uint8_t> state(n);  // 0 not yet seen, 1 on the walk in hand, 2 reaches the goal
+  std::vector<uint16_t> walk;
+  for (uint16_t g = 0; g < n; ++g) {
+    std::fill(state.begin(), state.end(), uint8_t{0});
+    state[g] = 2;
+    for (uint16_t s = 0; s < n; ++s) {
+      walk.clear();
+      uint16_t u = s;
+      while (state[u] == 0) {
+        state[u] = 1;
+        walk.push_back(u);
+        u = entryTable[size_t(u) * n + g].next;
+      }
+      if (state[u] == 1) return Fail(FormatString("%s: the way from node %u to node %u runs in a circle", kTableFile, s, g));
+      for (uint16_t w : walk) state[w] = 2;
+    }
+  }
+
+  uint16_t cols, rows;
+  uint32_t stride;
+  std::vector<uint8_t> junctionBits;
+  if (junctions) {
+    const std::span<const uint8_t> j = *junctions;
+    if (j.size() < 6) return Fail(FormatString("%s: %zu bytes, too short", kJunctionFile, j.size()));
+    cols = j[0];
+    rows = j[1];
+    stride = U32(j, 2);
+    if (cols == 0 || rows == 0 || (uint32_t(cols) << kBlockShift) < width || (uint32_t(rows) << kBlockShift) < height ||
+        uint64_t(stride) * 8 < uint64_t(cols) * rows)
+      return Fail(FormatString("%s: %u x %u blocks of stride %u do not cover %u x %u cells", kJunctionFile, cols, rows, stride,
+                               width, height));
+    const uint64_t bytes = uint64_t(cols) * rows * stride;
+    if (j.size() != 6 + bytes)
+      return Fail(FormatString("%s: %zu bytes, expected %llu", kJunctionFile, j.size(), (unsigned long long)(6 + bytes)));
+    junctionBits.assign(j.begin() + 6, j.end());
+  } else {
+    // Every bit set. The blocks are rounded up so that a grid that is not a whole number of
+    // blocks is still covered.
+    cols = uint16_t((width + 63) >> kBlockShift);
+    rows = uint16_t((height + 63) >> kBlockShift);
+    stride = (uint32_t(cols) * rows + 7) >> 3;
+    junctionBits.assign(size_t(cols) * rows * stride, 0xFF);
+  }
+
+  m_Bitmap.assign(matrix.begin() + 4, matrix.end());
+  m_Nodes = std::move(nodePos);
+  m_Table = std::move(entryTable);
+  m_Junctions = std::move(junctionBits);
+  m_uJunctionStride = stride;
+  m_uBlockCols = cols;
+  m_uBlockRows = rows;
+  m_uNodeCount = n;
+  m_uWidth = width;
+  m_uHeight = height;
+  return true;
+}
+
+bool CNavData::CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const {
+  if (IsOutside(a) || IsOutside(b)) return false;
+  const uint32_t blockA = uint32_t(m_uBlockCols) * uint32_t(a.y >> kBlockShift) + uint32_t(a.x >> kBlockShift);
+  const uint32_t blockB = uint32_t(m_uBlockCols) * uint32_t(b.y >> kBlockShift) + uint32_t(b.x >> kBlockShift);
+  return (m_Junctions[size_t(blockA) * m_uJunctionStride + (blockB >> 3)] >> (blockB & 7)) & 1;
+}
+
+bool CNavData::IsLineFree(const CMapPos& a, const CMapPos& b) const {
+  if (a == b) return true;
+  if (!CellsMaySeeEachOther(a, b)) return false;
+  // The walk never leaves the rectangle of its ends, so the bits are read unchecked.
+  const uint8_t* bits = m_Bitmap.data();
+  const uint32_t width = m_uWidth;
+  auto land = [bits, width](int32_t x, int32_t y) {
+    const uint32_t i = uint32_t(y) * width + uint32_t(x);
+    return (bits[i >> 3] >> (7 - (i & 7))) & 1;
+  };
+  return NNavLine::Walk(a.x, a.y, b.x, b.y,
+                        [&](int32_t x, int32_t y, int32_t x2, int32_t y2) { return land(x, y) && land(x2, y2); });
+}
+
+bool CNavData::SnapToSea(CMapPos& cell) const {
+  RequireData("CNavData::SnapToSea");
+  const int32_t cx = std::clamp<int32_t>(cell.x, 0, m_uWidth - 1), cy = std::clamp<int32_t>(cell.y, 0, m_uHeight - 1);
+  const bool clamped = cx != cell.x || cy != cell.y;
+  const CMapPos k{int16_t(cx), int16_t(cy)};
+  if (!IsBlocked(k)) {
+    cell = k;
+    return clamped;
+  }
+  auto water = [&](int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= m_uWidth || y >= m_uHeight || IsBlockedXY(x, y)) return false;
+    cell = CMapPos(int16_t(x), int16_t(y));
+    return true;
+  };
+  // Once the rings cover the whole grid there is no water to find.
+  const int32_t lastRing = std::max<int32_t>(m_uWidth, m_uHeight);
+  for (int32_t r = 1; r <= lastRing; ++r) {
+    for (int32_t x = cx - r; x <= cx + r; ++x)
+      if (water(x, cy - r)) return true;
+    for (int32_t x = cx - r; x <= cx + r; ++x)
+      if (water(x, cy + r)) return true;
+    for (int32_t y = cy - r + 1; y <= cy + r - 1; ++y)
+      if (water(cx - r, y)) return true;
+    for (int32_t y = cy - r + 1; y <= cy + r - 1; ++y)
+      if (water(cx + r, y)) return true;
+  }
+  cell = k;
+  return clamped;
+}
+
+bool CNavData::SnapMapPosToSea(CMapPos& pos) const {
+  CMapPos cell = pos.ToNavGrid();
+  const bool moved = SnapToSea(cell);
+  pos = cell.FromNavGrid();
+  return moved;
+}
+
+uint32_t CNavData::RoundedCellDistance(const CMapPos& a, const CMapPos& b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  return uint32_t(std::sqrt(dx * dx + dy * dy) + 0.5);
+}
+
+void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const {
+  RequireData("CNavData::FindBestNodePair");
+  start = goal = kNoNode;
+  struct SCandidate {
+    uint16_t node;
+    uint32_t distance;
+  };
+  std::vector<SCandidate> starts, goals;
+  for (int32_t k = int32_t(m_uNodeCount) - 1; k >= 0; --k) {
+    const CMapPos& node = m_Nodes[size_t(k)];
+    if (IsLineFree(a, node)) starts.push_back({uint16_t(k), RoundedCellDistance(a, node)});
+    if (IsLineFree(node, b)) goals.push_back({uint16_t(k), RoundedCellDistance(node, b)});
+  }
+  // In 64 bits: a table distance near the top of its range must not wrap into a short way.
+  int64_t best = std::numeric_limits<int32_t>::max();
+  for (auto s = starts.rbegin(); s != starts.rend(); ++s)
+    for (auto g = goals.rbegin(); g != goals.rend(); ++g) {
+      const int64_t sum = int64_t{s->distance} + GetEntry(s->node, g->node).distance + g->distance;
+      if (sum < best) {
+        best = sum;
+        start = s->node;
+        goal = g->node;
+      }
+    }
+}
+
+void CNavData::AppendRoundedCorner(CPosList& list, const CMapPos& prevIn, const CMapPos& cornerIn, const CMapPos& nextIn) {
+  // Copies: the positions may live in the list that grows below.
+  const CMapPos prev = prevIn, corner = cornerIn, next = nextIn;
+  const double kx = corner.x, ky = corner.y;
+  const double m1x = (prev.x + kx) / 2.0, m1y = (prev.y + ky) / 2.0;
+  const double m2x = (kx + next.x) / 2.0, m2y = (ky + next.y) / 2.0;
+  const double d1x = kx - m1x, d1y = ky - m1y;
+  const double d2x = m2x - kx, d2y = m2y - ky;
+  const double l1 = std::sqrt(d1x * d1x + d1y * d1y), l2 = std::sqrt(d2x * d2x + d2y * d2y);
+  if (l1 == 0.0 || l2 == 0.0) return;
+  const double toDegrees = 180.0 / std::numbers::pi;
+  const double turn = 180.0 - std::acos(d1x / l1) * toDegrees - std::acos(d2x / l2) * toDegrees;
+  if (std::fabs(turn) < 0.5) {
+    list.Append(corner);
+    return;
+  }
+  const double r = std::min(std::fabs(turn) / 180.0 * std::min(l1, l2), 10.0);
+  auto offsets = [r](double dx, double dy, double& u, double& w) {
+    if (dx == 0.0) {
+      u = 0.0;
+      w = r;
+      return;
+    }
+    const double slope = dy / dx;
+    u = std::sqrt(r * r / (slope * slope + 1.0));
+    w = std::sqrt(std::max(0.0, r * r - u * u));
+  };
+  double u1, w1, u2, w2;
+  offsets(d1x, d1y, u1, w1);
+  offsets(d2x, d2y, u2, w2);
+  auto round = [](double v) { return int16_t(int32_t(v + 0.5)); };
+  const CMapPos p1(round(m1x > kx ? kx + u1 : kx - u1), round(m1y > ky ? ky + w1 : ky - w1));
+  const CMapPos p2(round(m2x > kx ? kx + u2 : kx - u2), round(m2y > ky ? ky + w2 : ky - w2));
+  list.Append(p1);
+  if (p2 != p1) list.Append(p2);
+}
+
+void CNavData::AppendChain(CPosList& out, uint16_t s, uint16_t g, const CMapPos& afterGoal) const {
+  // The load made sure that every chain reaches its goal.
+  while (s != g) {
+    const uint16_t m = GetEntry(s, g).next;
+    AppendRoundedCorner(out, out.Back(), m_Nodes[s].FromNavGrid(), m_Nodes[m].FromNavGrid());
+    s = m;
+  }
+  AppendRoundedCorner(out, out.Back(), m_Nodes[g].FromNavGrid(), afterGoal);
+}
+
+uint16_t CNavData::FindRoute(const CMapPos& from, const CMapPos& to, CPosList& out) const {
+  RequireData("CNavData::FindRoute");
+  out.Append(from);
+  CMapPos a = from.ToNavGrid(), b = to.ToNavGrid();
+  if (SnapToSea(a)) out.Append(a.FromNavGrid());
+  const bool goalMoved = SnapToSea(b);
+  if (IsLineFree(a, b)) {
+    if (goalMoved) out.Append(b.FromNavGrid());
+  } else {
+    uint16_t s, g;
+    FindBestNodePair(a, b, s, g);
+    if (s < m_uNodeCount && g < m_uNodeCount) {
+      if (s != g && a == m_Nodes[s]) s = GetEntry(s, g).next;
+      AppendChain(out, s, g, goalMoved ? b.FromNavGrid() : to);
+      if (goalMoved) out.Append(b.FromNavGrid());
+    }
+  }
+  out.Append(to);
+  out.RemoveDuplicates();
+  return out.ShrinkToFit();
+}
+
+uint16_t CNavData::FindRouteVia(const CPosList& waypoints, CPosList& out) const {
+  if (waypoints.GetCount() < 2) {
+    out.Truncate(0);
+    return 0;
+  }
+  RequireData("CNavData::FindRouteVia");
+  out.Append(waypoints[0]);
+  CMapPos a = waypoints[0].ToNavGrid();
+  if (SnapToSea(a)) out.Append(a.FromNavGrid());
+  for (uint16_t i = 1; i < waypoints.GetCount(); ++i) {
+    const CMapPos p = a;
+    a = waypoints[i].ToNavGrid();
+    SnapToSea(a);
+    if (!IsLineFree(p, a)) {
+      uint16_t s, g;
+      FindBestNodePair(p, a, s, g);
+      if (s < m_uNodeCount && g < m_uNodeCount) AppendChain(out, s, g, a.FromNavGrid());
+    }
+    out.Append(a.FromNavGrid());
+  }
+  out.RemoveDuplicates();
+  return out.ShrinkToFit();
+}
+
+bool CNavData::FindTownSite(const std::vector<STownSite>& sites, const CMapPos& pos, size_t& index) {
+  for (index = 0; index < sites.size(); ++index)
+    if (sites[index].pos == pos) return true;
+  return false;
+}
+
+bool CNavData::FindTownAt(const CMapPos& pos, CStadtHandle& town) {
+  const ITownSites* towns = GetTownSites();
+  if (!towns) return false;
+  std::vector<STownSite> sites;
+  towns->GetTownSites(sites);
+  size_t i;
+  if (!FindTownSite(sites, pos, i)) return false;
+  town = sites[i].town;
+  return true;
+}
+
+bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& townA, CStadtHandle& townB) {
+  out = nullptr;
+  townA = townB = CStadtHandle();
+  if (points.GetCount() == 0) return false;
+  if (points.GetCount() == 1) {
+    auto list = std::make_unique<CPosList>();
+    list->Append(points[0]);
+    out = list.release();
+    return true;
+  }
+  RequireData("CNavData::GetRoute");
+  auto list = std::make_unique<CPosList>();
+  list->Reserve(kRouteRoom);
+  if (points.GetCount() > 2) {
+    FindRouteVia(points, *list);
+    out = list.release();
+    return true;
+  }
+  if (const ITownSites* towns = GetTownSites()) {
+    std::vector<STownSite> sites;
+    towns->GetTownSites(sites);
+    size_t a, b;
+    if (FindTownSite(sites, points[0], a) && FindTownSite(sites, points[1], b)) {
+      townA = sites[a].town;
+      townB = sites[b].town;
+      ComputeTownRoute(sites[a].slot, sites[b].slot, points[0], points[1]);
+      out = const_cast<CPosList*>(GetCachedTownRoute(sites[a].slot, sites[b].slot));
+      return false;
+    }
+  }
+  FindRoute(points[0], points[1], *list);
+  out = list.release();
+  return true;
+}
+
+const CPosList* CNavData::GetCachedTownRoute(uint16_t slotA, uint16_t slotB) const {
+  if (slotA >= m_uCacheDim || slotB >= m_uCacheDim) return nullptr;
+  return m_TownRoutes[size_t(slotA) * m_uCacheDim + slotB].get();
+}
+
+void CNavData::ComputeTownRoute(uint16_t slotA, uint16_t slotB, const CMapPos& from, const CMapPos& to) {
+  if (slotA >= m_uCacheDim || slotB >= m_uCacheDim) return;
+  std::unique_ptr<CPosList>& entry = m_TownRoutes[size_t(slotA) * m_uCacheDim + slotB];
+  if (entry) return;
+  auto route = std::make_unique<CPosList>();
+  FindRoute(from, to, *route);
+  entry = std::move(route);
+}
+
+const CPosList* CNavData::GetTownRoute(uint16_t slotA, uint16_t slotB) {
+  if (const CPosList* cached = GetCachedTownRoute(slotA, slotB)) return cached;
+  const ITownSites* towns = GetTownSites();
+  if (!towns || slotA == slotB) return nullptr;
+  std::vector<STownSite> sites;
+  towns->GetTownSites(sites);
+  int countA = 0, countB = 0;
+  CMapPos from, to;
+  for (const STownSite& site : sites) {
+    if (site.slot == slotA) {
+      ++countA;
+      from = site.pos;
+    }
+    if (site.slot == slotB) {
+      ++countB;
+      to = site.pos;
+    }
+  }
+  if (countA != 1 || countB != 1) return nullptr;
+  ComputeTownRoute(slotA, slotB, from, to);
+  return GetCachedTownRoute(slotA, slotB);
+}
+
+void CNavData::ResizeTownRouteCache(uint16_t highestSlot) {
+  if (highestSlot < m_uCacheDim) return;
+  if (highestSlot > kMaxTownSlot)
+    throw CException(0, NKestrand::FormatString("CNavData::ResizeTownRouteCache - town slot %u out of range", highestSlot));
+  const uint16_t dim = uint16_t(highestSlot + 1);
+  std::vector<std::unique_ptr<CPosList>> grown(size_t(dim) * dim);
+  for (uint16_t row = 0; row < m_uCacheDim; ++row)
+    for (uint16_t col = 0; col < m_uCacheDim; ++col)
+      grown[size_t(row) * dim + col] = std::move(m_TownRoutes[size_t(row) * m_uCacheDim + col]);
+  m_TownRoutes = std::move(grown);
+  m_uCacheDim = dim;
+}
+
+void CNavData::PosAlongRoute(const CMapPos& from, const CMapPos& to, int32_t percent, CMapPos& out) {
+  // Below 0 is taken as 0: a negative share would reach back before the start and divide
+  // by the length of an empty leg.
+  if (percent <= 0) {
+    out = from;
+    return;
+  }
+  if (percent >= 100) {
+    out = to;
+    return;
+  }
+  RequireData("CNavData::PosAlongRoute");
+  CPosList fresh;
+  const CPosList* route = nullptr;
+  CStadtHandle townA, townB;
+  const ITownSites* towns = GetTownSites();
+  std::vector<STownSite> sites;
+  if (towns) towns->GetTownSites(sites);
+  size_t a, b;
+  if (FindTownSite(sites, from, a) && FindTownSite(sites, to, b)) {
+    ComputeTownRoute(sites[a].slot, sites[b].slot, from, to);
+    route = GetCachedTownRoute(sites[a].slot, sites[b].slot);
+    if (!route) {
+      fresh.Append(from);
+      fresh.Append(to);
+    }
+  } else {
+    FindRoute(from, to, fresh);
+  }
+  if (!route) route = &fresh;
+
+  out = to;
+  const uint16_t count = route->GetCount();
+  int64_t total = 0;
+  for (uint16_t i = 1; i < count; ++i) total += NMapMath::Length((*route)[i - 1], (*route)[i]);
+  int64_t t = int64_t{percent} * total / 100;
+  for (uint16_t i = 1; i < count; ++i) {
+    const CMapPos& p = (*route)[i - 1];
+    const CMapPos& q = (*route)[i];
+    const int64_t length = NMapMath::Length(p, q);
+    if (t >= length) {
+      t -= length;
+      continue;
+    }
+    out = CMapPos(int16_t(p.x + t * (q.x - p.x) / length), int16_t(p.y + t * (q.y - p.y) / length));
+    if (!IsSea(out)) SnapMapPosToSea(out);
+    return;
+  }
+}
+
+int32_t CNavData::OpenWaterRadius(const CMapPos& pos) const {
+  RequireData("CNavData::OpenWaterRadius");
+  const CMapPos c = pos.ToNavGrid();
+  if (IsBlocked(c)) return 0;
+  auto land = [this](int32_t x, int32_t y) {
+    return IsBlockedXY(std::clamp<int32_t>(x, 0, m_uWidth - 1), std::clamp<int32_t>(y, 0, m_uHeight - 1));
+  };
+  for (int32_t i = 1; i <= kOpenWaterRings; ++i) {
+    if (land(c.x - i, c.y) || land(c.x + i, c.y) || land(c.x, c.y - i) || land(c.x, c.y + i)) return 4 * i * i;
+    if (land(c.x - i, c.y - i) || land(c.x + i, c.y + i) || land(c.x + i, c.y - i) || land(c.x - i, c.y + i)) return 8 * i * i;
+  }
+  return kNoLandNear;
+}
+
+CMapPos CNavData::GetRandomNodePos(uint32_t seed) const {
+  if (m_uNodeCount == 0) return CMapPos(kChartWidth, kChartHeight);
+  return m_Nodes[seed % m_uNodeCount].FromNavGrid();
+}
+
+bool NavData_Load() {
+  std::unique_ptr<CNavData>& global = Global();
+  if (!global) global = std::make_unique<CNavData>();
+  if (global->Load()) return true;
+  NKestrand::Log().Printf(0, "NavData_Load - the navigation data could not be loaded: %s\n", global->GetLoadError().c_str());
+  global.reset();
+  return false;
+}
+
+void NavData_Release() { Global().reset(); }
+
+CNavData* GetNavData() { return Global().get(); }
+
+CNavData& NavData() {
+  CNavData* navData = GetNavData();
+  if (!navData) throw CException(0, "NavData - no navigation data loaded");
+  return *navData;
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The sea chart's passability, its graph of route nodes and the route search over them.
+//
+// The grid is a bitmap of navigation cells (4 × 4 map units; 1 is land). Route nodes lie in
+// open water; a table holds for every pair of nodes the shortest distance and the first node
+// on the way, so no graph search runs in the game. A route is the straight line when it
+// crosses no land; otherwise it enters the graph at the best node visible from the start,
+// follows the next-node chain to the best node visible from the goal, and every corner is
+// rounded. Routes between towns are computed once and shared from a cache.
+//
+// The data files are outside input: a load checks every size, count and index and refuses
+// inconsistent files; route operations on data that is not loaded throw CException.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Simulation/Map/MapPos.h"
+#include "Simulation/Map/PosList.h"
+#include "Simulation/Templates/Handles.h"
+
+struct STownSite;
+
+class CNavData {
+ public:
+  static constexpr uint16_t kNoNode = 0xFFFF;
+  static constexpr uint16_t kRouteRoom = 512;
+  static constexpr int kBlockShift = 6;
+
+  struct SEntry {
+    uint32_t distance = 0;  // cells
+    uint16_t next = 0;      // the first node after the row's node on the way to the column's
+  };
+
+  CNavData() = default;
+  ~CNavData();
+  CNavData(const CNavData&) = delete;
+  CNavData& operator=(const CNavData&) = delete;
+
+  // Reads "NavData/nav_matrix.dat", "NavData/nav_vec.dat", "NavData/matrix_int.dat" and,
+  // when present, "NavData/nav_junctions.dat" from the data archives.
+  bool Load();
+  // The same from the files' contents; a null junction image stands for the missing file.
+  // On failure the data stays empty and GetLoadError says why.
+  bool LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes, std::span<const uint8_t> table,
+                      const std::span<const uint8_t>* junctions);
+  bool IsLoaded() const { return m_uWidth != 0; }
+  const std::string& GetLoadError() const { return m_LoadError; }
+
+  uint16_t GetWidth() const { return m_uWidth; }
+  uint16_t GetHeight() const { return m_uHeight; }
+  uint16_t GetNodeCount() const { return m_uNodeCount; }
+  // A node's cell.
+  CMapPos GetNodePos(uint16_t node) const { return m_Nodes[node]; }
+  const SEntry& GetEntry(uint16_t from, uint16_t to) const { return m_Table[size_t(from) * m_uNodeCount + to]; }
+
+  // Cells outside the grid count as land.
+  bool IsBlockedXY(int32_t x, int32_t y) const {
+    if (x < 0 || y < 0 || x >= int32_t{m_uWidth} || y >= int32_t{m_uHeight}) return true;
+    const uint32_t i = uint32_t(y) * m_uWidth + uint32_t(x);
+    return (m_Bitmap[i >> 3] >> (7 - (i & 7))) & 1;
+  }
+  bool IsBlocked(const CMapPos& cell) const { return IsBlockedXY(cell.x, cell.y); }
+  // A map position whose cell lies inside the grid and is water.
+  bool IsSea(const CMapPos& pos) const { return !IsBlocked(pos.ToNavGrid()); }
+  bool IsOutside(const CMapPos& cell) const { return cell.x < 0 || cell.y < 0 || cell.x >= m_uWidth || cell.y >= m_uHeight; }
+  // The junction bit of the cells' blocks; false for a cell outside the grid.
+  bool CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const;
+  // The straight-line test between two cells; a line with an end outside the grid is not
+  // free (unless both ends are the same cell).
+  bool IsLineFree(const CMapPos& a, const CMapPos& b) const;
+  // Moves a cell into the grid and onto the nearest water in ring order; true when it
+  // changed. On a grid without water the search stops with the clamped cell.
+  bool SnapToSea(CMapPos& cell) const;
+  // The same for a map position: the result is the water cell's corner in map units.
+  bool SnapMapPosToSea(CMapPos& pos) const;
+  // Where a route from cell a to cell b enters and leaves the node graph; both kNoNode when
+  // no node is visible on one side.
+  void FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const;
+  // Rounds the corner at `corner` between the legs from `prev` and to `next` (map units).
+  static void AppendRoundedCorner(CPosList& list, const CMapPos& prev, const CMapPos& corner, const CMapPos& next);
+  // The distance of two cells as the node choice rounds it: √(dx² + dy²) + 0.5, truncated.
+  static uint32_t RoundedCellDistance(const CMapPos& a, const CMapPos& b);
+
+  // Appends the route from one map position to another; gives the list's count.
+  uint16_t FindRoute(const CMapPos& from, const CMapPos& to, CPosList& out) const;
+  // Replaces the list by the route through the way-points; gives its count.
+  uint16_t FindRouteVia(const CPosList& waypoints, CPosList& out) const;
+  // The route every planner asks for. `out` is null for an empty point list. True: the
+  // caller owns the new list; false: the list (when there is one) is the shared town route
+  // of towns A and B and must not be changed or freed. A and B are unset unless both points
+  // are town positions.
+  bool GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& townA, CStadtHandle& townB);
+  // The town lying exactly at the map position; false when none does.
+  static bool FindTownAt(const CMapPos& pos, CStadtHandle& town);
+
+  const CPosList* GetCachedTownRoute(uint16_t slotA, uint16_t slotB) const;
+  void ComputeTownRoute(uint16_t slotA, uint16_t slotB, const CMapPos& from, const CMapPos& to);
+  // The cached route, computed when each slot belongs to exactly one town; null otherwise.
+  const CPosList* GetTownRoute(uint16_t slotA, uint16_t slotB);
+  // Grows the cache so that slots up to `highestSlot` fit.
+  void ResizeTownRouteCache(uint16_t highestSlot);
+  uint16_t GetTownRouteCacheDimension() const { return m_uCacheDim; }
+
+  // The point `percent` of the way along the route (0 or less: from; 100 or more: to).
+  void PosAlongRoute(const CMapPos& from, const CMapPos& to, int32_t percent, CMapPos& out);
+  // How much open water surrounds a position: 0 on land, 4 i² when the nearest land on an
+  // axis is i cells away, 8 i² on a diagonal, 10,800 when none is within 29 cells.
+  int32_t OpenWaterRadius(const CMapPos& pos) const;
+  // Node (seed mod n) in map units; (4864, 3840) when there are no nodes.
+  CMapPos GetRandomNodePos(uint32_t seed) const;
+
+ private:
+  void RequireData(const char* operation) const;
+  bool Fail(const std::string& why);
+  void Reset();
+  // The rounded corners along the next-node chain from node s to node g, then the corner
+  // at g toward `afterGoal`.
+  void AppendChain(CPosList& out, uint16_t s, uint16_t g, const CMapPos& afterGoal) const;
+  static bool FindTownSite(const std::vector<STownSite>& sites, const CMapPos& pos, size_t& index);
+
+  std::vector<uint8_t> m_Bitmap;
+  std::vector<CMapPos> m_Nodes;
+  std::vector<SEntry> m_Table;
+  std::vector<uint8_t> m_Junctions;
+  std::vector<std::unique_ptr<CPosList>> m_TownRoutes;
+  std::string m_LoadError;
+  uint32_t m_uJunctionStride = 0;
+  uint16_t m_uWidth = 0;
+  uint16_t m_uHeight = 0;
+  uint16_t m_uNodeCount = 0;
+  uint16_t m_uCacheDim = 0;
+  uint16_t m_uBlockRows = 0;
+  uint16_t m_uBlockCols = 0;
+};
+
+// Creates the global navigation data on first use and loads it; on failure the global is
+// deleted again, the reason goes to the log and the result is false.
+bool NavData_Load();
+void NavData_Release();
+// The global navigation data, null when none is loaded.
+CNavData* GetNavData();
+// The same for operations that need it: CException when none is loaded.
+CNavData& NavData();

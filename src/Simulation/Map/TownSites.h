@@ -1,0 +1,30 @@
+#pragma once
+// What the sea navigation needs of the towns: where each lies on the chart and which slot of
+// the town-route cache and of the distance table it takes. The town table connects itself
+// here; until it does, the chart has no towns (no position is a town's, no town route is
+// cached and the distance table is computed empty).
+
+#include <cstdint>
+#include <vector>
+
+#include "Simulation/Map/MapPos.h"
+#include "Simulation/Templates/Handles.h"
+
+struct STownSite {
+  CStadtHandle town;
+  uint16_t slot = 0;
+  CMapPos pos;  // the town's integer map position
+};
+
+class ITownSites {
+ public:
+  virtual ~ITownSites() = default;
+  // Every existing town, in the town table's order.
+  virtual void GetTownSites(std::vector<STownSite>& out) const = 0;
+  // False when the handle names no existing town.
+  virtual bool GetTownSite(CStadtHandle town, STownSite& out) const = 0;
+};
+
+// nullptr disconnects.
+void SetTownSites(ITownSites* sites);
+ITownSites* GetTownSites();

@@ -1,0 +1,172 @@
+// The committed navigation data of the real chart, read the way the game reads it: the
+// files agree with each other, and the route search finds good ways between all towns.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "NavTestData.h"
+#include "Simulation/Map/DistanceMap.h"
+#include "Simulation/Map/NavData.h"
+#include "plexa/ArchiveManager.h"
+#include "plexa/IniFile.h"
+
+namespace {
+
+constexpr int kTowns = 76;
+constexpr int kGameTowns = 60;
+
+class RealChart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    NPlexa::g_pArchiveMgr->Reset();
+    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
+    ASSERT_TRUE(NavData_Load());
+    NPlexa::CIniFile ini;
+    ASSERT_TRUE(ini.Load("./Data/verstecke.ini"));
+    ASSERT_EQ(ini.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0), kTowns);
+    for (int i = 0; i < kTowns; ++i) {
+      const std::string value = ini.GetString("AnfahrPos", ("Pos" + std::to_string(i)).c_str());
+      int x = 0, y = 0, kind = -1;
+      ASSERT_EQ(std::sscanf(value.c_str(), "%d,%d,%d", &x, &y, &kind), 3) << i;
+      EXPECT_EQ(kind, 0) << i;
+      s_Positions.push_back(CMapPos(int16_t(x), int16_t(y)));
+    }
+  }
+  static void TearDownTestSuite() {
+    NavData_Release();
+    NPlexa::g_pArchiveMgr->Reset();
+    s_Positions.clear();
+  }
+  void SetUp() override {
+    for (int i = 0; i < kGameTowns; ++i) m_Towns.Add(uint16_t(i), s_Positions[size_t(i)]);
+    NavData().ResizeTownRouteCache(kGameTowns - 1);
+  }
+
+  static inline std::vector<CMapPos> s_Positions;
+  navtest::CTestTownSites m_Towns;
+};
+
+// Shortest 8-neighbour ways over the grid's water, in fifths of a cell (a diagonal step
+// costs 7, a little less than √2 × 5, so the reference is never longer than the true one).
+std::vector<uint32_t> GridDistances(const CNavData& nav, const std::vector<uint8_t>& land, CMapPos from) {
+  const int w = nav.GetWidth(), h = nav.GetHeight();
+  std::vector<uint32_t> dist(land.size(), UINT32_MAX);
+  std::array<std::vector<int32_t>, 8> buckets;
+  dist[size_t(from.y) * w + from.x] = 0;
+  buckets[0].push_back(from.y * w + from.x);
+  size_t waiting = 1;
+  for (uint32_t d = 0; waiting > 0; ++d) {
+    std::vector<int32_t>& bucket = buckets[d % 8];
+    while (!bucket.empty()) {
+      const int32_t i = bucket.back();
+      bucket.pop_back();
+      --waiting;
+      if (dist[size_t(i)] != d) continue;
+      const int x = i % w, y = i / w;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const int32_t j = ny * w + nx;
+          const uint32_t nd = d + (dx != 0 && dy != 0 ? 7 : 5);
+          if (land[size_t(j)] || nd >= dist[size_t(j)]) continue;
+          dist[size_t(j)] = nd;
+          buckets[nd % 8].push_back(j);
+          ++waiting;
+        }
+    }
+  }
+  return dist;
+}
+
+}  // namespace
+
+TEST_F(RealChart, FilesAgreeWithEachOther) {
+  const CNavData& nav = NavData();
+  EXPECT_EQ(nav.GetWidth(), 1216);
+  EXPECT_EQ(nav.GetHeight(), 960);
+  EXPECT_EQ(nav.GetNodeCount(), 715);
+  for (uint16_t k = 0; k < nav.GetNodeCount(); ++k) EXPECT_FALSE(nav.IsBlocked(nav.GetNodePos(k))) << "node " << k;
+  for (int i = 0; i < kTowns; ++i) {
+    const CMapPos p = s_Positions[size_t(i)];
+    EXPECT_TRUE(nav.IsSea(p)) << "town " << i;
+    EXPECT_EQ(p, CMapPos(int16_t((p.x >> 2) * 4 + 2), int16_t((p.y >> 2) * 4 + 2))) << "town " << i << " is not a cell middle";
+  }
+  // The shipped distances are what the game's own route search gives, bit for bit.
+  CDistanceMap& distances = GetDistanceMap();
+  distances.Init();
+  ASSERT_EQ(distances.GetSize(), kGameTowns);
+  int differing = 0;
+  for (int a = 0; a < kGameTowns; ++a)
+    for (int b = 0; b < kGameTowns; ++b) {
+      const uint16_t computed = distances.ComputeDistance(m_Towns.sites[size_t(a)].town, m_Towns.sites[size_t(b)].town);
+      if (computed != distances.GetDistance(uint16_t(a), uint16_t(b)) && ++differing < 5)
+        ADD_FAILURE() << "distance " << a << " -> " << b << ": file " << distances.GetDistance(uint16_t(a), uint16_t(b))
+                      << ", route " << computed;
+    }
+  EXPECT_EQ(differing, 0);
+  distances.Clear();
+}
+
+TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {
+  CNavData& nav = NavData();
+  const int w = nav.GetWidth();
+  std::vector<uint8_t> land(size_t(w) * nav.GetHeight());
+  for (size_t i = 0; i < land.size(); ++i) land[i] = nav.IsBlockedXY(int32_t(i % w), int32_t(i / w)) ? 1 : 0;
+  // A route may graze a coast where a corner is rounded or the line rule lets a single land
+  // cell pass; it never runs over land more than a cell from the water.
+  auto deepLand = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!nav.IsBlockedXY(x + dx, y + dy)) return false;
+    return true;
+  };
+  double worst = 0;
+  for (int a = 0; a < kGameTowns; ++a) {
+    const CMapPos fromCell = s_Positions[size_t(a)].ToNavGrid();
+    const std::vector<uint32_t> grid = GridDistances(nav, land, fromCell);
+    for (int b = 0; b < kGameTowns; ++b) {
+      if (a == b) continue;
+      SCOPED_TRACE(testing::Message() << "town " << a << " -> town " << b);
+      const CMapPos toCell = s_Positions[size_t(b)].ToNavGrid();
+      const CPosList* route = nav.GetTownRoute(uint16_t(a), uint16_t(b));
+      ASSERT_NE(route, nullptr);
+      ASSERT_LE(route->GetCount(), CNavData::kRouteRoom);
+      EXPECT_EQ((*route)[0], s_Positions[size_t(a)]);
+      EXPECT_EQ(route->Back(), s_Positions[size_t(b)]);
+
+      // Through the graph: an entry and exit exist, and every hop is a clear line.
+      if (!nav.IsLineFree(fromCell, toCell)) {
+        uint16_t s, g;
+        nav.FindBestNodePair(fromCell, toCell, s, g);
+        ASSERT_LT(s, nav.GetNodeCount());
+        ASSERT_LT(g, nav.GetNodeCount());
+        for (uint16_t hops = 0; s != g; ++hops) {
+          ASSERT_LT(hops, nav.GetNodeCount());
+          const uint16_t m = nav.GetEntry(s, g).next;
+          EXPECT_TRUE(nav.IsLineFree(nav.GetNodePos(s), nav.GetNodePos(m)));
+          s = m;
+        }
+      }
+      for (uint16_t i = 1; i < route->GetCount(); ++i) {
+        const CMapPos p = (*route)[i - 1], q = (*route)[i];
+        const int steps = std::max(std::abs(q.x - p.x), std::abs(q.y - p.y));
+        for (int k = 0; k <= steps; ++k) {
+          const int x = p.x + (q.x - p.x) * k / std::max(steps, 1), y = p.y + (q.y - p.y) * k / std::max(steps, 1);
+          ASSERT_FALSE(deepLand(x >> 2, y >> 2)) << "leg " << i << " crosses land at " << x << "," << y;
+        }
+      }
+      const double reference = grid[size_t(toCell.y) * w + toCell.x] / 5.0 * 4.0;
+      ASSERT_LT(reference, 1e9) << "no way by water at all";
+      const double ratio = route->Length() / reference;
+      worst = std::max(worst, ratio);
+      EXPECT_LE(ratio, 1.3);
+    }
+  }
+  RecordProperty("worst_ratio", std::to_string(worst));
+}
