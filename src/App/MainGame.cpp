@@ -33,9 +33,8 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
       out << "CMainGame init...\n";
       if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"))
         server->AddClient("MainGame", GetMainGame());
-      // A fault that ends the program saves a running game first; the save itself is
-      // registered by the save games.
-      SetCrashSaveHooks([] { return GetWelt().GetGameTime(); }, nullptr);
+      // A fault that ends the program saves a running game first.
+      SetCrashSaveHooks([] { return GetWelt().GetGameTime(); }, &SaveCrashGame);
     },
     [] {
       if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"))
@@ -60,6 +59,11 @@ CMainGame*& GetMainGame() {
 void DestroyMainGame() {
   delete g_Instance.pointer;
   g_Instance.pointer = nullptr;
+}
+
+void SaveCrashGame(const char* name) {
+  if (!GetSynchronisation().SaveGame(name))
+    throw CException(0, NKestrand::FormatString("SaveCrashGame - the save '%s' was not written", name));
 }
 
 CMainGame::CMainGame() : m_pServer(NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager")) {}

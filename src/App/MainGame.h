@@ -49,3 +49,7 @@ class CMainGame : public NPlexa::CW32SkarnelClient {
 // The single instance, made on first use.
 CMainGame*& GetMainGame();
 void DestroyMainGame();
+
+// The save the entry point makes of a running game when a fault ends the program. Throws
+// when the save was not written, so that the report says it failed.
+void SaveCrashGame(const char* name);

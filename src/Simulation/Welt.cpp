@@ -5,6 +5,8 @@
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Map/DistanceMap.h"
+#include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
 namespace {
@@ -53,7 +55,7 @@ void CWelt::Reset() {
   m_Battles.Clear();
   if (services.npcs) services.npcs->Clear();
   m_SeaMarkers.Clear();
-  if (services.convoys) services.convoys->ClearDistanceTable();
+  GetDistanceMap().Clear();
   m_uReserved = 0;
 }
 
@@ -247,6 +249,58 @@ void CWelt::SetLevel(uint8_t level) {
       towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
     });
   services.game->SetLevel(level);
+}
+
+void CWelt::Save(MemStream& stream) {
+  SavePart(&SSaveParts::worldEventSource).Save(stream);
+  stream.WriteU32(m_uGameTime);
+  stream.WriteU8(m_uReserved);
+  for (const CStadtHandle& town : m_aTownsByNumber) town.MemoryWrite(stream);
+  SavePart(&SSaveParts::nations).Save(stream);
+  stream.WriteU8(kSeparator);
+  m_Towns.Save(stream);
+  m_Convoys.Save(stream);
+  m_Ships.Save(stream);
+  m_Traders.Save(stream);
+  m_Kontors.Save(stream);
+  m_Captains.Save(stream);
+  m_Battles.Save(stream);
+  SavePart(&SSaveParts::npcs).Save(stream);
+  stream.WriteU8(kSeparator);
+  m_SeaMarkers.Save(stream);
+  SavePart(&SSaveParts::treasureState).Save(stream);
+  GetDistanceMap().Save(stream);
+  stream.WriteU8(kSeparator);
+}
+
+void CWelt::Load(MemStream& stream, uint32_t version) {
+  const auto separator = [&stream](int32_t line) {
+    if (stream.ReadU8() != kSeparator) throw CLoadExeption(kSource, line);
+  };
+  Reset();
+  SavePart(&SSaveParts::worldEventSource).Load(stream, version);
+  m_uGameTime = stream.ReadU32();
+  m_uReserved = stream.ReadU8();
+  // A value of another type reads as the unset town handle.
+  for (CStadtHandle& town : m_aTownsByNumber) town.MemoryRead(stream);
+  if (IWorldNations* nations = GetWorldServices().nations)
+    for (uint8_t i = 0; i < kNationCount; ++i) m_apNations[i] = nations->CreateNation(i);
+  SavePart(&SSaveParts::nations).Load(stream, version);
+  separator(kLineFirstSeparator);
+  m_Towns.Load(stream, version);
+  m_Convoys.Load(stream, version);
+  m_Ships.Load(stream, version);
+  m_Traders.Load(stream, version);
+  m_Kontors.Load(stream, version);
+  m_Captains.Load(stream, version);
+  m_Battles.Load(stream, version);
+  SavePart(&SSaveParts::npcs).Load(stream, version);
+  separator(kLineSecondSeparator);
+  m_SeaMarkers.Load(stream, version);
+  SavePart(&SSaveParts::treasureState).Load(stream, version);
+  GetDistanceMap().Load(stream, version);
+  separator(kLineLastSeparator);
+  SetTime(m_uGameTime);
 }
 
 CStadtHandle GetTownHandleAtPos(int16_t x, int16_t y) {

@@ -1,7 +1,8 @@
 #pragma once
 // The one world object: the world's random generator, the four nations, the towns by town
 // number, the game clock with its calendar and the tables of the world's objects. Its tick
-// advances the clock by one tick and runs everything that lives on game time.
+// advances the clock by one tick and runs everything that lives on game time. It writes and
+// reads its section of a save game.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,8 @@ class CWelt {
   static constexpr uint32_t kNationCount = 4;
   // The unset travel time: 255 days.
   static constexpr int32_t kNoTravelTime = 0xFF0000;
+  // Between the groups of a save game's sections.
+  static constexpr uint8_t kSeparator = 123;
 
   CWelt();
   ~CWelt();
@@ -89,8 +92,20 @@ class CWelt {
   TWorldTable<CCaptainHandle>& Captains() { return m_Captains; }
   TWorldTable<CBattleHandle>& Battles() { return m_Battles; }
   TWorldTable<CSeaMarkerHandle>& SeaMarkers() { return m_SeaMarkers; }
-  // The storms: stepped by the world, emptied with the game (not by the world's reset).
+  // The storms: stepped by the world, emptied with the game (not by the world's reset) and
+  // saved by it.
   TWorldTable<CUnwetterHandle>& Storms() { return m_Storms; }
+  // The pirates' islands: emptied and saved with the game, like the storms.
+  TWorldTable<CIslandHandle>& Islands() { return m_Islands; }
+
+  // The world section of a save game: the world's own fields, the nations and the tables in
+  // their fixed order with separators. Loading resets the world first, takes the save's
+  // version and throws CLoadExeption at the first inconsistency; the world then holds what
+  // was read up to there, and the caller clears the game.
+  static constexpr const char* kSource = "Simulation/welt";
+  enum : int32_t { kLineFirstSeparator = 206, kLineSecondSeparator = 242, kLineLastSeparator = 269 };
+  void Save(MemStream& stream);
+  void Load(MemStream& stream, uint32_t version);
 
  private:
   void DailyStep();
@@ -113,6 +128,7 @@ class CWelt {
   TWorldTable<CBattleHandle> m_Battles;
   TWorldTable<CSeaMarkerHandle> m_SeaMarkers;
   TWorldTable<CUnwetterHandle> m_Storms;
+  TWorldTable<CIslandHandle> m_Islands;
 };
 
 // The world, constructed on first use (at the latest during static initialisation).

@@ -38,8 +38,6 @@ class IWorldConvoys {
   // The town-number list (the sea chart's town positions): its length and entry `number`.
   virtual uint32_t GetTownNumberCount() = 0;
   virtual void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) = 0;
-  // Empties the town distance table (world reset).
-  virtual void ClearDistanceTable() = 0;
 
   // What the player's orders use.
   enum : int32_t { kStateRepairing = 3, kStateInBattle = 9 };
@@ -83,9 +81,10 @@ class IWorldTraders {
  public:
   virtual ~IWorldTraders() = default;
   virtual void DailyUpdate(CHaendlerHandle trader, uint8_t weekday) = 0;
-  // The human player's trader and a trader's rank (0-16).
+  // The human player's trader, a trader's rank (0-16) and its cash.
   virtual CHaendlerHandle GetPlayerHandle() = 0;
   virtual int32_t GetRank(CHaendlerHandle trader) = 0;
+  virtual int32_t GetMoney(CHaendlerHandle trader) = 0;
   // The trader's way-point list and the convoy it is being laid for.
   virtual CConvoyHandle GetWaypointConvoy(CHaendlerHandle trader) = 0;
   virtual void SetWaypointConvoy(CHaendlerHandle trader, CConvoyHandle convoy) = 0;

@@ -6,7 +6,8 @@
 // CStadtHandle>>()`. Until then the table does not exist and every walk finds nothing.
 //
 // The walks go along the table's used chain by slot and hand each live object's handle to the
-// step, so they need nothing of the object class.
+// step, so they need nothing of the object class. A table that does not exist saves the form
+// of an empty table and reads back only that.
 
 #include <type_traits>
 #include <utility>
@@ -16,6 +17,9 @@
 template <class H>
 class TWorldTable {
  public:
+  static constexpr const char* kSource = "Simulation/WorldTable";
+  enum : int32_t { kLineHoldsObjects = 61, kLineEndByte = 63 };
+
   TWorldTable() = default;
   TWorldTable(const TWorldTable&) = delete;
   TWorldTable& operator=(const TWorldTable&) = delete;
@@ -33,6 +37,8 @@ class TWorldTable {
     m_pfnDelete = [](void* t) { delete static_cast<TTable*>(t); };
     m_pfnClear = [](void* t) { static_cast<TTable*>(t)->Clear(); };
     m_pfnIsLive = [](void* t, H handle) { return static_cast<TTable*>(t)->Get(handle) != nullptr; };
+    m_pfnSave = [](void* t, MemStream& stream) { static_cast<TTable*>(t)->Save(stream); };
+    m_pfnLoad = [](void* t, MemStream& stream, uint32_t version) { static_cast<TTable*>(t)->Load(stream, version); };
     if constexpr (std::is_same_v<TTable, typename H::Table>) {
       H::SetTable(table);
       m_bResolves = true;
@@ -56,6 +62,21 @@ class TWorldTable {
   bool IsEmpty() const { return !m_pBase || m_pBase->GetUsedHead() >= m_pBase->GetCapacity(); }
   // True when the handle names an object of the table.
   bool IsLive(H handle) const { return m_pTable && m_pfnIsLive(m_pTable, handle); }
+
+  // The table's save form. Loading throws CLoadExeption at the first inconsistency and leaves
+  // the table empty then.
+  void Save(MemStream& stream) {
+    if (m_pTable)
+      m_pfnSave(m_pTable, stream);
+    else
+      SimuArrayBase::WriteEmptyForm(stream);
+  }
+  void Load(MemStream& stream, uint32_t version) {
+    if (m_pTable)
+      m_pfnLoad(m_pTable, stream, version);
+    else
+      SimuArrayBase::ReadEmptyForm(stream, kSource, kLineHoldsObjects, kLineEndByte);
+  }
 
   // Visits every object in used-chain order. The step may remove the object it is given (the
   // next one is taken first) and may add objects (they are not visited in this walk). A step
@@ -104,4 +125,6 @@ class TWorldTable {
   void (*m_pfnDelete)(void*) = nullptr;
   void (*m_pfnClear)(void*) = nullptr;
   bool (*m_pfnIsLive)(void*, H) = nullptr;
+  void (*m_pfnSave)(void*, MemStream&) = nullptr;
+  void (*m_pfnLoad)(void*, MemStream&, uint32_t) = nullptr;
 };

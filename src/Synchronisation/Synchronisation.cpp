@@ -3,11 +3,22 @@
 #include <algorithm>
 
 #include "App/EngineHost.h"
+#include "App/UserFiles.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/GameInfo.h"
+#include "Simulation/Globals.h"
 #include "Simulation/LobbyRegistration.h"
+#include "Simulation/Map/MapObject.h"
+#include "Simulation/Map/NavData.h"
 #include "Simulation/RTEventSystem.h"
+#include "Simulation/Towns/MarketPrice.h"
+#include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Synchronisation/Packer.h"
+#include "Synchronisation/SaveFile.h"
+#include "Synchronisation/SaveSections.h"
+#include "win/Folders.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
 #include "win/Time.h"
@@ -248,17 +259,156 @@ int32_t CSynchronisation::PreRunStep() {
 bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - GameStartTime() < kPreRunTicks; }
 
 void CSynchronisation::ResetGame() {
-  // Released here too, as their subsystems come: the navigation data (before the world), the
-  // sea-chart object list, the pirates' islands, the letters, the sea-marker position tables,
-  // the missions, the NPCs, the message book, the game switches, the name tables (before the
-  // fields below) and the question store and the statistics events (after them).
+  // Released here too, as their subsystems come: the letters, the sea-marker position tables,
+  // the missions, the NPCs, the message book and the name tables (before the fields below),
+  // and the question store and the statistics events (after them).
+  NavData_Release();
   GetWelt().Reset();
+  GetMapListAnchor().Reset();
   GetEventSystem().Clear();
   GetRTEventSystem().Clear();
+  GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  GetGlobals().Reset();
   m_uPlayTime = 0;
   m_uPlayTimeSample = ReadClock();
   m_bFastForward = false;
   Pause();
   m_bBattleFastMode = false;
+}
+
+void CSynchronisation::ReloadStaticData() {
+  // Building costs, the sea-marker position tables of kinds 2 to 4 and the battle constants
+  // join in their places as their subsystems come.
+  NavData_Release();
+  if (NavData_Load()) NavData().ResizeTownRouteCache(64);
+  LoadGoodsDemand();
+  LoadProductionTables();
+  LoadGoodsBasePrices();
+  GetMapListAnchor().Reset();
+  GetMapListAnchor().Place();
+}
+
+void CSynchronisation::SaveToStream(MemStream& stream) {
+  stream.WriteU32(kSaveVersion);
+  GetGameInfo().Save(stream);
+  // Fast-forward is a passing state: the save keeps the speed it interrupts.
+  const bool fastForward = m_bFastForward && m_uSavedTickLength != 0;
+  stream.WriteU32(fastForward ? m_uSavedTickLength : m_uTickLength);
+  stream.WriteU32(m_uBattleTickLength);
+  stream.WriteU32(0);
+  stream.WriteU64(m_uPlayTime);
+  SaveImageSections(stream);
+}
+
+void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
+  ResetGame();
+  ReloadStaticData();
+  const uint32_t version = stream.ReadU32();
+  if (version < kSaveVersion) throw CLoadExeption(kSaveSectionsSource, kLineOldVersion);
+  GetGameInfo().Load(stream, version, writeLogo);
+  const uint32_t tickLength = stream.ReadU32();
+  const uint32_t battleTickLength = stream.ReadU32();
+  // The tick conversion divides by both.
+  if (tickLength == 0 || battleTickLength == 0) throw CLoadExeption(kSaveSectionsSource, kLineNoTickLength);
+  m_uTickLength = tickLength;
+  m_uBattleTickLength = m_uFastTickLength = battleTickLength;
+  stream.ReadU32();
+  m_uPlayTime = stream.ReadU64();
+  LoadImageSections(stream, version);
+  // The islands' recount, the ship pool's repair and the harbours' repair check follow here
+  // as their subsystems come.
+  m_uPlayTimeSample = ReadClock();
+}
+
+void CSynchronisation::ClearAfterFailedLoad() {
+  ResetGame();
+  GetGameInfo().Reset();
+}
+
+bool CSynchronisation::SaveGame(const std::string& name) {
+  std::string path;
+  if (!SaveGamePath(name, path)) return false;
+  try {
+    GetGameInfo().Update();
+    const std::vector<uint8_t> raw = MemStream::SaveTwoPass([this](MemStream& stream) { SaveToStream(stream); });
+    // Never replace a save with one that could not be loaded again.
+    if (raw.size() > SAVE_RAW_LIMIT) return false;
+    return WriteFileReplacing(path, PackBuffer(raw));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CSynchronisation::LoadGame(const std::string& name) {
+  std::vector<uint8_t> raw;
+  if (!ReadSaveImage(name, raw)) return false;
+  try {
+    ResetGame();
+    MemStream stream(raw.data(), raw.size());
+    LoadFromStream(stream, true);
+  } catch (const CLoadExeption&) {
+    ClearAfterFailedLoad();
+    return false;
+  } catch (...) {
+    ClearAfterFailedLoad();
+    throw;
+  }
+  // A logo waiting as "1.bmp" replaces the one the save brought (nothing when there is none).
+  const std::string run = GetUserFiles().FilePath(USERFILE_RUN);
+  win::MoveFileExA((run + "1.bmp").c_str(), (run + CGameInfo::kLogoFile).c_str(), win::MOVEFILE_REPLACE_EXISTING);
+  return true;
+}
+
+int32_t CSynchronisation::LoadStep(const std::string& name) {
+  const auto end = [this] {
+    m_LoadImage.clear();
+    m_LoadImage.shrink_to_fit();
+    m_iLoadStep = 0;
+  };
+  try {
+    switch (m_iLoadStep) {
+      case 0:
+        if (!ReadSaveImage(name, m_LoadImage)) {
+          end();
+          return -1;
+        }
+        m_iLoadStep = 1;
+        return 10;
+      case 1:
+        ResetGame();
+        m_iLoadStep = 2;
+        return 20;
+      case 2: {
+        MemStream stream(m_LoadImage.data(), m_LoadImage.size());
+        LoadFromStream(stream, true);
+        m_iLoadStep = 3;
+        return 30;
+      }
+      default:
+        end();
+        return 40;
+    }
+  } catch (const CLoadExeption&) {
+    ClearAfterFailedLoad();
+    end();
+    return -1;
+  } catch (...) {
+    ClearAfterFailedLoad();
+    end();
+    throw;
+  }
+}
+
+bool CSynchronisation::ReadSaveSummary(const std::string& name, CGameInfo& info, bool writeLogo) {
+  std::vector<uint8_t> raw;
+  if (!ReadSaveImage(name, raw) || raw.size() < 4) return false;
+  try {
+    MemStream stream(raw.data(), raw.size());
+    if (stream.ReadU32() != kSaveVersion) return false;
+    info.Load(stream, kSaveVersion, writeLogo);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }

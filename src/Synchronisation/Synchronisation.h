@@ -3,16 +3,21 @@
 // since the previous frame into game ticks at the chosen speed (at most eight a frame), runs
 // them (battles first, then the world tick), keeps the play time, starts automatic saves and
 // last carries out the player's orders queued since the previous step. It also owns the game
-// speed, pause and resume and the world's pre-run while a new game is loading.
+// speed, pause and resume, the world's pre-run while a new game is loading, and saving and
+// loading the whole game.
 
 #include <sigc++/trackable.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Simulation/Random.h"
+#include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/Action.h"
+
+class CGameInfo;
 
 class CSynchronisation : public sigc::trackable {
  public:
@@ -25,6 +30,9 @@ class CSynchronisation : public sigc::trackable {
   static constexpr uint32_t kAutoSaveInterval = 600000;
   // The start time of a game when nothing else says so: 1 January 1600.
   static constexpr uint32_t kDefaultStartTime = 149504000;
+  // Save games are written with this version and read from it on.
+  static constexpr uint32_t kSaveVersion = 2000;
+  enum : int32_t { kLineOldVersion = 231, kLineNoTickLength = 236 };
 
   CSynchronisation();
   CSynchronisation(const CSynchronisation&) = delete;
@@ -79,6 +87,25 @@ class CSynchronisation : public sigc::trackable {
   // Clears the running game (before a new game or a load, and when the main game is left).
   void ResetGame();
 
+  // Saves the running game as "<name>.cv2" in the save folder: written to a temporary file
+  // that replaces the old save only once complete. False for a name that is not a plain file
+  // name, when memory or the file cannot be had, or when the image would be too large to
+  // load again; the game goes on either way.
+  bool SaveGame(const std::string& name);
+  // Loads a save in one call. False when the file cannot be read or its image is damaged;
+  // the game is then cleared. Exceptions other than load errors clear the game and go on.
+  bool LoadGame(const std::string& name);
+  // The same in four steps of the loading screen: 10, 20, 30, then 40 when done, or -1
+  // when the load failed (the game is then cleared and the next call starts again).
+  int32_t LoadStep(const std::string& name);
+  // Reads only the game information of a save into `info` (the save and load screens).
+  // False for anything but a readable save of exactly this version.
+  bool ReadSaveSummary(const std::string& name, CGameInfo& info, bool writeLogo);
+  // The raw image of a save game; reading clears the game first and throws CLoadExeption
+  // at the first inconsistency.
+  void SaveToStream(MemStream& stream);
+  void LoadFromStream(MemStream& stream, bool writeLogo);
+
   void QueueAction(const CAction& action) { m_Actions.Append(action); }
   const CActionBlock& GetActionQueue() const { return m_Actions; }
 
@@ -97,6 +124,10 @@ class CSynchronisation : public sigc::trackable {
   void ExecuteActions();
   // Puts the counter into the automatic save name (its first %d).
   std::string AutoSaveName(uint32_t counter) const;
+  // The data files a save does not hold, read again before a load.
+  static void ReloadStaticData();
+  // After a failed load: nothing of the read part of the game is kept.
+  void ClearAfterFailedLoad();
 
   uint32_t m_uTickLength = kSpeedTickLength[0];
   uint32_t m_uSavedTickLength = 0;
@@ -115,6 +146,9 @@ class CSynchronisation : public sigc::trackable {
   uint32_t m_uAutoSaveInterval = 0;
   std::string m_sAutoSaveFormat;
   std::function<uint32_t()> m_fnClock;
+  // The staged load: its step and the unpacked image.
+  int32_t m_iLoadStep = 0;
+  std::vector<uint8_t> m_LoadImage;
 };
 
 // The object, made at program start.

@@ -19,6 +19,8 @@ class TFakeObject {
  public:
   explicit TFakeObject(H handle) : m_Handle(handle) {}
   H GetHandle() const { return m_Handle; }
+  void Save(MemStream& stream) const { m_Handle.MemoryWrite(stream); }
+  void Load(MemStream& stream, uint32_t) { m_Handle.MemoryRead(stream); }
 
  private:
   H m_Handle;
@@ -147,7 +149,6 @@ class CFakeWorld : public IWorldConvoys,
     x = townNumbers[number].first;
     y = townNumbers[number].second;
   }
-  void ClearDistanceTable() override { Note("distance table cleared"); }
   int32_t GetState(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].state; }
   bool CheckReadyToSail(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].ready; }
   void SwitchOffAutoTrade(CConvoyHandle convoy) override { Note("autotrade off " + Id(convoy)); }
@@ -191,6 +192,7 @@ class CFakeWorld : public IWorldConvoys,
   }
   CHaendlerHandle GetPlayerHandle() override { return player; }
   int32_t GetRank(CHaendlerHandle trader) override { return ranks[trader.GetValue()]; }
+  int32_t GetMoney(CHaendlerHandle trader) override { return money[trader.GetValue()]; }
   CConvoyHandle GetWaypointConvoy(CHaendlerHandle trader) override { return waypoints[trader.GetValue()].convoy; }
   void SetWaypointConvoy(CHaendlerHandle trader, CConvoyHandle convoy) override {
     waypoints[trader.GetValue()].convoy = convoy;
@@ -290,6 +292,7 @@ class CFakeWorld : public IWorldConvoys,
   std::map<uint32_t, SFakeWaypoints> waypoints;
   std::map<CNation*, uint8_t> liveNations;
   std::map<uint32_t, int32_t> ranks;
+  std::map<uint32_t, int32_t> money;
   std::vector<std::pair<int16_t, int16_t>> townNumbers;
   std::vector<SFakeQuestion> questions;
   std::vector<std::string> saves;

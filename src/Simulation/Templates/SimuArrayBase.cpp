@@ -79,6 +79,23 @@ void SimuArrayBase::EndLoad(MemStream& stream, const SSaveForm& form) {
   if (stream.ReadU8() != form.endByte) throw CLoadExeption(form.source, form.badEndByte);
 }
 
+void SimuArrayBase::WriteEmptyForm(MemStream& stream) {
+  stream.WriteU16(0);
+  stream.WriteU16(0);
+  stream.WriteU16(kNoSlot);
+  stream.WriteU16(kDefaultGrowStep);
+  stream.WriteU8(kHandleTableEndByte);
+}
+
+void SimuArrayBase::ReadEmptyForm(MemStream& stream, const char* source, int32_t holdsObjects, int32_t badEndByte) {
+  const uint16_t capacity = stream.ReadU16();
+  stream.ReadU16();
+  stream.ReadU16();
+  stream.ReadU16();
+  if (capacity != 0) throw CLoadExeption(source, holdsObjects);
+  if (stream.ReadU8() != kHandleTableEndByte) throw CLoadExeption(source, badEndByte);
+}
+
 void SimuArrayBase::WriteSlotWords(MemStream& stream) const {
   for (uint16_t i = 0; i < m_uCapacity; ++i) {
     stream.WriteU16(m_auNext[i]);

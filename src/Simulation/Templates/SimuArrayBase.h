@@ -20,6 +20,8 @@ class SimuArrayBase {
   static constexpr uint16_t kMaxCapacity = 0xFFFE;
   static constexpr uint16_t kNoSlot = 0xFFFF;
   static constexpr uint16_t kDefaultGrowStep = 32;
+  // The end byte of the tables addressed by handles.
+  static constexpr uint8_t kHandleTableEndByte = 101;
   // Slot membership found by CheckChains.
   enum : uint8_t { kOnNoChain = 0, kOnFreeChain = 1, kOnUsedChain = 2 };
 
@@ -35,6 +37,14 @@ class SimuArrayBase {
   uint16_t GetSlotSerial(uint16_t index) const {
     return index < m_uCapacity ? static_cast<uint16_t>(m_auSerial[index] & NHandle::kSerialMask) : 0;
   }
+
+  // The save form of a handle table without slots (the header of an empty table with the
+  // default grow step, and the end byte 101), for a table the program does not have.
+  static void WriteEmptyForm(MemStream& stream);
+  // Reads a table's save form that must be empty: any capacity but 0 throws (source,
+  // holdsObjects), a wrong end byte (source, badEndByte). Free head, used head and grow step
+  // mean nothing in an empty table and are not checked.
+  static void ReadEmptyForm(MemStream& stream, const char* source, int32_t holdsObjects, int32_t badEndByte);
 
  protected:
   explicit SimuArrayBase(uint16_t growStep) : m_uGrowStep(growStep) {}

@@ -13,7 +13,7 @@ class SimuArrayDyn : public SimuArrayRecords<T> {
 
  public:
   static constexpr SimuArrayBase::SSaveForm kForm = {.source = "simulation/templates/SimuArrayDyn",
-                                                     .endByte = 101,
+                                                     .endByte = SimuArrayBase::kHandleTableEndByte,
                                                      .serials = true,
                                                      .badCapacity = 71,
                                                      .noChains = 75,

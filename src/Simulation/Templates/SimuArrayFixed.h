@@ -15,7 +15,7 @@ class SimuArrayFixed : public SimuArrayOwner<T, H> {
   static constexpr const char* kSource = "simulation/templates/SimuArrayFixed";
   enum : int32_t { kLineNoObject = 105, kLineWrongIndex = 110 };
   static constexpr SimuArrayBase::SSaveForm kForm = {.source = kSource,
-                                                     .endByte = 101,
+                                                     .endByte = SimuArrayBase::kHandleTableEndByte,
                                                      .serials = true,
                                                      .badCapacity = 76,
                                                      .noChains = 80,

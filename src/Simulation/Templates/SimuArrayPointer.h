@@ -19,7 +19,7 @@ class SimuArrayPointer : public SimuArrayOwner<T, H> {
   static constexpr const char* kSource = "simulation/templates/SimuArrayPointer";
   enum : int32_t { kLineNoCreateFn = 53, kLineCreateFailed = 68, kLineWrongIndex = 178 };
   static constexpr SimuArrayBase::SSaveForm kForm = {.source = kSource,
-                                                     .endByte = 101,
+                                                     .endByte = SimuArrayBase::kHandleTableEndByte,
                                                      .serials = true,
                                                      .badCapacity = 149,
                                                      .noChains = 153,

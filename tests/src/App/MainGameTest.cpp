@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "App/Application.h"
+#include "App/CrashSave.h"
 #include "App/EngineHost.h"
 #include "App/MainGame.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "App/UserFiles.h"
 #include "kestrand/Core.h"
 #include "skarnel/Skarnel.h"
 #include "support/SyncFixture.h"
+#include "support/TempTree.h"
 
 namespace {
 // The interface and the sound managers, noting their calls in the fake world's log.
@@ -115,7 +119,7 @@ TEST_F(MainGameTest, LeavingPausesStopsTheMusicAndDiscardsTheGame) {
   EXPECT_FALSE(GetSynchronisation().IsFastForward());
   EXPECT_EQ(GetSynchronisation().GetTickLength(), 800u);
   EXPECT_EQ(world.GetGameTime(), 0u);
-  EXPECT_EQ(Take(), (Log{"OnPauseGame 1", "music stopped", "close", "distance table cleared", "OnPauseGame 1",
+  EXPECT_EQ(Take(), (Log{"OnPauseGame 1", "music stopped", "close", "OnPauseGame 1",
                          "hotkeys", "feature"}));
   // A question that is still open keeps the game paused when it is entered again.
   fake.questionPending = true;
@@ -141,6 +145,21 @@ TEST_F(MainGameTest, OpenMenuScreensRefreshEvery500MsOrWhenTheGameTimeMoves) {
   EXPECT_EQ(params.width, 1024u);
   EXPECT_EQ(params.height, 768u);
   EXPECT_EQ(params.deviceFlags & 1, 1u);
+}
+
+TEST_F(MainGameTest, ACrashSaveThatIsNotWrittenIsReportedAsFailed) {
+  // The save folder cannot be made: the documents folder is a file.
+  TempTree tree("crashsave");
+  tree.Write("docs", "a file");
+  ::setenv("XDG_DOCUMENTS_DIR", (tree / "docs").c_str(), 1);
+  DestroyUserFiles();
+  SetCrashSaveHooks([] { return 1234u; }, &SaveCrashGame);
+  CException fault(0, "fault");
+  AddCrashSaveInfo(fault);
+  EXPECT_EQ(*fault.FindInfo("savegame"), "failed");
+  SetCrashSaveHooks(nullptr, nullptr);
+  DestroyUserFiles();
+  ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 // The program's states brought up as the entry point does, on the offscreen driver, with one

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Simulation/Events/EventPlayerPirates.h"
+#include "Simulation/Map/DistanceMap.h"
 #include "support/WorldFakes.h"
 
 namespace {
@@ -85,11 +86,15 @@ TEST_F(WorldTest, NewWorldMakesFourNationsAndResetEmptiesEverything) {
   EXPECT_EQ(world.GetTownByNumber(7), town);
   EXPECT_EQ(world.GetTownByNumber(60), CStadtHandle());
   const CConvoyHandle convoy = fake.AddConvoy();
+  uint8_t distances[] = {1, 7, 0, 123};  // a table of one town
+  MemStream in(distances, sizeof distances);
+  GetDistanceMap().Load(in, 2000);
   fake.Take();
 
   world.Reset();
   EXPECT_EQ(fake.Take(), (std::vector<std::string>{"nation deleted 0", "nation deleted 1", "nation deleted 2",
-                                                  "nation deleted 3", "distance table cleared"}));
+                                                  "nation deleted 3"}));
+  EXPECT_EQ(GetDistanceMap().GetSize(), 0);
   EXPECT_EQ(world.GetNation(0), nullptr);
   EXPECT_EQ(world.GetGameTime(), 0u);
   EXPECT_EQ(world.GetTownByNumber(7), CStadtHandle());
