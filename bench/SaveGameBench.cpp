@@ -1,0 +1,118 @@
+// Saving and loading the current world: 60 towns in the world's town table, every other part
+// as it stands (the empty forms of the parts whose subsystems are not there yet), the game's
+// data files read from the source tree. The save folder is a temporary one.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/UserFiles.h"
+#include "BenchTownWorld.h"
+#include "Simulation/GameInfo.h"
+#include "Simulation/Map/MapEventSource.h"
+#include "Simulation/Map/MapObject.h"
+#include "Simulation/Map/NavData.h"
+#include "Simulation/Welt.h"
+#include "Synchronisation/Synchronisation.h"
+#include "plexa/ArchiveManager.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+// The mission layer's filters on a map object: none.
+class CNoFilters : public IMapEventSource {
+ public:
+  void MemoryWrite(MemStream& stream) const override { stream.WriteU16(0); }
+  void MemoryRead(MemStream& stream, uint32_t) override { stream.ReadU16(); }
+};
+
+class CSaveWorld {
+ public:
+  CSaveWorld() : m_Folder(std::filesystem::temp_directory_path() / ("savebench_" + std::to_string(::getpid()))) {
+    ::setenv("XDG_DOCUMENTS_DIR", (m_Folder / "docs").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (m_Folder / "data").c_str(), 1);
+    DestroyUserFiles();
+    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
+    SetMapEventSourceFactory([]() -> std::unique_ptr<IMapEventSource> { return std::make_unique<CNoFilters>(); });
+    GetSynchronisation().ResetGame();
+    m_pTowns = std::make_unique<benchtowns::CBenchWorld>(&GetWelt().Towns().Install<SimuArrayFixed<CStadt, CStadtHandle>>());
+    GetWelt().SetTime(CSynchronisation::kDefaultStartTime + 90 * 256);
+    GetMapListAnchor().Place();
+    GetGameInfo().m_sFirstName = u"Ana";
+    GetGameInfo().m_sSurname = u"Rocha";
+  }
+  ~CSaveWorld() {
+    GetSynchronisation().ResetGame();
+    m_pTowns.reset();
+    GetWelt().Towns().Uninstall();
+    SetMapEventSourceFactory(nullptr);
+    DestroyUserFiles();
+    std::filesystem::remove_all(m_Folder);
+  }
+  static Bytes Image() {
+    GetGameInfo().Update();
+    return MemStream::SaveTwoPass([](MemStream& s) { GetSynchronisation().SaveToStream(s); });
+  }
+
+ private:
+  std::filesystem::path m_Folder;
+  std::unique_ptr<benchtowns::CBenchWorld> m_pTowns;
+};
+
+// The raw image in its two passes.
+void BM_SaveImage60Towns(benchmark::State& state) {
+  CSaveWorld world;
+  const size_t size = CSaveWorld::Image().size();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MemStream::SaveTwoPass([](MemStream& s) { GetSynchronisation().SaveToStream(s); }));
+  state.counters["bytes"] = double(size);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_SaveImage60Towns)->Unit(benchmark::kMicrosecond);
+
+// A whole save: the game information, the image, the packer and the file.
+void BM_SaveGame60Towns(benchmark::State& state) {
+  CSaveWorld world;
+  for (auto _ : state)
+    if (!GetSynchronisation().SaveGame("bench")) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_SaveGame60Towns)->Unit(benchmark::kMicrosecond);
+
+// The raw image read back: the game's reset, the data files a save does not hold (the
+// navigation data among them), every section.
+void BM_LoadImage60Towns(benchmark::State& state) {
+  CSaveWorld world;
+  Bytes image = CSaveWorld::Image();
+  for (auto _ : state) {
+    MemStream in(image.data(), image.size());
+    GetSynchronisation().LoadFromStream(in, false);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+BENCHMARK(BM_LoadImage60Towns)->Unit(benchmark::kMillisecond);
+
+// The navigation data, which every load reads again from the data files.
+void BM_NavDataLoad(benchmark::State& state) {
+  CSaveWorld world;
+  for (auto _ : state)
+    if (!NavData_Load()) state.SkipWithError("no navigation data");
+}
+BENCHMARK(BM_NavDataLoad)->Unit(benchmark::kMillisecond);
+
+// A whole load from the file.
+void BM_LoadGame60Towns(benchmark::State& state) {
+  CSaveWorld world;
+  if (!GetSynchronisation().SaveGame("bench")) state.SkipWithError("the save failed");
+  for (auto _ : state)
+    if (!GetSynchronisation().LoadGame("bench")) state.SkipWithError("the load failed");
+}
+BENCHMARK(BM_LoadGame60Towns)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();
