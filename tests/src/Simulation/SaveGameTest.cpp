@@ -23,6 +23,7 @@
 #include "Synchronisation/Packer.h"
 #include "Synchronisation/Synchronisation.h"
 #include "Towns/TownFixture.h"
+#include "support/DamagedImages.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -351,33 +352,10 @@ TEST_F(SaveGameTest, DamagedImagesLoadCleanlyOrAreRefused) {
   const Bytes valid = RawImage();
   CRandom random;
   random.Seed(20240917);
-  int loaded = 0, refused = 0;
-  for (int round = 0; round < 3000; ++round) {
-    Bytes image = valid;
-    switch (random.Next() % 6) {
-      case 0:
-        image.resize(random.Next() % image.size());
-        break;
-      case 1:
-        image[random.Next() % image.size()] = static_cast<uint8_t>((random.Next() & 1) ? 0xFF : 0x00);
-        break;
-      default:
-        for (uint32_t n = 1 + random.Next() % 4; n > 0; --n)
-          image[random.Next() % image.size()] ^= static_cast<uint8_t>(1 + random.Next() % 255);
-        break;
-    }
-    try {
-      MemStream in(image.data(), image.size());
-      sync.LoadFromStream(in, false);
-      ++loaded;
-      RawImage();
-    } catch (const CLoadExeption&) {
-      ++refused;
-    } catch (const std::exception& e) {
-      FAIL() << "round " << round << ": " << e.what();
-    }
-  }
-  EXPECT_GT(loaded, 0);
-  EXPECT_GT(refused, 0);
+  ExpectDamagedImagesLoadOrAreRefused(valid, 3000, random, [this](std::vector<uint8_t> image) {
+    MemStream in(image.data(), image.size());
+    sync.LoadFromStream(in, false);
+    RawImage();
+  });
 }
 }  // namespace
