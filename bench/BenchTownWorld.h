@@ -161,11 +161,8 @@ class CBenchWorld : public ITownWorld,
   bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
   void HarbourMilitaryStep(CStadtHandle) override {}
   void SendHomelandSupply(CStadtHandle) override {}
-  void SaveMapObject(const CStadt&, MemStream&) override {}
-  void LoadMapObject(CStadt&, MemStream&, uint32_t) override {}
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
-  void AfterTownLoaded(CStadt&) override {}
   ITownOffice* Resolve(CKontorHandle office) override {
     return office.GetIndex() < m_Offices.size() ? m_Offices[office.GetIndex()].get() : nullptr;
   }

@@ -14,7 +14,6 @@
 #include "App/UserFiles.h"
 #include "BenchTownWorld.h"
 #include "Simulation/GameInfo.h"
-#include "Simulation/Map/MapEventSource.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Welt.h"
@@ -24,13 +23,6 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-// The mission layer's filters on a map object: none.
-class CNoFilters : public IMapEventSource {
- public:
-  void MemoryWrite(MemStream& stream) const override { stream.WriteU16(0); }
-  void MemoryRead(MemStream& stream, uint32_t) override { stream.ReadU16(); }
-};
-
 class CSaveWorld {
  public:
   CSaveWorld() : m_Folder(std::filesystem::temp_directory_path() / ("savebench_" + std::to_string(::getpid()))) {
@@ -39,7 +31,6 @@ class CSaveWorld {
     DestroyUserFiles();
     NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-    SetMapEventSourceFactory([]() -> std::unique_ptr<IMapEventSource> { return std::make_unique<CNoFilters>(); });
     GetSynchronisation().ResetGame();
     m_pTowns = std::make_unique<benchtowns::CBenchWorld>(&GetWelt().Towns().Install<SimuArrayFixed<CStadt, CStadtHandle>>());
     GetWelt().SetTime(CSynchronisation::kDefaultStartTime + 90 * 256);
@@ -51,7 +42,6 @@ class CSaveWorld {
     GetSynchronisation().ResetGame();
     m_pTowns.reset();
     GetWelt().Towns().Uninstall();
-    SetMapEventSourceFactory(nullptr);
     DestroyUserFiles();
     std::filesystem::remove_all(m_Folder);
   }
@@ -96,6 +86,18 @@ void BM_LoadImage60Towns(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
 }
 BENCHMARK(BM_LoadImage60Towns)->Unit(benchmark::kMillisecond);
+
+// The world section alone (the towns with it): the save's own part of a load.
+void BM_LoadWorldSection60Towns(benchmark::State& state) {
+  CSaveWorld world;
+  Bytes section = MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
+  for (auto _ : state) {
+    MemStream in(section.data(), section.size());
+    GetWelt().Load(in, CSynchronisation::kSaveVersion);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(section.size()));
+}
+BENCHMARK(BM_LoadWorldSection60Towns)->Unit(benchmark::kMicrosecond);
 
 // The navigation data, which every load reads again from the data files.
 void BM_NavDataLoad(benchmark::State& state) {

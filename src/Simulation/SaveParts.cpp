@@ -34,8 +34,6 @@ struct SStandIn {
 
 using namespace std::string_view_literals;
 SStandIn g_StandIns[] = {
-    // An event-source list of no filters.
-    {&SSaveParts::worldEventSource, {"\0\0"sv, 101}},
     // No nations, no records.
     {&SSaveParts::nations, {""sv, 102}},
     {&SSaveParts::npcs, {EMPTY_HANDLER ""sv, 103}},

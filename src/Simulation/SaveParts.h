@@ -2,7 +2,7 @@
 // The parts of a save game that belong to subsystems built on top of the world core and that
 // are not tables of the world: each such subsystem sets its part here when it starts (and
 // clears it when it ends). A part that is not set saves the form its owner gives for "nothing"
-// (an empty event-source list, an empty handler, an empty name block, ...) and reads back only
+// (an empty handler, an empty name block, ...) and reads back only
 // that form: a save that holds more than this program can keep is refused, not thinned out.
 // The world section (CWelt::Save) and the save image (SaveSections.h) list where each part
 // goes; docs/save-files.md gives the forms.
@@ -21,10 +21,9 @@ class ISavePart {
 
 struct SSaveParts {
   // In the world section.
-  ISavePart* worldEventSource = nullptr;  // the world's mission-event filters
-  ISavePart* nations = nullptr;           // the four nation records (none without nations)
-  ISavePart* npcs = nullptr;              // the NPC handler
-  ISavePart* treasureState = nullptr;     // the sea markers' treasure positions
+  ISavePart* nations = nullptr;        // the four nation records (none without nations)
+  ISavePart* npcs = nullptr;           // the NPC handler
+  ISavePart* treasureState = nullptr;  // the sea markers' treasure positions
   // In the save image after the world.
   ISavePart* pirateNames = nullptr;         // the pirate names already given
   ISavePart* letters = nullptr;             // the letter and chronicle handler

@@ -42,7 +42,7 @@ void CWelt::DeleteNations() {
 
 void CWelt::Reset() {
   SWorldServices& services = GetWorldServices();
-  if (services.missions) services.missions->ClearWorldEventSource();
+  m_EventSource.Clear();
   m_uGameTime = 0;
   m_aTownsByNumber.fill(CStadtHandle());
   DeleteNations();
@@ -252,7 +252,7 @@ void CWelt::SetLevel(uint8_t level) {
 }
 
 void CWelt::Save(MemStream& stream) {
-  SavePart(&SSaveParts::worldEventSource).Save(stream);
+  m_EventSource.MemoryWrite(stream);
   stream.WriteU32(m_uGameTime);
   stream.WriteU8(m_uReserved);
   for (const CStadtHandle& town : m_aTownsByNumber) town.MemoryWrite(stream);
@@ -278,7 +278,7 @@ void CWelt::Load(MemStream& stream, uint32_t version) {
     if (stream.ReadU8() != kSeparator) throw CLoadExeption(kSource, line);
   };
   Reset();
-  SavePart(&SSaveParts::worldEventSource).Load(stream, version);
+  m_EventSource.MemoryRead(stream, version);
   m_uGameTime = stream.ReadU32();
   m_uReserved = stream.ReadU8();
   // A value of another type reads as the unset town handle.

@@ -11,6 +11,7 @@
 #include "Simulation/Random.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/WorldTable.h"
+#include "missions/EventSource.h"
 
 class CNation;
 
@@ -46,6 +47,8 @@ class CWelt {
   void NewWorld();
 
   CRandom& GetRandom() { return m_Random; }
+  // The mission-event filters on the world itself.
+  CEventSource& GetEventSource() { return m_EventSource; }
   // Nation 0..3; null for another index, and between a reset and the nations' creation.
   CNation* GetNation(uint32_t index) const { return index < kNationCount ? m_apNations[index] : nullptr; }
 
@@ -112,6 +115,7 @@ class CWelt {
   void DeleteNations();
 
   CRandom m_Random;
+  CEventSource m_EventSource;
   std::array<CNation*, kNationCount> m_apNations{};
   std::array<CStadtHandle, kTownNumbers> m_aTownsByNumber{};
   uint32_t m_uGameTime = 0;

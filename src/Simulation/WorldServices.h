@@ -141,14 +141,12 @@ class IWorldLetters {
   virtual void DailyStep() = 0;
 };
 
-// Missions: the world's mission-event source.
+// Missions: what they raise on the world's mission-event source.
 class IWorldMissions {
  public:
   virtual ~IWorldMissions() = default;
   // The mission event OnPauseGame (1 paused, 0 running).
   virtual void TriggerPauseGame(bool paused) = 0;
-  // Empties the world's list of mission event filters (world reset).
-  virtual void ClearWorldEventSource() = 0;
 };
 
 // The queue of questions to the player.

@@ -253,7 +253,6 @@ class CFakeWorld : public IWorldConvoys,
 
   // IWorldMissions
   void TriggerPauseGame(bool paused) override { Note(paused ? "OnPauseGame 1" : "OnPauseGame 0"); }
-  void ClearWorldEventSource() override {}
 
   // IWorldQuestions
   bool HasPendingQuestion() override { return questionPending; }

@@ -16,14 +16,6 @@ int32_t Raw(int16_t v, int32_t fraction) {
 
 CMapObject::~CMapObject() { RemoveFromList(); }
 
-IMapEventSource& CMapObject::GetEventSource() {
-  if (!m_pEventSource) {
-    const FMapEventSourceFactory factory = GetMapEventSourceFactory();
-    if (factory) m_pEventSource = factory();
-    if (!m_pEventSource) throw CException(0, "CMapObject::GetEventSource - no event source type connected");
-  }
-  return *m_pEventSource;
-}
 
 void CMapObject::Unlink() {
   if (m_pPrev) m_pPrev->m_pNext = m_pNext;
@@ -111,7 +103,7 @@ void CMapObject::MarkVisibleAround(uint16_t r) {
     if (near(*o)) o->MarkVisible();
 }
 
-void CMapObject::Save(MemStream& stream) {
+void CMapObject::Save(MemStream& stream) const {
   GetEventSource().MemoryWrite(stream);
   stream.WriteI32(m_iX);
   stream.WriteI32(m_iY);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "Simulation/Map/MapEventSource.h"
+#include "missions/EventSource.h"
 #include "Simulation/Map/MapPos.h"
 #include "Simulation/Templates/Handles.h"
 
@@ -56,11 +56,11 @@ class CMapObject {
   uint8_t GetSeen() const { return m_uSeen; }
   uint8_t GetSeenBefore() const { return m_uSeenBefore; }
 
-  // The mission-event filters on this object; made on first use (CException when the
-  // mission layer has connected no event-source type).
-  IMapEventSource& GetEventSource();
+  // The mission-event filters on this object.
+  CEventSource& GetEventSource() { return m_EventSource; }
+  const CEventSource& GetEventSource() const { return m_EventSource; }
 
-  void Save(MemStream& stream);
+  void Save(MemStream& stream) const;
   // Leaves the object unlinked; its owner decides whether to link it in.
   void Load(MemStream& stream, uint32_t version);
 
@@ -78,7 +78,7 @@ class CMapObject {
   void LinkAfter(CMapObject& node);
   void LinkBefore(CMapObject& node);
 
-  std::unique_ptr<IMapEventSource> m_pEventSource;
+  CEventSource m_EventSource;
   int32_t m_iX = -1;
   int32_t m_iY = -1;
   CMapObject* m_pNext = nullptr;

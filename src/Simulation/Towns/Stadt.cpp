@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/Map/NavData.h"
 #include "Simulation/Towns/TownSeams.h"
 
 using namespace NGoods;
@@ -646,7 +647,7 @@ void CStadt::AddRecentAmount(uint32_t amount) {
 void CStadt::Save(MemStream& stream) const {
   ITownConvoys& convoys = TownConvoys();
   ITownBuildings& buildings = TownBuildings();
-  convoys.SaveMapObject(*this, stream);
+  CMapObject::Save(stream);
   stream.WriteU8('a');
   convoys.SaveHarbour(*this, stream);
   stream.WriteU8('b');
@@ -670,7 +671,7 @@ void CStadt::Load(MemStream& stream, uint32_t version) {
   const auto marker = [&](uint8_t expected, int32_t line) {
     if (stream.ReadU8() != expected) throw CLoadExeption(kSource, line);
   };
-  convoys.LoadMapObject(*this, stream, version);
+  CMapObject::Load(stream, version);
   marker('a', kLineMarkerA);
   convoys.LoadHarbour(*this, stream, version);
   marker('b', kLineMarkerB);
@@ -690,6 +691,9 @@ void CStadt::Load(MemStream& stream, uint32_t version) {
   } else {
     m_uRecentTime = m_uRecentAmount = 0;
   }
-  convoys.AfterTownLoaded(*this);
+  // Back on the chart: the route search keeps a slot for the town, and the town is linked
+  // into the chart's sorted list.
+  if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(m_Self.GetIndex() & 0xFF);
+  InsertIntoList(&GetMapListAnchor());
   if (m_Self.GetIndex() < 60) m_uState |= kStandardBuildings;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// A town of the world (handle type 1), held by the world's town table. Its economic part is
-// the town store with the town-state part; it adds its owner, its characters, its sailors and
-// a few figures of the interface, and runs the town's daily update. The sea-chart, harbour,
-// house-map and counter parts belong to their own subsystems and are reached through the
-// town seams.
+// A town of the world (handle type 1), held by the world's town table. It is an object of the
+// sea chart; its economic part is the town store with the town-state part; it adds its owner,
+// its characters, its sailors and a few figures of the interface, and runs the town's daily
+// update. The harbour, house-map and counter parts belong to their own subsystems and are
+// reached through the town seams.
 
 #include <cstdint>
 
+#include "Simulation/Map/MapObject.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Templates/THandleList.h"
@@ -14,7 +15,7 @@
 
 struct LoanOffer;
 
-class CStadt : public CStadtLager {
+class CStadt : public CMapObject, public CStadtLager {
  public:
   static constexpr const char* kSource = "Simulation/stadt";
   enum : int32_t { kLineMarkerA = 143, kLineMarkerB = 148, kLineMarkerC = 153, kLineMarkerD = 158 };
@@ -40,8 +41,12 @@ class CStadt : public CStadtLager {
   uint16_t GetSailorCount() const { return m_uSailors; }
   uint32_t GetLastStormTime() const { return m_uLastStormTime; }
 
-  // A storm reaches the town: its farms suffer for six days, whatever the damage.
-  void OnStorm(CUnwetterHandle, int32_t) { StartStorm(); }
+  // As an object of the sea chart. A storm reaches the town: its farms suffer for six days,
+  // whatever the damage. Seen by a player convoy: the town becomes known.
+  void OnStorm(CUnwetterHandle, int32_t) override { StartStorm(); }
+  void MarkVisible() override { CStadtLager::MarkVisible(); }
+  CMoveableMapObject* AsMoveable() override { return nullptr; }
+  bool IsKonvoi() const override { return false; }
 
   // Settlers: those wanted beyond the store (rich towns only), missing, spare and surplus.
   int32_t GetSettlersNeeded() const;

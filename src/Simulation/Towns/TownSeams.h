@@ -158,13 +158,9 @@ class ITownConvoys {
   virtual void HarbourMilitaryStep(CStadtHandle town) = 0;
   virtual void SendHomelandSupply(CStadtHandle town) = 0;
 
-  // The town's sea-chart and harbour parts in its save record, and their set-up after a load
-  // (route cache, chart list).
-  virtual void SaveMapObject(const CStadt& town, MemStream& stream) = 0;
-  virtual void LoadMapObject(CStadt& town, MemStream& stream, uint32_t version) = 0;
+  // The town's harbour part in its save record.
   virtual void SaveHarbour(const CStadt& town, MemStream& stream) = 0;
   virtual void LoadHarbour(CStadt& town, MemStream& stream, uint32_t version) = 0;
-  virtual void AfterTownLoaded(CStadt& town) = 0;
 };
 
 // One trading office as its town uses it.

@@ -12,6 +12,7 @@
 #include "App/RuntimeCheck.h"
 #include "App/SkarnelManager.h"
 #include "App/WinMain.h"
+#include "Simulation/Map/TownSites.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
 #include "skarnel/EngineException.h"
@@ -314,8 +315,13 @@ TEST(Components, TheWorldGetsItsTownTableWhenTheComponentsStart) {
     r.init(out);
     EXPECT_TRUE(GetWelt().Towns().IsInstalled());
     EXPECT_TRUE(GetWelt().Towns().IsEmpty());
+    ASSERT_NE(GetTownSites(), nullptr);
+    std::vector<STownSite> sites;
+    GetTownSites()->GetTownSites(sites);
+    EXPECT_TRUE(sites.empty());
     r.exit();
     EXPECT_FALSE(GetWelt().Towns().IsInstalled());
+    EXPECT_EQ(GetTownSites(), nullptr);
   }
   EXPECT_TRUE(found);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "App/UserFiles.h"
-#include "Map/NavTestData.h"
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
@@ -24,6 +23,8 @@
 #include "Synchronisation/Synchronisation.h"
 #include "Towns/TownFixture.h"
 #include "support/DamagedImages.h"
+#include "support/FakeMissions.h"
+#include "support/TempTree.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -42,8 +43,9 @@ struct SImage {
   std::vector<SFault> faults;
 
   void U8(uint8_t v) { bytes.push_back(v); }
-  void U16(uint16_t v) { navtest::PutU16(bytes, v); }
-  void U32(uint32_t v) { navtest::PutU32(bytes, v); }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
   void Add(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
   void Add(std::string_view b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
   void Separator(const char* source, int32_t line) {
@@ -107,6 +109,7 @@ class SaveGameTest : public townfake::CTownFixture {
       world.SetTownByNumber(town.GetHandle(), static_cast<uint8_t>(7 * i));
     }
     m_pTowns->Remove(world.GetTownByNumber(7));
+    world.GetEventSource().InstallEventFilter(0x2004, m_Missions.Add("voyage"));
     CEventPlayerPirates* event = new CEventPlayerPirates;
     event->Schedule(time + 500);
     CGameInfo& info = GetGameInfo();
@@ -155,13 +158,14 @@ class SaveGameTest : public townfake::CTownFixture {
   }
   void ExpectClearedGame() const {
     EXPECT_EQ(world.GetGameTime(), 0u);
+    EXPECT_EQ(world.GetEventSource().GetCount(), 0);
     EXPECT_TRUE(world.Towns().IsEmpty());
     EXPECT_EQ(CountEvents(), 0);
     EXPECT_TRUE(GetGameInfo().m_sFirstName.empty());
     EXPECT_FALSE(sync.IsRunning());
   }
 
-  navtest::CConnectTestEventSources m_Sources;
+  CFakeMissions m_Missions;
   TempTree m_Tree{"savegame"};
   CWelt& world = GetWelt();
   CSynchronisation& sync = GetSynchronisation();
@@ -185,7 +189,7 @@ TEST_F(SaveGameTest, AnEmptyGameIsEverySectionsEmptyFormInOrder) {
   e.Add(MemStream::SaveTwoPass([](MemStream& s) { GetMapListAnchor().Save(s); }));
   e.Separator("Synchronisation/synchronsub", 269);
   // The world: no event filters, the time, the reserved byte, 60 unset towns, no nations.
-  e.StandIn("\0\0"sv, "Simulation/SaveParts", 101);
+  e.Add("\0\0"sv);
   e.U32(149504000 + 300);
   e.U8(0);
   for (int i = 0; i < 60; ++i) e.U32(0x1FFFF);
@@ -240,6 +244,7 @@ TEST_F(SaveGameTest, SaveLoadSaveGivesTheSameFile) {
   EXPECT_EQ(world.GetGameTime(), CWelt::DateToTicks(3, 4, 1601) + 77);
   EXPECT_EQ(world.GetDate(), (SDate{1601, 3, 4}));
   EXPECT_EQ(world.GetReservedByte(), 9);
+  EXPECT_EQ(world.GetEventSource().GetMask(m_Missions.handles[0]), 0x2004u);
   EXPECT_EQ(TownRecords(), towns);
   EXPECT_TRUE(world.Towns().IsLive(world.GetTownByNumber(14)));
   EXPECT_EQ(world.GetTownByNumber(7).GetIndex(), 1);  // numbers keep their handles, even stale ones

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FakeMissions.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -144,12 +146,10 @@ TEST_F(MapList, SavedObjectsComeBackUnlinked) {
   CMark m(77, -5);
   m.InsertIntoList(&GetMapListAnchor());
   m.MarkVisible();
-  EXPECT_THROW(MemStream::SaveTwoPass([&](MemStream& s) { m.Save(s); }), CException);
-
-  navtest::CConnectTestEventSources connect;
-  static_cast<navtest::CTestEventSource&>(m.GetEventSource()).filters = 0xABCD;
+  CFakeMissions missions;
+  m.GetEventSource().InstallEventFilter(0xABCD, missions.Add("harbour.lua"));
   const std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) { m.Save(s); });
-  EXPECT_EQ(image.size(), 2u + 4u + 4u + 1u + 1u);
+  EXPECT_EQ(image.size(), (2u + 4u + 4u + 12u) + 4u + 4u + 1u + 1u);
   CMark copy(0, 0);
   copy.InsertIntoList(&GetMapListAnchor());
   MemStream in(const_cast<uint8_t*>(image.data()), image.size());
@@ -158,6 +158,6 @@ TEST_F(MapList, SavedObjectsComeBackUnlinked) {
   EXPECT_EQ(copy.GetRawX(), m.GetRawX());
   EXPECT_EQ(copy.GetRawY(), m.GetRawY());
   EXPECT_EQ(copy.GetSeen(), 1);
-  EXPECT_EQ(static_cast<navtest::CTestEventSource&>(copy.GetEventSource()).filters, 0xABCD);
+  EXPECT_EQ(copy.GetEventSource().GetMask(missions.handles[0]), 0xABCDu);
   EXPECT_EQ(ListOrder().size(), 2u);  // the anchor and m: loading took copy out cleanly
 }

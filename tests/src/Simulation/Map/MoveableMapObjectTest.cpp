@@ -216,7 +216,6 @@ TEST_F(Moving, WayPointsHeadingAndPlacementOffTheChart) {
 }
 
 TEST_F(Moving, SaveAndLoadKeepOwnedCoursesAndFindSharedOnesAgain) {
-  navtest::CConnectTestEventSources connect;
   navtest::CTestTownSites towns;
   towns.Add(0, Middle(20, 20));
   towns.Add(1, Middle(200, 20));

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Simulation/Map/MapEventSource.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Templates/MemStream.h"
@@ -139,22 +138,6 @@ class CTestTownSites : public ITownSites {
     return false;
   }
   std::vector<STownSite> sites;
-};
-
-// Stands in for the mission layer's filter list: a two-byte record.
-class CTestEventSource : public IMapEventSource {
- public:
-  void MemoryWrite(MemStream& stream) const override { stream.WriteU16(filters); }
-  void MemoryRead(MemStream& stream, uint32_t) override { filters = stream.ReadU16(); }
-  uint16_t filters = 0;
-};
-
-class CConnectTestEventSources {
- public:
-  CConnectTestEventSources() {
-    SetMapEventSourceFactory([]() -> std::unique_ptr<IMapEventSource> { return std::make_unique<CTestEventSource>(); });
-  }
-  ~CConnectTestEventSources() { SetMapEventSourceFactory(nullptr); }
 };
 
 // Installs a chart as the game's navigation data through the data files, and removes it again.

@@ -195,11 +195,8 @@ class CTownFixture : public ::testing::Test,
   bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
   void HarbourMilitaryStep(CStadtHandle) override { calls.push_back("military"); }
   void SendHomelandSupply(CStadtHandle) override { ++supplyConvoys; }
-  void SaveMapObject(const CStadt&, MemStream& stream) override { stream.WriteU32(0x4D4150); }
-  void LoadMapObject(CStadt&, MemStream& stream, uint32_t) override { stream.ReadU32(); }
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
-  void AfterTownLoaded(CStadt&) override { ++townsLoaded; }
 
   // ITownOffices
   ITownOffice* Resolve(CKontorHandle office) override;
@@ -246,7 +243,6 @@ class CTownFixture : public ::testing::Test,
   uint32_t growthFund = 0;
   int32_t treasureFleetUpdates = 0;
   int32_t supplyConvoys = 0;
-  int32_t townsLoaded = 0;
   std::vector<SMessage> messages;
   std::vector<std::pair<uint8_t, int32_t>> chronicles;
   std::vector<std::vector<int32_t>> ratsLetters;

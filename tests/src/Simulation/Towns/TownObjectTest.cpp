@@ -228,6 +228,7 @@ TEST_F(TownObject, SaveRecord) {
   AddNpc(town, {CStadt::kFestival, 0, false, {}});
   town.AlterSailors(77);
   town.AddRecentAmount(12);
+  town.SetPosition(1234, 987);
   growthFund = 4242;
   const std::vector<uint8_t> bytes = MemStream::SaveTwoPass([&](MemStream& s) { town.Save(s); });
   CStadt& copy = NewTown();
@@ -243,16 +244,21 @@ TEST_F(TownObject, SaveRecord) {
   EXPECT_EQ(copy.GetRecentAmount(), 12u);
   EXPECT_EQ(copy.GetPopulation(), 200);
   EXPECT_EQ(growthFund, 4242u);
-  EXPECT_EQ(townsLoaded, 1);
+  // The town is back on the sea chart, linked into its list at its place.
+  EXPECT_EQ(copy.GetPos(), (CMapPos(1234, 987)));
+  EXPECT_TRUE(copy.IsLinked());
+  copy.RemoveFromList();
   EXPECT_EQ(copy.GetState() & kStandardBuildings, kStandardBuildings);  // an original town
 
-  // Each part must be followed by its marker.
+  // Each part must be followed by its marker. The sea-chart part comes first: no mission
+  // filters (2 bytes), the position (8) and the two seen bytes.
+  const size_t markerA = 2 + 8 + 2;
   // The own fields after "d": owner, one NPC, sailors, crowded days and three times.
   const size_t markerD = bytes.size() - (4 + 8 + 2 + 2 + 4 + 4 + 4) - 1;
   struct Case {
     size_t offset;
     int32_t line;
-  } cases[] = {{4, CStadt::kLineMarkerA}, {5, CStadt::kLineMarkerB}, {markerD - 5, CStadt::kLineMarkerC},
+  } cases[] = {{markerA, CStadt::kLineMarkerA}, {markerA + 1, CStadt::kLineMarkerB}, {markerD - 5, CStadt::kLineMarkerC},
                {markerD, CStadt::kLineMarkerD}};
   for (const Case& c : cases) {
     std::vector<uint8_t> damaged = bytes;
@@ -267,7 +273,7 @@ TEST_F(TownObject, SaveRecord) {
     }
   }
   // A version 1022 record ends without the two recent fields.
-  std::vector<uint8_t> old(bytes.begin(), bytes.begin() + 6);
+  std::vector<uint8_t> old(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(markerA + 2));
   const std::vector<uint8_t> store = LegacyStoreRecord(1022);
   old.insert(old.end(), store.begin(), store.end());
   old.push_back('c');
@@ -278,6 +284,7 @@ TEST_F(TownObject, SaveRecord) {
   EXPECT_EQ(copy.GetRecentAmount(), 0u);
   EXPECT_EQ(copy.GetSailorCount(), 77);
   EXPECT_EQ(copy.GetHomeNation(), 2);
+  copy.RemoveFromList();
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// A list of mission event filters: which missions want which events raised on one object
+// (the world, a town, a convoy, a sea marker, a character). Raising an event calls every
+// mission whose filter shares a bit with it.
+
+#include <cstdint>
+#include <string>
+
+#include "Simulation/Templates/Handles.h"
+
+class CMissionEvent;
+class MemStream;
+
+// What an event source needs of the mission handler; the missions register it when they
+// start. Without it no mission is live.
+class IMissionCalls {
+ public:
+  virtual ~IMissionCalls() = default;
+  virtual bool IsLive(CMissionHandle mission) const = 0;
+  virtual std::string GetScriptName(CMissionHandle mission) const = 0;
+  virtual void Call(CMissionHandle mission, CMissionEvent& event) = 0;
+};
+void SetMissionCalls(IMissionCalls* calls);
+
+class CEventSource {
+ public:
+  CEventSource() = default;
+  ~CEventSource() { Clear(); }
+  CEventSource(const CEventSource&) = delete;
+  CEventSource& operator=(const CEventSource&) = delete;
+
+  void InstallEventFilter(uint32_t mask, CMissionHandle mission);
+  void UnInstallEventFilter(uint32_t mask, CMissionHandle mission);
+  // Calls every mission whose filter accepts the event, newest filter first. Handlers may
+  // add and remove filters meanwhile: new ones are not visited, removed ones no longer.
+  void TriggerEvent(CMissionEvent& event);
+  void Clear();
+  uint16_t GetCount() const { return m_uCount; }
+  // The mask of a mission's filter, 0 when it has none.
+  uint32_t GetMask(CMissionHandle mission) const;
+
+  // u16 count, then per filter from the front: u32 mask, u32 mission handle, the script name
+  // and a zero byte. Reading clears the list first and puts each filter at the front.
+  void MemoryWrite(MemStream& stream) const;
+  void MemoryRead(MemStream& stream, uint32_t version);
+
+ private:
+  struct CEventFilter {
+    uint32_t mask;
+    CMissionHandle mission;
+    std::string scriptName;
+    CEventFilter* next;
+    bool removed;
+  };
+  CEventFilter* Find(CMissionHandle mission) const;
+  void Unlink(CEventFilter* node);
+
+  CEventFilter* m_pHead = nullptr;
+  uint16_t m_uCount = 0;
+  // Nodes removed while a walk runs are freed when the outermost walk ends.
+  int m_iWalking = 0;
+  CEventFilter* m_pRemoved = nullptr;
+};
