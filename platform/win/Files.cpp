@@ -52,9 +52,9 @@ void Fill(const Search& s, const std::string& name, WIN32_FIND_DATAA* data) {
 }
 }  // namespace
 
-BOOL PathMatchSpecA(const char* name, const char* spec) {
-  if (!name || !spec) return FALSE;
-  const char* p = spec;
+BOOL PathMatchSpecA(const char* name, const char* pattern) {
+  if (!name || !pattern) return FALSE;
+  const char* p = pattern;
   while (true) {
     const char* end = std::strchr(p, ';');
     const char* pend = end ? end : p + std::strlen(p);
@@ -72,11 +72,11 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   size_t slash = pat.find_last_of('/');
   auto* s = new Search;
   s->folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : pat.substr(0, slash));
-  std::string spec = slash == std::string::npos ? pat : pat.substr(slash + 1);
+  std::string wanted = slash == std::string::npos ? pat : pat.substr(slash + 1);
   if (DIR* d = ::opendir(s->folder.c_str())) {
     while (dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
-      if (n != "." && n != ".." && PathMatchSpecA(n.c_str(), spec.c_str())) s->names.push_back(n);
+      if (n != "." && n != ".." && PathMatchSpecA(n.c_str(), wanted.c_str())) s->names.push_back(n);
     }
     ::closedir(d);
   }

@@ -15,7 +15,7 @@ struct WIN32_FIND_DATAA {
 
 // True when the whole name matches the pattern: "*" any run of characters, "?" one
 // character, letters without regard to case; several patterns may be separated by ';'.
-BOOL PathMatchSpecA(const char* name, const char* spec);
+BOOL PathMatchSpecA(const char* name, const char* pattern);
 // Searches one folder ("folder/pattern", '\' or '/' between folders) for matching names,
 // in name order; INVALID_HANDLE_VALUE when nothing matches.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);

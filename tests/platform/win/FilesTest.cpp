@@ -5,7 +5,7 @@
 TEST(PathMatchSpec, MatchesWindowsWildcards) {
   struct Case {
     const char* name;
-    const char* spec;
+    const char* pattern;
     bool match;
   } cases[] = {
       {"scripts\\a.lua", "scripts\\*.lua", true},  {"SCRIPTS\\A.LUA", "scripts\\*.lua", true},
@@ -15,5 +15,5 @@ TEST(PathMatchSpec, MatchesWindowsWildcards) {
       {"", "*", true},                              {"abc", "a*b*c", true},
       {"abxc", "a*c", true},                        {"ab", "a*c", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(win::PathMatchSpecA(c.name, c.spec) != 0, c.match) << c.name << " " << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(win::PathMatchSpecA(c.name, c.pattern) != 0, c.match) << c.name << " " << c.pattern;
 }
