@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "plexa/ArchiveManager.h"
 
@@ -35,15 +37,23 @@ void CIniFile::Parse(const std::string& input) {
     pos = end == std::string::npos ? text.size() : end + 1;
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
+      // A line that does not close its bracket names no section: what follows belongs to none.
       size_t close = line.find(']');
-      std::string name = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-      current = &m_sections[Fold(name)];
+      current = close == std::string::npos ? nullptr : &m_sections[Fold(Trim(line.substr(1, close - 1)))];
       continue;
     }
     size_t eq = line.find('=');
     if (!current || eq == std::string::npos) continue;
     std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
+    std::string value = line.substr(eq + 1);
+    // A comment may follow the value, set off by a blank.
+    for (size_t i = 1; i < value.size(); ++i) {
+      if ((value[i] == ';' || value[i] == '#') && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
+        value.erase(i);
+        break;
+      }
+    }
+    value = Trim(value);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
     if (key.empty()) continue;
     current->index.emplace(Fold(key), current->entries.size());
@@ -58,6 +68,18 @@ bool CIniFile::Load(const char* name) {
     return false;
   }
   Parse(data);
+  return true;
+}
+
+bool CIniFile::LoadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    m_sections.clear();
+    return false;
+  }
+  std::stringstream text;
+  text << f.rdbuf();
+  Parse(text.str());
   return true;
 }
 

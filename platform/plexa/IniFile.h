@@ -1,5 +1,6 @@
 #pragma once
-// The ini reader: "[Section]" lines and "key=value" lines, ';' and '#' comments. Sections
+// The ini reader: "[Section]" lines and "key=value" lines, ';' and '#' comments (whole lines,
+// or after a value when set off by a blank). Sections
 // and keys match without regard to the case of ASCII letters; other bytes (UTF-8) must match
 // exactly. Values are trimmed; a value in double quotes keeps its inner blanks.
 
@@ -17,6 +18,8 @@ class CIniFile {
   void Parse(const std::string& text);
   // Loads a file through the archive manager; false (and empty) when it is missing.
   bool Load(const char* name);
+  // Loads a file from the disc (the user's own settings); false (and empty) when it is missing.
+  bool LoadFile(const std::string& path);
 
   // The integer of a key: a leading decimal number (with sign), or "0x" hex; the default
   // when the key is missing or holds no number.

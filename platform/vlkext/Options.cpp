@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "kestrand/Logging.h"
-#include "vlkext/IniFile.h"
+#include "plexa/IniFile.h"
 #include "win/Folders.h"
 
 namespace NVlkExt {
@@ -44,18 +44,18 @@ std::string COptions::DefaultPath() {
 }
 
 void COptions::Load(const std::string& path) {
-  CIniFile ini;
-  if (!ini.Load(path)) return;
+  NPlexa::CIniFile ini;
+  if (!ini.LoadFile(path)) return;
   for (Option& o : m_options) {
-    const std::string* text = ini.Find("Options", o.name);
-    if (!text) continue;
+    if (!ini.HasKey("Options", o.name)) continue;
+    const std::string text = ini.GetString("Options", o.name);
     int value = 0;
-    bool ok = o.kind == Kind::Flag ? ParseFlag(*text, &value) : ParseNumber(*text, &value);
+    bool ok = o.kind == Kind::Flag ? ParseFlag(text, &value) : ParseNumber(text, &value);
     if (ok)
       o.value = value;
     else
       NKestrand::Log().Printf(1, "%s: option %s has the unknown value \"%s\"; the default holds\n", path.c_str(),
-                              o.name, text->c_str());
+                              o.name, text.c_str());
   }
 }
 

@@ -1,6 +1,5 @@
 #include "App/WinMain.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "App/Application.h"
@@ -33,10 +32,9 @@ constexpr int kNpcGoodsResource = 167;
 // The crash-report address is a setting of the user's, kept and shown in reports but never
 // contacted: reports stay on this machine.
 std::string CrashReportServer() {
-  std::ifstream f(win::SettingsFolder() + "/Kestrand Entertainment/Corvala 2 Sarn/settings.ini");
-  std::stringstream text;
-  text << f.rdbuf();
-  return NPlexa::CIniFile(text.str()).GetString("CrashReport", "Server", "");
+  NPlexa::CIniFile ini;
+  ini.LoadFile(win::SettingsFolder() + "/Kestrand Entertainment/Corvala 2 Sarn/settings.ini");
+  return ini.GetString("CrashReport", "Server", "");
 }
 
 // The text table resource is stored scrambled so that it does not read as plain text in
