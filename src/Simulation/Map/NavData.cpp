@@ -403,6 +403,18 @@ bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& to
   return true;
 }
 
+std::optional<uint32_t> CNavData::GetRouteLength(const CMapPos& from, const CMapPos& to) {
+  CPosList ends;
+  ends.Append(from);
+  ends.Append(to);
+  CPosList* route = nullptr;
+  CStadtHandle townA, townB;
+  const bool owned = GetRoute(ends, route, townA, townB);
+  const std::unique_ptr<CPosList> release(owned ? route : nullptr);
+  if (!route) return std::nullopt;
+  return route->Length();
+}
+
 const CPosList* CNavData::GetCachedTownRoute(uint16_t slotA, uint16_t slotB) const {
   if (slotA >= m_uCacheDim || slotB >= m_uCacheDim) return nullptr;
   return m_TownRoutes[size_t(slotA) * m_uCacheDim + slotB].get();
