@@ -8,10 +8,6 @@
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Templates/MemStream.h"
 
-namespace {
-constexpr uint16_t kMaxSlot = 254;  // the size is saved in a byte
-}
-
 void CDistanceMap::Clear() {
   m_Table.clear();
   m_uSize = 0;
@@ -41,7 +37,7 @@ void CDistanceMap::Init() {
 void CDistanceMap::AddTown(CStadtHandle town) {
   const ITownSites* towns = GetTownSites();
   STownSite added;
-  if (!towns || !towns->GetTownSite(town, added) || added.slot > kMaxSlot) return;
+  if (!towns || !towns->GetTownSite(town, added) || added.slot > kMaxTownSlot) return;
   const uint16_t d = added.slot;
   if (d >= m_uSize) {
     const size_t size = size_t(d) + 1;

@@ -21,7 +21,6 @@ constexpr int16_t kChartWidth = 4864;
 constexpr int16_t kChartHeight = 3840;
 constexpr int32_t kOpenWaterRings = 29;
 constexpr int32_t kNoLandNear = 10800;
-constexpr uint16_t kMaxTownSlot = 254;  // the cache's dimension is a byte
 
 uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 uint32_t U32(std::span<const uint8_t> b, size_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
