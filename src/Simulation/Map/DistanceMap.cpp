@@ -71,7 +71,9 @@ uint16_t CDistanceMap::ComputeDistance(CStadtHandle from, CStadtHandle to) const
   return length ? uint16_t(std::min<uint32_t>(*length, kFarthest)) : kNone;
 }
 
-uint16_t CDistanceMap::RouteDistance(const CPosList& route) { return uint16_t(std::min<uint32_t>(route.Length(), kFarthest)); }
+uint16_t CDistanceMap::RouteDistance(const CPosList& route) {
+  return uint16_t(std::min<uint32_t>(route.Length(), kFarthest));
+}
 
 uint16_t CDistanceMap::GetDistance(uint16_t from, uint16_t to) const {
   if (from >= m_uSize || to >= m_uSize) return kNone;

@@ -201,7 +201,8 @@ TEST_F(WorldTest, TownNumbersResolveThroughTheirPositions) {
 }
 
 TEST_F(WorldTest, TravelTimesInDaysRoundedByAHalf) {
-  const CStadtHandle a = fake.AddTown(0, 0), b = fake.AddTown(1, 1), far = fake.AddTown(2, 2), lost = fake.AddTown(3, 3);
+  const CStadtHandle a = fake.AddTown(0, 0), b = fake.AddTown(1, 1);
+  const CStadtHandle far = fake.AddTown(2, 2), lost = fake.AddTown(3, 3);
   navtest::CTestTownSites sites;
   sites.sites = {{a, 0, {}}, {b, 1, {}}, {far, 70, {}}};  // the last town has no slot at all
   // A table of two towns: 100 map units from a to b, 50 back.

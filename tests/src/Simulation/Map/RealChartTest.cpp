@@ -137,14 +137,16 @@ TEST_F(RealChart, TravelTimesReadTheShippedDistances) {
     for (int b = 0; b < kGameTowns; ++b) {
       const CStadtHandle from = m_Towns.sites[size_t(a)].town, to = m_Towns.sites[size_t(b)].town;
       const int64_t d = shipped(a, b);
-      ASSERT_EQ(CalcTravelTime(from, to, CConvoyHandle()).GetRaw(), (d << 32) / 99840 / 256 + 0x8000) << a << " -> " << b;
+      ASSERT_EQ(CalcTravelTime(from, to, CConvoyHandle()).GetRaw(), (d << 32) / 99840 / 256 + 0x8000)
+          << a << " -> " << b;
       oneWay += d != shipped(b, a) ? 1 : 0;
     }
   EXPECT_GT(oneWay, 0);  // the two directions do differ somewhere
   EXPECT_EQ(GetDistanceMap().GetSize(), kGameTowns);
   for (auto [a, b] : {std::pair{0, 59}, {59, 0}, {17, 42}}) {
     const CMapPos p = s_Positions[size_t(a)], q = s_Positions[size_t(b)];
-    EXPECT_EQ(CalcTravelTimeBetweenPositions(p.x, p.y, q.x, q.y, 10), uint32_t(shipped(a, b)) * 65536 / 390) << a << " -> " << b;
+    EXPECT_EQ(CalcTravelTimeBetweenPositions(p.x, p.y, q.x, q.y, 10), uint32_t(shipped(a, b)) * 65536 / 390)
+        << a << " -> " << b;
   }
   GetDistanceMap().Clear();
   GetWelt().Towns().Uninstall();

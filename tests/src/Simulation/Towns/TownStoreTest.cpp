@@ -137,23 +137,34 @@ TEST_F(TownStore, EveryGoodsIdIsCheckedBeforeUse) {
     std::function<int64_t(CStadt&, uint8_t)> call;
     int64_t valid, settlers, invalid;
   };
-  const auto units = [](CStadt& t, uint8_t g) { return int64_t{t.GetGoods().GetAmount(g)}; };
+  const auto amount = [](CStadt& t, uint8_t g) { return int64_t{t.GetGoods().GetAmount(g)}; };
   const Case cases[] = {
-      {"GetAmount", units, 9000, 21000, 0},
+      {"GetAmount", amount, 9000, 21000, 0},
       {"GetUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().GetUnits(g); }, 9, 21, 0},
       {"GetDailyRawMaterials", [](CStadt& t, uint8_t g) { return t.GetGoods().GetDailyRawMaterials(g); }, 8, 20, 0},
       {"GetDailyProduction", [](CStadt& t, uint8_t g) { return t.GetGoods().GetDailyProduction(g); }, 15, 39, 0},
       {"GetFreeUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().GetFreeUnits(g, 5); }, 5, 5, 0},
       {"AlterAmount", [](CStadt& t, uint8_t g) { return t.GetGoods().AlterAmount(g, 500); }, 500, 500, 0},
       {"AlterUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().AlterUnits(g, -3); }, -3, -3, 0},
-      {"SetUnits", [&](CStadt& t, uint8_t g) { return t.GetGoods().SetUnits(g, 4), units(t, g); }, 4000, 4000, 0},
+      {"SetUnits",
+       [&](CStadt& t, uint8_t g) {
+         t.GetGoods().SetUnits(g, 4);
+         return amount(t, g);
+       },
+       4000, 4000, 0},
       {"AddDailyRawMaterials", [](CStadt& t, uint8_t g) { return t.GetGoods().AddDailyRawMaterials(g, 5); }, 13, 25, 0},
       {"AddDailyProduction", [](CStadt& t, uint8_t g) { return t.GetGoods().AddDailyProduction(g, 5); }, 20, 44, 0},
       {"SetDailyRawMaterials",
-       [](CStadt& t, uint8_t g) { return t.GetGoods().SetDailyRawMaterials(g, 77), t.GetGoods().GetDailyRawMaterials(g); },
+       [](CStadt& t, uint8_t g) {
+         t.GetGoods().SetDailyRawMaterials(g, 77);
+         return t.GetGoods().GetDailyRawMaterials(g);
+       },
        77, 77, 0},
       {"SetDailyProduction",
-       [](CStadt& t, uint8_t g) { return t.GetGoods().SetDailyProduction(g, 0x80000005), t.GetGoods().GetDailyProduction(g); },
+       [](CStadt& t, uint8_t g) {
+         t.GetGoods().SetDailyProduction(g, 0x80000005);
+         return t.GetGoods().GetDailyProduction(g);
+       },
        5, 5, 0},
       {"GetThreshold", [](CStadt& t, uint8_t g) { return t.GetThreshold(g, 2); }, 45000, 3000, 0},
       {"GetStockLevel", [](CStadt& t, uint8_t g) { return t.GetStockLevel(g, 3); }, 55, 4, 0},
@@ -170,9 +181,9 @@ TEST_F(TownStore, EveryGoodsIdIsCheckedBeforeUse) {
   // Each goods kind's own figures, which an operation on another id must leave alone.
   const auto figures = [](const CStadt& t, uint8_t g) {
     const CWarenLager& s = t.GetGoods();
-    return std::vector<int64_t>{s.GetAmount(g),    s.GetDailyRawMaterials(g), s.GetDailyProduction(g),
-                                t.GetThreshold(g, 0), t.GetThreshold(g, 1),     t.GetThreshold(g, 2),
-                                t.GetThreshold(g, 3), t.GetUnderWay(g),         t.GetConsumption(g),
+    return std::vector<int64_t>{s.GetAmount(g),       s.GetDailyRawMaterials(g), s.GetDailyProduction(g),
+                                t.GetThreshold(g, 0), t.GetThreshold(g, 1),      t.GetThreshold(g, 2),
+                                t.GetThreshold(g, 3), t.GetUnderWay(g),          t.GetConsumption(g),
                                 t.GetDemand(g)};
   };
   const auto record = [](const CStadt& t) {
