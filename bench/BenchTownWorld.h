@@ -58,7 +58,7 @@ class CBenchOffice : public ITownOffice {
     pool -= n;
   }
   int16_t GetUnits(uint8_t) const override { return 0; }
-  void RemoveGoodsUnits(uint8_t, int32_t) override {}
+  int32_t RemoveGoodsUnits(uint8_t, int32_t) override { return 0; }
 
  private:
   static constexpr uint16_t kJobs = 300;

@@ -267,7 +267,10 @@ class SimuArrayRecords : public SimuArrayBase {
     for (T& record : m_aRecords) record.Save(stream);
     stream.WriteU8(form.endByte);
   }
-  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form) {
+  // `check(chains)` then sees the records with each slot's chain (CheckChains) and throws
+  // when they do not fit the chains.
+  template <class FCheck>
+  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form, FCheck&& check) {
     LoadOrEmpty(
         [&] {
           Clear();
@@ -276,12 +279,16 @@ class SimuArrayRecords : public SimuArrayBase {
             ResizeForLoad(m_aRecords, capacity, form.source, form.noObjects);
             m_uCapacity = capacity;
             ReadChains(stream, form);
-            CheckChains(form.source, form.badChains);
+            const std::vector<uint8_t> chains = CheckChains(form.source, form.badChains);
             for (T& record : m_aRecords) record.Load(stream, version);
+            check(chains);
           }
           EndLoad(stream, form);
         },
         [this] { Clear(); });
+  }
+  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form) {
+    LoadRecords(stream, version, form, [](const std::vector<uint8_t>&) {});
   }
 
   std::vector<T> m_aRecords;

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Simulation/Events/EventSystem.h"
+#include "support/TraderWorld.h"
+
+namespace {
+using NTownFlags::kLowReputation;
+
+CFixed16 Rep(double value) { return CFixed16::FromRaw(static_cast<int32_t>(value * 65536)); }
+
+class Traders : public ::testing::Test {
+ protected:
+  CTraderWorld world;
+};
+
+// A fake of the NPC handler that counts the pirates the world's placement makes.
+class CPirateCounter : public IWorldNpcs {
+ public:
+  CPirateCounter() { GetWorldServices().npcs = this; }
+  ~CPirateCounter() override { GetWorldServices().npcs = nullptr; }
+  CNPCHandle Create(int32_t, CStadtHandle) override { return CNPCHandle::Make(created++, 1); }
+  bool Exists(CNPCHandle npc) override { return npc.GetIndex() < created || npc == wife; }
+  int32_t GetType(CNPCHandle npc) override { return npc == wife ? 9 : 13; }
+  CHaendlerHandle GetTrader(CNPCHandle) override { return CHaendlerHandle(); }
+  bool IsEngaged(CNPCHandle) override { return false; }
+  void SetTown(CNPCHandle, CStadtHandle) override {}
+  void Destroy(CNPCHandle) override {}
+  void Clear() override {}
+  CNPCHandle GetWandering(uint8_t, CStadtHandle) override { return CNPCHandle(); }
+  bool AcceptsMarriage(CNPCHandle npc) override { return accepts && npc == wife; }
+  uint16_t created = 0;
+  CNPCHandle wife = CNPCHandle::Make(900, 1);
+  bool accepts = true;
+};
+}  // namespace
+
+TEST(TraderRank, FollowsTheWealthThresholds) {
+  const struct {
+    int32_t wealth;
+    uint8_t rank;
+  } cases[] = {{-1, 0}, {0, 0}, {99999, 0}, {100000, 1}, {149999, 1}, {150000, 2}, {59999999, 15}, {60000000, 16},
+               {INT32_MAX, 16}};
+  for (const auto& c : cases) EXPECT_EQ(CHaendler::RankOf(c.wealth), c.rank) << c.wealth;
+}
+
+TEST_F(Traders, ARiseOfTwoRanksReportsOnlyTheNewRank) {
+  CPirateCounter npcs;
+  for (int i = 0; i < 6; ++i) world.AddTown(static_cast<uint8_t>(i % 4));
+  CHaendler& player = world.AddPlayer();
+  player.SetRank(1);
+  world.messages.clear();
+  world.letters.clear();
+  world.levelUps.clear();
+  world.islandCounts.clear();
+
+  player.SetRank(3);
+  EXPECT_EQ(player.GetWealth(), 250000);
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{8, 3, -1, -1}, {48, 3, -1, -1}}));
+  EXPECT_EQ(world.CountLetters(58), 1u);
+  EXPECT_EQ(world.letters.front().number, 3);
+  // The pirates for a player of rank 2: one placement of five.
+  EXPECT_EQ(world.CountLetters(55), 1u);
+  EXPECT_EQ(npcs.created, 5);
+  EXPECT_EQ(world.islandCounts, std::vector<uint8_t>{3});
+  EXPECT_EQ(world.levelUps, std::vector<uint8_t>{3});
+
+  // Lower ranks and a rank that does not exist raise nothing.
+  world.messages.clear();
+  player.SetRank(1);
+  EXPECT_EQ(player.GetRank(), 1);
+  player.SetRank(17);
+  EXPECT_EQ(player.GetRank(), 1);
+  EXPECT_TRUE(world.messages.empty());
+}
+
+TEST_F(Traders, TheCompanyValueCountsShipsCargoOfficesAndLoans) {
+  CHaendler& player = world.AddPlayer(1000);
+  CStadt& town = world.AddTown(0);
+  CKontor& office = *CKontor::Create(player.GetHandle(), town.GetHandle());
+  world.AddHouse(office, CKontorGewerbe::kWarehouse);
+  world.AddHouse(office, 16);
+  office.AddGoodsUnitsWithPrice(NGoods::HOLZ, 10, 200);
+  const CSchiffHandle ship = CSchiffHandle::Make(1, 1);
+  world.ships[ship.GetValue()].value = 7;
+  player.GetShips().Append(ship);
+  const CConvoyHandle convoy = CConvoyHandle::Make(2, 1);
+  world.convoys[convoy.GetValue()].cargoValue = 321;
+  player.GetConvoys().Append(convoy);
+  world.loans = {{CEventHandle(), player.GetHandle(), CHaendlerHandle(), town.GetHandle(), 5000},
+                 {CEventHandle(), CHaendlerHandle::Make(7, 1), player.GetHandle(), town.GetHandle(), 3000}};
+
+  player.UpdateWealth(player.GetMoney());
+  // Cash, cargo, a ship of 7,000, a warehouse (1022) and a house (1016), 10 barrels at 20,
+  // and a loan given less a loan taken.
+  EXPECT_EQ(player.GetCompanyValue(), 1000 + 321 + 7000 + 1022 + 1016 + 200 + 5000 - 3000);
+  EXPECT_EQ(player.GetWealth(), player.GetCompanyValue());
+  // A lower value leaves the wealth.
+  player.UpdateWealth(-100000);
+  EXPECT_EQ(player.GetWealth(), 1000 + 321 + 7000 + 1022 + 1016 + 200 + 5000 - 3000);
+}
+
+TEST_F(Traders, LettersOfMarqueNeedAReputationOfTen) {
+  CHaendler& player = world.AddPlayer(5000);
+  player.SetReputationRaw(0, Rep(9.99));
+  player.SetLoM(0, 1, 1000);
+  EXPECT_FALSE(player.HasLoM(0, 1));
+  EXPECT_EQ(player.GetMoney(), 5000);
+  EXPECT_EQ(CAccount::GetSheet().cells[CAccount::kOther][0], 0);
+
+  player.SetReputationRaw(0, Rep(10));
+  player.SetLoM(0, 1, 1000);
+  player.SetLoM(0, 1, 1000);  // held already: nothing more is booked
+  EXPECT_TRUE(player.HasLoM(0, 1));
+  EXPECT_TRUE(player.HasLoMAgainst(1));
+  EXPECT_FALSE(player.HasLoMAgainst(0));
+  EXPECT_EQ(player.GetMoney(), 4000);
+  player.SetLoM(4, 1, 10);
+  player.SetLoM(0, 4, 10);
+  EXPECT_EQ(player.GetMoney(), 4000);
+}
+
+TEST_F(Traders, LettersOfMarqueAreWithdrawnWhenTheyNoLongerHold) {
+  CHaendler& player = world.AddPlayer();
+  world.wars = {{0, 1}};
+  player.SetReputationRaw(0, Rep(30));
+  player.SetReputationRaw(2, Rep(30));
+  player.SetLoM(0, 1, 0);
+  player.SetLoM(0, 2, 0);
+  player.SetLoM(2, 1, 0);
+  player.SetReputationRaw(2, Rep(24));
+  player.CheckLettersOfMarque();
+  EXPECT_TRUE(player.HasLoM(0, 1));   // at war: kept
+  EXPECT_FALSE(player.HasLoM(0, 2));  // at peace: withdrawn with a message
+  EXPECT_FALSE(player.HasLoM(2, 1));  // reputation below 25: withdrawn silently
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{51, 2, -1, -1}}));
+}
+
+TEST_F(Traders, TheWeeklyCapLimitsReputationGains) {
+  CHaendler& player = world.AddPlayer();
+  player.GainReputation(1, CFixed16::FromInt(6));
+  player.GainReputation(1, CFixed16::FromInt(6));
+  EXPECT_EQ(player.GetReputationFixed(1), CFixed16::FromInt(60));
+  player.GainReputation(1, CFixed16::FromInt(6));
+  EXPECT_EQ(player.GetReputationFixed(1), CFixed16::FromInt(60));
+  player.WeeklyUpdate();
+  player.GainReputation(1, CFixed16::FromInt(3));
+  EXPECT_EQ(player.GetReputationFixed(1), CFixed16::FromInt(63));
+
+  // The cap is used even where the reputation is full; losses are not capped.
+  player.SetReputationRaw(2, CFixed16::FromInt(98));
+  player.GainReputation(2, CFixed16::FromInt(5));
+  EXPECT_EQ(player.GetReputationFixed(2), CFixed16::FromInt(100));
+  EXPECT_EQ(player.GetPlayerData()->GetWeeklyGain(2), CFixed16::FromInt(5));
+  player.LoseReputation(2, CFixed16::FromInt(150));
+  EXPECT_EQ(player.GetReputationFixed(2), CFixed16());
+
+  // A computer trader's reputation never changes through these rules; nor one above 3.
+  CHaendler& trader = world.AddTrader();
+  trader.GainReputation(0, CFixed16::FromInt(5));
+  trader.LoseReputation(0, CFixed16::FromInt(5));
+  EXPECT_EQ(trader.GetReputationFixed(0), CFixed16());
+  EXPECT_EQ(player.GetReputation(5), 100);
+  EXPECT_EQ(player.GetReputation(4), 0);
+}
+
+TEST_F(Traders, FallingToLevelZeroMarksTheTownsAndWritesOnce) {
+  CStadt& english = world.AddTown(0);
+  CStadt& french = world.AddTown(1);
+  CHaendler& player = world.AddPlayer();
+  player.SetReputationRaw(0, Rep(30));
+  player.LoseReputation(0, CFixed16::FromInt(10));
+  EXPECT_EQ(player.GetRepLevel(0), 0);
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{13, 0, -1, -1}}));
+  EXPECT_EQ(world.CountLetters(59), 1u);
+  EXPECT_TRUE(english.HasFlags(kLowReputation));
+  EXPECT_FALSE(french.HasFlags(kLowReputation));
+
+  player.GainReputation(0, CFixed16::FromInt(6));
+  EXPECT_EQ(world.CountMessages(14), 1u);
+  EXPECT_FALSE(english.HasFlags(kLowReputation));
+  player.LoseReputation(0, CFixed16::FromInt(10));
+  EXPECT_EQ(world.CountMessages(13), 2u);
+  EXPECT_EQ(world.CountLetters(59), 1u);  // once per game
+  EXPECT_TRUE(english.HasFlags(kLowReputation));
+}
+
+TEST_F(Traders, HostileActs) {
+  const CConvoyHandle convoy = CConvoyHandle::Make(3, 1);
+  const struct {
+    const char* name;
+    uint8_t nation, type, kind;
+    bool letterOf0Against2;
+    int32_t change[4];
+  } cases[] = {
+      {"sunk without letter", 2, 2, CHaendler::kSunk, false, {-10, -10, -10, -10}},
+      {"sunk with a letter of 0", 2, 2, CHaendler::kSunk, true, {4, 0, -10, 0}},
+      {"beaten with a letter of 0", 2, 2, CHaendler::kBeaten, true, {0, 0, -7, 0}},
+      {"captured without letter", 1, 2, CHaendler::kCaptured, false, {-3, -3, -3, -3}},
+      {"pirates sunk", 4, 3, CHaendler::kSunk, false, {1, 1, 1, 1}},
+      {"pirates captured", 4, 3, CHaendler::kCaptured, false, {0, 0, 0, 0}},
+      {"a mission convoy", 2, 8, CHaendler::kSunk, false, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CHaendler& player = world.AddPlayer();
+    for (uint8_t n = 0; n < 4; ++n) player.SetReputationRaw(n, CFixed16::FromInt(50));
+    if (c.letterOf0Against2) player.SetLoM(0, 2, 0);
+    STraderConvoy& target = world.convoys[convoy.GetValue()];
+    target.type = c.type;
+    target.nation = c.nation;
+    player.OnHostileAct(convoy, c.kind);
+    for (uint8_t n = 0; n < 4; ++n) EXPECT_EQ(player.GetReputation(n), 50 + c.change[n]) << int{n};
+    CHaendler::Remove(player.GetHandle());
+  }
+}
+
+TEST_F(Traders, ReputationDriftsTowardItsTargetByRank) {
+  CHaendler& player = world.AddPlayer();
+  const struct {
+    uint8_t rank;
+    double start;
+    int days;
+    double end;
+  } cases[] = {
+      {5, 60.0, 10, 58.5},  // 0.15 a day above the target
+      {5, 50.1, 10, 50.0},  // never below 50
+      {1, 60.0, 10, 60.0},  // rank 1 keeps what it has
+      {1, 40.0, 10, 42.0},  // below the target it rises by 0.2
+  };
+  for (const auto& c : cases) {
+    player.SetRank(0);
+    player.SetRank(c.rank);
+    player.SetReputationRaw(0, Rep(c.start));
+    for (int day = 0; day < c.days; ++day) player.DailyUpdate(1);
+    EXPECT_NEAR(player.GetReputationFixed(0).GetRaw() / 65536.0, c.end, 0.001) << int{c.rank} << " " << c.start;
+  }
+}
+
+TEST_F(Traders, TradeBookingsMoveReputationOnlyBelowThreeQuartersOfTheSecondThreshold) {
+  CStadt& town = world.AddTown(1);
+  CHaendler& player = world.AddPlayer(1000);
+  const int64_t mark = int64_t{town.GetThreshold(NGoods::HOLZ, 1)} * 3 / 4;
+  const CFixed16 before = player.GetReputationFixed(1);
+
+  player.BookSale(town.GetHandle(), NGoods::HOLZ, 300, 1);
+  const CFixed16 gained = player.GetReputationFixed(1) - before;
+  EXPECT_EQ(gained.GetRaw(), std::min<int64_t>((int64_t{NGoods::GetBarrelSize()} << 16) / mark, 65536));
+  EXPECT_EQ(world.tradeCounters[town.GetHandle().GetIndex()], gained);
+  EXPECT_EQ(player.GetMoney(), 1300);
+
+  // A town stocked at the mark changes no reputation, but the gold is booked.
+  town.GetGoods().AlterAmount(NGoods::HOLZ, static_cast<int32_t>(mark));
+  player.BookSale(town.GetHandle(), NGoods::HOLZ, 300, 1);
+  EXPECT_EQ(player.GetReputationFixed(1) - before, gained);
+  EXPECT_EQ(player.GetMoney(), 1600);
+
+  // Nothing at all for no units, a goods beyond 19 or a town that does not exist.
+  player.BookSale(town.GetHandle(), NGoods::HOLZ, 300, 0);
+  player.BookSale(town.GetHandle(), 20, 300, 5);
+  player.BookPurchase(CStadtHandle(), NGoods::HOLZ, 300, 5);
+  EXPECT_EQ(player.GetMoney(), 1600);
+
+  // A purchase below the mark costs standing when the reputation is above 25.
+  town.GetGoods().AlterAmount(NGoods::HOLZ, -static_cast<int32_t>(mark));
+  player.SetReputationRaw(1, Rep(25.5));
+  player.BookPurchase(town.GetHandle(), NGoods::HOLZ, 100, 20);
+  EXPECT_EQ(player.GetReputationFixed(1), CFixed16::FromInt(25));
+  EXPECT_EQ(player.GetMoney(), 1500);
+}
+
+TEST_F(Traders, SpendingInATown) {
+  CStadt& town = world.AddTown(2);
+  CHaendler& player = world.AddPlayer(100000);
+  const CFixed16 counter = world.tradeCounters[town.GetHandle().GetIndex()];
+
+  // A donation with no rank limit: reputation, no trade standing, the money.
+  player.SpendInTown(town.GetHandle(), 10000, CHaendler::kDonation);
+  EXPECT_EQ(player.GetReputationFixed(2), CFixed16::FromInt(51));
+  EXPECT_EQ(world.tradeCounters[town.GetHandle().GetIndex()], counter);
+  EXPECT_EQ(world.donations, 10000);
+  EXPECT_EQ(player.GetMoney(), 90000);
+
+  world.rankLimit = 1000;
+  player.SpendInTown(town.GetHandle(), 1000, CHaendler::kDonation);
+  // 1,000 / (2 × 1,000) of the limit of 6 (level 1).
+  EXPECT_EQ(world.tradeCounters[town.GetHandle().GetIndex()], CFixed16::FromInt(3));
+
+  player.SpendInTown(town.GetHandle(), 30000, CHaendler::kTowerFund);
+  EXPECT_EQ(world.towerFund, 30000);
+  EXPECT_EQ(world.tradeCounters[town.GetHandle().GetIndex()], CFixed16::FromInt(4));
+  // More than the money, nothing or an unknown purpose: nothing happens.
+  player.SpendInTown(town.GetHandle(), 1000000, CHaendler::kTowerFund);
+  player.SpendInTown(town.GetHandle(), 0, CHaendler::kTowerFund);
+  player.SpendInTown(town.GetHandle(), 10, 3);
+  EXPECT_EQ(player.GetMoney(), 59000);
+}
+
+TEST_F(Traders, ShipsAreBoughtFromTheHarbourAndOnlyOwnShipsAreSold) {
+  CStadt& town = world.AddTown(0);
+  CStadt& other = world.AddTown(0);
+  CHaendler& player = world.AddPlayer(10000);
+  CHaendler& rival = world.AddTrader();
+  const CSchiffHandle ship = CSchiffHandle::Make(4, 1);
+  world.ships[ship.GetValue()].town = town.GetHandle();
+  world.forSale.insert({town.GetHandle().GetValue(), ship.GetValue()});
+
+  player.BuyShipFromTown(town.GetHandle(), ship, 20000);  // too dear
+  EXPECT_FALSE(player.GetShips().Contains(ship));
+  player.BuyShipFromTown(town.GetHandle(), ship, 8000);
+  EXPECT_TRUE(player.GetShips().Contains(ship));
+  EXPECT_EQ(player.GetMoney(), 2000);
+
+  rival.SellShipToTown(town.GetHandle(), ship, 5000);   // not its ship
+  player.SellShipToTown(other.GetHandle(), ship, 5000); // not lying there
+  EXPECT_TRUE(player.GetShips().Contains(ship));
+  player.SellShipToTown(town.GetHandle(), ship, 5000);
+  EXPECT_FALSE(player.GetShips().Contains(ship));
+  EXPECT_TRUE(world.IsForSale(town.GetHandle(), ship));
+  EXPECT_EQ(player.GetMoney(), 7000);
+}
+
+TEST_F(Traders, SailorCountersAndVisitMarksStopAtSixtyFourTowns) {
+  std::vector<CStadt*> towns;
+  for (int i = 0; i < 66; ++i) towns.push_back(&world.AddTown(0));
+  CHaendler& player = world.AddPlayer();
+  CStadt& last = *towns.back();
+  ASSERT_GE(last.GetHandle().GetIndex(), 64);
+  player.MarkVisitedToday(last.GetHandle());
+  EXPECT_FALSE(player.HasVisitedToday(last.GetHandle()));
+  player.MarkVisitedToday(towns[63]->GetHandle());
+  EXPECT_TRUE(player.HasVisitedToday(towns[63]->GetHandle()));
+  // A town beyond the counters: the reputation limit alone (level 2: three quarters).
+  EXPECT_EQ(player.GetHireableSailors(last.GetHandle(), 100), 75);
+  player.TakeSailors(last.GetHandle(), 10, 100);
+  player.AddTownSailors(last.GetHandle(), 10);
+
+  CPlayerData& data = *player.GetPlayerData();
+  data.SetTownSailors(towns[3]->GetHandle(), 40);
+  EXPECT_EQ(player.GetHireableSailors(towns[3]->GetHandle(), 100), 40);
+  player.TakeSailors(towns[3]->GetHandle(), 50, 100);
+  EXPECT_EQ(data.GetTownSailors(towns[3]->GetHandle()), 0);
+  player.DailyUpdate(3);
+  EXPECT_FALSE(player.HasVisitedToday(towns[63]->GetHandle()));
+  // The counter grows by (wealth level + 10) × population / 500, or is cut to the sailors.
+  EXPECT_EQ(data.GetTownSailors(towns[3]->GetHandle()), 0);
+}
+
+TEST_F(Traders, TheWifeMustBeAcceptedAndStays) {
+  CPirateCounter npcs;
+  CHaendler& player = world.AddPlayer();
+  npcs.accepts = false;
+  player.SetWife(npcs.wife);
+  EXPECT_EQ(player.GetWife(), CNPCHandle());
+  npcs.accepts = true;
+  player.SetWife(CNPCHandle::Make(0, 1));  // not of type 9
+  EXPECT_EQ(player.GetWife(), CNPCHandle());
+  player.SetWife(npcs.wife);
+  EXPECT_EQ(player.GetWife(), npcs.wife);
+  player.SetWife(CNPCHandle::Make(901, 1));
+  EXPECT_EQ(player.GetWife(), npcs.wife);
+}
+
+TEST_F(Traders, PlayerDataCountersAndNeutralAnswers) {
+  CHaendler& trader = world.AddTrader();
+  EXPECT_EQ(trader.GetPriceLimit(NGoods::RUM, 1), GetGoodsBasePrice(NGoods::RUM));
+  trader.SetPriceLimit(NGoods::RUM, 1, 5);
+  EXPECT_EQ(trader.GetPriceLimit(NGoods::RUM, 1), GetGoodsBasePrice(NGoods::RUM));
+  EXPECT_EQ(trader.GetPriceLimit(20, 1), 0);
+  EXPECT_EQ(trader.GetSuccessLevel(), 0);
+
+  CHaendler& player = world.AddPlayer();
+  EXPECT_EQ(player.GetPriceLimit(NGoods::RUM, 1), GetGoodsBasePrice(NGoods::RUM) * 12 / 10);
+  player.SetPriceLimit(NGoods::RUM, 0, 0x8001);
+  EXPECT_EQ(player.GetPriceLimit(NGoods::RUM, 0), 0);
+  for (int i = 0; i < 3; ++i) player.IncAcceptedMissions();
+  for (int i = 0; i < 5; ++i) player.IncCompletedMissions();
+  EXPECT_EQ(player.GetMissionsCompleted(), 3);
+  player.AddArtifact(3);
+  player.AddArtifact(20);
+  player.AddArtifact(35);  // bit 3 again
+  EXPECT_EQ(player.GetNumArtifacts(), 1u);
+  EXPECT_EQ(player.GetPlayerData()->GetConvoySlot(10), CConvoyHandle());
+  player.GetAccount().AddShipsSunk(30);
+  EXPECT_EQ(player.GetSuccessLevel(), 2);
+}
+
+TEST_F(Traders, AReusedSlotStartsFromTheConstructionValues) {
+  CHaendler& player = world.AddPlayer();
+  const CHaendlerHandle first = player.GetHandle();
+  player.SetRank(5);
+  player.GetLetters().Append(CLetterHandle::Make(1, 1));
+  CHaendler::Remove(first);
+  EXPECT_EQ(GetPlayerHandle(), CHaendlerHandle());
+  CHaendler& next = *CHaendler::Create();
+  EXPECT_EQ(next.GetHandle().GetIndex(), first.GetIndex());
+  EXPECT_FALSE(next.GetHandle() == first);
+  EXPECT_EQ(next.GetWealth(), 0);
+  EXPECT_EQ(next.GetPlayerData(), nullptr);
+  EXPECT_EQ(next.GetLetters().GetCount(), 0u);
+  EXPECT_EQ(next.GetPriceSurcharge(0), CFixed16::FromInt(1));
+  EXPECT_EQ(next.GetNation(), CHaendler::kNoNation);
+}
+
+TEST_F(Traders, TheDailyWalkStepsEveryTraderWhenOneRemovesItself) {
+  std::vector<CHaendlerHandle> traders;
+  for (int i = 0; i < 5; ++i) traders.push_back(world.AddTrader().GetHandle());
+  std::vector<CHaendlerHandle> stepped;
+  // The table's walk, as the world's daily step makes it, with the second trader removing
+  // itself in its step.
+  GetWelt().Traders().WalkTakingNextAfter([&](CHaendlerHandle trader) {
+    stepped.push_back(trader);
+    if (stepped.size() == 2) CHaendler::Remove(trader);
+  });
+  EXPECT_EQ(stepped.size(), 5u);
+  for (CHaendlerHandle trader : traders) EXPECT_EQ(std::count(stepped.begin(), stepped.end(), trader), 1);
+}
