@@ -283,11 +283,8 @@ CHaendlerHandle GetPlayerHandle();
 void SetPlayerHandle(CHaendlerHandle player);
 
 #include "Simulation/Kontor/Kontor.h"
-#include "Simulation/Templates/ChainWalk.h"
 
 template <class F>
 void CHaendler::ForEachKontor(F&& f) const {
-  WalkChain(
-      m_FirstKontor, [](CKontorHandle h) { return h.Get(); },
-      [](const CKontor& office) { return office.GetBuilding().GetNextOfTrader(); }, f);
+  CKontor::ForEachOfTrader(m_FirstKontor, f);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/TraderSeams.h"
@@ -94,10 +95,11 @@ class CTraderWorld : public ITownNews,
     world.Towns().Uninstall();
   }
 
-  // A town of a nation (255: none) with some stock and people.
+  // A town of a nation (255: none), with the buildings that every town of the first 60 has.
   CStadt& AddTown(uint8_t nation) {
     CStadt& town = *m_pTowns->Insert().Get();
     if (nation <= 3) town.AddToNation(nation, false);
+    if (town.GetHandle().GetIndex() < 60) town.SetStateBits(NTownState::kStandardBuildings);
     return town;
   }
   // A computer trader (kind 3) of a nation with a million gold.
@@ -124,6 +126,64 @@ class CTraderWorld : public ITownNews,
     office.UpdateEnterprises();
     return house;
   }
+  // An office with two warehouses, three houses full of residents, two enterprise buildings
+  // of one kind and one of another (and one more of it under way), staffed, and 20 barrels
+  // of every market goods bought at the base price.
+  void Furnish(CKontor& office, uint8_t first, uint8_t second) {
+    for (int i = 0; i < 2; ++i) AddHouse(office, CKontorGewerbe::kWarehouse);
+    for (int i = 0; i < 3; ++i) AddHouse(office, 16);
+    AddHouse(office, first);
+    AddHouse(office, first);
+    AddHouse(office, second);
+    AddHouse(office, second, false);
+    uint32_t workers = 1000, residents = 1000;
+    office.DistributeWorkers(workers, 1, 1);
+    office.AddResidents(residents, 1, 1);
+    for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g)
+      office.AddGoodsUnitsWithPrice(g, 20, 20 * GetGoodsBasePrice(g));
+  }
+
+  struct SEconomy {
+    CHaendlerHandle player;
+    std::vector<CHaendlerHandle> traders;
+    std::vector<CStadtHandle> towns;
+  };
+  // 60 towns of the four nations (every tenth a governor's seat) with stock and settlers, and
+  // their day events; a computer trader living in each; in every town the offices of its own
+  // trader and of the next town's, and in every third town one of the player, who trades there
+  // automatically: sells what its first enterprise makes and buys wood.
+  SEconomy AddEconomy() {
+    SEconomy economy;
+    // Records of the trader table move when it grows: kept by handle.
+    economy.player = AddPlayer(200000).GetHandle();
+    for (uint8_t i = 0; i < 60; ++i) {
+      CStadt& town = AddTown(i % 4);
+      if (i % 10 == 0) town.SetStateFlags(NTownFlags::kGovernorSeat);
+      for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) town.AlterGoods(g, 60);
+      town.AlterGoods(NGoods::SIEDLER, 300);
+      economy.towns.push_back(town.GetHandle());
+      CHaendler& trader = AddTrader(i % 4);
+      trader.SetHomeTown(town.GetHandle());
+      economy.traders.push_back(trader.GetHandle());
+    }
+    for (uint8_t i = 0; i < 60; ++i) {
+      const uint8_t first = i % NGoods::kProducible, second = (i + 5) % NGoods::kProducible;
+      Furnish(*CKontor::Create(economy.traders[i], economy.towns[i]), first, second);
+      Furnish(*CKontor::Create(economy.traders[(i + 1) % 60], economy.towns[i]), second, first);
+      if (i % 3 == 0) {
+        CKontor& office = *CKontor::Create(economy.player, economy.towns[i]);
+        Furnish(office, first, second);
+        office.CreateTradeSettings();
+        office.EnableTrade(CKontor::kSell, first, true);
+        office.EnableTrade(CKontor::kBuy, NGoods::HOLZ, true);
+        office.SetTradeLimits(CKontor::kBuy, NGoods::HOLZ, 40, 80);
+      }
+      economy.towns[i].Get()->RecountHousing();
+      CEventTownDay::Create(economy.towns[i]);
+    }
+    return economy;
+  }
+
   size_t CountMessages(int32_t kind) const {
     size_t n = 0;
     for (const SMessage& m : messages) n += m.kind == kind;

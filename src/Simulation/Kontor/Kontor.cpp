@@ -87,19 +87,16 @@ CKontor* CKontor::Find(CHaendlerHandle trader, CStadtHandle town) {
 CKontor* CKontor::FindLargestOffice(CKontorHandle first, uint8_t nation) {
   CKontor* largest = nullptr;
   uint32_t best = 0;
-  WalkChain(
-      first, [](CKontorHandle h) { return h.Get(); },
-      [](const CKontor& office) { return office.GetBuilding().GetNextOfTrader(); },
-      [&](CKontor& office) {
-        const CStadt* town = office.GetTownRecord();
-        if (!town || (nation <= 3 && town->GetNation() != nation)) return;
-        const CKontorGewerbe& b = office.GetBuilding();
-        const uint32_t size = uint32_t{b.GetWarehouses()} + b.GetResidential() + b.GetEnterprises();
-        if (size > best) {
-          best = size;
-          largest = &office;
-        }
-      });
+  ForEachOfTrader(first, [&](CKontor& office) {
+    const CStadt* town = office.GetTownRecord();
+    if (!town || (nation <= 3 && town->GetNation() != nation)) return;
+    const CKontorGewerbe& b = office.GetBuilding();
+    const uint32_t size = uint32_t{b.GetWarehouses()} + b.GetResidential() + b.GetEnterprises();
+    if (size > best) {
+      best = size;
+      largest = &office;
+    }
+  });
   return largest;
 }
 
@@ -107,17 +104,14 @@ int32_t CKontor::GetOfficesValue(CKontorHandle first) {
   ITraderBuildings* buildings = GetTraderSeams().buildings;
   const int64_t houseGold = buildings ? buildings->GetBuildingGold(CKontorGewerbe::kFirstResidential) : 0;
   __int128 value = 0;  // 32.32
-  WalkChain(
-      first, [](CKontorHandle h) { return h.Get(); },
-      [](const CKontor& office) { return office.GetBuilding().GetNextOfTrader(); },
-      [&](const CKontor& office) {
-        for (uint8_t g = 0; g < CARDWAREN; ++g)
-          value += (static_cast<__int128>(office.GetAveragePrice(g)) * office.m_Store.GetUnits(g)) << 32;
-        for (uint8_t k = 0; k < CARDWEAPAMMO; ++k)
-          value += (static_cast<__int128>(office.GetAverageWeaponPrice(k).GetRaw()) * office.m_Store.GetWeaponCount(k))
-                   << 16;
-        value += static_cast<__int128>(office.m_Building.GetResidential()) * houseGold << 32;
-      });
+  ForEachOfTrader(first, [&](const CKontor& office) {
+    for (uint8_t g = 0; g < CARDWAREN; ++g)
+      value += (static_cast<__int128>(office.GetAveragePrice(g)) * office.m_Store.GetUnits(g)) << 32;
+    for (uint8_t k = 0; k < CARDWEAPAMMO; ++k)
+      value += (static_cast<__int128>(office.GetAverageWeaponPrice(k).GetRaw()) * office.m_Store.GetWeaponCount(k))
+               << 16;
+    value += static_cast<__int128>(office.m_Building.GetResidential()) * houseGold << 32;
+  });
   return static_cast<int32_t>(std::clamp<__int128>(value >> 32, INT32_MIN, INT32_MAX));
 }
 

@@ -71,9 +71,12 @@ class CKontor : public ITownOffice {
   // second takes its next-of-trader link when the office has lost its owner.
   static void FollowLink(CKontorHandle& stored, const CKontor& office);
   static void FollowUnlink(CKontorHandle& stored, const CKontor& office);
-  // Calls f(office) for each office of the town's chain (WalkChain's rules).
+  // Calls f(office) for each office of the town's chain, or of a trader's chain from its
+  // first office (WalkChain's rules).
   template <class F>
   static void ForEachInTown(const CStadtLager& town, F&& f);
+  template <class F>
+  static void ForEachOfTrader(CKontorHandle first, F&& f);
 
   // Trade settings, masks, averages and weekly figures back to their start.
   void Reset();
@@ -205,4 +208,11 @@ void CKontor::ForEachInTown(const CStadtLager& town, F&& f) {
   WalkChain(
       town.GetFirstKontorHandle(), [](CKontorHandle h) { return h.Get(); },
       [](const CKontor& office) { return office.GetBuilding().GetNextInTown(); }, f);
+}
+
+template <class F>
+void CKontor::ForEachOfTrader(CKontorHandle first, F&& f) {
+  WalkChain(
+      first, [](CKontorHandle h) { return h.Get(); },
+      [](const CKontor& office) { return office.GetBuilding().GetNextOfTrader(); }, f);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "plexa/StringManager.h"
 #include "support/TraderWorld.h"
 
 namespace {
@@ -416,4 +417,26 @@ TEST_F(Traders, TheDailyWalkStepsEveryTraderWhenOneRemovesItself) {
   });
   EXPECT_EQ(stepped.size(), 5u);
   for (CHaendlerHandle trader : traders) EXPECT_EQ(std::count(stepped.begin(), stepped.end(), trader), 1);
+}
+
+TEST_F(Traders, NamesComeFromTheNameTablesThroughTheTradersTexts) {
+  struct CNames : ITraderNames {
+    std::u16string GetFirstName(uint8_t index) const override { return index == 131 ? u"Anna" : u"?"; }
+    std::u16string GetLastName(uint8_t index) const override { return index == 101 ? u"Hale" : u"?"; }
+    std::u16string GetTownName(CStadtHandle) const override { return u"Havana"; }
+  } names;
+  STraderSeams seams = GetTraderSeams();
+  seams.names = &names;
+  SetTraderSeams(seams);
+  const std::string texts = "ID_FORMAT_NAME_GLOBAL_TRADER=%1 %2\nID_FORMAT_NAME_LOCAL_TRADER=Merchant of %1\n";
+  NPlexa::g_pStringMgr->Add("traders test", texts.data(), texts.size());
+  CHaendler& player = world.AddPlayer();
+  player.SetNames(131, 101);
+  CHaendler& local = world.AddTrader();
+  local.SetHomeTown(world.AddTown(0).GetHandle());
+  EXPECT_EQ(player.GetName(), u"Anna Hale");
+  EXPECT_EQ(local.GetName(), u"Merchant of Havana");
+  local.SetKind(7);  // bit 2: named like the player
+  EXPECT_EQ(local.GetName(), u"? ?");
+  NPlexa::g_pStringMgr->Remove("traders test");
 }
