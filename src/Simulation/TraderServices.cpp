@@ -221,4 +221,4 @@ bool CTraderServices::FindLoanInTown(CHaendlerHandle trader, CStadtHandle town) 
 
 ITownOffice* CTraderServices::Resolve(CKontorHandle office) { return office.Get(); }
 
-void CTraderServices::OpenKontor(CHaendlerHandle trader, CStadtHandle town) { CKontor::Create(trader, town); }
+void CTraderServices::OpenKontor(CHaendlerHandle trader, CStadtHandle town) { CreateKontor(trader, town); }

@@ -311,10 +311,10 @@ void TransferKontor(CHaendlerHandle giving, CStadtHandle town, CHaendlerHandle r
   if (!giving.Get() || !receiving.Get() || !town.Get()) return;
   CKontor* from = FindKontor(giving, town);
   if (!from) return;
-  CKontor* to = CKontor::Create(receiving, town);
+  CKontor* to = CreateKontor(receiving, town);
   if (!to || to == from) return;
   to->TakeOver(*from);
-  CKontor::Delete(from->GetHandle());
+  DeleteKontor(from->GetHandle());
 }
 
 bool CanTraderAfford(CHaendlerHandle trader, int32_t amount) {

@@ -168,10 +168,10 @@ class CTraderWorld : public ITownNews,
     }
     for (uint8_t i = 0; i < 60; ++i) {
       const uint8_t first = i % NGoods::kProducible, second = (i + 5) % NGoods::kProducible;
-      Furnish(*CKontor::Create(economy.traders[i], economy.towns[i]), first, second);
-      Furnish(*CKontor::Create(economy.traders[(i + 1) % 60], economy.towns[i]), second, first);
+      Furnish(*CreateKontor(economy.traders[i], economy.towns[i]), first, second);
+      Furnish(*CreateKontor(economy.traders[(i + 1) % 60], economy.towns[i]), second, first);
       if (i % 3 == 0) {
-        CKontor& office = *CKontor::Create(economy.player, economy.towns[i]);
+        CKontor& office = *CreateKontor(economy.player, economy.towns[i]);
         Furnish(office, first, second);
         office.CreateTradeSettings();
         office.EnableTrade(CKontor::kSell, first, true);

@@ -42,37 +42,37 @@ CStadt* CKontor::GetTownRecord() const { return m_Building.GetTown().Get(); }
 // ---------------------------------------------------------------------------------------
 // The office table
 
-CKontor* CKontor::Create(CHaendlerHandle trader, CStadtHandle town) {
+CKontor* CreateKontor(CHaendlerHandle trader, CStadtHandle town) {
   CHaendler* owner = trader.Get();
   CStadt* place = town.Get();
   auto* table = CKontorHandle::GetTable();
   if (!owner || !place || !table) return nullptr;
-  if (CKontor* existing = Find(trader, town)) return existing;
+  if (CKontor* existing = FindKontor(trader, town)) return existing;
   const CKontorHandle handle = table->Insert();
   CKontor* office = handle.Get();
   if (!office) return nullptr;
   office->Reset();
-  office->m_Enterprises.Reset(town, trader == GetPlayerHandle());
-  office->m_Building.Link(trader, town);
+  office->GetEnterprises().Reset(town, trader == GetPlayerHandle());
+  office->GetBuilding().Link(trader, town);
   // An office of a town being founded stores without warehouses.
-  office->m_Building.Reset(place->HasState(NTownState::kFounded));
+  office->GetBuilding().Reset(place->HasState(NTownState::kFounded));
   office->UpdateEnterprises();
   return office;
 }
 
-void CKontor::Delete(CKontorHandle handle) {
+void DeleteKontor(CKontorHandle handle) {
   CKontor* office = handle.Get();
   if (!office) return;
-  office->m_Building.Unlink();
+  office->GetBuilding().Unlink();
   CKontorHandle::GetTable()->Remove(handle);
 }
 
-CKontor* CKontor::Find(CHaendlerHandle trader, CStadtHandle town) {
+CKontor* FindKontor(CHaendlerHandle trader, CStadtHandle town) {
   const CStadt* place = town.Get();
   const CHaendler* owner = trader.Get();
   if (!owner || !place) return nullptr;
   CKontor* found = nullptr;
-  ForEachInTown(*place, [&](CKontor& office) {
+  CKontor::ForEachInTown(*place, [&](CKontor& office) {
     if (office.GetOwner() == trader) found = &office;
     return !found;
   });
@@ -100,17 +100,17 @@ CKontor* CKontor::FindLargestOffice(CKontorHandle first, uint8_t nation) {
   return largest;
 }
 
-int32_t CKontor::GetOfficesValue(CKontorHandle first) {
+int32_t GetOfficesValue(CKontorHandle first) {
   ITraderBuildings* buildings = GetTraderSeams().buildings;
   const int64_t houseGold = buildings ? buildings->GetBuildingGold(CKontorGewerbe::kFirstResidential) : 0;
   __int128 value = 0;  // 32.32
-  ForEachOfTrader(first, [&](const CKontor& office) {
+  CKontor::ForEachOfTrader(first, [&](const CKontor& office) {
     for (uint8_t g = 0; g < CARDWAREN; ++g)
-      value += (static_cast<__int128>(office.GetAveragePrice(g)) * office.m_Store.GetUnits(g)) << 32;
+      value += (static_cast<__int128>(office.GetAveragePrice(g)) * office.GetUnits(g)) << 32;
     for (uint8_t k = 0; k < CARDWEAPAMMO; ++k)
-      value += (static_cast<__int128>(office.GetAverageWeaponPrice(k).GetRaw()) * office.m_Store.GetWeaponCount(k))
+      value += (static_cast<__int128>(office.GetAverageWeaponPrice(k).GetRaw()) * office.GetStore().GetWeaponCount(k))
                << 16;
-    value += static_cast<__int128>(office.m_Building.GetResidential()) * houseGold << 32;
+    value += static_cast<__int128>(office.GetBuilding().GetResidential()) * houseGold << 32;
   });
   return static_cast<int32_t>(std::clamp<__int128>(value >> 32, INT32_MIN, INT32_MAX));
 }

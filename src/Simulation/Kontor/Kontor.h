@@ -52,20 +52,10 @@ class CKontor : public ITownOffice {
   CKontor(const CKontor&) = delete;
   CKontor& operator=(const CKontor&) = delete;
 
-  // Opens an office of the trader in the town when it has none there: its enterprise list
-  // for the town, linked into both chains, recounted. Null without trader or town, or when
-  // the table is full or missing.
-  static CKontor* Create(CHaendlerHandle trader, CStadtHandle town);
-  // Unlinks the office and frees its slot.
-  static void Delete(CKontorHandle office);
-  // The trader's office in the town, or null.
-  static CKontor* Find(CHaendlerHandle trader, CStadtHandle town);
   // The office of the chain from `first`, in a town of the nation (any nation above 3), with
   // the most warehouses, residential houses and enterprises (more than none); the first wins
   // ties.
   static CKontor* FindLargestOffice(CKontorHandle first, uint8_t nation);
-  // The value of the goods, weapons and residential houses of the chain from `first`.
-  static int32_t GetOfficesValue(CKontorHandle first);
   // Keep a stored office handle right while an office is linked into and out of its owner's
   // chain: the first takes the office when its next-of-trader link is the stored handle, the
   // second takes its next-of-trader link when the office has lost its owner.
@@ -200,8 +190,16 @@ class CKontor : public ITownOffice {
   std::array<std::array<int32_t, 2>, kWeeklyFigures> m_aiWeekly{};
 };
 
+// The office table. CreateKontor opens an office of the trader in the town when it has none
+// there (else gives that one): its enterprise list for the town, linked into both chains,
+// recounted; null without trader or town, or when the table is full or missing. DeleteKontor
+// unlinks an office and frees its slot.
+CKontor* CreateKontor(CHaendlerHandle trader, CStadtHandle town);
+void DeleteKontor(CKontorHandle office);
 // The trader's office in the town, or null: the town's chain first, then the trader's.
-inline CKontor* FindKontor(CHaendlerHandle trader, CStadtHandle town) { return CKontor::Find(trader, town); }
+CKontor* FindKontor(CHaendlerHandle trader, CStadtHandle town);
+// The value of the goods, weapons and residential houses of the chain from `first`.
+int32_t GetOfficesValue(CKontorHandle first);
 
 template <class F>
 void CKontor::ForEachInTown(const CStadtLager& town, F&& f) {

@@ -30,7 +30,7 @@ class TraderSaves : public ::testing::Test {
     player.GetAccount().ClosePeriod();
     player.GainReputation(0, CFixed16::FromInt(2));
     for (int i = 0; i < 2; ++i) {
-      CKontor& office = *CKontor::Create(player.GetHandle(), towns[i]);
+      CKontor& office = *CreateKontor(player.GetHandle(), towns[i]);
       world.AddHouse(office, CKontorGewerbe::kWarehouse);
       world.AddHouse(office, RUM);
       world.AddHouse(office, 17, false);
@@ -46,7 +46,7 @@ class TraderSaves : public ::testing::Test {
     for (int i = 0; i < 2; ++i) {
       CHaendler& trader = world.AddTrader(static_cast<uint8_t>(i));
       trader.SetHomeTown(towns[i]);
-      CKontor& office = *CKontor::Create(trader.GetHandle(), towns[2]);
+      CKontor& office = *CreateKontor(trader.GetHandle(), towns[2]);
       world.AddHouse(office, WEIZEN);
     }
     player.UpdateWealth(player.GetMoney());

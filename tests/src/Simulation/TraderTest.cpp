@@ -80,7 +80,7 @@ TEST_F(Traders, ARiseOfTwoRanksReportsOnlyTheNewRank) {
 TEST_F(Traders, TheCompanyValueCountsShipsCargoOfficesAndLoans) {
   CHaendler& player = world.AddPlayer(1000);
   CStadt& town = world.AddTown(0);
-  CKontor& office = *CKontor::Create(player.GetHandle(), town.GetHandle());
+  CKontor& office = *CreateKontor(player.GetHandle(), town.GetHandle());
   world.AddHouse(office, CKontorGewerbe::kWarehouse);
   world.AddHouse(office, 16);
   office.AddGoodsUnitsWithPrice(NGoods::HOLZ, 10, 200);

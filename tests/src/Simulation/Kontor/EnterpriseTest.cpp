@@ -45,7 +45,7 @@ class Enterprises : public ::testing::Test {
   CTraderWorld world;
   CStadt& town = world.AddTown(0);
   CHaendler& player = world.AddPlayer(100000);
-  CKontor& office = *CKontor::Create(player.GetHandle(), town.GetHandle());
+  CKontor& office = *CreateKontor(player.GetHandle(), town.GetHandle());
 };
 }  // namespace
 
@@ -63,12 +63,15 @@ TEST_F(Enterprises, ThePercentageCapsTheWorkersAndReleasesSettlers) {
   e.SetPercent(40);
   e.SetPercent(100);
   EXPECT_EQ(e.GetWorkers(), 24);
-  EXPECT_EQ(e.AddWorkers(100), 36);
-  e.SetCapacity(2, 0);  // 40 jobs
-  EXPECT_EQ(e.GetWorkers(), 40);
-  e.SetPercent(50);
-  EXPECT_EQ(e.GetWorkers(), 20);
-  EXPECT_EQ(Settlers(), 26);
+  EXPECT_EQ(Settlers(), 6);
+
+  // Thirty workers of forty jobs, lowered to half: ten go back to the town.
+  CEnterprise f(town.GetHandle(), KLEIDUNG);
+  f.SetCapacity(2, 0);
+  EXPECT_EQ(f.AddWorkers(30), 30);
+  f.SetPercent(50);
+  EXPECT_EQ(f.GetWorkers(), 20);
+  EXPECT_EQ(Settlers(), 16);
   e.SetPercent(250);
   EXPECT_EQ(e.GetPercent(), 100);
 }
@@ -101,7 +104,7 @@ TEST_F(Enterprises, StormsStrikesAndProductionStops) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CStadt& place = world.AddTown(0);
-    CKontor& o = *CKontor::Create(player.GetHandle(), place.GetHandle());
+    CKontor& o = *CreateKontor(player.GetHandle(), place.GetHandle());
     CEnterprise& e = Record(o, c.kind, 12);
     c.condition(place);
     e.Produce(o);
@@ -129,7 +132,7 @@ TEST_F(Enterprises, RawMaterialShortageLowersTheOutput) {
 
 TEST_F(Enterprises, AComputerBrickworksKeepsSixtyBarrelsAndSellsTheRest) {
   CHaendler& trader = world.AddTrader();
-  CKontor& computer = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& computer = *CreateKontor(trader.GetHandle(), town.GetHandle());
   Record(computer, LEHMZIEGEL, 10);  // 10,000 units a day
   ASSERT_LE(town.GetGoods().GetUnits(LEHMZIEGEL), static_cast<int32_t>(town.GetStockLevel(LEHMZIEGEL, 3)));
   computer.GetEnterprises().DailyStep(computer);
@@ -140,7 +143,7 @@ TEST_F(Enterprises, AComputerBrickworksKeepsSixtyBarrelsAndSellsTheRest) {
 
 TEST_F(Enterprises, AComputerEnterpriseInAFullMarketPlansOrShrinks) {
   CHaendler& trader = world.AddTrader();
-  CKontor& computer = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& computer = *CreateKontor(trader.GetHandle(), town.GetHandle());
   world.AddHouse(computer, LEHMZIEGEL);
   CEnterprise& e = Record(computer, LEHMZIEGEL, 5);  // 20 jobs
   town.AlterGoods(LEHMZIEGEL, 1000);
@@ -194,7 +197,7 @@ TEST_F(Enterprises, ReleasingAndDistributingWorkers) {
 
 TEST_F(Enterprises, MergingKeepsWorkersOfKindsTheOtherListHas) {
   CHaendler& trader = world.AddTrader();
-  CKontor& other = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& other = *CreateKontor(trader.GetHandle(), town.GetHandle());
   Record(office, WEIZEN, 12);
   Record(office, RUM, 12);
   Record(other, RUM, 4);

@@ -12,7 +12,7 @@ class Offices : public ::testing::Test {
   CTraderWorld world;
   CStadt& town = world.AddTown(0);
   CHaendler& player = world.AddPlayer(100000);
-  CKontor& office = *CKontor::Create(player.GetHandle(), town.GetHandle());
+  CKontor& office = *CreateKontor(player.GetHandle(), town.GetHandle());
   const int32_t barrel = GetBarrelSize();
 };
 
@@ -70,7 +70,7 @@ TEST_F(Offices, OverloadAndStorage) {
   EXPECT_EQ(office.GetBuilding().GetCapacity(), 1600);
   office.AddGoodsUnits(HOLZ, 1700);
   CHaendler& trader = world.AddTrader();
-  CKontor& computer = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& computer = *CreateKontor(trader.GetHandle(), town.GetHandle());
   world.AddHouse(computer, CKontorGewerbe::kWarehouse);
   world.AddHouse(computer, CKontorGewerbe::kWarehouse);
   computer.AddGoodsUnits(HOLZ, 1700);
@@ -83,10 +83,10 @@ TEST_F(Offices, OverloadAndStorage) {
   // An office opened in a town being founded stores 1,000 barrels without warehouses; one
   // opened in another town stores nothing until it has a warehouse.
   CStadt& other = world.AddTown(1);
-  CKontor& plain = *CKontor::Create(player.GetHandle(), other.GetHandle());
+  CKontor& plain = *CreateKontor(player.GetHandle(), other.GetHandle());
   EXPECT_EQ(plain.GetBuilding().GetCapacity(), 0);
   CHaendler& second = world.AddTrader();
-  CKontor& founded = *CKontor::Create(second.GetHandle(), town.GetHandle());
+  CKontor& founded = *CreateKontor(second.GetHandle(), town.GetHandle());
   EXPECT_EQ(founded.GetBuilding().GetCapacity(), 1000);
 }
 
@@ -136,7 +136,7 @@ TEST_F(Offices, PurchasesAreLoweredToWhatTheMoneyPays) {
 
 TEST_F(Offices, AComputerOfficeBuysFifteenDaysOfRawMaterial) {
   CHaendler& trader = world.AddTrader();
-  CKontor& computer = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& computer = *CreateKontor(trader.GetHandle(), town.GetHandle());
   computer.GetStore().SetDailyRawMaterials(HOLZ, 2 * barrel);
   town.UpdateStockLevels();
   const int32_t reserve = static_cast<int32_t>(town.GetStockLevel(HOLZ, 0) / 5);
@@ -156,7 +156,7 @@ TEST_F(Offices, AComputerOfficeBuysFifteenDaysOfRawMaterial) {
 
 TEST_F(Offices, ExpropriationTakesATenth) {
   CHaendler& trader = world.AddTrader();
-  CKontor& taker = *CKontor::Create(trader.GetHandle(), town.GetHandle());
+  CKontor& taker = *CreateKontor(trader.GetHandle(), town.GetHandle());
   const struct {
     int enterprises, houses, warehouses;
     size_t taken;
@@ -184,9 +184,9 @@ TEST_F(Offices, ExpropriationTakesATenth) {
 TEST_F(Offices, ChainsAndSearches) {
   CStadt& second = world.AddTown(1);
   CStadt& third = world.AddTown(0);
-  CKontor& office2 = *CKontor::Create(player.GetHandle(), second.GetHandle());
-  CKontor& office3 = *CKontor::Create(player.GetHandle(), third.GetHandle());
-  EXPECT_EQ(CKontor::Create(player.GetHandle(), second.GetHandle()), &office2);
+  CKontor& office2 = *CreateKontor(player.GetHandle(), second.GetHandle());
+  CKontor& office3 = *CreateKontor(player.GetHandle(), third.GetHandle());
+  EXPECT_EQ(CreateKontor(player.GetHandle(), second.GetHandle()), &office2);
   EXPECT_EQ(player.GetFirstKontor(), office3.GetHandle());
   EXPECT_EQ(FindKontor(player.GetHandle(), second.GetHandle()), &office2);
 
@@ -199,12 +199,12 @@ TEST_F(Offices, ChainsAndSearches) {
   EXPECT_EQ(CKontor::FindLargestOffice(player.GetFirstKontor(), 255), &office3);
 
   office2.AddGoodsUnitsWithPrice(RUM, 10, 150);
-  EXPECT_EQ(CKontor::GetOfficesValue(player.GetFirstKontor()), 150 + 2 * 516);
+  EXPECT_EQ(GetOfficesValue(player.GetFirstKontor()), 150 + 2 * 516);
 
   // Taken out of the middle of the trader's chain and out of the town's.
   CHaendler& trader = world.AddTrader();
-  CKontor& local = *CKontor::Create(trader.GetHandle(), second.GetHandle());
-  CKontor::Delete(office2.GetHandle());
+  CKontor& local = *CreateKontor(trader.GetHandle(), second.GetHandle());
+  DeleteKontor(office2.GetHandle());
   EXPECT_EQ(FindKontor(player.GetHandle(), second.GetHandle()), nullptr);
   EXPECT_EQ(second.GetFirstKontorHandle(), local.GetHandle());
   int count = 0;
