@@ -8,7 +8,6 @@
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/TraderSeams.h"
 #include "Simulation/Towns/MarketPrice.h"
-#include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -151,10 +150,8 @@ int64_t CHaendler::CalcCompanyValue(int32_t cash) const {
     const CKontorGewerbe& b = office->GetBuilding();
     value += buildingValue(CKontorGewerbe::kWarehouse) * (b.GetWarehouses() + b.GetWarehousesPending());
     value += buildingValue(CKontorGewerbe::kFirstResidential) * b.GetResidential();
-    for (const CEnterprise* e = office->GetFirstEnterprise(); e; e = e->GetNext()) {
-      const uint32_t perBuilding = NProduction::GetWorkersPerEnterprise(e->GetKind());
-      value += buildingValue(e->GetKind()) * ((perBuilding ? e->GetCapacity() / perBuilding : 0) + e->GetPending());
-    }
+    for (const CEnterprise* e = office->GetFirstEnterprise(); e; e = e->GetNext())
+      value += buildingValue(e->GetKind()) * (e->GetBuiltBuildings() + e->GetPending());
     // The public buildings of a founded town are the founder's.
     if (buildings && town.HasState(NTownState::kFounded)) {
       buildings->GetHouses(town.GetHandle(), houses);
@@ -496,10 +493,8 @@ void CHaendler::PlayerDailyPart() {
     if (nation > 3 || weight[nation] >= 250) return;
     const CKontor* office = FindKontor(m_Self.handle, town.GetHandle());
     if (!office) return;
-    for (const CEnterprise* e = office->GetFirstEnterprise(); e; e = e->GetNext()) {
-      const uint32_t perBuilding = NProduction::GetWorkersPerEnterprise(e->GetKind());
-      if (perBuilding) weight[nation] += e->GetCapacity() / perBuilding;
-    }
+    for (const CEnterprise* e = office->GetFirstEnterprise(); e; e = e->GetNext())
+      weight[nation] += e->GetBuiltBuildings();
     const CKontorGewerbe& b = office->GetBuilding();
     weight[nation] += b.GetResidents() / 120;
     if (town.HasState(NTownState::kHospitalOpen)) weight[nation] += 2;

@@ -186,8 +186,7 @@ bool CEnterpriseList::GetUtilisations(std::array<uint8_t, NGoods::kProducible>& 
 uint16_t CEnterpriseList::GetAverageWorkers(uint8_t kind) const {
   for (const CEnterprise* e = m_pFirst.get(); e; e = e->GetNext()) {
     if (e->GetKind() != kind) continue;
-    const uint32_t perBuilding = NProduction::GetWorkersPerEnterprise(kind);
-    const uint32_t buildings = (perBuilding ? e->GetCapacity() / perBuilding : 0) + e->GetPending();
+    const uint32_t buildings = uint32_t{e->GetBuiltBuildings()} + e->GetPending();
     return buildings ? static_cast<uint16_t>(e->GetWorkers() / buildings) : 0;
   }
   return 0;

@@ -100,6 +100,11 @@ uint16_t CEnterprise::GetRoom() const {
   return static_cast<uint16_t>(std::max(0, jobs - int32_t{m_uWorkers}));
 }
 
+uint16_t CEnterprise::GetBuiltBuildings() const {
+  const uint8_t perBuilding = NProduction::GetWorkersPerEnterprise(m_uKind);
+  return perBuilding ? static_cast<uint16_t>(m_uCapacity / perBuilding) : 0;
+}
+
 uint16_t CEnterprise::AddWorkers(uint32_t n) {
   const uint16_t added = static_cast<uint16_t>(std::min<uint32_t>(n, GetRoom()));
   m_uWorkers = static_cast<uint16_t>(m_uWorkers + added);

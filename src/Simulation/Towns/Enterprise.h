@@ -51,6 +51,8 @@ class CEnterprise {
   void SetCapacity(uint32_t built, uint32_t pending);
   // Jobs still open at the workforce percentage.
   uint16_t GetRoom() const;
+  // The built enterprise buildings the jobs stand for.
+  uint16_t GetBuiltBuildings() const;
   // Takes up to n workers into the open jobs; gives how many.
   uint16_t AddWorkers(uint32_t n);
   // Gives up to n workers; gives how many.
