@@ -37,7 +37,8 @@ TEST_F(MissionHandlerTest, AMissionLivesUntilItsOutermostCallEndsAndGetsOnDestro
   Script("Nested", 1,
          "function SCRIPTS_Nested.OnCountdown(m, id) Log('countdown ' .. id)\n"
          "  if id == 1 then m.STATE = MSTATE_ENDED TestCountdown(m.ID, 2) Log('back') end end");
-  const CMissionHandle mission = Create("Nested");
+  const CStadtHandle town = CStadtHandle::Make(2, 5);
+  const CMissionHandle mission = Create("Nested", town);
   ASSERT_NE(mission, CMissionHandle());
   EXPECT_EQ(Number("SCRIPTS_Nested.I_COUNT"), 1);
   EXPECT_EQ(Number("MISSION_TABLE[" + Id(mission) + "].VERSION"), 2000);
@@ -47,6 +48,8 @@ TEST_F(MissionHandlerTest, AMissionLivesUntilItsOutermostCallEndsAndGetsOnDestro
   EXPECT_EQ(Number("SCRIPTS_Nested.I_COUNT"), 0);
   EXPECT_EQ(Text("MISSION_TABLE[" + Id(mission) + "]"), "nil");
   EXPECT_EQ(CMission::GetCallStackSize(), 0u);
+  // The town view learns that a mission of its town ended.
+  EXPECT_EQ(townView.refreshed, std::vector<CStadtHandle>{town});
 }
 
 TEST_F(MissionHandlerTest, AScriptWithoutOnDestroyEndsCleanly) {
