@@ -56,6 +56,11 @@ void CPlayerData::IncCompletedMissions() {
   if (m_uMissionsCompleted < m_uMissionsAccepted) ++m_uMissionsCompleted;
 }
 
+void CPlayerData::SetMissionCounts(uint16_t accepted, uint16_t completed) {
+  m_uMissionsAccepted = accepted;
+  m_uMissionsCompleted = std::min(completed, accepted);
+}
+
 void CPlayerData::IncTownsConquered() { m_uTownsConquered = ToU16(uint32_t{m_uTownsConquered} + 1); }
 
 void CPlayerData::TakeStatistics(const CHaendler& owner) {

@@ -75,6 +75,8 @@ class CPlayerData {
   void IncAcceptedMissions();
   // One more, but never more than accepted.
   void IncCompletedMissions();
+  // Both counts; the completed ones are held at the accepted ones.
+  void SetMissionCounts(uint16_t accepted, uint16_t completed);
   uint16_t GetTownsConquered() const { return m_uTownsConquered; }
   void IncTownsConquered();
   uint16_t GetAnnexCounter(uint8_t nation) const { return nation < 4 ? m_auAnnexCounters[nation] : 0; }

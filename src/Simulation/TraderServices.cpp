@@ -31,9 +31,11 @@ void CTraderServices::Connect() {
   seams.world = this;
   seams.offices = this;
   SetTownSeams(seams);
+  GetMissionSeams().player = this;
 }
 
 void CTraderServices::Disconnect() {
+  if (GetMissionSeams().player == this) GetMissionSeams().player = nullptr;
   STownSeams seams = GetTownSeams();
   if (seams.world == this) seams.world = nullptr;
   if (seams.offices == this) seams.offices = nullptr;
@@ -222,3 +224,22 @@ bool CTraderServices::FindLoanInTown(CHaendlerHandle trader, CStadtHandle town) 
 ITownOffice* CTraderServices::Resolve(CKontorHandle office) { return office.Get(); }
 
 void CTraderServices::OpenKontor(CHaendlerHandle trader, CStadtHandle town) { CreateKontor(trader, town); }
+
+// ---------------------------------------------------------------------------------------
+// IMissionPlayer
+
+bool CTraderServices::HasPlayer() const { return ::GetPlayerHandle().Get() != nullptr; }
+
+bool CTraderServices::GetMissionCounts(uint16_t& accepted, uint16_t& achieved) const {
+  const CHaendler* player = ::GetPlayerHandle().Get();
+  const CPlayerData* data = player ? player->GetPlayerData() : nullptr;
+  if (!data) return false;
+  accepted = data->GetMissionsAccepted();
+  achieved = data->GetMissionsCompleted();
+  return true;
+}
+
+void CTraderServices::SetMissionCounts(uint16_t accepted, uint16_t achieved) {
+  CHaendler* player = ::GetPlayerHandle().Get();
+  if (CPlayerData* data = player ? player->GetPlayerData() : nullptr) data->SetMissionCounts(accepted, achieved);
+}

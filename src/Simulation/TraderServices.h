@@ -1,19 +1,21 @@
 #pragma once
-// What the traders and their trading offices offer the world and the towns: the world's
-// trader services (daily step, player, rank, cash, way-points), and the towns' seams to the
-// world (clock, generators, nations, traders) and to the trading offices. The component
+// What the traders and their trading offices offer the world, the towns and the missions: the
+// world's trader services (daily step, player, rank, cash, way-points), the towns' seams to the
+// world (clock, generators, nations, traders) and to the trading offices, and the player's
+// mission counts. The component
 // "Traders" makes the trader and office tables and connects all of it when the program's
 // components start; Connect and Disconnect do the same for a world that a test or benchmark
 // sets up itself.
 
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/WorldServices.h"
+#include "missions/MissionSeams.h"
 
-class CTraderServices : public IWorldTraders, public ITownWorld, public ITownOffices {
+class CTraderServices : public IWorldTraders, public ITownWorld, public ITownOffices, public IMissionPlayer {
  public:
   // Makes the world's trader table and office table (offices grow 32 at a time), registers
   // the world's trader services and connects the towns' world and office seams (keeping the
-  // towns' other seams).
+  // towns' other seams) and the missions' player.
   void Connect();
   // Undoes Connect.
   void Disconnect();
@@ -65,6 +67,11 @@ class CTraderServices : public IWorldTraders, public ITownWorld, public ITownOff
   // ITownOffices
   ITownOffice* Resolve(CKontorHandle office) override;
   void OpenKontor(CHaendlerHandle trader, CStadtHandle town) override;
+
+  // IMissionPlayer
+  bool HasPlayer() const override;
+  bool GetMissionCounts(uint16_t& accepted, uint16_t& achieved) const override;
+  void SetMissionCounts(uint16_t accepted, uint16_t achieved) override;
 };
 
 // The services of the running program (connected by the component "Traders").

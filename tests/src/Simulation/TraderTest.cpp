@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "missions/MissionSeams.h"
 #include "plexa/StringManager.h"
 #include "support/TraderWorld.h"
 
@@ -439,4 +440,21 @@ TEST_F(Traders, NamesComeFromTheNameTablesThroughTheTradersTexts) {
   local.SetKind(7);  // bit 2: named like the player
   EXPECT_EQ(local.GetName(), u"? ?");
   NPlexa::g_pStringMgr->Remove("traders test");
+}
+
+TEST_F(Traders, TheMissionsCountThePlayersMissionsInThePlayerData) {
+  IMissionPlayer* missions = GetMissionSeams().player;
+  ASSERT_NE(missions, nullptr);
+  uint16_t accepted = 0, achieved = 0;
+  EXPECT_FALSE(missions->HasPlayer());
+  EXPECT_FALSE(missions->GetMissionCounts(accepted, achieved));
+  CHaendler& player = world.AddPlayer();
+  EXPECT_TRUE(missions->HasPlayer());
+  missions->SetMissionCounts(4, 6);
+  EXPECT_EQ(player.GetMissionsAccepted(), 4);
+  EXPECT_EQ(player.GetMissionsCompleted(), 4);
+  player.IncAcceptedMissions();
+  ASSERT_TRUE(missions->GetMissionCounts(accepted, achieved));
+  EXPECT_EQ(accepted, 5);
+  EXPECT_EQ(achieved, 4);
 }
