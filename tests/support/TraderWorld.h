@@ -24,11 +24,9 @@
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "support/QuietTownSeams.h"
 
-class CTraderWorld : public ITownNews,
-                     public ITownNpcs,
-                     public ITownConvoys,
-                     public ITownBuildings,
+class CTraderWorld : public CQuietTownSeams,
                      public ITraderShips,
                      public ITraderNews,
                      public ITraderBuildings,
@@ -197,13 +195,6 @@ class CTraderWorld : public ITownNews,
 
   // ITownNews and ITraderNews
   void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { messages.push_back({kind, a, b, c}); }
-  void AddChronicle(uint8_t, CStadtHandle, int32_t) override {}
-  void SendRatsLetter(CStadtHandle, const int32_t[4]) override {}
-  void CreateTownStateEvent(CStadtHandle, uint32_t, uint8_t) override {}
-  void TriggerTraderEntersTown(CHaendlerHandle, CStadtHandle) override {}
-  void OfferMissions(CHaendlerHandle, CStadtHandle) override {}
-  int32_t InitLoanOffer(LoanOffer*, int32_t, CStadtHandle, int32_t) override { return 0; }
-  int32_t InitLoanRequest(LoanOffer*, CStadtHandle, bool) override { return 0; }
   void SendLetter(uint8_t type, CHaendlerHandle trader, CStadtHandle town, int32_t number) override {
     letters.push_back({type, trader, town, number});
   }
@@ -214,49 +205,12 @@ class CTraderWorld : public ITownNews,
     scheduled.push_back({office, goods, value, due});
   }
 
-  // ITownNpcs
-  uint8_t GetType(CNPCHandle) const override { return 0; }
-  uint8_t GetKind(CNPCHandle) const override { return 0; }
-  bool IsImportant(CNPCHandle) const override { return false; }
-  CHaendlerHandle GetClient(CNPCHandle) const override { return CHaendlerHandle(); }
-
-  // ITownConvoys
-  bool IsConvoyValid(CConvoyHandle convoy) const override { return convoys.count(convoy.GetValue()) != 0; }
-  CHaendlerHandle GetOwner(CConvoyHandle) const override { return CHaendlerHandle(); }
-  bool HasActiveAutoTradeRoute(CConvoyHandle) const override { return false; }
-  int32_t GetCaptainBarterLevel(CConvoyHandle) const override { return -1; }
-  bool ReadIncomingConvoy(CConvoyHandle, SIncomingConvoy&) override { return false; }
-  int32_t GetFreeRoom(CConvoyHandle) const override { return 0; }
-  void AddCargo(CConvoyHandle, uint8_t, int32_t) override {}
-  bool HasPlayerConvoyOutside(CStadtHandle) const override { return false; }
-  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
-  bool IsBattleAtTown(CStadtHandle) const override { return false; }
-  void OfferShip(CStadtHandle, uint8_t) override {}
-  std::vector<SShipForSale> GetShipsForSale(CStadtHandle) const override { return {}; }
-  void RemoveShip(CSchiffHandle) override {}
-  bool GetShipFigures(CSchiffHandle, SShipFigures&) const override { return false; }
-  bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
-  void HarbourMilitaryStep(CStadtHandle) override {}
-  void SendHomelandSupply(CStadtHandle) override {}
-  void SaveHarbour(const CStadt&, MemStream&) override {}
-  void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
-
-  // ITownBuildings
-  void CompleteDueHouses(CStadt&) override {}
-  void DailyBuildings(CStadt&) override {}
-  void CounterDailyStep(CStadt&, uint32_t&, uint8_t) override {}
-  void CounterSettle(CStadt&, uint32_t&) override {}
+  // ITownBuildings: the towns' growth funds
   uint32_t GetGrowthFund(const CStadt& town) const override {
     const auto it = growthFund.find(town.GetHandle().GetIndex());
     return it == growthFund.end() ? 0 : it->second;
   }
   void AddGrowthFund(CStadt& town, uint32_t amount) override { growthFund[town.GetHandle().GetIndex()] += amount; }
-  void CreateBuilding(CStadt&, CHaendlerHandle, uint8_t, bool) override {}
-  void GetBuildingMaterials(uint8_t, uint32_t& wood, uint32_t& bricks) const override { wood = bricks = 10; }
-  void SaveBuildings(const CStadt&, MemStream&) override {}
-  void LoadBuildings(CStadt&, MemStream&, uint32_t) override {}
-  void SaveCounters(const CStadt&, MemStream&) override {}
-  void LoadCounters(CStadt&, MemStream&, uint32_t) override {}
 
   // ITraderShips
   bool GetConvoy(CConvoyHandle convoy, STraderConvoy& out) const override {
