@@ -57,7 +57,8 @@ void BM_DateText(benchmark::State& state) {
   LoadTables();
   uint32_t i = 0;
   for (auto _ : state) {
-    const SDate date{static_cast<uint16_t>(1600 + i % 100), static_cast<uint8_t>(1 + i % 28), static_cast<uint8_t>(1 + i % 12)};
+    const SDate date{static_cast<uint16_t>(1600 + i % 100), static_cast<uint8_t>(1 + i % 28),
+                     static_cast<uint8_t>(1 + i % 12)};
     benchmark::DoNotOptimize(DateText(date));
     ++i;
   }

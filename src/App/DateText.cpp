@@ -4,13 +4,14 @@
 #include "plexa/StringManager.h"
 
 namespace {
-constexpr const char* kMonthKeys[12] = {
-    "ID_MONAT_JANUAR", "ID_MONAT_FEBRUAR", "ID_MONAT_MAERZ",     "ID_MONAT_APRIL",   "ID_MONAT_MAI",      "ID_MONAT_JUNI",
-    "ID_MONAT_JULI",   "ID_MONAT_AUGUST",  "ID_MONAT_SEPTEMBER", "ID_MONAT_OKTOBER", "ID_MONAT_NOVEMBER", "ID_MONAT_DEZEMBER"};
-constexpr const char* kMonthShortKeys[12] = {
-    "ID_MONAT_ABK_JANUAR",  "ID_MONAT_ABK_FEBRUAR", "ID_MONAT_ABK_MAERZ",     "ID_MONAT_ABK_APRIL",
-    "ID_MONAT_ABK_MAI",     "ID_MONAT_ABK_JUNI",    "ID_MONAT_ABK_JULI",      "ID_MONAT_ABK_AUGUST",
-    "ID_MONAT_ABK_SEPTEMBER", "ID_MONAT_ABK_OKTOBER", "ID_MONAT_ABK_NOVEMBER", "ID_MONAT_ABK_DEZEMBER"};
+constexpr const char* kMonthKeys[12] = {"ID_MONAT_JANUAR",  "ID_MONAT_FEBRUAR",  "ID_MONAT_MAERZ",
+                                        "ID_MONAT_APRIL",   "ID_MONAT_MAI",      "ID_MONAT_JUNI",
+                                        "ID_MONAT_JULI",    "ID_MONAT_AUGUST",   "ID_MONAT_SEPTEMBER",
+                                        "ID_MONAT_OKTOBER", "ID_MONAT_NOVEMBER", "ID_MONAT_DEZEMBER"};
+constexpr const char* kMonthShortKeys[12] = {"ID_MONAT_ABK_JANUAR",  "ID_MONAT_ABK_FEBRUAR",  "ID_MONAT_ABK_MAERZ",
+                                             "ID_MONAT_ABK_APRIL",   "ID_MONAT_ABK_MAI",      "ID_MONAT_ABK_JUNI",
+                                             "ID_MONAT_ABK_JULI",    "ID_MONAT_ABK_AUGUST",   "ID_MONAT_ABK_SEPTEMBER",
+                                             "ID_MONAT_ABK_OKTOBER", "ID_MONAT_ABK_NOVEMBER", "ID_MONAT_ABK_DEZEMBER"};
 
 // Callers pass months 1..12; anything else shows as a missing key instead of reading past
 // the table.

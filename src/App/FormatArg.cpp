@@ -5,9 +5,9 @@
 #include "plexa/Text.h"
 
 namespace {
-// One conversion of a format as read: flags, width, precision, length in bits (0: the
-// conversion's own) and the conversion letter.
-struct SSpec {
+// One conversion of a format as read: flags, width and precision (-1 when not given), the
+// width in bits of an integer argument, and the conversion letter.
+struct SConversion {
   std::string flags;
   int width = -1;
   int precision = -1;
@@ -29,6 +29,11 @@ std::basic_string<Ch> TextOf(const SFormatArg& arg) {
     return arg.kind == SFormatArg::kNarrow ? std::string(arg.narrow) : NPlexa::Utf16ToUtf8(arg.wide);
   else
     return arg.kind == SFormatArg::kWide ? std::u16string(arg.wide) : NPlexa::Utf8ToUtf16(arg.narrow);
+}
+
+template <class Ch>
+bool IsFlag(Ch c) {
+  return c == Ch('-') || c == Ch('+') || c == Ch(' ') || c == Ch('#') || c == Ch('0');
 }
 
 bool IsNumber(const SFormatArg& arg) { return arg.kind != SFormatArg::kNarrow && arg.kind != SFormatArg::kWide; }
@@ -53,33 +58,29 @@ int64_t CutSigned(int64_t v, int bits) {
 }
 uint64_t CutUnsigned(uint64_t v, int bits) { return bits >= 64 ? v : v & ((uint64_t{1} << bits) - 1); }
 
-std::string PrintNumber(const SSpec& spec, const SFormatArg& arg) {
-  std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+std::string PrintNumber(const SConversion& conv, const SFormatArg& arg) {
+  std::string format = "%" + conv.flags;
+  if (conv.width >= 0) format += std::to_string(conv.width);
+  if (conv.precision >= 0) format += "." + std::to_string(conv.precision);
   const auto print = [&](auto value) {
     const int n = std::snprintf(nullptr, 0, format.c_str(), value);
     std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     if (n > 0) std::snprintf(out.data(), out.size() + 1, format.c_str(), value);
     return out;
   };
-  switch (spec.conversion) {
+  switch (conv.conversion) {
     case 'd':
-    case 'i':
-      format += "lld";
-      return print(static_cast<long long>(CutSigned(AsSigned(arg), spec.bits)));
+    case 'i': format += "lld"; return print(static_cast<long long>(CutSigned(AsSigned(arg), conv.bits)));
     case 'u':
     case 'o':
     case 'x':
     case 'X':
       format += "ll";
-      format += spec.conversion;
-      return print(static_cast<unsigned long long>(CutUnsigned(static_cast<uint64_t>(AsSigned(arg)), spec.bits)));
-    case 'p':
-      format += 'p';
-      return print(reinterpret_cast<const void*>(static_cast<uintptr_t>(AsSigned(arg))));
+      format += conv.conversion;
+      return print(static_cast<unsigned long long>(CutUnsigned(static_cast<uint64_t>(AsSigned(arg)), conv.bits)));
+    case 'p': format += 'p'; return print(reinterpret_cast<const void*>(static_cast<uintptr_t>(AsSigned(arg))));
     default: {
-      format += spec.conversion;
+      format += conv.conversion;
       const double value = arg.kind == SFormatArg::kFloat    ? arg.f
                            : arg.kind == SFormatArg::kSigned ? static_cast<double>(arg.i)
                                                              : static_cast<double>(arg.u);
@@ -89,17 +90,18 @@ std::string PrintNumber(const SSpec& spec, const SFormatArg& arg) {
 }
 
 template <class Ch>
-void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& text, const SSpec& spec) {
-  const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+void Pad(std::basic_string<Ch>& out, const std::basic_string<Ch>& text, const SConversion& conv) {
+  const size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
   const size_t fill = width > text.size() ? width - text.size() : 0;
-  const bool left = spec.flags.find('-') != std::string::npos;
+  const bool left = conv.flags.find('-') != std::string::npos;
   if (!left) out.append(fill, Ch(' '));
   out += text;
   if (left) out.append(fill, Ch(' '));
 }
 
 template <class Ch>
-bool Run(std::basic_string<Ch>& out, std::basic_string_view<Ch> format, std::span<const SFormatArg> args, size_t limit) {
+bool Run(std::basic_string<Ch>& out, std::basic_string_view<Ch> format, std::span<const SFormatArg> args,
+         size_t limit) {
   out.clear();
   size_t next = 0;
   const auto take = [&]() -> const SFormatArg* { return next < args.size() ? &args[next++] : nullptr; };
@@ -131,53 +133,51 @@ bool Run(std::basic_string<Ch>& out, std::basic_string_view<Ch> format, std::spa
       out += format[i];
       continue;
     }
-    SSpec spec;
+    SConversion conv;
     ++i;
-    while (i < format.size() && (format[i] == Ch('-') || format[i] == Ch('+') || format[i] == Ch(' ') || format[i] == Ch('#') ||
-            format[i] == Ch('0')))
-      spec.flags += static_cast<char>(format[i++]);
+    while (i < format.size() && IsFlag(format[i])) conv.flags += static_cast<char>(format[i++]);
     const bool starWidth = i < format.size() && format[i] == Ch('*');
-    if (!readCount(i, spec.width)) return false;
-    if (starWidth && spec.width < 0) {  // a negative '*' width left-justifies
-      spec.flags += '-';
-      spec.width = -spec.width;
+    if (!readCount(i, conv.width)) return false;
+    if (starWidth && conv.width < 0) {  // a negative '*' width left-justifies
+      conv.flags += '-';
+      conv.width = -conv.width;
     }
     if (i < format.size() && format[i] == Ch('.')) {
       ++i;
-      if (!readCount(i, spec.precision)) return false;
+      if (!readCount(i, conv.precision)) return false;
       // "%.f" is precision 0; a negative '*' precision counts as none.
-      if (spec.precision == -1 && i > 0 && format[i - 1] == Ch('.')) spec.precision = 0;
-      if (spec.precision < -1) spec.precision = -1;
+      if (conv.precision == -1 && i > 0 && format[i - 1] == Ch('.')) conv.precision = 0;
+      if (conv.precision < -1) conv.precision = -1;
     }
     while (i < format.size()) {
       const Ch c = format[i];
       if (c == Ch('h'))
-        spec.bits = spec.bits == 16 ? 8 : 16;
+        conv.bits = conv.bits == 16 ? 8 : 16;
       else if (c == Ch('l') || c == Ch('z') || c == Ch('j') || c == Ch('t') || c == Ch('L'))
-        spec.bits = 64;
+        conv.bits = 64;
       else
         break;
       ++i;
     }
     if (i >= format.size() || format[i] > Ch(127)) return false;
-    spec.conversion = static_cast<char>(format[i]);
-    if (spec.conversion == '%') {
+    conv.conversion = static_cast<char>(format[i]);
+    if (conv.conversion == '%') {
       out += Ch('%');
       continue;
     }
     const std::string_view numeric = "diuoxXfFeEgGp";
     const SFormatArg* arg = nullptr;
-    if (spec.conversion == 's') {
+    if (conv.conversion == 's') {
       if (!(arg = take()) || IsNumber(*arg)) return false;
       std::basic_string<Ch> text = TextOf<Ch>(*arg);
-      if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) text.resize(spec.precision);
-      Pad(out, text, spec);
-    } else if (spec.conversion == 'c') {
+      if (conv.precision >= 0 && text.size() > static_cast<size_t>(conv.precision)) text.resize(conv.precision);
+      Pad(out, text, conv);
+    } else if (conv.conversion == 'c') {
       if (!(arg = take()) || !IsNumber(*arg)) return false;
-      Pad(out, std::basic_string<Ch>(1, static_cast<Ch>(AsSigned(*arg))), spec);
-    } else if (numeric.find(spec.conversion) != std::string_view::npos) {
+      Pad(out, std::basic_string<Ch>(1, static_cast<Ch>(AsSigned(*arg))), conv);
+    } else if (numeric.find(conv.conversion) != std::string_view::npos) {
       if (!(arg = take()) || !IsNumber(*arg)) return false;
-      out += FromAscii<Ch>(PrintNumber(spec, *arg));
+      out += FromAscii<Ch>(PrintNumber(conv, *arg));
     } else {
       return false;  // %n and anything unknown
     }

@@ -30,8 +30,8 @@ struct SFormatArg {
   enum EKind : uint8_t { kSigned, kUnsigned, kFloat, kNarrow, kWide, kPointer };
 
   template <class T>
-    requires((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool>)
-  SFormatArg(T value) {  // NOLINT: arguments convert implicitly, as in printf
+  requires((std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool>)
+      SFormatArg(T value) {  // NOLINT: arguments convert implicitly, as in printf
     if constexpr (std::is_signed_v<Integer<T>>) {
       kind = kSigned;
       i = static_cast<Integer<T>>(value);

@@ -9,13 +9,32 @@ TextCache& Cache() {
 }
 }  // namespace
 
-const std::array<const char*, INTEXT_SYMBOL_COUNT> TextCache::kSymbolKeys = {
-    "INTEXT_FASS", "INTEXT_GOLD", "INTEXT_GOLD_3X", "INTEXT_NATION_ENGLAND", "INTEXT_NATION_FRANKREICH",
-    "INTEXT_NATION_HOLLAND", "INTEXT_NATION_SPANIEN", "INTEXT_EINWOHNER", "INTEXT_HAUS", "INTEXT_KANONE",
-    "INTEXT_SCHIFF", "INTEXT_CAPTAIN_RANG_0", "INTEXT_CAPTAIN_RANG_1", "INTEXT_CAPTAIN_RANG_2",
-    "INTEXT_CAPTAIN_RANG_3", "INTEXT_CAPTAIN_RANG_4", "INTEXT_MANN", "INTEXT_PLUS", "INTEXT_MINUS",
-    "INTEXT_KNOTEN", "INTEXT_FLASCHENPOST", "INTEXT_SCHATZKISTE", "INTEXT_SCHIFFBRUCH", "INTEXT_TREIBGUT",
-    "INTEXT_MISSION", "INTEXT_BONUSSHIP"};
+const std::array<const char*, INTEXT_SYMBOL_COUNT> TextCache::kSymbolKeys = {"INTEXT_FASS",
+                                                                             "INTEXT_GOLD",
+                                                                             "INTEXT_GOLD_3X",
+                                                                             "INTEXT_NATION_ENGLAND",
+                                                                             "INTEXT_NATION_FRANKREICH",
+                                                                             "INTEXT_NATION_HOLLAND",
+                                                                             "INTEXT_NATION_SPANIEN",
+                                                                             "INTEXT_EINWOHNER",
+                                                                             "INTEXT_HAUS",
+                                                                             "INTEXT_KANONE",
+                                                                             "INTEXT_SCHIFF",
+                                                                             "INTEXT_CAPTAIN_RANG_0",
+                                                                             "INTEXT_CAPTAIN_RANG_1",
+                                                                             "INTEXT_CAPTAIN_RANG_2",
+                                                                             "INTEXT_CAPTAIN_RANG_3",
+                                                                             "INTEXT_CAPTAIN_RANG_4",
+                                                                             "INTEXT_MANN",
+                                                                             "INTEXT_PLUS",
+                                                                             "INTEXT_MINUS",
+                                                                             "INTEXT_KNOTEN",
+                                                                             "INTEXT_FLASCHENPOST",
+                                                                             "INTEXT_SCHATZKISTE",
+                                                                             "INTEXT_SCHIFFBRUCH",
+                                                                             "INTEXT_TREIBGUT",
+                                                                             "INTEXT_MISSION",
+                                                                             "INTEXT_BONUSSHIP"};
 
 const TextCache& GetTextCache() { return Cache(); }
 

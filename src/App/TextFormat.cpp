@@ -123,12 +123,17 @@ std::u16string FormatBarrelsDecimal(float amount, int32_t decimals) {
 
 std::u16string FormatPercent(int32_t value) { return Keyed("IDCV_FORMAT_PERCENT", {FormatTextW(u"%i", value)}); }
 
-std::u16string RelationText(int32_t a, int32_t b) { return Keyed("IDCV_FORMAT_RELATION", {GroupDigits(a), GroupDigits(b)}); }
+std::u16string RelationText(int32_t a, int32_t b) {
+  return Keyed("IDCV_FORMAT_RELATION", {GroupDigits(a), GroupDigits(b)});
+}
 
-std::u16string FromToText(int32_t a, int32_t b) { return Keyed("IDCV_FORMAT_FROMTO", {GroupDigits(a), GroupDigits(b)}); }
+std::u16string FromToText(int32_t a, int32_t b) {
+  return Keyed("IDCV_FORMAT_FROMTO", {GroupDigits(a), GroupDigits(b)});
+}
 
 std::u16string TimeText(int32_t hours, int32_t minutes) {
-  return Keyed("IDCV_FORMAT_TIME_HHMM", {FormatTextW(u"%02d", hours), FormatTextW(u"%02d", static_cast<uint8_t>(minutes))});
+  return Keyed("IDCV_FORMAT_TIME_HHMM",
+               {FormatTextW(u"%02d", hours), FormatTextW(u"%02d", static_cast<uint8_t>(minutes))});
 }
 
 std::u16string GoodsName(int32_t goods) { return ByteKeyText("IDCV_WARE_%02d", goods); }
@@ -157,9 +162,9 @@ std::u16string RankName(int32_t rank, bool withNumber) {
 }
 
 std::u16string FormatAmmo(int32_t kind) {
-  static constexpr const char* kKeys[] = {"IDT_IFB_ENTERMESSER",   "IDT_IFB_MUSKETEN",     "IDT_IFB_MASSIVKUGELN",
-                                          "IDT_IFB_STREUKUGELN",   "IDT_IFB_KETTENKUGELN", "IDT_IFB_KANONENZAHL",
-                                          "IDT_MATROSEN",          "IDCV_WARE_19"};
+  static constexpr const char* kKeys[] = {"IDT_IFB_ENTERMESSER", "IDT_IFB_MUSKETEN",     "IDT_IFB_MASSIVKUGELN",
+                                          "IDT_IFB_STREUKUGELN", "IDT_IFB_KETTENKUGELN", "IDT_IFB_KANONENZAHL",
+                                          "IDT_MATROSEN",        "IDCV_WARE_19"};
   const uint8_t k = static_cast<uint8_t>(kind);
   if (k < std::size(kKeys)) return Text(kKeys[k]);
   return k == 19 ? Text("IDCV_WARE_19") : u"error: FormatAmmo()";
@@ -194,8 +199,9 @@ std::u16string TraderTitleName(CHaendlerHandle trader) {
   const INameTraders* traders = GetNameSeams().traders;
   if (!traders || !traders->GetTrader(trader, first, surname, rank)) return {};
   const CNames& names = GetNames();
-  return Keyed("ID_NAMEFORMAT_TRADER_RFL", {names.GetText(CNames::kRank, rank), names.GetText(CNames::kFirstName, first),
-                                            names.GetText(CNames::kSurname, surname)});
+  return Keyed("ID_NAMEFORMAT_TRADER_RFL",
+               {names.GetText(CNames::kRank, rank), names.GetText(CNames::kFirstName, first),
+                names.GetText(CNames::kSurname, surname)});
 }
 
 std::u16string FormatTraderName(CHaendlerHandle trader) {

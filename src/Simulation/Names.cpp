@@ -102,8 +102,7 @@ std::u16string CNames::GetText(uint32_t kind, uint32_t index) const {
     case kCustomName:
       if (index < m_uTableCount) return Held(m_Table[index], kTableUnits - 1);
       break;
-    case kOfficerName:
-      return index < 50 ? Lookup("ID_BUCC_%02d", index) : Lookup("ID_CONVOY_MILITARY");
+    case kOfficerName: return index < 50 ? Lookup("ID_BUCC_%02d", index) : Lookup("ID_CONVOY_MILITARY");
     case kBusiness:
       if (index < 16) return Lookup("IDCV_GEBAEUDE_BETRIEB_%02u", index);
       if (index < 22) return Lookup("IDCV_GEBAEUDE_WOHNGEBAEUDE");
@@ -127,8 +126,7 @@ std::u16string CNames::GetText(uint32_t kind, uint32_t index) const {
     case kArtifact:
       if (index < 20) return Lookup("ID_ARTIFACT_DESC_%02d", index);
       break;
-    default:
-      break;
+    default: break;
   }
   return Lookup("ID_ERROR");
 }
@@ -152,8 +150,7 @@ uint16_t CNames::AddCustomName(uint32_t kind, std::u16string_view text) {
     return static_cast<uint16_t>((kind == kFirstName ? kCustomFirstNames : kCustomSurnames) + k);
   }
   if (kind != kCustomName || m_uTableCount == kNoName) return kNoName;
-  if (m_uTableCount >= m_Table.size())
-    m_Table.resize(std::min<size_t>(m_Table.size() + kTableGrowth, kNoName));
+  if (m_uTableCount >= m_Table.size()) m_Table.resize(std::min<size_t>(m_Table.size() + kTableGrowth, kNoName));
   Store(m_Table[m_uTableCount], text, kTableUnits - 1);
   return m_uTableCount++;
 }
@@ -161,7 +158,8 @@ uint16_t CNames::AddCustomName(uint32_t kind, std::u16string_view text) {
 void CNames::PickName(uint16_t& first, uint16_t& surname, uint8_t random, uint8_t nation) {
   if (nation > 4) nation = static_cast<uint8_t>(GetWelt().GetRandom().Next() % 4);
   const SRange range = kNationRanges[nation];
-  const uint16_t chosen = LeastUsed(range, [&](uint16_t i) { return uint32_t{m_aSurnameUse[i]}; }, random);
+  const uint16_t chosen = LeastUsed(
+      range, [&](uint16_t i) { return uint32_t{m_aSurnameUse[i]}; }, random);
   Count(m_aSurnameUse[chosen]);
 
   std::array<uint32_t, kStockFirstNames> weights;
@@ -182,10 +180,10 @@ void CNames::PickName(uint16_t& first, uint16_t& surname, uint8_t random, uint8_
       const CStadt* town = handle.Get();
       const CNPCHandle governor = town ? town->GetGovernor() : CNPCHandle();
       uint8_t f = 0, s = 0;
-      if (seams.characters->GetNameIndexes(governor, f, s) && s == chosen && f < 100)
-        weights[f] += 3000;
+      if (seams.characters->GetNameIndexes(governor, f, s) && s == chosen && f < 100) weights[f] += 3000;
     });
-  first = LeastUsed(range, [&](uint16_t i) { return weights[i]; }, random);
+  first = LeastUsed(
+      range, [&](uint16_t i) { return weights[i]; }, random);
   if (m_aFirstNameUse[first] < 254) ++m_aFirstNameUse[first];
   surname = chosen;
 }
@@ -297,8 +295,9 @@ std::u16string CNames::GetMapAreaText(int32_t area) const {
 }
 
 std::u16string CNames::GetMapDirectionText(int32_t direction) const {
-  return direction >= 0 && direction < static_cast<int32_t>(kMapDirections) ? Lookup("ID_GLOBAL_MAP_DIR_%02d", direction)
-                                                                            : std::u16string();
+  return direction >= 0 && direction < static_cast<int32_t>(kMapDirections)
+             ? Lookup("ID_GLOBAL_MAP_DIR_%02d", direction)
+             : std::u16string();
 }
 
 std::u16string CNames::GetArtifactText(int32_t artifact) const {

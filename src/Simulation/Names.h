@@ -17,13 +17,26 @@
 class CNames : public ISavePart {
  public:
   static constexpr const char* kSource = "Simulation/names";
-  enum : int32_t { kLineTooManyPersonNames = 167, kLineCountAboveCapacity = 184, kLineNoMemory = 193,
-                   kLineTooManyTownNames = 215 };
+  enum : int32_t {
+    kLineTooManyPersonNames = 167,
+    kLineCountAboveCapacity = 184,
+    kLineNoMemory = 193,
+    kLineTooManyTownNames = 215
+  };
 
   // Kinds of names and game values that GetText knows.
   enum EKind : uint32_t {
-    kFirstName, kSurname, kCustomName, kOfficerName, kBusiness, kNation, kShipType, kRank, kGoods,
-    kPirateName, kArtifact
+    kFirstName,
+    kSurname,
+    kCustomName,
+    kOfficerName,
+    kBusiness,
+    kNation,
+    kShipType,
+    kRank,
+    kGoods,
+    kPirateName,
+    kArtifact
   };
   static constexpr uint16_t kStockFirstNames = 130;
   static constexpr uint16_t kStockSurnames = 100;

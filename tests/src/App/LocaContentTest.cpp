@@ -56,7 +56,7 @@ TEST_F(LocaContentTest, EveryTextOfTheFormatsDatesAndNamesIsThere) {
   const CNames& names = GetNames();
   const struct {
     uint32_t kind, begin, end;
-  } ranges[] = {{0, 0, 130}, {0, 200, 255}, {1, 0, 100}, {3, 0, 51}, {4, 0, 32}, {5, 0, 4},
+  } ranges[] = {{0, 0, 130}, {0, 200, 255}, {1, 0, 100}, {3, 0, 51}, {4, 0, 32},  {5, 0, 4},
                 {6, 0, 18},  {7, 0, 17},    {8, 0, 20},  {9, 0, 30}, {10, 0, 20}, {11, 0, 1}};
   for (const auto& r : ranges)
     for (uint32_t i = r.begin; i < r.end; ++i)

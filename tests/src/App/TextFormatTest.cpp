@@ -57,9 +57,15 @@ TEST_F(TextFormatTest, GroupDigitsPutsTheSeparatorBetweenGroupsOfThree) {
   struct SCase {
     int32_t value;
     std::u16string_view text;
-  } cases[] = {{0, u"0"},           {999, u"999"},         {1000, u"1.000"},
-               {-1234, u"-1.234"},  {-5, u"-5"},           {1234567, u"1.234.567"},
-               {1000001, u"1.000.001"}, {INT_MAX, u"2.147.483.647"}, {INT_MIN, u"-2.147.483.648"}};
+  } cases[] = {{0, u"0"},
+               {999, u"999"},
+               {1000, u"1.000"},
+               {-1234, u"-1.234"},
+               {-5, u"-5"},
+               {1234567, u"1.234.567"},
+               {1000001, u"1.000.001"},
+               {INT_MAX, u"2.147.483.647"},
+               {INT_MIN, u"-2.147.483.648"}};
   for (const SCase& c : cases) EXPECT_EQ(GroupDigits(c.value), c.text) << c.value;
   SetText("IDCV_FORMAT_LOCALE_SEP=&#8239;");
   EXPECT_EQ(GroupDigits(12345), u"12&#8239;345");
@@ -103,8 +109,8 @@ TEST_F(TextFormatTest, ShortBufferTextsAndFormatsThatCannotBeFilledGiveError) {
   EXPECT_EQ(FormatText("%q", 5), "-error-");
   EXPECT_EQ(FormatText("100%"), "-error-");
   // The conversions the game's own formats use.
-  EXPECT_EQ(FormatText("SEA_Palme_%02d|%s_cpy_%i|%-4s|%x|%X|%5.1f|%c|%%|%u|%hhd|%lld", 7, "Btn", 3, "ab", 255, 171,
-                       2.5, 'z', -1, 300, INT64_MIN),
+  EXPECT_EQ(FormatText("SEA_Palme_%02d|%s_cpy_%i|%-4s|%x|%X|%5.1f|%c|%%|%u|%hhd|%lld", 7, "Btn", 3, "ab", 255, 171, 2.5,
+                       'z', -1, 300, INT64_MIN),
             "SEA_Palme_07|Btn_cpy_3|ab  |ff|AB|  2.5|z|%|4294967295|44|-9223372036854775808");
   EXPECT_EQ(FormatText("%*d|%-*d|%.*s|%.f", 4, 7, 3, 8, 2, "abc", 2.5), "   7|8  |ab|2");
   EXPECT_EQ(FormatTextW(u"%s-%s-%d", u"wide", "narrow é", 3u), u"wide-narrow é-3");
@@ -207,7 +213,9 @@ TEST_F(TextFormatTest, TradersTownsAndConvoysByHandle) {
   EXPECT_EQ(ConvoyLinkText(convoy), u"{link}[ID_CONVOY_TREASURE]{normal}");
 
   EXPECT_EQ(ShortcutTooltip("IDT_SAVE", 4), u"[IDT_SAVE]");
-  TextFormatHooks().keyName = [](int32_t action) { return u"F" + std::u16string(1, static_cast<char16_t>(u'0' + action)); };
+  TextFormatHooks().keyName = [](int32_t action) {
+    return u"F" + std::u16string(1, static_cast<char16_t>(u'0' + action));
+  };
   EXPECT_EQ(ShortcutTooltip("IDT_SAVE", 4), u"[IDT_SAVE] (F4)");
 }
 

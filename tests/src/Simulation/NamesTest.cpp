@@ -22,7 +22,9 @@ class NamesTest : public ::testing::Test {
   CNameWorld fake{kStrings};
   CNames& names = GetNames();
 
-  static Bytes Saved(CNames& n) { return MemStream::SaveTwoPass([&](MemStream& s) { n.Save(s); }); }
+  static Bytes Saved(CNames& n) {
+    return MemStream::SaveTwoPass([&](MemStream& s) { n.Save(s); });
+  }
   static void LoadInto(CNames& n, const Bytes& image, uint32_t version = 2000) {
     MemStream stream(const_cast<uint8_t*>(image.data()), image.size());
     n.Load(stream, version);
@@ -50,20 +52,45 @@ TEST_F(NamesTest, GetTextLooksUpTheKeyOfEachKindAndIndex) {
     uint32_t kind, index;
     std::u16string_view text;
   } cases[] = {
-      {0, 0, u"[ID_VNAME_000]"},           {0, 129, u"[ID_VNAME_129]"},      {0, 130, u"[ID_ERROR]"},
-      {0, 137, u"[ID_ERROR]"},             {0, 138, u""},                    {0, 199, u""},
-      {0, 200, u"[ID_SNAME_000]"},         {0, 254, u"[ID_SNAME_054]"},      {0, 255, u""},
-      {1, 99, u"[ID_NNAME_099]"},          {1, 100, u"[ID_ERROR]"},          {1, 107, u"[ID_ERROR]"},
-      {1, 108, u""},                       {2, 0, u"[ID_ERROR]"},            {3, 0, u"[ID_BUCC_00]"},
-      {3, 49, u"[ID_BUCC_49]"},            {3, 50, u"[ID_CONVOY_MILITARY]"}, {3, 255, u"[ID_CONVOY_MILITARY]"},
-      {4, 15, u"[IDCV_GEBAEUDE_BETRIEB_15]"}, {4, 16, u"[IDCV_GEBAEUDE_WOHNGEBAEUDE]"},
-      {4, 21, u"[IDCV_GEBAEUDE_WOHNGEBAEUDE]"}, {4, 22, u"[IDCV_GEBAEUDE_LAGERHAUS]"},
-      {4, 27, u"[IDCV_GEBAEUDE_KNEIPE]"},  {4, 31, u"[IDCV_GEBAEUDE_BAUM]"}, {4, 32, u"[ID_ERROR]"},
-      {5, 3, u"[ID_NATION_3]"},            {5, 4, u"[ID_ERROR]"},            {6, 17, u"[IDCV_SCHIFFSTYPE_17]"},
-      {6, 18, u"[ID_ERROR]"},              {7, 16, u"[IDCV_RANG_16]"},       {7, 17, u"[ID_ERROR]"},
-      {8, 19, u"[IDCV_WARE_19]"},          {8, 20, u"[ID_ERROR]"},           {9, 29, u"[ID_PIRAT_29]"},
-      {9, 30, u"[ID_ERROR]"},              {10, 19, u"[ID_ARTIFACT_DESC_19]"}, {10, 20, u"[ID_ERROR]"},
-      {11, 0, u"[ID_ERROR]"},              {0, 65536 + 5, u""},
+      {0, 0, u"[ID_VNAME_000]"},
+      {0, 129, u"[ID_VNAME_129]"},
+      {0, 130, u"[ID_ERROR]"},
+      {0, 137, u"[ID_ERROR]"},
+      {0, 138, u""},
+      {0, 199, u""},
+      {0, 200, u"[ID_SNAME_000]"},
+      {0, 254, u"[ID_SNAME_054]"},
+      {0, 255, u""},
+      {1, 99, u"[ID_NNAME_099]"},
+      {1, 100, u"[ID_ERROR]"},
+      {1, 107, u"[ID_ERROR]"},
+      {1, 108, u""},
+      {2, 0, u"[ID_ERROR]"},
+      {3, 0, u"[ID_BUCC_00]"},
+      {3, 49, u"[ID_BUCC_49]"},
+      {3, 50, u"[ID_CONVOY_MILITARY]"},
+      {3, 255, u"[ID_CONVOY_MILITARY]"},
+      {4, 15, u"[IDCV_GEBAEUDE_BETRIEB_15]"},
+      {4, 16, u"[IDCV_GEBAEUDE_WOHNGEBAEUDE]"},
+      {4, 21, u"[IDCV_GEBAEUDE_WOHNGEBAEUDE]"},
+      {4, 22, u"[IDCV_GEBAEUDE_LAGERHAUS]"},
+      {4, 27, u"[IDCV_GEBAEUDE_KNEIPE]"},
+      {4, 31, u"[IDCV_GEBAEUDE_BAUM]"},
+      {4, 32, u"[ID_ERROR]"},
+      {5, 3, u"[ID_NATION_3]"},
+      {5, 4, u"[ID_ERROR]"},
+      {6, 17, u"[IDCV_SCHIFFSTYPE_17]"},
+      {6, 18, u"[ID_ERROR]"},
+      {7, 16, u"[IDCV_RANG_16]"},
+      {7, 17, u"[ID_ERROR]"},
+      {8, 19, u"[IDCV_WARE_19]"},
+      {8, 20, u"[ID_ERROR]"},
+      {9, 29, u"[ID_PIRAT_29]"},
+      {9, 30, u"[ID_ERROR]"},
+      {10, 19, u"[ID_ARTIFACT_DESC_19]"},
+      {10, 20, u"[ID_ERROR]"},
+      {11, 0, u"[ID_ERROR]"},
+      {0, 65536 + 5, u""},
   };
   for (const SCase& c : cases) EXPECT_EQ(names.GetText(c.kind, c.index), c.text) << c.kind << "/" << c.index;
   EXPECT_EQ(names.GetCount(0), 130u);
@@ -79,20 +106,21 @@ TEST_F(NamesTest, SeventeenCustomPersonNamesKeepTheLastInTheSixteenthRecord) {
     const std::u16string name = u"Name" + std::u16string(1, static_cast<char16_t>(u'A' + i));
     indexes.push_back(names.AddCustomName(i % 2 ? 0 : 1, name));
   }
-  EXPECT_EQ(indexes[0], 130);                // a first name, record 0
-  EXPECT_EQ(indexes[1], 101);                // a surname, record 1
-  EXPECT_EQ(indexes[15], 115);               // record 15 as a surname
-  EXPECT_EQ(indexes[16], 145);               // record 15 again
+  EXPECT_EQ(indexes[0], 130);   // a first name, record 0
+  EXPECT_EQ(indexes[1], 101);   // a surname, record 1
+  EXPECT_EQ(indexes[15], 115);  // record 15 as a surname
+  EXPECT_EQ(indexes[16], 145);  // record 15 again
   EXPECT_EQ(names.GetText(0, 130), u"NameB");
   EXPECT_EQ(names.GetText(1, 107), u"NameI");
-  EXPECT_EQ(names.GetText(0, 138), u"");     // records 8 to 15 cannot be reached
+  EXPECT_EQ(names.GetText(0, 138), u"");  // records 8 to 15 cannot be reached
   EXPECT_EQ(names.GetCount(0), 146u);
   // The sixteenth record, as the save keeps it, holds the seventeenth name.
   const Bytes saved = Saved(names);
   ASSERT_EQ(saved[0], 16);
   const size_t record15 = 6 + 15 * 64;
   std::u16string held;
-  for (size_t i = 0; i < 5; ++i) held += static_cast<char16_t>(saved[record15 + 2 * i] | saved[record15 + 2 * i + 1] << 8);
+  for (size_t i = 0; i < 5; ++i)
+    held += static_cast<char16_t>(saved[record15 + 2 * i] | saved[record15 + 2 * i + 1] << 8);
   EXPECT_EQ(held, u"NameR");
 
   // A name is cut to 31 characters.
@@ -103,7 +131,8 @@ TEST_F(NamesTest, SeventeenCustomPersonNamesKeepTheLastInTheSixteenthRecord) {
 }
 
 TEST_F(NamesTest, TheCustomTableGrowsByTenAndCutsNamesToTwenty) {
-  for (int i = 0; i < 25; ++i) EXPECT_EQ(names.AddCustomName(2, u"The Very Long Name Of Convoy " + std::u16string(1, u'a' + i)), i);
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(names.AddCustomName(2, u"The Very Long Name Of Convoy " + std::u16string(1, u'a' + i)), i);
   EXPECT_EQ(names.GetText(2, 24), u"The Very Long Name O");
   EXPECT_EQ(names.GetText(2, 25), u"[ID_ERROR]");
   const Bytes saved = Saved(names);
@@ -211,16 +240,16 @@ TEST_F(NamesTest, ANationAboveFourIsDrawnFromTheWorldsGenerator) {
 TEST_F(NamesTest, RelativesOfCaptainsAndGovernorsGetOtherFirstNames) {
   // Surname 0 is the least used for nation 0 once every other surname is taken once.
   for (uint8_t s = 1; s < 24; ++s) fake.AddTrader(200, s);
-  fake.AddCaptain({5, 0, {}, 0, 0, 0});     // captain Nr 5 of family 0
-  fake.AddCaptain({150, 0, {}, 0, 0, 0});   // a custom first name is no relative
+  fake.AddCaptain({5, 0, {}, 0, 0, 0});    // captain Nr 5 of family 0
+  fake.AddCaptain({150, 0, {}, 0, 0, 0});  // a custom first name is no relative
   CStadt& town = fake.AddTown();
   fake.AddGovernor(town, 6, 0);
-  fake.AddGovernor(fake.AddTown(), 7, 1);   // another family
+  fake.AddGovernor(fake.AddTown(), 7, 1);  // another family
   names.RecountNames();
-  EXPECT_EQ(names.GetSurnameUse(0), 1);     // the captain with a first name below 100
+  EXPECT_EQ(names.GetSurnameUse(0), 1);  // the captain with a first name below 100
   EXPECT_EQ(names.GetFirstNameUse(5), 1);
-  EXPECT_EQ(names.GetSurnameUse(1), 1);     // the trader
-  EXPECT_EQ(names.GetFirstNameUse(0), 0);   // first name 200 is not counted
+  EXPECT_EQ(names.GetSurnameUse(1), 1);    // the trader
+  EXPECT_EQ(names.GetFirstNameUse(0), 0);  // first name 200 is not counted
 
   // Surname 0 (counted once, like all others) wins the tie with random 0. First-name weights:
   // 0 gets 3 (the surname's own index), 1 gets 1 (its neighbour), 5 its use and 1000 (the
@@ -311,8 +340,7 @@ TEST_F(NamesTest, BadCountsAreRefusedBeforeAnythingIsKept) {
       // a table the stream cannot hold: refused before it is made
       {{0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, {"Templates/MemStream", 111}},
       // five town names
-      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 255},
-       {"Simulation/names", 215}},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 255}, {"Simulation/names", 215}},
       // a town name without its end
       {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 65, 0}, {"Templates/MemStream", 111}},
   };
