@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Names.h"
 #include "Simulation/TraderSeams.h"
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/Stadt.h"
@@ -99,13 +100,12 @@ void CHaendler::SetNation(uint8_t nation) {
 
 std::u16string CHaendler::GetName() const {
   const NPlexa::CStringManager* strings = NPlexa::g_pStringMgr;
-  ITraderNames* names = GetTraderSeams().names;
   if (!strings) return {};
-  if (IsPlayer() || (m_uKind & 4)) {
-    return strings->Format("ID_FORMAT_NAME_GLOBAL_TRADER", {names ? names->GetFirstName(m_uFirstName) : u"",
-                                                            names ? names->GetLastName(m_uLastName) : u""});
-  }
-  return strings->Format("ID_FORMAT_NAME_LOCAL_TRADER", {names ? names->GetTownName(m_HomeTown) : u""});
+  const CNames& names = GetNames();
+  if (IsPlayer() || (m_uKind & 4))
+    return strings->Format("ID_FORMAT_NAME_GLOBAL_TRADER", {names.GetText(CNames::kFirstName, m_uFirstName),
+                                                            names.GetText(CNames::kSurname, m_uLastName)});
+  return strings->Format("ID_FORMAT_NAME_LOCAL_TRADER", {names.GetTownName(m_HomeTown)});
 }
 
 void CHaendler::SetExtraTown(CStadtHandle town) {

@@ -4,15 +4,13 @@
 // (SetTraderSeams with its own member filled in, GetTraderSeams to keep the others). An
 // interface that is not connected is absent, and the callers take the path of a missing
 // object: no convoy or ship is found, no message or letter is sent and none exists, no loan is
-// scheduled, no house stands in a town, no island exists, no name is known and no new convoy
-// is granted. docs/traders.md lists who fills which.
+// scheduled, no house stands in a town, no island exists and no new convoy is granted. docs/traders.md lists who fills which.
 //
 // The world's own services (WorldServices.h) serve the traders too: the nations (war, trader
 // lists), the NPCs (the wife), the captains (wages), the missions (OnPlayerLevelUp), the
 // towns' trade counters and the game's difficulty level.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "Simulation/Templates/Handles.h"
@@ -129,15 +127,6 @@ class ITraderIslands {
   virtual bool GetIslandNumber(CIslandHandle island, uint8_t& number) const = 0;
 };
 
-// The name tables.
-class ITraderNames {
- public:
-  virtual ~ITraderNames() = default;
-  virtual std::u16string GetFirstName(uint8_t index) const = 0;
-  virtual std::u16string GetLastName(uint8_t index) const = 0;
-  virtual std::u16string GetTownName(CStadtHandle town) const = 0;
-};
-
 // The creation of traders: a computer trader that has lost its convoys gets a new one.
 class ITraderCreation {
  public:
@@ -150,7 +139,6 @@ struct STraderSeams {
   ITraderNews* news = nullptr;
   ITraderBuildings* buildings = nullptr;
   ITraderIslands* islands = nullptr;
-  ITraderNames* names = nullptr;
   ITraderCreation* creation = nullptr;
 };
 

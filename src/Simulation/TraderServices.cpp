@@ -32,10 +32,12 @@ void CTraderServices::Connect() {
   seams.offices = this;
   SetTownSeams(seams);
   GetMissionSeams().player = this;
+  GetNameSeams().traders = this;
 }
 
 void CTraderServices::Disconnect() {
   if (GetMissionSeams().player == this) GetMissionSeams().player = nullptr;
+  if (GetNameSeams().traders == this) GetNameSeams().traders = nullptr;
   STownSeams seams = GetTownSeams();
   if (seams.world == this) seams.world = nullptr;
   if (seams.offices == this) seams.offices = nullptr;
@@ -242,4 +244,16 @@ bool CTraderServices::GetMissionCounts(uint16_t& accepted, uint16_t& achieved) c
 void CTraderServices::SetMissionCounts(uint16_t accepted, uint16_t achieved) {
   CHaendler* player = ::GetPlayerHandle().Get();
   if (CPlayerData* data = player ? player->GetPlayerData() : nullptr) data->SetMissionCounts(accepted, achieved);
+}
+
+// ---------------------------------------------------------------------------------------
+// INameTraders
+
+bool CTraderServices::GetTrader(CHaendlerHandle trader, uint8_t& first, uint8_t& surname, uint8_t& rank) const {
+  const CHaendler* record = Trader(trader);
+  if (!record) return false;
+  first = record->GetFirstNameIndex();
+  surname = record->GetLastNameIndex();
+  rank = record->GetRank();
+  return true;
 }

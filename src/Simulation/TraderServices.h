@@ -1,21 +1,26 @@
 #pragma once
-// What the traders and their trading offices offer the world, the towns and the missions: the
-// world's trader services (daily step, player, rank, cash, way-points), the towns' seams to the
-// world (clock, generators, nations, traders) and to the trading offices, and the player's
-// mission counts. The component
+// What the traders and their trading offices offer the world, the towns, the missions and the
+// name tables: the world's trader services (daily step, player, rank, cash, way-points), the
+// towns' seams to the world (clock, generators, nations, traders) and to the trading offices,
+// the player's mission counts, and the traders' names and ranks. The component
 // "Traders" makes the trader and office tables and connects all of it when the program's
 // components start; Connect and Disconnect do the same for a world that a test or benchmark
 // sets up itself.
 
+#include "Simulation/NameSeams.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/WorldServices.h"
 #include "missions/MissionSeams.h"
 
-class CTraderServices : public IWorldTraders, public ITownWorld, public ITownOffices, public IMissionPlayer {
+class CTraderServices : public IWorldTraders,
+                        public ITownWorld,
+                        public ITownOffices,
+                        public IMissionPlayer,
+                        public INameTraders {
  public:
   // Makes the world's trader table and office table (offices grow 32 at a time), registers
   // the world's trader services and connects the towns' world and office seams (keeping the
-  // towns' other seams) and the missions' player.
+  // towns' other seams), the missions' player and the name tables' traders.
   void Connect();
   // Undoes Connect.
   void Disconnect();
@@ -72,6 +77,9 @@ class CTraderServices : public IWorldTraders, public ITownWorld, public ITownOff
   bool HasPlayer() const override;
   bool GetMissionCounts(uint16_t& accepted, uint16_t& achieved) const override;
   void SetMissionCounts(uint16_t accepted, uint16_t achieved) override;
+
+  // INameTraders
+  bool GetTrader(CHaendlerHandle trader, uint8_t& first, uint8_t& surname, uint8_t& rank) const override;
 };
 
 // The services of the running program (connected by the component "Traders").

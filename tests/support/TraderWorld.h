@@ -65,7 +65,7 @@ class CTraderWorld : public CQuietTownSeams,
     seams.convoys = this;
     seams.buildings = this;
     SetTownSeams(seams);
-    SetTraderSeams({this, this, this, this, nullptr, nullptr});
+    SetTraderSeams({this, this, this, this, nullptr});
     SWorldServices& services = GetWorldServices();
     services.nations = this;
     services.game = this;

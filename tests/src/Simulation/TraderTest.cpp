@@ -421,24 +421,27 @@ TEST_F(Traders, TheDailyWalkStepsEveryTraderWhenOneRemovesItself) {
 }
 
 TEST_F(Traders, NamesComeFromTheNameTablesThroughTheTradersTexts) {
-  struct CNames : ITraderNames {
-    std::u16string GetFirstName(uint8_t index) const override { return index == 131 ? u"Anna" : u"?"; }
-    std::u16string GetLastName(uint8_t index) const override { return index == 101 ? u"Hale" : u"?"; }
-    std::u16string GetTownName(CStadtHandle) const override { return u"Havana"; }
-  } names;
-  STraderSeams seams = GetTraderSeams();
-  seams.names = &names;
-  SetTraderSeams(seams);
-  const std::string texts = "ID_FORMAT_NAME_GLOBAL_TRADER=%1 %2\nID_FORMAT_NAME_LOCAL_TRADER=Merchant of %1\n";
+  const std::string texts =
+      "ID_FORMAT_NAME_GLOBAL_TRADER=%1 %2\nID_FORMAT_NAME_LOCAL_TRADER=Merchant of %1\n"
+      "ID_VNAME_031=Anna\nID_NNAME_001=Hale\nID_TOWN_00=Havana\n";
   NPlexa::g_pStringMgr->Add("traders test", texts.data(), texts.size());
   CHaendler& player = world.AddPlayer();
-  player.SetNames(131, 101);
+  player.SetNames(31, 1);
   CHaendler& local = world.AddTrader();
   local.SetHomeTown(world.AddTown(0).GetHandle());
   EXPECT_EQ(player.GetName(), u"Anna Hale");
   EXPECT_EQ(local.GetName(), u"Merchant of Havana");
   local.SetKind(7);  // bit 2: named like the player
-  EXPECT_EQ(local.GetName(), u"? ?");
+  local.SetNames(31, 1);
+  EXPECT_EQ(local.GetName(), u"Anna Hale");
+  // The name tables count the traders' names and know their ranks.
+  uint8_t first = 0, surname = 0, rank = 9;
+  ASSERT_NE(GetNameSeams().traders, nullptr);
+  EXPECT_TRUE(GetNameSeams().traders->GetTrader(player.GetHandle(), first, surname, rank));
+  EXPECT_EQ(first, 31);
+  EXPECT_EQ(surname, 1);
+  EXPECT_EQ(rank, 0);
+  EXPECT_FALSE(GetNameSeams().traders->GetTrader(CHaendlerHandle(), first, surname, rank));
   NPlexa::g_pStringMgr->Remove("traders test");
 }
 
