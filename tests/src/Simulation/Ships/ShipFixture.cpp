@@ -79,7 +79,10 @@ class CShipFixture::CSeams : public IShipTraders,
     m_F.bookings.push_back({"book", category, amount, 0});
     m_F.Trader(trader)->money += amount;
   }
-  IShipOffice* FindOffice(CHaendlerHandle, CStadtHandle) override { return nullptr; }
+  IShipOffice* FindOffice(CHaendlerHandle trader, CStadtHandle town) override {
+    const auto it = m_F.m_Offices.find({trader.GetValue(), town.GetValue()});
+    return it == m_F.m_Offices.end() ? nullptr : &it->second;
+  }
 
   // IShipNations
   bool Exists(uint8_t nation) const override { return nation < 4; }
@@ -220,7 +223,8 @@ CTestIsland& CShipFixture::NewIsland() {
 CStadt& CShipFixture::HarbourTown(uint8_t nation) {
   CStadt& town = NewTown();
   town.AddToNation(nation, false);
-  town.SetStateBits(NTownState::kShipyardOpen);
+  // Church, shipyard and tavern, as every town of the map has them.
+  town.SetStateBits(NTownState::kStandardBuildings);
   return town;
 }
 

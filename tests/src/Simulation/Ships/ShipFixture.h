@@ -19,6 +19,7 @@
 #include "Simulation/Ships/SceneShipManager.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
+#include "Simulation/Towns/WarenLager.h"
 
 namespace shipfake {
 
@@ -92,18 +93,39 @@ class CRecordingScene : public ISceneShipManager {
   std::map<uint32_t, std::unique_ptr<CShip>> m_Ships;
 };
 
+struct SBooking {
+  std::string what;
+  int32_t goods = 0, price = 0, units = 0;
+  friend bool operator==(const SBooking&, const SBooking&) = default;
+};
+
+// A trading office: its store, fixed average prices and what was stored with a price.
+class CTestOffice : public IShipOffice {
+ public:
+  CWarenLager& GetStore() override { return store; }
+  int32_t GetAveragePrice(uint8_t goods) const override { return goodsPrice[goods]; }
+  int32_t GetAverageWeaponPrice(uint8_t kind) const override { return weaponPrice[kind]; }
+  void RemoveGoodsUnits(uint8_t goods, int32_t units) override { store.AlterUnits(goods, -units); }
+  void AddGoodsUnitsWithPrice(uint8_t goods, int32_t units, int32_t price) override {
+    store.AlterUnits(goods, units);
+    stored.push_back({"goods", goods, price, units});
+  }
+  void AddWeaponsWithPrice(uint8_t kind, int32_t count, int32_t price) override {
+    store.AlterWeapons(kind, count);
+    stored.push_back({"weapons", kind, price, count});
+  }
+  CWarenLager store;
+  int32_t goodsPrice[20] = {};
+  int32_t weaponPrice[6] = {};
+  std::vector<SBooking> stored;
+};
+
 // What a trader is as a ship owner beyond the town fixture's record.
 struct SOwner {
   uint8_t nation = 0;
   bool mayTrade = true;
   std::vector<CSchiffHandle> ships;
   std::vector<CConvoyHandle> convoys;
-};
-
-struct SBooking {
-  std::string what;
-  int32_t goods = 0, price = 0, units = 0;
-  friend bool operator==(const SBooking&, const SBooking&) = default;
 };
 
 class CShipFixture : public CTownFixture {
@@ -125,9 +147,11 @@ class CShipFixture : public CTownFixture {
   CTestConvoy& Convoy(CConvoyHandle handle) { return *m_Convoys.at(handle.GetValue()); }
   CTestIsland& NewIsland();
   CSchiff& Ship(CSchiffHandle handle) { return *handle.Get(); }
-  // A town of the town fixture with a nation, its shipyard open.
+  // A town of the town fixture with a nation and its standard buildings, the shipyard open.
   CStadt& HarbourTown(uint8_t nation = 0);
   bool ConvoyExists(CConvoyHandle handle) const { return m_Convoys.count(handle.GetValue()) != 0; }
+  // The trader's office in the town (made on first use).
+  CTestOffice& Office(CHaendlerHandle trader, CStadtHandle town) { return m_Offices[{trader.GetValue(), town.GetValue()}]; }
   // The convoy is gone at once, leaving its ships where they were.
   void ForgetConvoy(CConvoyHandle handle) { m_Convoys.erase(handle.GetValue()); }
 
@@ -147,6 +171,7 @@ class CShipFixture : public CTownFixture {
   class CSeams;
   std::unique_ptr<CSeams> m_pSeams;
   std::map<uint16_t, SOwner> m_Owners;
+  std::map<std::pair<uint32_t, uint32_t>, CTestOffice> m_Offices;
   std::map<uint32_t, std::unique_ptr<CTestConvoy>> m_Convoys;
   std::map<uint32_t, std::unique_ptr<CTestIsland>> m_Islands;
   uint16_t m_uNextConvoy = 0;
