@@ -21,6 +21,7 @@
 #include "Synchronisation/Packer.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/SaveSections.h"
+#include "missions/MissionHandler.h"
 #include "win/Folders.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
@@ -263,8 +264,8 @@ bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - G
 
 void CSynchronisation::ResetGame() {
   // Released here too, as their subsystems come: the letters, the sea-marker position tables,
-  // the missions, the NPCs, the message book and the name tables (before the fields below),
-  // and the question store and the statistics events (after them).
+  // the NPCs, the message book and the name tables (before the fields below), and the
+  // question store and the statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -272,6 +273,7 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  GetMissionHandler()->Reset();
   GetGlobals().Reset();
   m_uPlayTime = 0;
   m_uPlayTimeSample = ReadClock();

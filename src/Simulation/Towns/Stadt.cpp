@@ -5,6 +5,7 @@
 
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/TownSites.h"
 #include "Simulation/Towns/TownSeams.h"
 
 using namespace NGoods;
@@ -666,8 +667,14 @@ void CStadt::Save(MemStream& stream) const {
 }
 
 void CStadt::Load(MemStream& stream, uint32_t version) {
-  ITownHarbour& harbour = TownHarbour();
-  ITownBuildings& buildings = TownBuildings();
+  // A town's slot on the sea chart is its table index; a save with a town beyond the slots
+  // is damaged or not ours. So is one whose parts have no reader here (those subsystems are
+  // not connected): the save holds more than this program can keep.
+  if (m_Self.GetIndex() > kMaxTownSlot) throw CLoadExeption(kSource, kLineNoTownSlot);
+  const STownSeams& seams = GetTownSeams();
+  if (!seams.harbour || !seams.buildings) throw CLoadExeption(kSource, kLineNoPartReader);
+  ITownHarbour& harbour = *seams.harbour;
+  ITownBuildings& buildings = *seams.buildings;
   const auto marker = [&](uint8_t expected, int32_t line) {
     if (stream.ReadU8() != expected) throw CLoadExeption(kSource, line);
   };
@@ -693,7 +700,7 @@ void CStadt::Load(MemStream& stream, uint32_t version) {
   }
   // Back on the chart: the route search keeps a slot for the town, and the town is linked
   // into the chart's sorted list.
-  if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(m_Self.GetIndex() & 0xFF);
+  if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(m_Self.GetIndex());
   InsertIntoList(&GetMapListAnchor());
   if (m_Self.GetIndex() < 60) m_uState |= kStandardBuildings;
 }

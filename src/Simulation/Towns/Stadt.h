@@ -20,6 +20,9 @@ class CStadt : public CMapObject, public CHarbour, public CStadtLager {
  public:
   static constexpr const char* kSource = "Simulation/stadt";
   enum : int32_t { kLineMarkerA = 143, kLineMarkerB = 148, kLineMarkerC = 153, kLineMarkerD = 158 };
+  // A town whose table index is beyond the sea chart's town slots, and a town record whose
+  // harbour or buildings part this program has no reader for.
+  enum : int32_t { kLineNoTownSlot = 164, kLineNoPartReader = 165 };
   // Inhabitants one residential house holds and people one worker unit employs.
   static constexpr uint32_t kHouseCapacity = 120;
   static constexpr uint32_t kPeoplePerUnit = 4;
