@@ -14,13 +14,6 @@ sigc::signal<void(CStadtHandle, CConvoyHandle)>& GetTownConvoySignal() {
 }
 
 namespace {
-IShipTraders* Traders() { return GetShipSeams().traders; }
-
-bool IsPresentTrader(CHaendlerHandle trader) {
-  IShipTraders* traders = Traders();
-  return traders && traders->IsPresent(trader);
-}
-
 // The nation list a convoy type is registered in; false for types without one.
 bool NationList(int32_t type, IShipNations::EList& list) {
   switch (type) {
@@ -137,7 +130,7 @@ void CConvoyEnlisted::Unregister() {
 void CConvoyEnlisted::SetTrader(CHaendlerHandle trader) {
   Unregister();
   if (!IsPresentTrader(trader)) return;
-  IShipTraders* traders = Traders();
+  IShipTraders* traders = ShipTraders();
   m_hOwner = trader.GetValue();
   traders->AddConvoy(trader, GetConvoyHandle());
   const bool player = trader == traders->GetPlayerHandle();
@@ -211,7 +204,7 @@ void CConvoyEnlisted::EnterTown(CStadtHandle town) {
     case CONVOY_PLAYER:
     case CONVOY_AI_TRADER:
       if (IsPresentTrader(GetOwner())) {
-        if (Traders()->MayTradeInNation(GetOwner(), place->GetNation()))
+        if (ShipTraders()->MayTradeInNation(GetOwner(), place->GetNation()))
           admit();
         else
           SetState(SHIPSTATE_LANDUNG);
@@ -352,7 +345,7 @@ bool CConvoyEnlisted::StepRepair(int32_t& ticks) {
 
 bool CConvoyEnlisted::OwnerMayGuard(const CStadt& town) const {
   const CHaendlerHandle owner = GetPresentOwner();
-  return owner == CHaendlerHandle() || Traders()->GetRepLevel(owner, town.GetNation()) != 0;
+  return owner == CHaendlerHandle() || ShipTraders()->GetRepLevel(owner, town.GetNation()) != 0;
 }
 
 bool CConvoyEnlisted::CanGuardTown() const {

@@ -31,7 +31,6 @@ int32_t WholeGold(CFixed16 average) { return (average.GetRaw() + 0x8000) >> 16; 
 
 bool IsAmmunition(uint8_t kind) { return kind >= MASSIVKUGELN && kind <= KETTENKUGELN; }
 
-IShipTraders* Traders() { return GetShipSeams().traders; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -216,7 +215,7 @@ void CConvoyGoods::MergeCargo(CConvoyGoods& other) {
 
 CHaendlerHandle CConvoyGoods::TradingOwner(const CStadt& town, bool& allowed) const {
   const CHaendlerHandle owner = GetPresentOwner();
-  allowed = owner == CHaendlerHandle() || Traders()->MayTradeInNation(owner, town.GetNation());
+  allowed = owner == CHaendlerHandle() || ShipTraders()->MayTradeInNation(owner, town.GetNation());
   return owner;
 }
 
@@ -229,7 +228,7 @@ int32_t CConvoyGoods::BuyGoods(uint8_t goods, int32_t n) {
   const bool hasOwner = owner != CHaendlerHandle();
   n = std::min<int32_t>(n, town->GetGoods().GetUnits(goods));
   if (goods == SIEDLER && hasOwner)
-    n = std::min(n, owner == Traders()->GetPlayerHandle() ? town->GetSettlerSurplus() : town->GetSpareSettlers());
+    n = std::min(n, owner == ShipTraders()->GetPlayerHandle() ? town->GetSettlerSurplus() : town->GetSpareSettlers());
   n = std::min<int32_t>(n, GetFreeCapacity());
   if (n <= 0) return 0;
   int32_t price = 0;
@@ -237,11 +236,11 @@ int32_t CConvoyGoods::BuyGoods(uint8_t goods, int32_t n) {
     const CStadtHandle place = GetTownHandle();
     auto barrels = static_cast<int16_t>(n);
     price = GetBuyPrice(goods, place, barrels, owner, GetConvoyHandle());
-    const int32_t money = Traders()->GetMoney(owner);
+    const int32_t money = ShipTraders()->GetMoney(owner);
     if (money < price) GetAffordableUnits(goods, place, money, price, barrels, owner, GetConvoyHandle());
     n = barrels;
     if (n <= 0) return 0;
-    Traders()->BookPurchase(owner, place, goods, price, n);
+    ShipTraders()->BookPurchase(owner, place, goods, price, n);
   }
   town->AlterGoods(goods, -n);
   if (goods == SIEDLER) town->UpdateSettlerFlags();
@@ -260,13 +259,13 @@ int32_t CConvoyGoods::SellGoods(uint8_t goods, int32_t n) {
   const int32_t sold = RemoveGoods(goods, taken);
   if (owner != CHaendlerHandle()) {
     if (goods == SIEDLER) {
-      Traders()->BookSettlers(owner, GetTownHandle(), sold);
+      ShipTraders()->BookSettlers(owner, GetTownHandle(), sold);
       town->AlterGoods(goods, sold);
       town->UpdateSettlerFlags();
       return sold;
     }
     const int32_t price = GetSellPrice(goods, GetTownHandle(), static_cast<int16_t>(sold));
-    Traders()->BookSale(owner, GetTownHandle(), goods, price, sold);
+    ShipTraders()->BookSale(owner, GetTownHandle(), goods, price, sold);
   }
   town->AlterGoods(goods, sold);
   return sold;
@@ -294,10 +293,10 @@ int32_t CConvoyGoods::BuyArms(uint8_t kind, int32_t n) {
   int32_t price = 0;
   if (owner != CHaendlerHandle()) {
     price = GetWeaponBuyPrice(GetTownHandle(), kind, n);
-    const int32_t money = Traders()->GetMoney(owner);
+    const int32_t money = ShipTraders()->GetMoney(owner);
     if (money < price) GetAffordableWeapons(GetTownHandle(), kind, money, n, price);
     if (n <= 0) return 0;
-    Traders()->Book(owner, -price, kCategoryPurchases);
+    ShipTraders()->Book(owner, -price, kCategoryPurchases);
   }
   const int32_t added = AddArmsAtPrice(kind, n, price);
   town->GetGoods().AlterWeapons(kind, -added);
@@ -316,7 +315,7 @@ int32_t CConvoyGoods::SellArms(uint8_t kind, int32_t n) {
   const int32_t offered = std::min<int32_t>(n, m_anArms[kind]);
   const int32_t sold = RemoveArms(kind, town->GetGoods().GetFreeWeapons(kind, offered));
   if (owner != CHaendlerHandle() && sold > 0)
-    Traders()->Book(owner, GetWeaponSellPrice(GetTownHandle(), kind, sold), kCategorySales);
+    ShipTraders()->Book(owner, GetWeaponSellPrice(GetTownHandle(), kind, sold), kCategorySales);
   town->GetGoods().AlterWeapons(kind, sold);
   return m_anArms[kind];
 }
@@ -327,7 +326,7 @@ int32_t CConvoyGoods::SellArms(uint8_t kind, int32_t n) {
 int32_t CConvoyGoods::TakeFromKontor(uint8_t goods, int32_t n) {
   const CHaendlerHandle owner = GetPresentOwner();
   if (goods >= kMarketGoods || owner == CHaendlerHandle() || n < 1 || GetState() != SHIPSTATE_TOWN) return 0;
-  IShipOffice* office = Traders()->FindOffice(owner, GetTownHandle());
+  IShipOffice* office = ShipTraders()->FindOffice(owner, GetTownHandle());
   if (!office) return 0;
   n = std::min<int32_t>({n, office->GetStore().GetUnits(goods), GetFreeCapacity()});
   if (n <= 0) return 0;
@@ -340,7 +339,7 @@ int32_t CConvoyGoods::TakeFromKontor(uint8_t goods, int32_t n) {
 int32_t CConvoyGoods::StoreGoods(uint8_t goods, int32_t n) {
   if (n < 1 || GetState() != SHIPSTATE_TOWN) return 0;
   const CHaendlerHandle owner = GetPresentOwner();
-  IShipOffice* office = goods < SIEDLER && owner != CHaendlerHandle() ? Traders()->FindOffice(owner, GetTownHandle()) : nullptr;
+  IShipOffice* office = goods < SIEDLER && owner != CHaendlerHandle() ? ShipTraders()->FindOffice(owner, GetTownHandle()) : nullptr;
   if (!office) throw CException(0, "CConvoyGoods::StoreGoods - bad parameters");
   const int32_t fits = office->GetStore().GetFreeUnits(goods, std::min<int32_t>(n, m_anGoods[goods]));
   // Priced before the goods leave: the last unit out clears the average.
@@ -353,7 +352,7 @@ int32_t CConvoyGoods::StoreGoods(uint8_t goods, int32_t n) {
 int32_t CConvoyGoods::TakeArmsFromKontor(uint8_t kind, int32_t n) {
   const CHaendlerHandle owner = GetPresentOwner();
   if (n <= 0 || GetState() != SHIPSTATE_TOWN || kind >= CARDWEAPAMMO || owner == CHaendlerHandle()) return 0;
-  IShipOffice* office = Traders()->FindOffice(owner, GetTownHandle());
+  IShipOffice* office = ShipTraders()->FindOffice(owner, GetTownHandle());
   if (!office) return 0;
   n = std::min<int32_t>(n, office->GetStore().GetWeaponCount(kind));
   if (kind == KANONEN)
@@ -370,7 +369,7 @@ int32_t CConvoyGoods::StoreArms(uint8_t kind, int32_t n) {
   if (kind >= CARDWEAPAMMO) return 0;
   const CHaendlerHandle owner = GetPresentOwner();
   if (n <= 0 || GetState() != SHIPSTATE_TOWN || !GetTown() || owner == CHaendlerHandle()) return m_anArms[kind];
-  IShipOffice* office = Traders()->FindOffice(owner, GetTownHandle());
+  IShipOffice* office = ShipTraders()->FindOffice(owner, GetTownHandle());
   if (!office) return m_anArms[kind];
   const int32_t fits = office->GetStore().GetFreeWeapons(kind, std::min<int32_t>(n, m_anArms[kind]));
   const int32_t moved = IsAmmunition(kind) ? fits / 10 * 10 : fits;
@@ -389,7 +388,7 @@ int32_t CConvoyGoods::TakeGoodsFromTown(CStadtHandle townHandle, uint8_t goods, 
   n = std::min<int32_t>(n, town->GetGoods().GetUnits(goods));
   const CHaendlerHandle owner = GetPresentOwner();
   if (goods == SIEDLER && owner != CHaendlerHandle())
-    n = std::min(n, owner == Traders()->GetPlayerHandle() ? town->GetSettlerSurplus() : town->GetSpareSettlers());
+    n = std::min(n, owner == ShipTraders()->GetPlayerHandle() ? town->GetSettlerSurplus() : town->GetSpareSettlers());
   n = std::min<int32_t>(n, GetFreeCapacity());
   if (n <= 0) return 0;
   town->AlterGoods(goods, -n);
@@ -563,7 +562,7 @@ void CConvoyGoods::ApplyHullDamage(int32_t damage) {
   const CHaendlerHandle owner = GetPresentOwner();
   IShipNews* news = GetShipSeams().news;
   const bool report = owner != CHaendlerHandle() && GetBattle() == CBattleHandle() &&
-                      owner == Traders()->GetPlayerHandle() && news;
+                      owner == ShipTraders()->GetPlayerHandle() && news;
   const CConvoyHandle self = GetConvoyHandle();
   for (int32_t i = 0; i < sunk; ++i) {
     CSchiff* ship = FindSunkShip();

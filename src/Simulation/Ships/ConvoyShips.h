@@ -130,7 +130,6 @@ class CConvoyShips {
       f(*ship);
     }
   }
-  void SetCrew(uint16_t crew) { m_nCrew = crew; }
 
  private:
   // Hands `amount` to the ship through the pending field and lets it take its share.

@@ -13,11 +13,6 @@
 #include "Simulation/Welt.h"
 
 namespace {
-CHaendlerHandle PlayerHandle() {
-  const IShipTraders* traders = GetShipSeams().traders;
-  return traders ? traders->GetPlayerHandle() : CHaendlerHandle();
-}
-
 // The flag style of a convoy's nation byte: a nation's, the player's, or none.
 uint8_t FlagStyle(uint8_t nation) {
   if (nation <= SPANIEN) return 9;
@@ -84,7 +79,7 @@ void CHarbour::EnsureShipForSale(uint8_t type) {
 }
 
 bool CHarbour::HasPlayerShipLying() const {
-  const CHaendlerHandle player = PlayerHandle();
+  const CHaendlerHandle player = ShipPlayerHandle();
   if (player == CHaendlerHandle()) return false;
   for (CSchiffHandle handle : m_lstShips)
     if (const CSchiff* ship = handle.Get(); ship && ship->GetOwner() == player && ship->GetState() != SHIPSTATE_TOWNREP)
@@ -123,7 +118,7 @@ void CHarbour::BuildView(const SBerthLayout& layout) {
   convoys.Begin(m_lstConvoys);
   while (const CConvoyGoods* convoy = convoys.Next())
     if (convoy->GetType() == CONVOY_PLAYER) ShowConvoy(*convoy, SPIELER_NATION, false, false);
-  const CHaendlerHandle player = PlayerHandle();
+  const CHaendlerHandle player = ShipPlayerHandle();
   CSchiffListIterator ships;
   ships.Begin(m_lstShips);
   while (const CSchiff* ship = ships.Next())
@@ -144,7 +139,7 @@ void CHarbour::AddConvoyEntry(CConvoyHandle handle) {
 
 void CHarbour::AddShipEntry(CSchiffHandle handle) {
   const CSchiff* ship = handle.Get();
-  const CHaendlerHandle player = PlayerHandle();
+  const CHaendlerHandle player = ShipPlayerHandle();
   if (!m_pView || !ship || player == CHaendlerHandle() || !(ship->GetOwner() == player)) return;
   ShowShip(*ship);
 }
@@ -196,7 +191,7 @@ SRepairQuote QuoteAtShipyard(const CStadt& town, CHaendlerHandle owner, int64_t 
   SRepairQuote quote;
   CHarbour::RepairTime(static_cast<int32_t>(std::min<int64_t>(percent, INT32_MAX)), town.GetWealthLevel(), quote.ticks,
                        quote.days);
-  const IShipTraders* traders = GetShipSeams().traders;
+  const IShipTraders* traders = ShipTraders();
   // Ships without an owner, and the player's in a town of the player's own founding, go free.
   if (owner == CHaendlerHandle() || (town.HasState(NTownState::kFounded) && owner == traders->GetPlayerHandle())) {
     quote.possible = true;
@@ -249,8 +244,7 @@ SRepairQuote CHarbour::QuoteShipRepair(CSchiffHandle handle) const {
   if (ship->GetState() == SHIPSTATE_TOWN && town && town->HasState(NTownState::kShipyardOpen)) {
     const int64_t percent = 100 * damage * 65536 / ship->GetMaxHull();
     if (percent < 2 * 65536) return {};
-    const IShipTraders* traders = GetShipSeams().traders;
-    const bool owned = traders && traders->IsPresent(ship->GetOwner());
+    const bool owned = IsPresentTrader(ship->GetOwner());
     return QuoteAtShipyard(*town, owned ? ship->GetOwner() : CHaendlerHandle(), damage, percent);
   }
   SRepairQuote quote;

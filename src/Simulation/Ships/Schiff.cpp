@@ -14,13 +14,6 @@
 namespace {
 uint8_t TypeValue(const uint8_t (&table)[CARDKLASSEN], uint8_t type) { return type < CARDKLASSEN ? table[type] : 0; }
 
-IShipTraders* Traders() { return GetShipSeams().traders; }
-
-bool IsPresentTrader(CHaendlerHandle trader) {
-  IShipTraders* traders = Traders();
-  return traders && traders->IsPresent(trader);
-}
-
 CHarbour* IslandHarbour(CIslandHandle island) {
   IShipIslands* islands = GetShipSeams().islands;
   return islands ? islands->GetHarbour(island) : nullptr;
@@ -51,7 +44,7 @@ void CSchiff::Init(CHaendlerHandle owner, uint8_t type) {
   m_hOwner = CHaendlerHandle();
   if (IsPresentTrader(owner)) {
     m_hOwner = owner;
-    Traders()->AddShip(owner, m_hSelf);
+    ShipTraders()->AddShip(owner, m_hSelf);
   }
   m_nType = type;
   m_nFlags = kInUse;
@@ -96,7 +89,7 @@ void CSchiff::Detach() {
 }
 
 void CSchiff::ReleaseOwner() {
-  if (IsPresentTrader(m_hOwner)) Traders()->RemoveShip(m_hOwner, m_hSelf);
+  if (IsPresentTrader(m_hOwner)) ShipTraders()->RemoveShip(m_hOwner, m_hSelf);
   m_hOwner = CHaendlerHandle();
 }
 
@@ -104,7 +97,7 @@ void CSchiff::SetOwner(CHaendlerHandle trader) {
   if (trader == m_hOwner) return;
   ReleaseOwner();
   if (!IsPresentTrader(trader)) return;
-  Traders()->AddShip(trader, m_hSelf);
+  ShipTraders()->AddShip(trader, m_hSelf);
   m_hOwner = trader;
 }
 
@@ -224,7 +217,7 @@ int32_t CSchiff::GetSize() const {
 }
 
 uint8_t CSchiff::GetNation() const {
-  if (IsPresentTrader(m_hOwner)) return Traders()->GetNation(m_hOwner);
+  if (IsPresentTrader(m_hOwner)) return ShipTraders()->GetNation(m_hOwner);
   if (const CConvoyGoods* convoy = PlaceConvoy()) return convoy->GetNation();
   if (PlaceType(m_hPlace) == CStadtHandle::kType)
     if (const CStadt* town = CStadtHandle(m_hPlace).Get()) return town->GetNation();

@@ -153,3 +153,9 @@ const SShipSeams& GetShipSeams();
 
 // The composition side of a live convoy, null when the handle names none.
 CConvoyGoods* FindConvoy(CConvoyHandle convoy);
+
+// The traders' seam (null while absent), whether a trader is present, and the human player's
+// trader (the unset handle without traders).
+inline IShipTraders* ShipTraders() { return GetShipSeams().traders; }
+bool IsPresentTrader(CHaendlerHandle trader);
+CHaendlerHandle ShipPlayerHandle();

@@ -170,7 +170,7 @@ void CShipFixture::SetUp() {
   SetTownSeams(seams);
   m_pSeams = std::make_unique<CSeams>(*this);
   CSeams* s = m_pSeams.get();
-  SetShipSeams({s, s, s, s, s, withRepairs ? s : nullptr, s, s});
+  SetShipSeams({s, s, s, s, s, s, s, s});
   CSchiffHandle::SetTable(&ships);
   GetBattleConstants().Load(NPlexa::CIniFile());
   GetWelt().GetRandom().Seed(99);

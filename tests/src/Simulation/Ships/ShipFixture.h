@@ -165,7 +165,6 @@ class CShipFixture : public CTownFixture {
   std::vector<uint32_t> destroyedCaptains;
   std::map<uint8_t, std::vector<std::pair<int, CConvoyHandle>>> nationLists;
   bool withScenes = true;
-  bool withRepairs = true;
 
  private:
   class CSeams;
