@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "App/EngineHost.h"
+#include "App/FormatArg.h"
 #include "App/UserFiles.h"
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/LobbyRegistration.h"
-#include "Simulation/Battles/BattleConst.h"
+#include "Simulation/Names.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/RTEventSystem.h"
@@ -203,23 +205,7 @@ void CSynchronisation::Resume() {
 
 std::string CSynchronisation::AutoSaveName(uint32_t counter) const {
   // The format comes from a text table: only its first %d is filled, every other % stays.
-  std::string name;
-  bool filled = false;
-  for (size_t i = 0; i < m_sAutoSaveFormat.size(); ++i) {
-    const char c = m_sAutoSaveFormat[i];
-    const char next = i + 1 < m_sAutoSaveFormat.size() ? m_sAutoSaveFormat[i + 1] : '\0';
-    if (c == '%' && next == '%') {
-      name += '%';
-      ++i;
-    } else if (c == '%' && next == 'd' && !filled) {
-      name += std::to_string(counter);
-      filled = true;
-      ++i;
-    } else {
-      name += c;
-    }
-  }
-  return name;
+  return FillDataFormat(m_sAutoSaveFormat, 'd', {std::to_string(counter)});
 }
 
 void CSynchronisation::AutoSave() {
@@ -264,8 +250,8 @@ bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - G
 
 void CSynchronisation::ResetGame() {
   // Released here too, as their subsystems come: the letters, the sea-marker position tables,
-  // the NPCs, the message book and the name tables (before the fields below), and the
-  // question store and the statistics events (after them).
+  // the NPCs and the message book (before the fields below), and the question store and the
+  // statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -275,6 +261,7 @@ void CSynchronisation::ResetGame() {
   GetWelt().Storms().Clear();
   GetMissionHandler()->Reset();
   GetGlobals().Reset();
+  GetNames().Reset();
   m_uPlayTime = 0;
   m_uPlayTimeSample = ReadClock();
   m_bFastForward = false;

@@ -218,7 +218,8 @@ TEST_F(SaveGameTest, AnEmptyGameIsEverySectionsEmptyFormInOrder) {
   e.StandIn("\0GLOBALS = {\n\n}\0"sv, "Simulation/SaveParts", 108);
   e.Add(kEmptyHandler);
   e.Separator("Synchronisation/synchronsub", 316);
-  e.StandIn("\0\0\0\0\0\0\0\0\0\0\xFF"sv, "Simulation/SaveParts", 109);
+  // The name tables: no names; a damaged person-name count is refused.
+  e.StandIn("\0\0\0\0\0\0\0\0\0\0\xFF"sv, "Simulation/names", 167);
   e.Separator("Synchronisation/synchronsub", 322);
   e.StandIn("\0\0\0\0\0\0\0\0"sv, "Simulation/SaveParts", 110);
   e.Add("\x3F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv);
