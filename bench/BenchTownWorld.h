@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Simulation/Ships/TownHarbour.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -72,13 +73,14 @@ class CBenchOffice : public ITownOffice {
 };
 
 // A world of 60 towns with no traders, convoys, characters or buildings beyond the offices,
-// in a town table of its own or in one that the caller has made the towns' table.
+// with the ships' own harbour seam, in a town table of its own or in one that the caller has
+// made the towns' table.
 class CBenchWorld : public ITownWorld, public ITownOffices, public CQuietTownSeams {
  public:
   explicit CBenchWorld(SimuArrayFixed<CStadt, CStadtHandle>* towns = nullptr) : m_pTowns(towns ? towns : &m_OwnTowns) {
     m_Random.Seed(42);
     if (!towns) CStadtHandle::SetTable(&m_OwnTowns);
-    SetTownSeams({this, this, this, this, this, this});
+    SetTownSeams({this, this, this, this, this, this, &GetTownHarbourSeam()});
     for (uint16_t i = 0; i < 60; ++i) {
       CStadt& town = *m_pTowns->Insert().Get();
       town.AddToNation(static_cast<uint8_t>(i % 4), false);

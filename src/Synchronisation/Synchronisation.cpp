@@ -5,6 +5,7 @@
 #include "App/EngineHost.h"
 #include "App/FormatArg.h"
 #include "App/UserFiles.h"
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
@@ -13,6 +14,8 @@
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/RTEventSystem.h"
+#include "Simulation/Ships/Harbour.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Welt.h"
@@ -267,13 +270,14 @@ void CSynchronisation::ResetGame() {
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // Building costs, the sea-marker position tables of kinds 2 to 4 and the battle constants
-  // join in their places as their subsystems come.
+  // Building costs and the sea-marker position tables of kinds 2 to 4 join in their places as
+  // their subsystems come.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
   LoadProductionTables();
   LoadGoodsBasePrices();
+  BattleConst_Load();
   GetMapListAnchor().Reset();
   GetMapListAnchor().Place();
 }
@@ -305,9 +309,11 @@ void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
   stream.ReadU32();
   m_uPlayTime = stream.ReadU64();
   LoadImageSections(stream, version);
-  // The islands' recount, the ship pool's repair and the harbours' repair check follow here
-  // as their subsystems come.
+  // The islands' recount joins here, before the ships, when the islands come.
+  RepairShipPoolAfterLoad();
+  RestoreShipRepairEvents();
   m_uPlayTimeSample = ReadClock();
+  ElectGuardsAfterLoad();
 }
 
 void CSynchronisation::ClearAfterFailedLoad() {

@@ -1,7 +1,7 @@
 #pragma once
-// The towns' seams to the news, the NPCs, the convoys and the buildings answered quietly: no
-// message goes anywhere, no NPC, convoy, ship or battle exists, the town's building part
-// keeps nothing (it takes 10 barrels of wood and of bricks for any building). Test and
+// The towns' seams to the news, the NPCs, the convoys, the harbour and the buildings answered
+// quietly: no message goes anywhere, no NPC, convoy, ship or battle exists, the town's
+// harbour and building parts keep nothing (it takes 10 barrels of wood and of bricks for any building). Test and
 // benchmark worlds derive from it and answer what they need themselves.
 
 #include <vector>
@@ -9,7 +9,9 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownSeams.h"
 
-class CQuietTownSeams : public ITownNews, public ITownNpcs, public ITownConvoys, public ITownBuildings {
+class CQuietTownSeams : public ITownNews, public ITownNpcs, public ITownConvoys,
+                        public ITownHarbour,
+                        public ITownBuildings {
  public:
   // ITownNews
   void AddMessage(int32_t, int32_t, int32_t, int32_t) override {}
@@ -36,15 +38,18 @@ class CQuietTownSeams : public ITownNews, public ITownNpcs, public ITownConvoys,
   int32_t GetFreeRoom(CConvoyHandle) const override { return 0; }
   void AddCargo(CConvoyHandle, uint8_t, int32_t) override {}
   bool HasPlayerConvoyOutside(CStadtHandle) const override { return false; }
-  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   bool IsBattleAtTown(CStadtHandle) const override { return false; }
+  void HarbourMilitaryStep(CStadtHandle) override {}
+  void SendHomelandSupply(CStadtHandle) override {}
+
+  // ITownHarbour
   void OfferShip(CStadtHandle, uint8_t) override {}
   std::vector<SShipForSale> GetShipsForSale(CStadtHandle) const override { return {}; }
   void RemoveShip(CSchiffHandle) override {}
+  void ForSaleUpkeep(CStadt&) override {}
   bool GetShipFigures(CSchiffHandle, SShipFigures&) const override { return false; }
   bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
-  void HarbourMilitaryStep(CStadtHandle) override {}
-  void SendHomelandSupply(CStadtHandle) override {}
+  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
 

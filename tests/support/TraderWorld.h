@@ -63,6 +63,7 @@ class CTraderWorld : public CQuietTownSeams,
     seams.news = this;
     seams.npcs = this;
     seams.convoys = this;
+    seams.harbour = this;
     seams.buildings = this;
     SetTownSeams(seams);
     SetTraderSeams({this, this, this, this, nullptr});

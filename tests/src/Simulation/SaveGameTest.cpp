@@ -408,6 +408,6 @@ TEST_F(SaveGameTest, TownsThisProgramCannotKeepAreRefused) {
   // A game without towns needs no town readers.
   ASSERT_TRUE(sync.SaveGame("no towns"));
   EXPECT_TRUE(sync.LoadGame("no towns"));
-  SetTownSeams({this, this, this, this, this, this});
+  SetTownSeams({this, this, this, this, this, this, this});
 }
 }  // namespace
