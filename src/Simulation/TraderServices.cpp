@@ -31,6 +31,9 @@ void CTraderServices::Connect() {
   seams.world = this;
   seams.offices = this;
   SetTownSeams(seams);
+  SShipSeams shipSeams = GetShipSeams();
+  shipSeams.traders = this;
+  SetShipSeams(shipSeams);
   GetMissionSeams().player = this;
   GetNameSeams().traders = this;
 }
@@ -42,6 +45,9 @@ void CTraderServices::Disconnect() {
   if (seams.world == this) seams.world = nullptr;
   if (seams.offices == this) seams.offices = nullptr;
   SetTownSeams(seams);
+  SShipSeams shipSeams = GetShipSeams();
+  if (shipSeams.traders == this) shipSeams.traders = nullptr;
+  SetShipSeams(shipSeams);
   if (GetWorldServices().traders == this) GetWorldServices().traders = nullptr;
   CWelt& world = GetWelt();
   world.Kontors().Uninstall();
@@ -226,6 +232,58 @@ bool CTraderServices::FindLoanInTown(CHaendlerHandle trader, CStadtHandle town) 
 ITownOffice* CTraderServices::Resolve(CKontorHandle office) { return office.Get(); }
 
 void CTraderServices::OpenKontor(CHaendlerHandle trader, CStadtHandle town) { CreateKontor(trader, town); }
+
+// ---------------------------------------------------------------------------------------
+// IShipTraders
+
+bool CTraderServices::IsPresent(CHaendlerHandle trader) const { return Trader(trader) != nullptr; }
+
+uint8_t CTraderServices::GetNation(CHaendlerHandle trader) const {
+  const CHaendler* record = Trader(trader);
+  return record ? record->GetNation() : 0;
+}
+
+bool CTraderServices::MayTradeInNation(CHaendlerHandle trader, uint8_t nation) const {
+  const CHaendler* record = Trader(trader);
+  return record && record->MayTradeInNation(nation);
+}
+
+void CTraderServices::AddShip(CHaendlerHandle trader, CSchiffHandle ship) {
+  if (CHaendler* record = trader.Get()) record->GetShips().AddUnique(ship);
+}
+
+void CTraderServices::RemoveShip(CHaendlerHandle trader, CSchiffHandle ship) {
+  if (CHaendler* record = trader.Get()) record->GetShips().Remove(ship);
+}
+
+void CTraderServices::AddConvoy(CHaendlerHandle trader, CConvoyHandle convoy) {
+  if (CHaendler* record = trader.Get()) record->GetConvoys().AddUnique(convoy);
+}
+
+void CTraderServices::RemoveConvoy(CHaendlerHandle trader, CConvoyHandle convoy) {
+  if (CHaendler* record = trader.Get()) record->GetConvoys().Remove(convoy);
+}
+
+void CTraderServices::BookPurchase(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price,
+                                   int32_t units) {
+  if (CHaendler* record = trader.Get()) record->BookPurchase(town, goods, price, units);
+}
+
+void CTraderServices::BookSale(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price, int32_t units) {
+  if (CHaendler* record = trader.Get()) record->BookSale(town, goods, price, units);
+}
+
+void CTraderServices::BookSettlers(CHaendlerHandle trader, CStadtHandle town, int32_t settlers) {
+  if (CHaendler* record = trader.Get()) record->SellSettlers(town, settlers);
+}
+
+void CTraderServices::Book(CHaendlerHandle trader, int32_t amount, uint8_t category) {
+  if (CHaendler* record = trader.Get()) record->GetAccount().Book(amount, category);
+}
+
+IShipOffice* CTraderServices::FindOffice(CHaendlerHandle trader, CStadtHandle town) {
+  return Trader(trader) ? FindKontor(trader, town) : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------
 // IMissionPlayer

@@ -1,13 +1,15 @@
 #pragma once
-// What the traders and their trading offices offer the world, the towns, the missions and the
-// name tables: the world's trader services (daily step, player, rank, cash, way-points), the
-// towns' seams to the world (clock, generators, nations, traders) and to the trading offices,
-// the player's mission counts, and the traders' names and ranks. The component
+// What the traders and their trading offices offer the world, the towns, the ships, the
+// missions and the name tables: the world's trader services (daily step, player, rank, cash,
+// way-points), the towns' seams to the world (clock, generators, nations, traders) and to the
+// trading offices, the ships' owners and their offices, the player's mission counts, and the
+// traders' names and ranks. The component
 // "Traders" makes the trader and office tables and connects all of it when the program's
 // components start; Connect and Disconnect do the same for a world that a test or benchmark
 // sets up itself.
 
 #include "Simulation/NameSeams.h"
+#include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/WorldServices.h"
 #include "missions/MissionSeams.h"
@@ -15,12 +17,14 @@
 class CTraderServices : public IWorldTraders,
                         public ITownWorld,
                         public ITownOffices,
+                        public IShipTraders,
                         public IMissionPlayer,
                         public INameTraders {
  public:
   // Makes the world's trader table and office table (offices grow 32 at a time), registers
   // the world's trader services and connects the towns' world and office seams (keeping the
-  // towns' other seams), the missions' player and the name tables' traders.
+  // towns' other seams), the ships' traders, the missions' player and the name tables'
+  // traders.
   void Connect();
   // Undoes Connect.
   void Disconnect();
@@ -72,6 +76,20 @@ class CTraderServices : public IWorldTraders,
   // ITownOffices
   ITownOffice* Resolve(CKontorHandle office) override;
   void OpenKontor(CHaendlerHandle trader, CStadtHandle town) override;
+
+  // IShipTraders (the player, money and reputation level are ITownWorld's answers)
+  bool IsPresent(CHaendlerHandle trader) const override;
+  uint8_t GetNation(CHaendlerHandle trader) const override;
+  bool MayTradeInNation(CHaendlerHandle trader, uint8_t nation) const override;
+  void AddShip(CHaendlerHandle trader, CSchiffHandle ship) override;
+  void RemoveShip(CHaendlerHandle trader, CSchiffHandle ship) override;
+  void AddConvoy(CHaendlerHandle trader, CConvoyHandle convoy) override;
+  void RemoveConvoy(CHaendlerHandle trader, CConvoyHandle convoy) override;
+  void BookPurchase(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price, int32_t units) override;
+  void BookSale(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price, int32_t units) override;
+  void BookSettlers(CHaendlerHandle trader, CStadtHandle town, int32_t settlers) override;
+  void Book(CHaendlerHandle trader, int32_t amount, uint8_t category) override;
+  IShipOffice* FindOffice(CHaendlerHandle trader, CStadtHandle town) override;
 
   // IMissionPlayer
   bool HasPlayer() const override;

@@ -1,33 +1,42 @@
 #pragma once
 // A world of towns, traders and trading offices for tests and benchmarks: the world's town
-// table with real towns, the real trader and office tables and services (the towns reach them
-// through their seams as in the game), and every other subsystem played by one fake that
-// records what it is asked to do: messages, letters, loans, houses of the offices, ships and
-// convoys, nations, trade counters and the game's difficulty level. It leaves an empty world
-// behind.
+// table with real towns, the real trader and office tables and services, the real ship pool
+// and harbours (towns, traders and ships reach each other through their seams as in the game),
+// convoys of the composition side alone (`CTestConvoy`, until the convoy object exists), and
+// every other subsystem played by one fake that records what it is asked to do: messages,
+// letters, loans, houses of the offices, nations, trade counters and the game's difficulty
+// level. It leaves an empty world behind.
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Ships/ShipSeams.h"
+#include "Simulation/Ships/TownHarbour.h"
+#include "Simulation/Ships/TraderShips.h"
 #include "Simulation/TraderSeams.h"
 #include "Simulation/TraderServices.h"
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "plexa/IniFile.h"
 #include "support/QuietTownSeams.h"
+#include "support/TestConvoy.h"
 
 class CTraderWorld : public CQuietTownSeams,
-                     public ITraderShips,
+                     public IShipConvoys,
                      public ITraderNews,
                      public ITraderBuildings,
                      public ITraderIslands,
@@ -58,15 +67,20 @@ class CTraderWorld : public CQuietTownSeams,
     CWelt& world = GetWelt();
     world.Reset();
     m_pTowns = &world.Towns().Install<SimuArrayFixed<CStadt, CStadtHandle>>();
+    world.Ships().Install<CShipPool>();
+    GetBattleConstants().Load(NPlexa::CIniFile());
     GetTraderServices().Connect();
     STownSeams seams = GetTownSeams();
     seams.news = this;
     seams.npcs = this;
     seams.convoys = this;
-    seams.harbour = this;
+    seams.harbour = &GetTownHarbourSeam();
     seams.buildings = this;
     SetTownSeams(seams);
-    SetTraderSeams({this, this, this, this, nullptr});
+    SShipSeams shipSeams = GetShipSeams();
+    shipSeams.convoys = this;
+    SetShipSeams(shipSeams);
+    SetTraderSeams({&GetTraderShipsSeam(), this, this, this, nullptr});
     SWorldServices& services = GetWorldServices();
     services.nations = this;
     services.game = this;
@@ -80,6 +94,7 @@ class CTraderWorld : public CQuietTownSeams,
   }
   ~CTraderWorld() override {
     GetEventSystem().Clear();
+    m_Convoys.clear();
     CWelt& world = GetWelt();
     world.Reset();
     SWorldServices& services = GetWorldServices();
@@ -90,7 +105,9 @@ class CTraderWorld : public CQuietTownSeams,
     services.captains = nullptr;
     SetTraderSeams({});
     GetTraderServices().Disconnect();
+    SetShipSeams({});
     SetTownSeams({});
+    world.Ships().Uninstall();
     world.Towns().Uninstall();
   }
 
@@ -117,6 +134,16 @@ class CTraderWorld : public CQuietTownSeams,
     player.ResetPlayerData();
     for (uint8_t n = 0; n < 4; ++n) player.SetStartReputation(n, CFixed16::FromInt(50), CFixed16::FromInt(1));
     return player;
+  }
+  // A convoy of the trader (none: of nobody) at sea, with new ships of the types given.
+  CTestConvoy& AddConvoy(CHaendlerHandle owner, std::initializer_list<uint8_t> types) {
+    const CConvoyHandle handle = CConvoyHandle::Make(m_uNextConvoy++, 1);
+    std::unique_ptr<CTestConvoy>& convoy = m_Convoys[handle.GetValue()];
+    convoy = std::make_unique<CTestConvoy>(handle, &deletedConvoys);
+    convoy->SetState(SHIPSTATE_ONSEA);
+    for (uint8_t type : types) convoy->AddShip(CreateSchiff(CStadtHandle(), CHaendlerHandle(), type));
+    convoy->SetTrader(owner);
+    return *convoy;
   }
   // A house of an office in its town; the office recounts.
   CHouseHandle AddHouse(CKontor& office, uint8_t type, bool built = true, uint8_t number = 1) {
@@ -213,33 +240,10 @@ class CTraderWorld : public CQuietTownSeams,
   }
   void AddGrowthFund(CStadt& town, uint32_t amount) override { growthFund[town.GetHandle().GetIndex()] += amount; }
 
-  // ITraderShips
-  bool GetConvoy(CConvoyHandle convoy, STraderConvoy& out) const override {
-    const auto it = convoys.find(convoy.GetValue());
-    if (it == convoys.end()) return false;
-    out = it->second;
-    return true;
-  }
-  bool GetShip(CSchiffHandle ship, STraderShip& out) const override {
-    const auto it = ships.find(ship.GetValue());
-    if (it == ships.end()) return false;
-    out = it->second;
-    return true;
-  }
-  bool IsForSale(CStadtHandle town, CSchiffHandle ship) const override {
-    return forSale.count({town.GetValue(), ship.GetValue()}) != 0;
-  }
-  void BuyFromTown(CSchiffHandle ship, CHaendlerHandle trader, CStadtHandle town) override {
-    forSale.erase({town.GetValue(), ship.GetValue()});
-    ships[ship.GetValue()].owner = trader;
-    ships[ship.GetValue()].town = town;
-    trader.Get()->GetShips().AddUnique(ship);
-  }
-  void SellToTown(CSchiffHandle ship, CStadtHandle town) override {
-    STraderShip& figures = ships[ship.GetValue()];
-    if (CHaendler* owner = figures.owner.Get()) owner->GetShips().Remove(ship);
-    figures.owner = CHaendlerHandle();
-    forSale.insert({town.GetValue(), ship.GetValue()});
+  // IShipConvoys
+  CConvoyGoods* Find(CConvoyHandle convoy) override {
+    const auto it = m_Convoys.find(convoy.GetValue());
+    return it == m_Convoys.end() ? nullptr : it->second.get();
   }
 
   // ITraderBuildings
@@ -319,9 +323,7 @@ class CTraderWorld : public CQuietTownSeams,
   std::vector<SScheduled> scheduled;
   std::map<uint16_t, std::vector<STownHouse>> houses;
   std::vector<std::pair<CHouseHandle, uint8_t>> marks;
-  std::map<uint32_t, STraderConvoy> convoys;
-  std::map<uint32_t, STraderShip> ships;
-  std::set<std::pair<uint32_t, uint32_t>> forSale;
+  std::vector<CConvoyHandle> deletedConvoys;
   std::set<std::pair<uint8_t, uint8_t>> wars;
   std::map<uint8_t, std::set<uint32_t>> nationTraders;
   std::map<uint16_t, CFixed16> tradeCounters;
@@ -338,4 +340,6 @@ class CTraderWorld : public CQuietTownSeams,
   SimuArrayFixed<CStadt, CStadtHandle>* m_pTowns = nullptr;
   std::array<uint8_t, 4> m_auNationTags{};
   uint16_t m_uNextHouse = 0;
+  std::map<uint32_t, std::unique_ptr<CTestConvoy>> m_Convoys;
+  uint16_t m_uNextConvoy = 0;
 };

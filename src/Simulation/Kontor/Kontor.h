@@ -4,7 +4,8 @@
 // and enterprises there and, for the human player, optional trade settings by which the
 // office sells surplus and buys stock on its own every day. A trader has at most one office
 // per town; the offices of a town form a chain, and so do the offices of a trader. Its daily
-// step runs inside its town's daily update, which reaches it as an ITownOffice.
+// step runs inside its town's daily update, which reaches it as an ITownOffice; the owner's
+// convoys load from it and store into it as an IShipOffice.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "Simulation/Fixed.h"
 #include "Simulation/Kontor/EnterpriseList.h"
 #include "Simulation/Kontor/KontorGewerbe.h"
+#include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Templates/ChainWalk.h"
@@ -24,7 +26,7 @@
 class CHaendler;
 class CStadt;
 
-class CKontor : public ITownOffice {
+class CKontor : public ITownOffice, public IShipOffice {
  public:
   static constexpr const char* kSource = "Simulation/kontor";
   // Trade settings that cannot be allocated, a damaged settings byte, and (beyond the saved
@@ -73,7 +75,7 @@ class CKontor : public ITownOffice {
 
   CKontorHandle GetHandle() const { return m_Self; }
   const CWarenLager& GetStore() const { return m_Store; }
-  CWarenLager& GetStore() { return m_Store; }
+  CWarenLager& GetStore() override { return m_Store; }
   const CEnterpriseList& GetEnterprises() const { return m_Enterprises; }
   CEnterpriseList& GetEnterprises() { return m_Enterprises; }
   const CKontorGewerbe& GetBuilding() const { return m_Building; }
@@ -85,10 +87,12 @@ class CKontor : public ITownOffice {
   CFixed16 AddGoods(uint8_t goods, int32_t amount, int32_t price);
   void RemoveGoods(uint8_t goods, int32_t amount);
   void AddGoodsUnits(uint8_t goods, int32_t barrels) { AddGoods(goods, Amount(barrels), 0); }
-  void AddGoodsUnitsWithPrice(uint8_t goods, int32_t barrels, int32_t price) { AddGoods(goods, Amount(barrels), price); }
-  void AddWeaponsWithPrice(uint8_t kind, int32_t count, int32_t price);
-  uint16_t GetAveragePrice(uint8_t goods) const;
-  CFixed16 GetAverageWeaponPrice(uint8_t kind) const;
+  void AddGoodsUnitsWithPrice(uint8_t goods, int32_t barrels, int32_t price) override {
+    AddGoods(goods, Amount(barrels), price);
+  }
+  void AddWeaponsWithPrice(uint8_t kind, int32_t count, int32_t price) override;
+  uint16_t GetAveragePrice(uint8_t goods) const override;
+  CFixed16 GetAverageWeaponPrice(uint8_t kind) const override;
   CFixed16 GetAverageFixed(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_aAverage[goods] : CFixed16(); }
   int32_t GetTotalUnits() const;
   int32_t GetOverload() const;
@@ -159,7 +163,7 @@ class CKontor : public ITownOffice {
     m_Building.RemoveResidents(pool, numerator, denominator);
   }
   int16_t GetUnits(uint8_t goods) const override { return m_Store.GetUnits(goods); }
-  // Gives the barrels left.
+  // Gives the barrels left (the towns' and the convoys' call alike).
   int32_t RemoveGoodsUnits(uint8_t goods, int32_t barrels) override;
 
   void Save(MemStream& stream) const;

@@ -6,6 +6,7 @@
 #include "Simulation/Events/EventSystem.h"
 #include "missions/MissionSeams.h"
 #include "plexa/StringManager.h"
+#include "support/GameDataFiles.h"
 #include "support/TraderWorld.h"
 
 namespace {
@@ -85,23 +86,22 @@ TEST_F(Traders, TheCompanyValueCountsShipsCargoOfficesAndLoans) {
   world.AddHouse(office, CKontorGewerbe::kWarehouse);
   world.AddHouse(office, 16);
   office.AddGoodsUnitsWithPrice(NGoods::HOLZ, 10, 200);
-  const CSchiffHandle ship = CSchiffHandle::Make(1, 1);
-  world.ships[ship.GetValue()].value = 7;
-  player.GetShips().Append(ship);
-  const CConvoyHandle convoy = CConvoyHandle::Make(2, 1);
-  world.convoys[convoy.GetValue()].cargoValue = 321;
-  player.GetConvoys().Append(convoy);
+  // A pinnace (value 10) lying in the town, and a brig (27) in a convoy with 3 barrels of rum
+  // bought for 321.
+  CreateSchiff(town.GetHandle(), player.GetHandle(), TYP_PINASSE);
+  world.AddConvoy(player.GetHandle(), {TYP_BRIGG}).AddGoodsAtPrice(NGoods::RUM, 3, 321);
   world.loans = {{CEventHandle(), player.GetHandle(), CHaendlerHandle(), town.GetHandle(), 5000},
                  {CEventHandle(), CHaendlerHandle::Make(7, 1), player.GetHandle(), town.GetHandle(), 3000}};
 
   player.UpdateWealth(player.GetMoney());
-  // Cash, cargo, a ship of 7,000, a warehouse (1022) and a house (1016), 10 barrels at 20,
-  // and a loan given less a loan taken.
-  EXPECT_EQ(player.GetCompanyValue(), 1000 + 321 + 7000 + 1022 + 1016 + 200 + 5000 - 3000);
-  EXPECT_EQ(player.GetWealth(), player.GetCompanyValue());
+  // Cash, cargo, the ships of 37,000, a warehouse (1022) and a house (1016), 10 barrels at
+  // 20, and a loan given less a loan taken.
+  const int32_t value = 1000 + 321 + 37000 + 1022 + 1016 + 200 + 5000 - 3000;
+  EXPECT_EQ(player.GetCompanyValue(), value);
+  EXPECT_EQ(player.GetWealth(), value);
   // A lower value leaves the wealth.
   player.UpdateWealth(-100000);
-  EXPECT_EQ(player.GetWealth(), 1000 + 321 + 7000 + 1022 + 1016 + 200 + 5000 - 3000);
+  EXPECT_EQ(player.GetWealth(), value);
 }
 
 TEST_F(Traders, LettersOfMarqueNeedAReputationOfTen) {
@@ -190,7 +190,7 @@ TEST_F(Traders, FallingToLevelZeroMarksTheTownsAndWritesOnce) {
 }
 
 TEST_F(Traders, HostileActs) {
-  const CConvoyHandle convoy = CConvoyHandle::Make(3, 1);
+  // Convoys of a computer trader (type 2), pirates made from a ship (7) and a mission (8).
   const struct {
     const char* name;
     uint8_t nation, type, kind;
@@ -201,19 +201,22 @@ TEST_F(Traders, HostileActs) {
       {"sunk with a letter of 0", 2, 2, CHaendler::kSunk, true, {4, 0, -10, 0}},
       {"beaten with a letter of 0", 2, 2, CHaendler::kBeaten, true, {0, 0, -7, 0}},
       {"captured without letter", 1, 2, CHaendler::kCaptured, false, {-3, -3, -3, -3}},
-      {"pirates sunk", 4, 3, CHaendler::kSunk, false, {1, 1, 1, 1}},
-      {"pirates captured", 4, 3, CHaendler::kCaptured, false, {0, 0, 0, 0}},
+      {"pirates sunk", 4, 7, CHaendler::kSunk, false, {1, 1, 1, 1}},
+      {"pirates captured", 4, 7, CHaendler::kCaptured, false, {0, 0, 0, 0}},
       {"a mission convoy", 2, 8, CHaendler::kSunk, false, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const CHaendlerHandle owner = c.type == 2 ? world.AddTrader(c.nation).GetHandle() : CHaendlerHandle();
+    CTestConvoy& target = world.AddConvoy(owner, {TYP_BRIGG});
+    if (c.type == 7) target.SetTypeFromShip(CHaendlerHandle());
+    if (c.type == 8) target.SetType(8, c.nation);
+    target.nation = c.nation;
+    ASSERT_EQ(target.GetType(), c.type);
     CHaendler& player = world.AddPlayer();
     for (uint8_t n = 0; n < 4; ++n) player.SetReputationRaw(n, CFixed16::FromInt(50));
     if (c.letterOf0Against2) player.SetLoM(0, 2, 0);
-    STraderConvoy& target = world.convoys[convoy.GetValue()];
-    target.type = c.type;
-    target.nation = c.nation;
-    player.OnHostileAct(convoy, c.kind);
+    player.OnHostileAct(target.GetConvoyHandle(), c.kind);
     for (uint8_t n = 0; n < 4; ++n) EXPECT_EQ(player.GetReputation(n), 50 + c.change[n]) << int{n};
     CHaendler::Remove(player.GetHandle());
   }
@@ -303,25 +306,86 @@ TEST_F(Traders, SpendingInATown) {
 TEST_F(Traders, ShipsAreBoughtFromTheHarbourAndOnlyOwnShipsAreSold) {
   CStadt& town = world.AddTown(0);
   CStadt& other = world.AddTown(0);
-  CHaendler& player = world.AddPlayer(10000);
-  CHaendler& rival = world.AddTrader();
-  const CSchiffHandle ship = CSchiffHandle::Make(4, 1);
-  world.ships[ship.GetValue()].town = town.GetHandle();
-  world.forSale.insert({town.GetHandle().GetValue(), ship.GetValue()});
+  const CHaendlerHandle rival = world.AddTrader().GetHandle();
+  const CHaendlerHandle player = world.AddPlayer(50000).GetHandle();
+  CHaendler& buyer = *player.Get();
+  const SBalanceSheet& sheet = CAccount::GetSheet();
+  const int32_t& shipsAndBuildings = sheet.cells[CAccount::kShipsAndBuildings][sheet.currentPeriod];
+  town.EnsureShipForSale(TYP_FLEUTE);
+  ASSERT_EQ(town.GetForSale().GetCount(), 1u);
+  const CSchiffHandle ship = *town.GetForSale().begin();
 
-  player.BuyShipFromTown(town.GetHandle(), ship, 20000);  // too dear
-  EXPECT_FALSE(player.GetShips().Contains(ship));
-  player.BuyShipFromTown(town.GetHandle(), ship, 8000);
-  EXPECT_TRUE(player.GetShips().Contains(ship));
-  EXPECT_EQ(player.GetMoney(), 2000);
+  buyer.BuyShipFromTown(other.GetHandle(), ship, 8000);  // not for sale there
+  buyer.BuyShipFromTown(town.GetHandle(), ship, 60000);  // too dear
+  EXPECT_FALSE(buyer.GetShips().Contains(ship));
+  EXPECT_EQ(buyer.GetMoney(), 50000);
+  buyer.BuyShipFromTown(town.GetHandle(), ship, 8000);
+  // Booked, the player's, lying in the town's harbour and no longer for sale.
+  EXPECT_EQ(buyer.GetMoney(), 42000);
+  EXPECT_EQ(shipsAndBuildings, -8000);
+  EXPECT_TRUE(buyer.GetShips().Contains(ship));
+  EXPECT_EQ(ship.Get()->GetOwner(), player);
+  EXPECT_EQ(ship.Get()->GetState(), SHIPSTATE_TOWN);
+  EXPECT_TRUE(town.GetShips().Contains(ship));
+  EXPECT_FALSE(town.IsForSale(ship));
+  // The company value counts the fleute (40,000).
+  buyer.UpdateWealth(buyer.GetMoney());
+  EXPECT_EQ(buyer.GetCompanyValue(), 42000 + 40000);
 
-  rival.SellShipToTown(town.GetHandle(), ship, 5000);   // not its ship
-  player.SellShipToTown(other.GetHandle(), ship, 5000); // not lying there
-  EXPECT_TRUE(player.GetShips().Contains(ship));
-  player.SellShipToTown(town.GetHandle(), ship, 5000);
-  EXPECT_FALSE(player.GetShips().Contains(ship));
-  EXPECT_TRUE(world.IsForSale(town.GetHandle(), ship));
-  EXPECT_EQ(player.GetMoney(), 7000);
+  rival.Get()->SellShipToTown(town.GetHandle(), ship, 5000);  // not its ship
+  buyer.SellShipToTown(other.GetHandle(), ship, 5000);        // not lying there
+  EXPECT_TRUE(buyer.GetShips().Contains(ship));
+  EXPECT_EQ(rival.Get()->GetMoney(), 1000000);
+  buyer.SellShipToTown(town.GetHandle(), ship, 5000);
+  EXPECT_EQ(buyer.GetMoney(), 47000);
+  EXPECT_EQ(shipsAndBuildings, -3000);
+  EXPECT_FALSE(buyer.GetShips().Contains(ship));
+  EXPECT_EQ(ship.Get()->GetOwner(), CHaendlerHandle());
+  EXPECT_FALSE(town.GetShips().Contains(ship));
+  EXPECT_TRUE(town.IsForSale(ship));
+  buyer.UpdateWealth(buyer.GetMoney());
+  EXPECT_EQ(buyer.GetCompanyValue(), 47000);
+}
+
+TEST_F(Traders, ConvoysTradeOnTheirOwnersAccountAndOffice) {
+  SGameDataFiles data;
+  CStadt& town = world.AddTown(0);
+  town.AlterGoods(NGoods::RUM, 60);
+  const CHaendlerHandle player = world.AddPlayer(100000).GetHandle();
+  CKontor& office = *CreateKontor(player, town.GetHandle());
+  office.AddGoodsUnitsWithPrice(NGoods::HOLZ, 10, 200);
+  CTestConvoy& convoy = world.AddConvoy(player, {TYP_FLEUTE, TYP_BRIGG});
+  // The convoy and its ships are the player's.
+  EXPECT_EQ(convoy.GetType(), CONVOY_PLAYER);
+  EXPECT_TRUE(player.Get()->GetConvoys().Contains(convoy.GetConvoyHandle()));
+  EXPECT_EQ(player.Get()->GetShips().GetCount(), 2u);
+
+  // Without standing with the town's nation it waits outside; with it, it is admitted.
+  player.Get()->SetReputationRaw(0, Rep(24.9));
+  convoy.EnterTown(town.GetHandle());
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_LANDUNG);
+  player.Get()->SetReputationRaw(0, CFixed16::FromInt(50));
+  convoy.EnterTown(town.GetHandle());
+  ASSERT_EQ(convoy.GetState(), SHIPSTATE_TOWN);
+
+  // A purchase is paid from the player's account and booked as one.
+  const SBalanceSheet& sheet = CAccount::GetSheet();
+  const int32_t price = GetBuyPrice(NGoods::RUM, town.GetHandle(), 5, player, convoy.GetConvoyHandle());
+  ASSERT_GT(price, 0);
+  EXPECT_EQ(convoy.BuyGoods(NGoods::RUM, 5), 5);
+  EXPECT_EQ(player.Get()->GetMoney(), 100000 - price);
+  EXPECT_EQ(sheet.cells[CAccount::kPurchases][sheet.currentPeriod], -price);
+  // Goods move between the convoy and the office at their average prices.
+  EXPECT_EQ(convoy.TakeFromKontor(NGoods::HOLZ, 4), 4);
+  EXPECT_EQ(office.GetUnits(NGoods::HOLZ), 6);
+  EXPECT_EQ(convoy.GetAveragePrice(NGoods::HOLZ), 20);
+  EXPECT_EQ(convoy.StoreGoods(NGoods::RUM, 5), 5);
+  EXPECT_EQ(office.GetUnits(NGoods::RUM), 5);
+  EXPECT_EQ(office.GetAveragePrice(NGoods::RUM), (price + 2) / 5);
+  // The company value counts the ships (67,000) and the cargo.
+  player.Get()->UpdateWealth(player.Get()->GetMoney());
+  const int32_t cargo = 4 * 20, stored = 6 * 20 + office.GetAveragePrice(NGoods::RUM) * 5;
+  EXPECT_EQ(player.Get()->GetCompanyValue(), 100000 - price + 67000 + cargo + stored);
 }
 
 TEST_F(Traders, SailorCountersAndVisitMarksStopAtSixtyFourTowns) {

@@ -44,12 +44,15 @@ TEST_F(TraderYear, MoneyReputationWorkersAndStockStayWithinTheirBounds) {
   const CTraderWorld::SEconomy economy = world.AddEconomy();
   const std::vector<CStadtHandle>& towns = economy.towns;
   CHaendler& player = *economy.player.Get();
-  // The player's fleet and a loan.
-  for (uint16_t c = 0; c < 2; ++c) {
-    const CConvoyHandle convoy = CConvoyHandle::Make(c, 1);
-    world.convoys[convoy.GetValue()] = {2, 2, 0, towns[c], 40, 150, CCaptainHandle::Make(c, 1), 5000};
-    player.GetConvoys().Append(convoy);
+  // The player's fleet, a convoy of a merchant of nation 2 that the player will sink, and a
+  // loan.
+  for (int c = 0; c < 2; ++c) {
+    CTestConvoy& convoy = world.AddConvoy(player.GetHandle(), {TYP_FLEUTE, TYP_BRIGG});
+    convoy.AddSailors(40);
+    convoy.AddGoodsAtPrice(NGoods::RUM, 50, 5000);
   }
+  CTestConvoy& victim = world.AddConvoy(economy.traders[2], {TYP_BRIGG});
+  victim.nation = 2;
   world.loans.push_back({CEventHandle(), player.GetHandle(), economy.traders[5], towns[5], 20000});
 
   const int32_t startMoney = player.GetMoney();
@@ -58,7 +61,7 @@ TEST_F(TraderYear, MoneyReputationWorkersAndStockStayWithinTheirBounds) {
   for (int day = 1; day <= 365; ++day) {
     for (uint32_t tick = 0; tick < CWelt::kTicksPerDay; ++tick) welt.Tick();
     switch (day) {
-      case 40: player.OnShipSunk(CConvoyHandle::Make(1, 1)); break;
+      case 40: player.OnShipSunk(victim.GetConvoyHandle()); break;
       case 90: player.SpendInTown(towns[3], 20000, CHaendler::kDonation); break;
       case 150: player.SetLoM(1, 2, 1000); break;
       case 200:
@@ -74,4 +77,7 @@ TEST_F(TraderYear, MoneyReputationWorkersAndStockStayWithinTheirBounds) {
   EXPECT_EQ(player.GetPlayerData()->GetStatistics().offices, 20);
   // The enterprises kept their workers and paid them.
   EXPECT_LT(player.GetAccount().GetLastDays(CAccount::kWages), 0);
+  // The fleet's running costs and sailors were paid.
+  EXPECT_LT(player.GetAccount().GetLastDays(CAccount::kShipUpkeep), 0);
+  EXPECT_LT(player.GetAccount().GetLastDays(CAccount::kSailors), 0);
 }
