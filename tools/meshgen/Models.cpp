@@ -388,7 +388,8 @@ NSkarnel::CMesh ShipModel(int type) {
     // The transom at the stern.
     std::vector<glm::vec3> transom = Section(st[0]);
     transom.push_back({st[0].x, st[0].deck, 0.0f});
-    b.Polygon(transom, Shade(hull, 0.9f));
+    // Ships with a raised stern carry it painted in their stripe's colour.
+    b.Polygon(transom, s.castles ? Shade(stripe, 0.85f) : Shade(hull, 0.9f));
     // Gun ports along the side.
     for (int row = 0; row < s.gunRows; ++row) {
       const float height = 0.55f - 0.2f * static_cast<float>(row);
