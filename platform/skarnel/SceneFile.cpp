@@ -34,8 +34,8 @@ void CheckAttributes(const pugi::xml_node& element, std::initializer_list<const 
   }
 }
 
-// count numbers (or, with optionalLast, count - 1 or count), blank-separated and finite.
-int Floats(const pugi::xml_node& element, const char* name, float* out, int count, bool optionalLast = false) {
+// least to count numbers (count when least is 0), blank-separated and finite; how many.
+int Floats(const pugi::xml_node& element, const char* name, float* out, int count, int least = 0) {
   const char* text = element.attribute(name).value();
   const char* end = text + std::strlen(text);
   int n = 0;
@@ -51,7 +51,7 @@ int Floats(const pugi::xml_node& element, const char* name, float* out, int coun
     out[n++] = v;
     p = next;
   }
-  if (n != count && !(optionalLast && n == count - 1))
+  if (n > count || n < (least ? least : count))
     Fault(element, std::string("'") + name + "' needs " + std::to_string(count) + " numbers");
   return n;
 }
@@ -74,7 +74,7 @@ float Number(const pugi::xml_node& element, const char* name, float fallback, fl
 glm::vec3 Scale(const pugi::xml_node& element) {
   if (!element.attribute("scale")) return glm::vec3(1.0f);
   float v[3];
-  int n = Floats(element, "scale", v, 3);
+  int n = Floats(element, "scale", v, 3, 1);
   if (n == 1) return glm::vec3(v[0]);
   if (n != 3) Fault(element, "'scale' needs 1 or 3 numbers");
   return glm::vec3(v[0], v[1], v[2]);
@@ -131,7 +131,7 @@ class CReader {
       if (element.attribute("mesh")) node->SetMesh(Mesh(element));
       if (element.attribute("colour")) {
         float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        Floats(element, "colour", c, 4, true);
+        Floats(element, "colour", c, 4, 3);
         for (float v : c)
           if (v < 0.0f || v > 4.0f) Fault(element, "'colour' out of range");
         node->SetColour(glm::vec4(c[0], c[1], c[2], c[3]));
