@@ -439,7 +439,7 @@ NSkarnel::CMesh ShipModel(int type) {
   b.Beam(sprit - glm::vec3(0.05f, 0, 0), tip, s.length * 0.008f, 5, kDarkWood);
   const int fore = s.masts - 1;
   const SStation fp = StationOf(s, MastT(s, fore));
-  const glm::vec3 foreTop(fp.x, fp.deck + MastHeight(s, fore) * 0.8f, 0.0f);
+  const glm::vec3 foreTop(fp.x, fp.deck + MastHeight(s, fore) * 0.6f, 0.0f);
   b.TwoSided({tip, foreTop, sprit + glm::vec3(0.04f, 0.04f, 0.0f)}, Shade(kSail, 0.97f));
   // Stays from the mast tops to the hull, as thin lines of rope.
   for (int m = 0; m < s.masts; ++m) {

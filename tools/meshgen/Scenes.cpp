@@ -144,8 +144,8 @@ std::string ShipPictureScene(int type) {
                             {"sunColour", W::Vec(glm::vec3(1.0f, 0.92f, 0.8f))},
                             {"ambient", W::Vec(glm::vec3(0.45f, 0.48f, 0.55f))}});
   const float l = s.length;
-  w.Element("camera", {{"name", "kamera"}, {"pos", W::Vec(glm::vec3(l * 0.95f, l * 0.42f, l * 1.25f))},
-                       {"target", W::Vec(glm::vec3(-l * 0.04f, l * 0.3f, 0.0f))}, {"fov", "38"}, {"near", "0.05"},
+  w.Element("camera", {{"name", "kamera"}, {"pos", W::Vec(glm::vec3(l * 1.2f, l * 0.5f, l * 1.55f))},
+                       {"target", W::Vec(glm::vec3(l * 0.02f, l * 0.34f, 0.0f))}, {"fov", "38"}, {"near", "0.05"},
                        {"far", "40"}});
   w.Element("node", {{"name", "rumpf"}, {"mesh", "ships/schiff" + Index(type) + ".mesh"}});
   w.Element("node", {{"name", "flagge"}, {"mesh", "ships/flagge.mesh"}, {"pos", W::Vec(ShipFlagPosition(type))}});

@@ -2,10 +2,17 @@
 // options switch them off, and set-ups that cannot succeed refused.
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include <string>
 
+#include "skarnel/DrawContext.h"
 #include "skarnel/SceneDrawable.h"
 #include "skarnel/Skarnel.h"
 #include "support/EngineSettings.h"
@@ -106,4 +113,55 @@ TEST_F(Features, SetUpsThatCannotSucceedAreRefused) {
   renderer->ReleaseDevice();
   EXPECT_EQ(reflection->GetTexture(), 0u);
   reflection->Release();
+}
+
+TEST_F(Features, TheShipPictureDrawsIntoItsViewportOnly) {
+  NSkarnel::SetFileReader([](const char* name, std::string& data) {
+    data = ReadWholeFile(std::string(CORVALA_SOURCE_DIR "/data/") + name);
+    return !data.empty();
+  });
+  params.width = 6 * 128;
+  params.height = 3 * 128;
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(renderer->CreateDevice(0, window, &params, 0, 0, 0));
+  auto* ships = static_cast<IShipScene*>(extension->GetFeature(kFeatureShipScene));
+  renderer->BeginScene();
+  const float far = 1.0f;
+  renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, 0xFF203040, &far, 0);
+  // Every type, each under another nation's flag, in a sheet of 6 x 3 pictures.
+  for (int type = 0; type < IShipScene::kShipTypes; ++type)
+    EXPECT_TRUE(ships->DrawShipPicture(type, type % 5,
+                                       NSkarnel::Viewport{static_cast<uint32_t>(type % 6 * 128),
+                                                          static_cast<uint32_t>(type / 6 * 128), 120, 120, 0.0f, 1.0f}))
+        << type;
+  NSkarnel::FinishDrawing();
+  std::vector<uint32_t> pixels(params.width * params.height);
+  glReadPixels(0, 0, params.width, params.height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  // Each picture holds a ship; the gaps between them keep the cleared colour.
+  for (int type = 0; type < IShipScene::kShipTypes; ++type) {
+    int ship = 0, gap = 0;
+    for (uint32_t y = 0; y < 128; ++y)
+      for (uint32_t x = 0; x < 128; ++x) {
+        const uint32_t gx = type % 6 * 128 + x, gy = type / 6 * 128 + y;
+        const uint32_t c = pixels[(params.height - 1 - gy) * params.width + gx] & 0xFFFFFF;
+        if (x < 120 && y < 120) ship += c != 0x203040;
+        else gap += c != 0x203040;
+      }
+    EXPECT_GT(ship, 120 * 120 / 10) << type;
+    EXPECT_EQ(gap, 0) << type;
+  }
+  // The engine's scene is the one it was.
+  EXPECT_STREQ(scene->GetCurrentSceneName(), "Default");
+  for (uint32_t& p : pixels) p |= 0xFF000000u;
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), params.width, params.height, 32, params.width * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* upright = SDL_CreateRGBSurfaceWithFormat(0, params.width, params.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (uint32_t y = 0; y < params.height; ++y)
+    std::memcpy(static_cast<uint8_t*>(upright->pixels) + y * upright->pitch,
+                static_cast<uint8_t*>(sheet->pixels) + (params.height - 1 - y) * sheet->pitch, params.width * 4);
+  std::filesystem::create_directories(CORVALA_BINARY_DIR "/screens");
+  IMG_SavePNG(upright, CORVALA_BINARY_DIR "/screens/ships.png");
+  SDL_FreeSurface(upright);
+  SDL_FreeSurface(sheet);
+  NSkarnel::SetFileReader({});
 }
