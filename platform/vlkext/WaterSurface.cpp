@@ -69,8 +69,9 @@ void main() {
   vec3 n = uPerVertex != 0 ? normalize(vNormal) : WaveNormal(vWorld.xz);
   vec3 toEye = normalize(uEye - vWorld);
   float facing = max(dot(n, toEye), 0.0);
-  float fresnel = mix(uReflectivity.x, uReflectivity.y, pow(1.0 - facing, 4.0));
-  vec3 body = mix(uHorizon, uDeep, pow(facing, 0.6));
+  float grazing = (1.0 - facing) * (1.0 - facing);
+  float fresnel = mix(uReflectivity.x, uReflectivity.y, grazing * grazing);
+  vec3 body = mix(uHorizon, uDeep, sqrt(facing));
   vec3 mirrored = uHorizon;
   if (uHasReflection != 0) {
     vec4 r = uPerVertex != 0 ? vReflection : uTextureMatrix * vec4(vWorld, 1.0);

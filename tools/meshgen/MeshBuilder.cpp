@@ -7,11 +7,34 @@
 #include <glm/matrix.hpp>
 #include <stdexcept>
 
+#include "ExactMath.h"
+
 namespace {
-constexpr float kTau = 6.2831853f;
+constexpr double kTau = 2.0 * kPi;
 
 int8_t Snorm(float v) { return static_cast<int8_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f)); }
 }  // namespace
+
+float SinF(double radians) { return static_cast<float>(Sin(radians)); }
+float CosF(double radians) { return static_cast<float>(Cos(radians)); }
+
+glm::mat4 TurnY(glm::vec3 at, double radians) {
+  const float c = CosF(radians), s = SinF(radians);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(c, 0.0f, -s, 0.0f);
+  m[2] = glm::vec4(s, 0.0f, c, 0.0f);
+  m[3] = glm::vec4(at, 1.0f);
+  return m;
+}
+
+glm::mat4 TurnZ(glm::vec3 at, double radians) {
+  const float c = CosF(radians), s = SinF(radians);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(c, s, 0.0f, 0.0f);
+  m[1] = glm::vec4(-s, c, 0.0f, 0.0f);
+  m[3] = glm::vec4(at, 1.0f);
+  return m;
+}
 
 SColour Shade(SColour c, float factor) {
   auto f = [&](unsigned char v) { return static_cast<unsigned char>(std::clamp(std::lround(v * factor), 0L, 255L)); };
@@ -89,8 +112,8 @@ void CMeshBuilder::Box(glm::vec3 l, glm::vec3 h, SColour sides, SColour top) {
 void CMeshBuilder::Cylinder(glm::vec3 base, float r0, float r1, float height, int sides, SColour colour, bool caps) {
   std::vector<glm::vec3> bottom, top;
   for (int i = 0; i < sides; ++i) {
-    const float a = kTau * static_cast<float>(i) / static_cast<float>(sides);
-    const glm::vec3 d(std::cos(a), 0.0f, -std::sin(a));
+    const double a = kTau * i / sides;
+    const glm::vec3 d(CosF(a), 0.0f, -SinF(a));
     bottom.push_back(base + d * r0);
     top.push_back(base + d * r1 + glm::vec3(0.0f, height, 0.0f));
   }

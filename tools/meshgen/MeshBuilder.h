@@ -52,3 +52,11 @@ class CMeshBuilder {
 
 // Colour helpers: a colour lighter or darker by a factor.
 SColour Shade(SColour c, float factor);
+
+// A placement at a point, turned about the y axis (or the z axis) by an angle in radians, with
+// our own sine and cosine.
+glm::mat4 TurnY(glm::vec3 at, double radians);
+glm::mat4 TurnZ(glm::vec3 at, double radians);
+// sin and cos as floats, from ExactMath.h.
+float SinF(double radians);
+float CosF(double radians);

@@ -8,8 +8,9 @@
 
 #include "MeshBuilder.h"
 
+#include "ExactMath.h"
+
 namespace {
-constexpr float kPi = 3.14159265f;
 
 // A small generator of our own for the variations of stones and crates: the same every run.
 class CVariation {
@@ -79,10 +80,10 @@ NSkarnel::CMesh QuayModel() {
   b.Box({-7.0f, top - 0.012f, -2.43f}, {1.3f, top + 0.008f, -2.385f}, Shade(kStone, 1.18f));
   // The mole out to the beacon, with its round head.
   b.Box({0.95f, -0.4f, -2.4f}, {1.42f, top, -1.05f}, kStone, kPaving);
-  b.Push(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(1.42f, 0, -1.05f)), kPi / 2, glm::vec3(0, 1, 0)));
+  b.Push(TurnY({1.42f, 0, -1.05f}, kPi / 2));
   StoneCourses(b, 0.0f, 1.35f, -0.05f, top - 0.012f, 0.001f, v);
   b.Pop();
-  b.Push(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0.95f, 0, -2.4f)), -kPi / 2, glm::vec3(0, 1, 0)));
+  b.Push(TurnY({0.95f, 0, -2.4f}, -kPi / 2));
   StoneCourses(b, 0.0f, 1.35f, -0.05f, top - 0.012f, 0.001f, v);
   b.Pop();
   b.Cylinder({1.185f, -0.4f, -0.95f}, 0.27f, 0.27f, 0.4f + top, 12, kStone);
@@ -185,19 +186,18 @@ NSkarnel::CMesh ChurchModel() {
   CMeshBuilder b;
   const SColour wall{238, 232, 214}, roof{150, 70, 48};
   b.Box({-0.26f, -0.02f, -0.5f}, {0.26f, 0.42f, 0.3f}, wall);
-  b.Push(glm::rotate(glm::mat4(1.0f), kPi / 2, glm::vec3(0, 1, 0)));
+  b.Push(TurnY({0, 0, 0}, kPi / 2));
   GableRoof(b, 0.8f, 0.52f, 0.42f, 0.2f, roof, wall);
   b.Pop();
   // The bell tower at the front, with its openings and a pointed roof.
   b.Box({-0.11f, -0.02f, 0.2f}, {0.11f, 0.86f, 0.42f}, Shade(wall, 0.97f));
   for (int side = 0; side < 4; ++side) {
-    b.Push(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 0.31f)), kPi / 2 * static_cast<float>(side),
-                       glm::vec3(0, 1, 0)));
+    b.Push(TurnY({0, 0, 0.31f}, kPi / 2 * side));
     b.Quad({-0.035f, 0.68f, 0.1105f}, {0.035f, 0.68f, 0.1105f}, {0.035f, 0.79f, 0.1105f}, {-0.035f, 0.79f, 0.1105f},
            SColour{40, 36, 34});
     b.Pop();
   }
-  b.Push(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.86f, 0.31f)), kPi / 4, glm::vec3(0, 1, 0)));
+  b.Push(TurnY({0, 0.86f, 0.31f}, kPi / 4));
   b.Cylinder({0, 0, 0}, 0.16f, 0.0f, 0.24f, 4, roof);
   b.Pop();
   b.Quad({-0.04f, 0.03f, 0.4211f}, {0.04f, 0.03f, 0.4211f}, {0.04f, 0.18f, 0.4211f}, {-0.04f, 0.18f, 0.4211f}, kDoor);
@@ -219,8 +219,8 @@ NSkarnel::CMesh PalmModel() {
     p = next;
   }
   for (int i = 0; i < 7; ++i) {
-    const float a = 2.0f * kPi * static_cast<float>(i) / 7.0f;
-    const glm::vec3 d(std::cos(a), 0.0f, -std::sin(a));
+    const double a = 2.0 * kPi * i / 7.0;
+    const glm::vec3 d(CosF(a), 0.0f, -SinF(a));
     const glm::vec3 side = glm::vec3(-d.z, 0.0f, d.x) * 0.035f;
     const glm::vec3 mid = p + d * 0.14f + glm::vec3(0, 0.05f, 0);
     const glm::vec3 tip = p + d * 0.27f + glm::vec3(0, -0.04f, 0);
@@ -241,8 +241,8 @@ NSkarnel::CMesh BeaconTowerModel() {
   }
   b.Cylinder({0, 0.5f, 0}, 0.112f, 0.112f, 0.02f, 10, Shade(white, 0.9f));
   for (int i = 0; i < 10; ++i) {
-    const float a = 2.0f * kPi * (static_cast<float>(i) + 0.5f) / 10.0f;
-    b.Beam({0.105f * std::cos(a), 0.52f, -0.105f * std::sin(a)}, {0.105f * std::cos(a), 0.56f, -0.105f * std::sin(a)},
+    const double a = 2.0 * kPi * (i + 0.5) / 10.0;
+    b.Beam({0.105f * CosF(a), 0.52f, -0.105f * SinF(a)}, {0.105f * CosF(a), 0.56f, -0.105f * SinF(a)},
            0.003f, 4, kIron);
   }
   b.Cylinder({0, 0.556f, 0}, 0.108f, 0.108f, 0.004f, 10, kIron, false);
@@ -255,8 +255,8 @@ NSkarnel::CMesh FireBasketModel() {
   // An iron brazier on three legs with glowing coals, left of its node by the fire's offset.
   const glm::vec3 c(-0.02f, 0.0f, 0.0f);
   for (int i = 0; i < 3; ++i) {
-    const float a = 2.0f * kPi * static_cast<float>(i) / 3.0f;
-    b.Beam(c + glm::vec3(0.03f * std::cos(a), 0.0f, -0.03f * std::sin(a)), c + glm::vec3(0.018f * std::cos(a), 0.025f, -0.018f * std::sin(a)),
+    const double a = 2.0 * kPi * i / 3.0;
+    b.Beam(c + glm::vec3(0.03f * CosF(a), 0.0f, -0.03f * SinF(a)), c + glm::vec3(0.018f * CosF(a), 0.025f, -0.018f * SinF(a)),
            0.003f, 4, kIron);
   }
   b.Cylinder(c + glm::vec3(0, 0.022f, 0), 0.018f, 0.04f, 0.03f, 10, kIron, false);
@@ -297,7 +297,9 @@ struct SStation {
 SStation StationOf(const SShipType& s, float t) {
   SStation st;
   st.x = (t - 0.5f) * s.length;
-  const float w = t < 0.45f ? 0.72f + 0.28f * std::sin(t / 0.45f * kPi / 2) : std::pow(std::max(0.0f, std::cos((t - 0.45f) / 0.55f * kPi / 2)), 0.7f);
+  // Towards the bow the breadth falls as the cosine to the power 3/4 (square roots only).
+  const float bow = std::max(0.0f, CosF((t - 0.45) / 0.55 * kPi / 2));
+  const float w = t < 0.45f ? 0.72f + 0.28f * SinF(t / 0.45 * kPi / 2) : std::sqrt(bow) * std::sqrt(std::sqrt(bow));
   st.halfBeam = s.beam / 2 * w;
   float sheer = s.freeboard * (1.0f + 0.35f * (t - 0.5f) * (t - 0.5f) * 4.0f);
   if (s.castles) {
@@ -466,7 +468,7 @@ NSkarnel::CMesh GullBodyModel() {
   b.Beam({-0.03f, 0, 0}, {0.022f, 0.002f, 0}, 0.008f, 6, white);
   b.Beam({-0.03f, 0, 0}, {-0.036f, 0.001f, 0}, 0.006f, 6, grey);
   b.Beam({0.022f, 0.002f, 0}, {0.034f, 0.006f, 0}, 0.0055f, 6, white);
-  b.Push(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0.034f, 0.006f, 0)), -kPi / 2, glm::vec3(0, 0, 1)));
+  b.Push(TurnZ({0.034f, 0.006f, 0}, -kPi / 2));
   b.Cylinder({0, 0, 0}, 0.0025f, 0.0f, 0.012f, 4, SColour{236, 184, 40});
   b.Pop();
   b.TwoSided({{-0.034f, 0.001f, 0.0f}, {-0.05f, 0.0f, 0.01f}, {-0.05f, 0.0f, -0.01f}}, white);

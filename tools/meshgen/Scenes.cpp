@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <glm/geometric.hpp>
 
+#include "ExactMath.h"
+#include "MeshBuilder.h"
 #include "Models.h"
 #include "SceneWriter.h"
 
@@ -11,7 +13,6 @@ namespace {
 using A = CSceneWriter::Attributes;
 using W = CSceneWriter;
 
-constexpr float kPi = 3.14159265f;
 const glm::vec3 kEye(1.25f, 0.42f, 2.5f);
 const glm::vec3 kTarget(-0.9f, 0.3f, -2.6f);
 constexpr float kFov = 46.0f;
@@ -31,10 +32,10 @@ void Ship(W& w, const std::string& name, int type, glm::vec3 at, float yaw, cons
   w.Open("node", {{"name", name + "_seegang"}, {"play", "loop"}});
   const int keys = 5;
   for (int k = 0; k < keys; ++k) {
-    const float a = 2.0f * kPi * (static_cast<float>(k) / (keys - 1) + phase);
+    const double a = 2.0 * kPi * (static_cast<double>(k) / (keys - 1) + phase);
     w.Element("key", {{"t", std::to_string(k * 1200)},
-                      {"pos", W::Vec(glm::vec3(0.0f, 0.006f * std::sin(a), 0.0f))},
-                      {"rot", W::Vec(glm::vec3(1.6f * std::sin(a + 0.7f), 0.0f, 0.7f * std::cos(a)))}});
+                      {"pos", W::Vec(glm::vec3(0.0f, 0.006f * SinF(a), 0.0f))},
+                      {"rot", W::Vec(glm::vec3(1.6f * SinF(a + 0.7), 0.0f, 0.7f * CosF(a)))}});
   }
   w.Element("node", {{"name", "rumpf"}, {"mesh", "ships/schiff" + Index(type) + ".mesh"}});
   w.Element("node", {{"name", "flagge"}, {"mesh", "ships/flagge.mesh"}, {"pos", W::Vec(ShipFlagPosition(type))},
@@ -53,13 +54,13 @@ void GullPath(W& w, int index, float distance, float fromSide, float toSide, flo
   for (int k = 0; k < keys; ++k) {
     const float s = static_cast<float>(k) / (keys - 1);
     auto at = [&](float u) {
-      return centre + right * (fromSide + (toSide - fromSide) * u) + glm::vec3(forward.x, 0, forward.z) * (curve * std::sin(u * kPi)) +
-             glm::vec3(0.0f, height + climb * u + 0.05f * std::sin(u * 5.0f * kPi), 0.0f);
+      return centre + right * (fromSide + (toSide - fromSide) * u) + glm::vec3(forward.x, 0, forward.z) * (curve * SinF(u * kPi)) +
+             glm::vec3(0.0f, height + climb * u + 0.05f * SinF(u * 5.0 * kPi), 0.0f);
     };
     const glm::vec3 p = at(s);
     const glm::vec3 ahead = at(std::min(1.0f, s + 0.02f)) - at(std::max(0.0f, s - 0.02f));
-    const float yaw = std::atan2(-ahead.z, ahead.x) * 180.0f / kPi;
-    const float bank = -curve * 18.0f * std::cos(s * kPi) * (toSide > fromSide ? 1.0f : -1.0f);
+    const float yaw = static_cast<float>(Atan2(-ahead.z, ahead.x) * 180.0 / kPi);
+    const float bank = -curve * 18.0f * CosF(s * kPi) * (toSide > fromSide ? 1.0f : -1.0f);
     w.Element("key", {{"t", std::to_string(k * 1200)}, {"pos", W::Vec(p)}, {"rot", W::Vec(glm::vec3(bank, yaw, 0.0f))}});
   }
   w.Close();
