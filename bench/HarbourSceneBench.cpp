@@ -3,6 +3,8 @@
 // for after each frame.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +46,14 @@ struct SEngine {
   win::HWND window = nullptr;
 };
 
+// Processor time of the whole process, the renderer's threads included, in milliseconds: the
+// work a frame costs, which a busy machine does not inflate as it does the wall time.
+double ProcessMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+}
+
 SEngine& Engine() {
   static SEngine engine;
   return engine;
@@ -67,6 +77,7 @@ void DrawHarbour(benchmark::State& state, bool reflection) {
     harbour.OnDraw();
   }
   NSkarnel::FinishDrawing();
+  const double work = ProcessMilliseconds();
   for (auto _ : state) {
     e.now += 40;
     g_pRenderer->BeginScene();
@@ -74,6 +85,7 @@ void DrawHarbour(benchmark::State& state, bool reflection) {
     NSkarnel::FinishDrawing();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["work_ms"] = (ProcessMilliseconds() - work) / static_cast<double>(state.iterations());
   harbour.OnDestroy();
 }
 

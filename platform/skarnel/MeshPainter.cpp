@@ -12,6 +12,8 @@
 
 namespace NSkarnel {
 namespace {
+// The models are flat-shaded (a normal per face), so light and fog are worked out per vertex:
+// the same picture as per pixel, at a fraction of the cost on a software renderer.
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -21,40 +23,33 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uClipPlane;
 uniform vec4 uTint;
-out vec3 vNormal;
-out vec4 vColour;
-out vec3 vWorld;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  vColour = aColour * uTint;
-  gl_ClipDistance[0] = dot(world, uClipPlane);
-  gl_Position = uViewProjection * world;
-}
-)";
-
-const char* const kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColour;
-in vec3 vWorld;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColour;
 uniform vec2 uFog;
-out vec4 fColour;
+out vec4 vColour;
 void main() {
-  vec3 n = normalize(vNormal);
-  // Wrapped light: the sides turned from the sun keep a little of it, as painted scenery does.
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec4 colour = aColour * uTint;
+  // Wrapped light: the sides turned from the sun keep a little of it, as painted scenery does;
+  // light from the sky keeps the shape of what faces away.
   float sun = max((dot(n, -uSunDirection) + 0.3) / 1.3, 0.0);
-  // Light from the sky: faces turned away from the sun keep their shape.
   float sky = 0.6 + 0.4 * n.y;
-  vec3 lit = vColour.rgb * (uAmbient * sky + uSunColour * sun);
-  float fog = clamp((distance(vWorld, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
-  fColour = vec4(mix(lit, uFogColour, fog), vColour.a);
+  vec3 lit = colour.rgb * (uAmbient * sky + uSunColour * sun);
+  float fog = clamp((distance(world.xyz, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  vColour = vec4(mix(lit, uFogColour, fog), colour.a);
+  gl_ClipDistance[0] = dot(world, uClipPlane);
+  gl_Position = uViewProjection * world;
 }
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+out vec4 fColour;
+void main() { fColour = vColour; }
 )";
 }  // namespace
 
@@ -132,8 +127,10 @@ bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   glCullFace(GL_BACK);
   // A mirrored view turns the triangles' winding round.
   glFrontFace(glm::determinant(glm::mat3(pass.view)) < 0.0f ? GL_CW : GL_CCW);
-  glEnable(GL_BLEND);
+  // Blending only for what is see-through: on a software renderer it doubles a pixel's cost.
+  glDisable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  m_blending = false;
   if (pass.clip)
     glEnable(GL_CLIP_DISTANCE0);
   else
@@ -148,6 +145,13 @@ void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::ve
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4fv(program.Uniform("uTint"), 1, glm::value_ptr(tint));
+  if ((tint.a < 1.0f) != m_blending) {
+    m_blending = tint.a < 1.0f;
+    if (m_blending)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+  }
   glBindVertexArray(b.vao);
   glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
   ++m_drawn;

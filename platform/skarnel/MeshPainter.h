@@ -44,6 +44,7 @@ class CMeshPainter {
   uint32_t m_bufferSerial = 0;
   std::map<const CMesh*, SBuffers> m_buffers;
   size_t m_drawn = 0;
+  bool m_blending = false;
 };
 
 }  // namespace NSkarnel

@@ -13,24 +13,30 @@
 
 namespace NVlkExt {
 namespace {
-// The waves' slope at a point of the plane, shared by the per-vertex and per-pixel paths.
-const std::string kWaves = R"(uniform int uPerVertex;
-uniform int uWaveCount;
-uniform vec4 uWave[4];
-uniform float uWaveHeight[4];
+// The program is made for the set-up's way of working (per vertex or per pixel, and how many
+// waves) and for drawing with or without a mirrored picture, so that no pixel pays for a
+// choice at run time: on a software renderer the water is most of a frame's work.
+const char* const kWaves = R"(uniform vec4 uWave[WAVES + 1];
+uniform float uWaveHeight[WAVES + 1];
 uniform float uTime;
 uniform mat4 uTextureMatrix;
+// A parabola for the cosine: the waves need its shape, not its last digit, and it costs a
+// fraction of the real one on a software renderer.
+float WaveCos(float phase) {
+  float t = fract(phase * 0.15915494 + 0.75) * 2.0 - 1.0;
+  return 4.0 * t * (1.0 - abs(t));
+}
 vec3 WaveNormal(vec2 p) {
   vec2 slope = vec2(0.0);
-  for (int i = 0; i < uWaveCount; ++i) {
+  for (int i = 0; i < WAVES; ++i) {
     float phase = dot(uWave[i].xy, p) * uWave[i].z + uTime * uWave[i].w;
-    slope += uWaveHeight[i] * cos(phase) * uWave[i].xy;
+    slope += uWaveHeight[i] * WaveCos(phase) * uWave[i].xy;
   }
   return normalize(vec3(-slope.x, 1.0, -slope.y));
 }
 )";
 
-const std::string kVertexShader = "#version 330 core\n" + kWaves + R"(
+const char* const kVertexShader = R"(
 layout(location = 0) in vec2 aPlane;
 uniform mat4 uViewProjection;
 uniform vec4 uClipPlane;
@@ -40,14 +46,18 @@ out vec4 vReflection;
 void main() {
   vec4 world = vec4(aPlane.x, 0.0, aPlane.y, 1.0);
   vWorld = world.xyz;
-  vNormal = uPerVertex != 0 ? WaveNormal(aPlane) : vec3(0.0, 1.0, 0.0);
+#if PER_VERTEX
+  vNormal = WaveNormal(aPlane);
+#else
+  vNormal = vec3(0.0, 1.0, 0.0);
+#endif
   vReflection = uTextureMatrix * world;
   gl_ClipDistance[0] = dot(world, uClipPlane);
   gl_Position = uViewProjection * world;
 }
 )";
 
-const std::string kFragmentShader = "#version 330 core\n" + kWaves + R"(
+const char* const kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vReflection;
@@ -62,31 +72,41 @@ uniform float uDistortion;
 uniform float uOpacity;
 uniform vec2 uFade;
 uniform float uRadius;
-uniform int uHasReflection;
 uniform sampler2D uReflection;
 out vec4 fColour;
 void main() {
-  vec3 n = uPerVertex != 0 ? normalize(vNormal) : WaveNormal(vWorld.xz);
+#if PER_VERTEX
+  vec3 n = normalize(vNormal);
+  vec4 r = vReflection;
+#else
+  vec3 n = WaveNormal(vWorld.xz);
+  vec4 r = uTextureMatrix * vec4(vWorld, 1.0);
+#endif
   vec3 toEye = normalize(uEye - vWorld);
   float facing = max(dot(n, toEye), 0.0);
   float grazing = (1.0 - facing) * (1.0 - facing);
   float fresnel = mix(uReflectivity.x, uReflectivity.y, grazing * grazing);
   vec3 body = mix(uHorizon, uDeep, sqrt(facing));
+#if MIRROR
+  vec4 picture = texture(uReflection, r.xy / r.w + n.xz * uDistortion);
+  vec3 mirrored = mix(uHorizon, picture.rgb, picture.a);
+#else
   vec3 mirrored = uHorizon;
-  if (uHasReflection != 0) {
-    vec4 r = uPerVertex != 0 ? vReflection : uTextureMatrix * vec4(vWorld, 1.0);
-    vec2 at = r.xy / r.w + n.xz * uDistortion;
-    vec4 picture = texture(uReflection, at);
-    mirrored = mix(uHorizon, picture.rgb, picture.a);
-  }
+#endif
   vec3 colour = mix(body, mirrored, fresnel);
-  float glint = pow(max(dot(reflect(uSun, n), toEye), 0.0), uShininess);
+  // x to the power of the shininess, near 1 where the glints are: (1 - (1 - x) n / 4)^4.
+  float g = max(1.0 - (1.0 - max(dot(reflect(uSun, n), toEye), 0.0)) * uShininess * 0.25, 0.0);
+  float glint = (g * g) * (g * g);
   colour += uSpecular * glint;
   float rim = length(vWorld.xz) / uRadius;
-  float alpha = uOpacity * (1.0 - smoothstep(uFade.x, uFade.y, rim));
-  fColour = vec4(colour, alpha);
+  fColour = vec4(colour, uOpacity * (1.0 - smoothstep(uFade.x, uFade.y, rim)));
 }
 )";
+
+std::string Source(const char* body, bool perVertex, bool mirror, int waves) {
+  return "#version 330 core\n#define PER_VERTEX " + std::to_string(perVertex ? 1 : 0) + "\n#define MIRROR " +
+         std::to_string(mirror ? 1 : 0) + "\n#define WAVES " + std::to_string(waves) + "\n" + kWaves + body;
+}
 }  // namespace
 
 bool CWaterSurface::Setup(float size, int gridWidth, int gridHeight, const char* settingsFile, int flag) {
@@ -117,6 +137,16 @@ bool CWaterSurface::Setup(float size, int gridWidth, int gridHeight, const char*
   m_gridWidth = gridWidth;
   m_gridHeight = gridHeight;
   m_perVertex = flag != 0;
+  // Per vertex only waves of two cells or more show; shorter ones would flicker between vertices.
+  const float cell = m_size / static_cast<float>(std::max(m_gridWidth, m_gridHeight));
+  m_waveCount = 0;
+  for (int i = 0; i < m_settings.waveCount; ++i) {
+    const SWave& w = m_settings.waves[i];
+    if (m_perVertex && w.length < 2.0f * cell) continue;
+    const float k = 6.2831853f / w.length;
+    m_waves[m_waveCount] = glm::vec4(w.direction, k, k * w.speed);
+    m_heights[m_waveCount++] = w.height;
+  }
   m_time = 0;
   m_reflection = 0;
   m_uploaded = 0;
@@ -138,15 +168,23 @@ void CWaterSurface::Release() {
   if (m_active && m_scene) m_scene->DetachDrawable(this);
   m_active = false;
   m_reflection = 0;
-  m_objects.Release();
+  for (NSkarnel::CDeviceObjects& objects : m_objects) objects.Release();
 }
 
 void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   // The water is the mirror itself: it has no place in the mirrored picture.
   if (!m_active || (pass.flags & NSkarnel::kPassReflection)) return;
-  if (!m_objects.Ready("water", kVertexShader.c_str(), kFragmentShader.c_str())) return;
-  m_objects.BindArrays();
-  if (m_uploaded != m_objects.Serial()) {
+  const bool mirror = m_reflection != 0;
+  NSkarnel::CDeviceObjects& objects = m_objects[mirror ? 1 : 0];
+  const std::string vertex = Source(kVertexShader, m_perVertex, mirror, m_waveCount);
+  const std::string fragment = Source(kFragmentShader, m_perVertex, mirror, m_waveCount);
+  if (!objects.Ready("water", vertex.c_str(), fragment.c_str())) return;
+  // The plane's buffers live with the first set of objects, whichever program draws.
+  if (!m_objects[0].Ready("water", Source(kVertexShader, m_perVertex, false, m_waveCount).c_str(),
+                          Source(kFragmentShader, m_perVertex, false, m_waveCount).c_str()))
+    return;
+  m_objects[0].BindArrays();
+  if (m_uploaded != m_objects[0].Serial()) {
     std::vector<float> plane;
     std::vector<uint32_t> indices;
     const int w = m_gridWidth, h = m_gridHeight;
@@ -167,33 +205,19 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     m_indexCount = static_cast<int>(indices.size());
-    m_uploaded = m_objects.Serial();
+    m_uploaded = m_objects[0].Serial();
   }
 
-  NSkarnel::CGLProgram& p = m_objects.Program();
+  NSkarnel::CGLProgram& p = objects.Program();
   p.Use();
   const glm::mat4 viewProjection = pass.projection * pass.view;
   glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
   glUniformMatrix4fv(p.Uniform("uTextureMatrix"), 1, GL_FALSE, glm::value_ptr(m_textureMatrix));
   const glm::vec4 clip = pass.clip ? pass.clipPlane : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
   glUniform4fv(p.Uniform("uClipPlane"), 1, glm::value_ptr(clip));
-  glUniform1i(p.Uniform("uPerVertex"), m_perVertex ? 1 : 0);
-  // Per vertex only waves of two cells or more show; shorter ones would flicker between vertices.
-  const float cell = m_size / static_cast<float>(std::max(m_gridWidth, m_gridHeight));
-  glm::vec4 waves[SWaterSettings::kMaxWaves];
-  float heights[SWaterSettings::kMaxWaves];
-  int count = 0;
-  for (int i = 0; i < m_settings.waveCount; ++i) {
-    const SWave& w = m_settings.waves[i];
-    if (m_perVertex && w.length < 2.0f * cell) continue;
-    const float k = 6.2831853f / w.length;
-    waves[count] = glm::vec4(w.direction, k, k * w.speed);
-    heights[count++] = w.height;
-  }
-  glUniform1i(p.Uniform("uWaveCount"), count);
-  if (count > 0) {
-    glUniform4fv(p.Uniform("uWave"), count, glm::value_ptr(waves[0]));
-    glUniform1fv(p.Uniform("uWaveHeight"), count, heights);
+  if (m_waveCount > 0) {
+    glUniform4fv(p.Uniform("uWave"), m_waveCount, glm::value_ptr(m_waves[0]));
+    glUniform1fv(p.Uniform("uWaveHeight"), m_waveCount, m_heights);
   }
   // Seconds, wrapped so that the phases keep their precision in a long session.
   glUniform1f(p.Uniform("uTime"), static_cast<float>(m_time % 3600000u) / 1000.0f);
@@ -208,7 +232,6 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   glUniform1f(p.Uniform("uOpacity"), m_settings.opacity);
   glUniform2f(p.Uniform("uFade"), m_settings.fadeStart, m_settings.fadeEnd);
   glUniform1f(p.Uniform("uRadius"), m_size * 0.5f);
-  glUniform1i(p.Uniform("uHasReflection"), m_reflection ? 1 : 0);
   glUniform1i(p.Uniform("uReflection"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_reflection);

@@ -43,7 +43,11 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   uint32_t m_time = 0;
   uint32_t m_reflection = 0;
   glm::mat4 m_textureMatrix{1.0f};
-  NSkarnel::CDeviceObjects m_objects;
+  int m_waveCount = 0;
+  glm::vec4 m_waves[SWaterSettings::kMaxWaves];  // direction, wave number, angular speed
+  float m_heights[SWaterSettings::kMaxWaves] = {};
+  // Drawn without and with a mirrored picture; the plane's buffers live with the first.
+  NSkarnel::CDeviceObjects m_objects[2];
   uint32_t m_uploaded = 0;  // the device serial the grid was put on
   int m_indexCount = 0;
 };

@@ -38,14 +38,14 @@ const SColour kDoor{96, 60, 36};
 
 // Stone blocks drawn just in front of a wall facing +z, between x0 and x1, y0 and y1.
 void StoneCourses(CMeshBuilder& b, float x0, float x1, float y0, float y1, float z, CVariation& v) {
-  const float rowHeight = 0.045f;
+  const float rowHeight = 0.06f;
   int row = 0;
   for (float y = y0; y < y1 - 0.005f; y += rowHeight, ++row) {
     const float top = std::min(y + rowHeight - 0.004f, y1);
-    float x = x0 + (row % 2 ? 0.07f : 0.0f);
+    float x = x0 + (row % 2 ? 0.1f : 0.0f);
     if (row % 2) b.Quad({x0, y, z}, {x, y, z}, {x, top, z}, {x0, top, z}, Shade(kStone, v.Between(0.85f, 1.1f)));
     while (x < x1 - 0.01f) {
-      const float right = std::min(x + v.Between(0.11f, 0.17f), x1);
+      const float right = std::min(x + v.Between(0.16f, 0.26f), x1);
       b.Quad({x, y, z}, {right - 0.004f, y, z}, {right - 0.004f, top, z}, {x, top, z},
              Shade(kStone, v.Between(0.82f, 1.12f)));
       x = right;
