@@ -1,17 +1,11 @@
 #include "win/Rand.h"
 
-#include <cstdint>
-
 namespace win {
 namespace {
-uint32_t g_state = 1;
+CRand g_shared;
 }
 
-int rand() {
-  g_state = g_state * 214013u + 2531011u;
-  return static_cast<int>((g_state >> 16) & 0x7FFF);
-}
+int rand() { return g_shared.Next(); }
 
-void srand(unsigned seed) { g_state = seed; }
-
+void srand(unsigned int seed) { g_shared.Seed(seed); }
 }  // namespace win

@@ -8,6 +8,7 @@
 #include "App/ExtLoader.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "App/TextCache.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -105,6 +106,7 @@ void CMainGame::Enter() {
 }
 
 void CMainGame::OpenGameScreen() {
+  InitTextFormats();
   IMainGameScreens* screens = GetMainGameServices().screens;
   IWorldGame* game = GetWorldServices().game;
   CWelt& world = GetWelt();

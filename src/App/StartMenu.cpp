@@ -6,6 +6,7 @@
 #include "App/Application.h"
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
+#include "App/TextCache.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "skarnel/Skarnel.h"
@@ -41,6 +42,7 @@ CStartMenu* GetStartMenu() {
 }
 
 void CStartMenu::Enter() {
+  InitTextFormats();
   CW32SkarnelClient::Enter();
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(IDC_NORMAL);
   m_entered = true;

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "App/ExtLoader.h"
+#include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "kestrand/Logging.h"
 #include "vlkext/Features.h"
-#include "win/Rand.h"
 #include "win/Time.h"
 
 namespace {
@@ -135,7 +135,7 @@ void C3DHarbourScene::DestroyScene() {
 void C3DHarbourScene::SpawnGull() {
   CSceneSwitch own(m_sSceneName);
   char path[16];
-  std::snprintf(path, sizeof path, "moeve_0%d", win::rand() % 5);
+  std::snprintf(path, sizeof path, "moeve_0%d", InterfaceRandom().Next() % 5);
   try {
     VlkAutoPtr<NSkarnel::kInterfaceAnimated, NSkarnel::IAnimatedObject> pathNode;
     pathNode.Find(g_pScene->GetRootNode(), path);
@@ -189,7 +189,7 @@ void C3DHarbourScene::OnDraw() {
 
   // A gull flies a gull's life; the next one follows after a random moment.
   if (Now() - m_uGullTime > kGullLife && m_pGull) RemoveGull();
-  const uint32_t gap = static_cast<uint32_t>(win::rand() & 255);
+  const uint32_t gap = static_cast<uint32_t>(InterfaceRandom().Next() & 255);
   if (static_cast<int32_t>(now - (m_uGullTime + kGullLife + gap)) > 0) SpawnGull();
 
   g_pRenderer->SetViewport(viewport);

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "Frontend2D/Drawables/3DHarbourScene.h"
+#include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "support/EngineDevice.h"
 #include "support/EngineSettings.h"
 #include "vlkext/Features.h"
 #include "vlkext/WaterSurface.h"
-#include "win/Rand.h"
 
 namespace {
 class HarbourScene : public ::testing::Test {
@@ -103,7 +103,7 @@ TEST_F(HarbourScene, StepsFortyMillisecondsAtATimeAndDropsABacklogOverASecond) {
 }
 
 TEST_F(HarbourScene, AGullStartsAfterAGullsLifeAndFliesOneOfTheFivePaths) {
-  win::srand(7);
+  InterfaceRandom().Seed(7);
   const uint32_t built = device.now;
   harbour.OnCreate();
   ASSERT_EQ(harbour.GullTime(), built);
