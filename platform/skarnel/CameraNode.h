@@ -15,8 +15,6 @@ class CCameraNode final : public CSceneNode, public ICamera {
   glm::mat4 GetViewMatrix(float minHeight) override;
   glm::mat4 GetProjectionMatrix() override;
 
-  float FieldOfView() const { return m_fov; }
-
  private:
   float m_fov, m_near, m_far;
 };

@@ -4,7 +4,6 @@
 
 #include "skarnel/EngineAccess.h"
 #include "skarnel/EngineRenderer.h"
-#include "skarnel/EngineScene.h"
 
 namespace NSkarnel {
 
@@ -42,11 +41,6 @@ void DefineTargetTexture(unsigned texture, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-uint32_t EngineTime() {
-  CEngineScene* scene = RunningScene();
-  return scene ? scene->Now() : 0;
 }
 
 }  // namespace NSkarnel

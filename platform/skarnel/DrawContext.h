@@ -21,7 +21,5 @@ void ResetDrawState();
 // Gives the texture (a name of the current context) empty RGBA storage of the size, read
 // linearly and clamped at its edges: what a render target draws into.
 void DefineTargetTexture(unsigned texture, int width, int height);
-// The engine clock's present time in milliseconds; 0 while the engine is not running.
-uint32_t EngineTime();
 
 }  // namespace NSkarnel

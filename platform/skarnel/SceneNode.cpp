@@ -116,12 +116,6 @@ CSceneNode* CSceneNode::FindOwn(const INode* node) {
   return nullptr;
 }
 
-size_t CSceneNode::CountNodes() const {
-  size_t count = 1;
-  for (const auto& child : m_children) count += child->CountNodes();
-  return count;
-}
-
 void CSceneNode::Prepare() {
   // Spheres of the mesh and of every child, merged into one around them all. A path playing
   // anywhere below moves things: that subtree has no bounds and is always drawn.

@@ -57,8 +57,6 @@ class CSceneNode : public IAnimatedObject, public std::enable_shared_from_this<C
   std::shared_ptr<CSceneNode> RemoveChild(CSceneNode* child);
   const std::vector<std::shared_ptr<CSceneNode>>& Children() const { return m_children; }
   CSceneNode* Parent() const { return m_parent; }
-  // Nodes at and below this one.
-  size_t CountNodes() const;
   // The node at or below this one behind an interface pointer handed out; nullptr when the
   // pointer is none of them (a node deleted since, or one of another scene).
   CSceneNode* FindOwn(const INode* node);

@@ -53,7 +53,6 @@ void CParticleRenderer::Step() {
 }
 
 void CParticleRenderer::Render() {
-  m_drawn = 0;
   if (!m_running || !m_objects.Ready("particle", kVertexShader, kFragmentShader)) return;
   const glm::mat4 view = m_renderer3D->GetTransform(NSkarnel::kTransformView);
   const glm::mat4 projection = m_renderer3D->GetTransform(NSkarnel::kTransformProjection);
@@ -94,7 +93,6 @@ void CParticleRenderer::Render() {
             for (const auto& c : kCorners)
               m_vertices.insert(m_vertices.end(), {particle.position.x, particle.position.y, particle.position.z, c[0],
                                                    c[1], size, colour.r, colour.g, colour.b, colour.a});
-            ++m_drawn;
           }
         }
     if (m_vertices.empty()) continue;

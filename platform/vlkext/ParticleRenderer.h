@@ -22,9 +22,6 @@ class CParticleRenderer final : public IParticleRenderer {
   void Render() override;
   void Release() override;
 
-  bool IsRunning() const { return m_running; }
-  // Particles drawn by the last Render.
-  size_t Drawn() const { return m_drawn; }
 
  private:
   const CParticleLoader& m_loader;
@@ -32,7 +29,6 @@ class CParticleRenderer final : public IParticleRenderer {
   bool m_running = false;
   NSkarnel::CDeviceObjects m_objects;
   std::vector<float> m_vertices;
-  size_t m_drawn = 0;
 };
 
 }  // namespace NVlkExt

@@ -23,8 +23,6 @@ class CReflectionTarget final : public IReflectionTarget {
   glm::mat4 GetTextureMatrix() override { return m_textureMatrix; }
   void Release() override;
 
-  bool InPass() const { return m_inPass; }
-
  private:
   NSkarnel::IRenderer* m_renderer;
   NSkarnel::IRenderer3D* m_renderer3D;

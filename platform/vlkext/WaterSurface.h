@@ -29,7 +29,6 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   void Release() override;
   void Draw(const NSkarnel::SRenderPass& pass) override;
 
-  bool IsSetUp() const { return m_active; }
   // Milliseconds of wave time: 40 for every step.
   uint32_t Time() const { return m_time; }
 
