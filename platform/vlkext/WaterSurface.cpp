@@ -147,6 +147,10 @@ bool CWaterSurface::Setup(float size, int gridWidth, int gridHeight, const char*
     m_waves[m_waveCount] = glm::vec4(w.direction, k, k * w.speed);
     m_heights[m_waveCount++] = w.height;
   }
+  for (int mirror = 0; mirror < 2; ++mirror) {
+    m_vertexSource[mirror] = Source(kVertexShader, m_perVertex, mirror != 0, m_waveCount);
+    m_fragmentSource[mirror] = Source(kFragmentShader, m_perVertex, mirror != 0, m_waveCount);
+  }
   m_time = 0;
   m_reflection = 0;
   m_uploaded = 0;
@@ -174,15 +178,11 @@ void CWaterSurface::Release() {
 void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   // The water is the mirror itself: it has no place in the mirrored picture.
   if (!m_active || (pass.flags & NSkarnel::kPassReflection)) return;
-  const bool mirror = m_reflection != 0;
-  NSkarnel::CDeviceObjects& objects = m_objects[mirror ? 1 : 0];
-  const std::string vertex = Source(kVertexShader, m_perVertex, mirror, m_waveCount);
-  const std::string fragment = Source(kFragmentShader, m_perVertex, mirror, m_waveCount);
-  if (!objects.Ready("water", vertex.c_str(), fragment.c_str())) return;
+  const int mirror = m_reflection != 0 ? 1 : 0;
+  NSkarnel::CDeviceObjects& objects = m_objects[mirror];
+  if (!objects.Ready("water", m_vertexSource[mirror].c_str(), m_fragmentSource[mirror].c_str())) return;
   // The plane's buffers live with the first set of objects, whichever program draws.
-  if (!m_objects[0].Ready("water", Source(kVertexShader, m_perVertex, false, m_waveCount).c_str(),
-                          Source(kFragmentShader, m_perVertex, false, m_waveCount).c_str()))
-    return;
+  if (!m_objects[0].Ready("water", m_vertexSource[0].c_str(), m_fragmentSource[0].c_str())) return;
   m_objects[0].BindArrays();
   if (m_uploaded != m_objects[0].Serial()) {
     std::vector<float> plane;

@@ -46,6 +46,7 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   glm::vec4 m_waves[SWaterSettings::kMaxWaves];  // direction, wave number, angular speed
   float m_heights[SWaterSettings::kMaxWaves] = {};
   // Drawn without and with a mirrored picture; the plane's buffers live with the first.
+  std::string m_vertexSource[2], m_fragmentSource[2];
   NSkarnel::CDeviceObjects m_objects[2];
   uint32_t m_uploaded = 0;  // the device serial the grid was put on
   int m_indexCount = 0;
