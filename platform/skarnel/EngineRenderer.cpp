@@ -76,6 +76,8 @@ bool CEngineRenderer::CreateDevice(int, win::HWND window, PresentationParameters
     m_window = nullptr;
     return false;
   }
+  static uint32_t s_devices = 0;
+  m_serial = m_nullDevice ? 0 : ++s_devices;
   if (m_window) {
     win::WindowPainter painter;
     painter.drawBitmap = [this](const uint32_t* argb, int w, int h, int sx, int sy, int sw, int sh, win::RECT dest) {
@@ -160,6 +162,7 @@ void CEngineRenderer::ReleaseDevice() {
   if (m_window) win::SetWindowPainter(m_window, win::WindowPainter{});
   m_window = nullptr;
   m_width = m_height = 0;
+  m_serial = 0;
   m_viewport = Viewport{};
 }
 
@@ -169,6 +172,8 @@ void CEngineRenderer::DrawBitmap(const uint32_t* argb, int width, int height, Pi
   if (Empty(source) || Empty(FromRect(dest))) return;
   m_backend->DrawBitmap(argb, width, source, dest);
 }
+
+bool CEngineRenderer::MakeCurrentForDrawing() { return m_backend && m_backend->MakeCurrentForDrawing(); }
 
 bool CEngineRenderer::Save(int format, int quality, const char* path) {
   if (!m_backend || format != kPictureJpeg || !path || !*path) return false;

@@ -33,6 +33,11 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
 
   bool Save(int format, int quality, const char* path) override;
 
+  // The device's context current for 3D drawing; false without a device that draws.
+  bool MakeCurrentForDrawing();
+  // Changes with every device made or released; 0 while none draws.
+  uint32_t DeviceSerial() const { return m_serial; }
+
  private:
   // Size, display mode and viewport from the parameters. False when the back buffer could
   // not be made (the old one stays) or the display mode could not be switched.
@@ -45,6 +50,7 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   win::HWND m_window = nullptr;
   int m_width = 0, m_height = 0;
   Viewport m_viewport;
+  uint32_t m_serial = 0;
 };
 
 }  // namespace NSkarnel

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "kestrand/Logging.h"
+#include "skarnel/EngineAccess.h"
 #include "skarnel/EngineException.h"
 #include "skarnel/EngineRenderer.h"
+#include "skarnel/EngineRenderer3D.h"
 #include "skarnel/EngineScene.h"
 #include "win/Window.h"
 
@@ -12,18 +14,23 @@ namespace NSkarnel {
 namespace {
 // The interfaces whose operations are still to come.
 class CEngineRenderer2D final : public IRenderer2D {};
-class CEngineRenderer3D final : public IRenderer3D {};
 class CEngineTextureManager final : public ITextureManager {};
 class CEngineUnused final : public IUnused {};
 
 struct Engine {
-  explicit Engine(bool nullDevice) : renderer(nullDevice) {}
+  explicit Engine(bool nullDevice)
+      : renderer(nullDevice), scene(&factory, [this] {
+          Viewport v;
+          renderer.GetViewport(&v);
+          return v;
+        }),
+        renderer3D(scene) {}
   CEngineExceptionFactory factory;
   CEngineRenderer renderer;
   CEngineRenderer2D renderer2D;
+  CEngineScene scene;
   CEngineRenderer3D renderer3D;
   CEngineTextureManager textures;
-  CEngineScene scene;
   CEngineUnused unused;
 };
 
@@ -67,6 +74,10 @@ void ExitSkarnel() {
   g_engine = nullptr;
   CEngineException::FreeHandled();
 }
+
+CEngineRenderer* RunningRenderer() { return g_engine ? &g_engine->renderer : nullptr; }
+CEngineScene* RunningScene() { return g_engine ? &g_engine->scene : nullptr; }
+CEngineRenderer3D* RunningRenderer3D() { return g_engine ? &g_engine->renderer3D : nullptr; }
 
 void UseNullDevice(bool on) { g_nullDevice = on; }
 
