@@ -57,6 +57,7 @@ void CEngineRenderer::Clear(uint32_t flags, uint32_t count, const void* rects, u
 
 bool CEngineRenderer::CreateDevice(int, win::HWND window, PresentationParameters* params, uint32_t, int, int) {
   ReleaseDevice();
+  ++m_generation;
   if (!params) return false;
   win::HWND target = params->window ? params->window : window;
   if (m_nullDevice) {
@@ -157,6 +158,7 @@ void CEngineRenderer::ReleaseDevice() {
   m_backend->SetFullscreen(false, m_width, m_height);
   // The context goes before the painter: the window keeps its SDL window only while painted.
   m_backend.reset();
+  ++m_generation;
   if (m_window) win::SetWindowPainter(m_window, win::WindowPainter{});
   m_window = nullptr;
   m_width = m_height = 0;
@@ -170,13 +172,20 @@ void CEngineRenderer::DrawBitmap(const uint32_t* argb, int width, int height, Pi
   m_backend->DrawBitmap(argb, width, source, dest);
 }
 
+bool CEngineRenderer::BeginDrawing() {
+  if (!dynamic_cast<CGLBackend*>(m_backend.get())) return false;
+  m_backend->BeginScene();
+  return true;
+}
+
 bool CEngineRenderer::Save(int format, int quality, const char* path) {
-  if (!m_backend || format != kPictureJpeg || !path || !*path) return false;
+  if (!m_backend || (format != kPictureJpeg && format != kPicturePng) || !path || !*path) return false;
   std::vector<uint32_t> pixels = m_backend->ReadBackBuffer();
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), m_width, m_height, 32, m_width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return false;
-  bool ok = IMG_SaveJPG(surface, path, std::clamp(quality, 0, 100)) == 0;
+  bool ok = format == kPicturePng ? IMG_SavePNG(surface, path) == 0
+                                   : IMG_SaveJPG(surface, path, std::clamp(quality, 0, 100)) == 0;
   SDL_FreeSurface(surface);
   if (!ok) NKestrand::Log().Printf(0, "Skarnel: cannot save the picture %s: %s\n", path, SDL_GetError());
   return ok;

@@ -33,6 +33,13 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
 
   bool Save(int format, int quality, const char* path) override;
 
+  // For the 2D renderer: makes the device's context current with the back buffer bound;
+  // false without a device that draws (none, or the null device).
+  bool BeginDrawing();
+  // Changes whenever a device is made or released, so that objects of an earlier device are
+  // known as gone.
+  uint32_t DeviceGeneration() const { return m_generation; }
+
  private:
   // Size, display mode and viewport from the parameters. False when the back buffer could
   // not be made (the old one stays) or the display mode could not be switched.
@@ -45,6 +52,7 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   win::HWND m_window = nullptr;
   int m_width = 0, m_height = 0;
   Viewport m_viewport;
+  uint32_t m_generation = 1;
 };
 
 }  // namespace NSkarnel

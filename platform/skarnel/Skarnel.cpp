@@ -5,24 +5,24 @@
 #include "kestrand/Logging.h"
 #include "skarnel/EngineException.h"
 #include "skarnel/EngineRenderer.h"
+#include "skarnel/EngineRenderer2D.h"
 #include "skarnel/EngineScene.h"
+#include "skarnel/EngineTextureManager.h"
 #include "win/Window.h"
 
 namespace NSkarnel {
 namespace {
 // The interfaces whose operations are still to come.
-class CEngineRenderer2D final : public IRenderer2D {};
 class CEngineRenderer3D final : public IRenderer3D {};
-class CEngineTextureManager final : public ITextureManager {};
 class CEngineUnused final : public IUnused {};
 
 struct Engine {
-  explicit Engine(bool nullDevice) : renderer(nullDevice) {}
+  explicit Engine(bool nullDevice) : renderer(nullDevice), textures(factory), renderer2D(renderer, textures) {}
   CEngineExceptionFactory factory;
   CEngineRenderer renderer;
+  CEngineTextureManager textures;
   CEngineRenderer2D renderer2D;
   CEngineRenderer3D renderer3D;
-  CEngineTextureManager textures;
   CEngineScene scene;
   CEngineUnused unused;
 };

@@ -1,0 +1,215 @@
+#include "skarnel/EngineRenderer2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kestrand/Logging.h"
+#include "skarnel/GL2DPipeline.h"
+
+namespace NSkarnel {
+namespace {
+// A pass larger than this is drawn in pieces, so that a runaway caller cannot grow the
+// buffers without end.
+constexpr size_t kMaxPassVertices = 1u << 20;
+
+// One Sutherland-Hodgman step: keeps the part of the polygon where inside(corner) >= 0.
+template <class C, class F>
+int ClipEdge(const C* in, int count, C* out, F distance) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const C& a = in[i];
+    const C& b = in[(i + 1) % count];
+    const float da = distance(a), db = distance(b);
+    if (da >= 0) out[n++] = a;
+    if ((da >= 0) != (db >= 0)) {
+      const float t = da / (da - db);
+      out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    }
+  }
+  return n;
+}
+}  // namespace
+
+CEngineRenderer2D::CEngineRenderer2D(CEngineRenderer& renderer, CEngineTextureManager& textures)
+    : m_renderer(renderer), m_textures(textures) {}
+
+CEngineRenderer2D::~CEngineRenderer2D() {
+  // The device's context may be gone already: a pipeline of an earlier device is forgotten.
+  if (m_pipeline && (m_pipelineGeneration != m_renderer.DeviceGeneration() || !m_renderer.BeginDrawing()))
+    m_pipeline->Abandon();
+}
+
+void CEngineRenderer2D::Reset() {
+  m_colour = 0xFFFFFFFFu;
+  m_texture = 0;
+  m_mode = kDrawPicture;
+  m_blend = kBlendAlpha;
+  m_clipping = false;
+  m_clip = win::RECT{};
+}
+
+void CEngineRenderer2D::Begin2D() {
+  if (m_depth++ > 0) return;
+  Reset();
+  m_vertices.clear();
+  m_indices.clear();
+  m_batches.clear();
+  m_running = Render2DStats{};
+  OpenBatch();
+}
+
+void CEngineRenderer2D::OpenBatch() {
+  SBatch2D b;
+  b.blend = m_blend;
+  b.firstIndex = static_cast<uint32_t>(m_indices.size());
+  m_batches.push_back(b);
+}
+
+uint32_t CEngineRenderer2D::SetBlendMode(uint32_t mode) {
+  const uint32_t previous = m_blend;
+  m_blend = mode;
+  return previous;
+}
+
+void CEngineRenderer2D::GetClipRect(win::RECT* rect) const {
+  if (rect) *rect = m_clip;
+}
+
+uint32_t CEngineRenderer2D::SlotFor(TextureHandle texture) {
+  if (m_batches.empty() || m_batches.back().blend != m_blend) {
+    if (!m_batches.empty() && m_batches.back().indexCount == 0)
+      m_batches.back().blend = m_blend;
+    else
+      OpenBatch();
+  }
+  SBatch2D* b = &m_batches.back();
+  if (texture == 0) return 0;
+  for (uint32_t i = 0; i < b->textureCount; ++i)
+    if (b->textures[i] == texture) return i;
+  if (b->textureCount == kBatchTextures) {
+    OpenBatch();
+    b = &m_batches.back();
+  }
+  b->textures[b->textureCount] = texture;
+  return b->textureCount++;
+}
+
+void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured) {
+  if (m_depth == 0 || count < 3) return;
+  Corner a[8], b[8];
+  std::copy(corners, corners + count, a);
+  int n = count;
+  if (m_clipping) {
+    const float l = float(m_clip.left), t = float(m_clip.top), r = float(m_clip.right), btm = float(m_clip.bottom);
+    if (r <= l || btm <= t) return;
+    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
+    n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
+    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
+    n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
+    if (n < 3) return;
+  }
+  if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
+  const TextureHandle texture = textured ? m_texture : 0;
+  const uint32_t mode = texture ? m_mode : kDrawFlat;
+  const uint32_t slot = SlotFor(texture);
+  const uint32_t flags = slot | (mode << 4);
+  const uint32_t first = static_cast<uint32_t>(m_vertices.size());
+  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, m_colour, flags});
+  for (int i = 1; i + 1 < n; ++i) {
+    m_indices.push_back(first);
+    m_indices.push_back(first + uint32_t(i));
+    m_indices.push_back(first + uint32_t(i) + 1);
+  }
+  m_batches.back().indexCount += uint32_t(3 * (n - 2));
+  ++m_running.quads;
+}
+
+void CEngineRenderer2D::DrawRect(const FRect& dest, const FRect* source) {
+  if (dest.right <= dest.left || dest.bottom <= dest.top) return;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  const bool textured = m_texture != 0 && m_mode != kDrawFlat && m_textures.IsValid(m_texture);
+  if (textured && source) {
+    const float w = float(m_textures.GetWidth(m_texture)), h = float(m_textures.GetHeight(m_texture));
+    u0 = source->left / w;
+    v0 = source->top / h;
+    u1 = source->right / w;
+    v1 = source->bottom / h;
+  }
+  const Corner c[4] = {{dest.left, dest.top, u0, v0},
+                       {dest.right, dest.top, u1, v0},
+                       {dest.right, dest.bottom, u1, v1},
+                       {dest.left, dest.bottom, u0, v1}};
+  PushPolygon(c, 4, textured);
+}
+
+void CEngineRenderer2D::Blit(int x, int y, const win::RECT* source) {
+  if (!m_textures.IsValid(m_texture)) return;
+  FRect part{0, 0, float(m_textures.GetWidth(m_texture)), float(m_textures.GetHeight(m_texture))};
+  if (source) part = FRect{float(source->left), float(source->top), float(source->right), float(source->bottom)};
+  DrawRect(FRect{float(x), float(y), float(x) + (part.right - part.left), float(y) + (part.bottom - part.top)},
+           &part);
+}
+
+void CEngineRenderer2D::DrawLineList(const FPoint* points, uint32_t count, float width) {
+  if (!points || !(width > 0)) return;
+  for (uint32_t i = 0; i + 1 < count; i += 2) {
+    // Through the pixel centres, ends included, as wide as asked.
+    const float x0 = points[i].x + 0.5f, y0 = points[i].y + 0.5f;
+    const float x1 = points[i + 1].x + 0.5f, y1 = points[i + 1].y + 0.5f;
+    float dx = x1 - x0, dy = y1 - y0;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+      dx /= length;
+      dy /= length;
+    } else {
+      dx = 1;
+      dy = 0;
+    }
+    const float h = width * 0.5f;
+    const float ex = dx * h, ey = dy * h;  // along the line
+    const float nx = -dy * h, ny = dx * h;  // across it
+    const Corner c[4] = {{x0 - ex + nx, y0 - ey + ny, 0, 0},
+                         {x1 + ex + nx, y1 + ey + ny, 0, 0},
+                         {x1 + ex - nx, y1 + ey - ny, 0, 0},
+                         {x0 - ex - nx, y0 - ey - ny, 0, 0}};
+    PushPolygon(c, 4, false);
+  }
+}
+
+void CEngineRenderer2D::End2D() {
+  if (m_depth == 0 || --m_depth > 0) return;
+  m_batches.erase(std::remove_if(m_batches.begin(), m_batches.end(), [](const SBatch2D& b) { return b.indexCount == 0; }),
+                  m_batches.end());
+  m_running.batches = uint32_t(m_batches.size());
+  for (const SBatch2D& b : m_batches) m_running.textures += b.textureCount;
+  m_stats = m_running;
+  if (!m_renderer.BeginDrawing()) {
+    // No device that draws: the pass is counted and dropped; released textures have no
+    // device copies to free.
+    m_textures.DeadDeviceTextures().clear();
+    return;
+  }
+  const uint32_t generation = m_renderer.DeviceGeneration();
+  if (m_pipeline && m_pipelineGeneration != generation) {
+    m_pipeline->Abandon();
+    m_pipeline.reset();
+    m_pipelineFailed = false;
+  }
+  if (!m_pipeline && !m_pipelineFailed) {
+    std::string error;
+    m_pipeline = CGL2DPipeline::Create(&error);
+    m_pipelineGeneration = generation;
+    if (!m_pipeline) {
+      m_pipelineFailed = true;
+      NKestrand::Log().Printf(0, "Skarnel: no 2D drawing: %s\n", error.c_str());
+    }
+  }
+  if (!m_pipeline) return;
+  Viewport viewport;
+  m_renderer.GetViewport(&viewport);
+  m_renderer.SetViewport(viewport);  // 3D drawing may have moved the device's viewport
+  m_pipeline->Draw(m_vertices, m_indices, m_batches, int(viewport.width), int(viewport.height), m_textures, generation);
+}
+
+}  // namespace NSkarnel
