@@ -23,6 +23,8 @@ class CTTipDrawable : public CDrawable {
   void SetTTipDelay(uint32_t milliseconds) { m_delay = milliseconds; }
   // Fits the box to the text.
   virtual void AdjustSize();
+  // Where the tooltip is put relative to the mouse.
+  virtual CPoint PlacementOffset() const { return CPoint{12, 20}; }
 
   bool LoadProperties(CPlexaFile& file) override;
   bool SaveProperties(CPlexaFile& file) const override;

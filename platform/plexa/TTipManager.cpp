@@ -65,7 +65,7 @@ void CTTipManager::MouseMoved(CPoint point, CDrawable* hovered) {
     m_since = 0;
     if (m_shown && m_shown != hovered) Hide();
   }
-  if (m_shown && m_window && m_window->Floating()) m_window->SetAbsPos(point + kOffset);
+  if (m_shown && m_window && m_window->Floating()) m_window->SetAbsPos(point + m_window->PlacementOffset());
 }
 
 void CTTipManager::Hide() {
@@ -84,7 +84,7 @@ void CTTipManager::Update(uint32_t now) {
   CTTipDrawable* window = Window();
   if (!window || uint32_t(now - m_since) < window->TTipDelay()) return;
   window->SetTTipText(d->TooltipText());
-  window->SetAbsPos(m_mouse + kOffset);
+  window->SetAbsPos(m_mouse + window->PlacementOffset());
   window->ToFront();
   window->Show(true);
   m_shown = d;

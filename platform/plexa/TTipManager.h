@@ -19,9 +19,6 @@ constexpr const char* DEFAULT_TTIP_GROUP = "DEFAULT_TTIP_GROUP";
 
 class CTTipManager : public IObjectWatcher {
  public:
-  // Where the tooltip goes relative to the mouse.
-  static constexpr CPoint kOffset{12, 20};
-
   explicit CTTipManager(CWindowManager* window = nullptr);
   ~CTTipManager();
   CTTipManager(const CTTipManager&) = delete;

@@ -1,5 +1,7 @@
 #include "App/EngineHost.h"
 
+#include "plexa/EngineLink.h"
+
 NSkarnel::IExceptionFactory* g_pSkarnelExceptions = nullptr;
 NSkarnel::IRenderer* g_pRenderer = nullptr;
 NSkarnel::IRenderer2D* g_pRenderer2D = nullptr;
@@ -40,13 +42,17 @@ int StartEngine(uint32_t keyA, uint32_t keyB, int flag1, int flag2, NSkarnel::IE
 }
 
 int StartEngine() {
-  return StartEngine(ENGINE_KEY_A, ENGINE_KEY_B, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D,
-                     &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
+  const int result = StartEngine(ENGINE_KEY_A, ENGINE_KEY_B, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D,
+                                 &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
+  // The 2D library draws through the engine the program holds.
+  if (result) NPlexa::SetEngine(g_pRenderer2D, g_pTextureMgr);
+  return result;
 }
 
 void StopEngine() {
   if (--g_useCount > 0) return;
   if (g_loaded) {
+    NPlexa::SetEngine(nullptr, nullptr);
     try {
       g_exit();
     } catch (NSkarnel::IBaseException* e) {

@@ -8,6 +8,7 @@
 #include "App/ExtLoader.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -70,6 +71,7 @@ CMainGame::CMainGame() : m_pServer(NKestrand::PluginManager().Find<ISkarnelServe
 
 void CMainGame::Init() {
   CW32SkarnelClient::Init();
+  RegisterMainGameDrawables();
   if (IMainGameScreens* screens = GetMainGameServices().screens) screens->Init();
   win::ShowCursor(win::TRUE);
 }
