@@ -8,6 +8,7 @@
 #include "plexa/RenderData.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/Text.h"
+#include "plexa/WindowManager.h"
 
 namespace NPlexa {
 
@@ -36,6 +37,7 @@ void CButton::SetChecked(bool checked) {
 }
 
 void CButton::Click() {
+  CWindowManager::CBusy busy;  // a handler may close the screen of this very button
   if (m_toggle) {
     m_checked = !m_checked;
     m_look = RestingLook(m_over);

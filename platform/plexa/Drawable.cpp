@@ -272,9 +272,10 @@ void CDrawable::InsertAfter(CDrawable* other) {
   CDrawable* p = other->ParentDrawable();
   if (!p) return;
   SetParent(p);
+  // From the end, so that taking this out does not move the other one.
+  p->MoveChild(this, p->Children().size());
   const auto& c = p->Children();
-  const size_t at = size_t(std::find(c.begin(), c.end(), other) - c.begin());
-  p->MoveChild(this, at);
+  p->MoveChild(this, size_t(std::find(c.begin(), c.end(), other) - c.begin()));
 }
 
 void CDrawable::InsertBefore(CDrawable* other) {
@@ -282,10 +283,9 @@ void CDrawable::InsertBefore(CDrawable* other) {
   CDrawable* p = other->ParentDrawable();
   if (!p) return;
   SetParent(p);
-  p->MoveChild(this, 0);  // out of the way, then right in front of the other
+  p->MoveChild(this, p->Children().size());
   const auto& c = p->Children();
-  const size_t at = size_t(std::find(c.begin(), c.end(), other) - c.begin());
-  p->MoveChild(this, at + 1);
+  p->MoveChild(this, size_t(std::find(c.begin(), c.end(), other) - c.begin()) + 1);
 }
 
 void CDrawable::SetFocus() {

@@ -4,15 +4,17 @@
 
 namespace NPlexa {
 namespace {
+// Kept to the very end of the process (never destroyed): objects of static lifetime (the game
+// states) go after every function-local static, and still tell the watchers.
 std::vector<IObjectWatcher*>& Watchers() {
-  static std::vector<IObjectWatcher*> watchers;
-  return watchers;
+  static auto* watchers = new std::vector<IObjectWatcher*>;
+  return *watchers;
 }
 // Objects whose filter lists name a filter that went: filters are plain pointers, so every
 // object that goes is taken out of the filter lists of the objects that still hold it.
 std::vector<CObject*>& FilterHolders() {
-  static std::vector<CObject*> holders;
-  return holders;
+  static auto* holders = new std::vector<CObject*>;
+  return *holders;
 }
 }  // namespace
 

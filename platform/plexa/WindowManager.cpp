@@ -14,8 +14,8 @@ namespace {
 // button it runs for.
 int g_busy = 0;
 std::vector<CDrawable*>& PendingDeletes() {
-  static std::vector<CDrawable*> pending;
-  return pending;
+  static auto* pending = new std::vector<CDrawable*>;  // outlives every drawable, as above
+  return *pending;
 }
 
 void FlushDeletes() {
@@ -30,13 +30,10 @@ void FlushDeletes() {
 bool Live(const CDrawable* d) { return d && !(d->Flags() & CDrawable::FLAG_DESTROYED); }
 }  // namespace
 
-class CWindowManager::CBusy {
- public:
-  CBusy() { ++g_busy; }
-  ~CBusy() {
-    if (--g_busy == 0) FlushDeletes();
-  }
-};
+CWindowManager::CBusy::CBusy() { ++g_busy; }
+CWindowManager::CBusy::~CBusy() {
+  if (--g_busy == 0) FlushDeletes();
+}
 
 CWindowManager::CWindowManager(CObject* client) : m_client(client), m_root("", nullptr) {
   CObject::AddWatcher(this);

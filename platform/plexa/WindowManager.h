@@ -67,6 +67,15 @@ class CWindowManager : public IObjectWatcher {
   // For drawables: index by name, and the destruction that waits for the running event.
   void Register(CDrawable* drawable);
   void Unregister(CDrawable* drawable);
+  // While one lives, destroyed drawables wait to be deleted (a handler may destroy the
+  // drawable whose signal it runs for).
+  class CBusy {
+   public:
+    CBusy();
+    ~CBusy();
+    CBusy(const CBusy&) = delete;
+    CBusy& operator=(const CBusy&) = delete;
+  };
   static void QueueDelete(CDrawable* drawable);
   // A drawable deleted otherwise (with its parent) leaves the queue.
   static void ForgetPending(CDrawable* drawable);
@@ -75,7 +84,6 @@ class CWindowManager : public IObjectWatcher {
   void ObjectGone(CObject* object) override;
 
  private:
-  class CBusy;
   void UpdateHover();
   CDrawable* HitIn(CDrawable* d, CPoint point, const CRect& clip) const;
 

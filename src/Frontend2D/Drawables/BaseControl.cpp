@@ -7,11 +7,19 @@
 
 using NPlexa::CDrawable;
 
-CBaseControl::CBaseControl() : NPlexa::CObject("", nullptr) {}
+CBaseControl::CBaseControl() : NPlexa::CObject("", nullptr) { NPlexa::CObject::AddWatcher(this); }
 
 CBaseControl::~CBaseControl() {
+  NPlexa::CObject::RemoveWatcher(this);
   if (m_screen) m_screen->Destroy();
   if (m_modalBg) m_modalBg->Destroy();
+}
+
+void CBaseControl::ObjectGone(NPlexa::CObject* object) {
+  if (object == m_screen) m_screen = nullptr;
+  if (object == m_modalBg) m_modalBg = nullptr;
+  for (auto it = m_childCache.begin(); it != m_childCache.end();)
+    it = it->second == object ? m_childCache.erase(it) : std::next(it);
 }
 
 CDrawable* CBaseControl::FindDrawable(const std::string& name) {

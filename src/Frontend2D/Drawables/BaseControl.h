@@ -15,7 +15,7 @@
 #include "plexa/SigC.h"
 #include "plexa/WindowManager.h"
 
-class CBaseControl : public NPlexa::CObject, public virtual SigC::Object {
+class CBaseControl : public NPlexa::CObject, public NPlexa::IObjectWatcher, public virtual SigC::Object {
  public:
   CBaseControl();
   // Destroys a screen and modal background still there, without a signal.
@@ -60,6 +60,10 @@ class CBaseControl : public NPlexa::CObject, public virtual SigC::Object {
 
   // A loaded drawable of that name in the current game state's window, nullptr for none.
   static NPlexa::CDrawable* FindDrawable(const std::string& name);
+
+  // A drawable the controller points at went (its window closed before the controller did):
+  // the controller forgets it. Derived controllers forget their own controls here too.
+  void ObjectGone(NPlexa::CObject* object) override;
 
  private:
   NPlexa::CDrawable* m_screen = nullptr;

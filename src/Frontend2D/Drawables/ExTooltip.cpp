@@ -38,9 +38,10 @@ void CExTooltip::AdjustSize() {
   m_textBox->SetText(text);
   int width, height;
   if (m_textBox->GetTextHeight() > m_height || text.find(u'<') != std::u16string::npos) {
+    const bool wrap = m_textBox->IsWrap();
     m_textBox->SetWrapping(false);
     const int natural = m_textBox->GetWidth();
-    m_textBox->SetWrapping(true);
+    m_textBox->SetWrapping(wrap);
     width = std::min(m_maxWidth, natural);
     height = m_textBox->GetTextHeight() + 4;
   } else {

@@ -244,8 +244,10 @@ NPlexa::CButton* CGenericDialog::GetButton(int index) const {
 }
 
 void CGenericDialog::DestroyButtons() {
-  for (NPlexa::CButton* b : m_buttons) b->Destroy();
-  m_buttons.clear();
+  // Taken out first: each one going is reported back here.
+  std::vector<NPlexa::CButton*> buttons;
+  buttons.swap(m_buttons);
+  for (NPlexa::CButton* b : buttons) b->Destroy();
 }
 
 void CGenericDialog::ClearButtons() {
@@ -325,8 +327,6 @@ void CGenericDialog::ScrollTextOn(int visibleHeight) {
       m_textBox = static_cast<NPlexa::CTextBoxEx*>(entry->drawable);
       m_textBox->SetPos(0, 0);
       m_textBox->Show(true);
-    } else {
-      delete entry;
     }
   }
   if (const auto& hook = KeyBlockHook()) hook(true);
@@ -388,6 +388,32 @@ void CGenericDialog::UpdateLayout() {
     const int bottom = Shown(m_buttonBar) ? m_buttonBar->Pos().y : H;
     m_bgImage->SetPos((screen->Width() - m_bgImage->Width()) / 2, top + (bottom - top - m_bgImage->Height()) / 2);
   }
+}
+
+void CGenericDialog::ObjectGone(NPlexa::CObject* object) {
+  CScrollListControl::ObjectGone(object);
+  if (object == m_buttonBarScreen) {
+    BarHolders().erase(m_buttonBarScreen);
+    m_buttonBarScreen = nullptr;
+  }
+  auto forget = [object](auto*& part) {
+    if (part && static_cast<NPlexa::CObject*>(part) == object) part = nullptr;
+  };
+  forget(m_background);
+  forget(m_caption);
+  forget(m_captionBg);
+  forget(m_textBox);
+  forget(m_body);
+  forget(m_buttonBar);
+  forget(m_footLine);
+  forget(m_right);
+  forget(m_left);
+  forget(m_bgImage);
+  forget(m_darkBg);
+  for (CDrawable*& t : m_templates) forget(t);
+  m_buttons.erase(std::remove_if(m_buttons.begin(), m_buttons.end(),
+                                 [object](NPlexa::CButton* b) { return static_cast<NPlexa::CObject*>(b) == object; }),
+                  m_buttons.end());
 }
 
 void CGenericDialog::ResetControls() {

@@ -41,6 +41,7 @@ class CGenericDialog : public CScrollListControl {
   void CreateCopy(const std::string& copyName, const std::string& file, NPlexa::CObject* parent) override;
   void Close() override;
   void ResetControls() override;
+  void ObjectGone(NPlexa::CObject* object) override;
   virtual void ClearButtons();
   virtual void UpdateSize();
   virtual void UpdateLayout();

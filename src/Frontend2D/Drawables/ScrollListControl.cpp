@@ -90,9 +90,14 @@ int CScrollListControl::IndexOf(const CScrollListEntry* entry) const {
 
 bool CScrollListControl::InsertCopy(int id, const std::string& className, CDrawable* entryTemplate,
                                     CScrollListEntry* entry, bool atEnd) {
-  if (!entryTemplate || FindEntry(id) || !m_area || id == -1 || !entry) return false;
-  CDrawable* copy = NPlexa::g_pDrawableFab->CreateTypeCopy(className, EntryName(id), m_area, entryTemplate);
-  if (!copy) return false;
+  // The list owns the entry from the call on: a refused one is deleted.
+  CDrawable* copy = nullptr;
+  if (entryTemplate && !FindEntry(id) && m_area && id != -1 && entry)
+    copy = NPlexa::g_pDrawableFab->CreateTypeCopy(className, EntryName(id), m_area, entryTemplate);
+  if (!copy) {
+    delete entry;
+    return false;
+  }
   entry->drawable = copy;
   entry->id = id;
   copy->Create();
@@ -111,7 +116,7 @@ bool CScrollListControl::AddEntry(int id, CScrollListEntry* entry, bool atEnd, b
 }
 
 bool CScrollListControl::AddEntryFromTemplate(int id, CDrawable* entryTemplate, CScrollListEntry* entry, bool atEnd) {
-  if (!entryTemplate || !InsertCopy(id, entryTemplate->ClassName(), entryTemplate, entry, atEnd)) return false;
+  if (!InsertCopy(id, entryTemplate ? entryTemplate->ClassName() : "", entryTemplate, entry, atEnd)) return false;
   Refresh();
   return true;
 }
@@ -127,19 +132,21 @@ void CScrollListControl::RemoveEntry(int id, bool refresh) {
     m_selected = nullptr;
     OnEntryDeselected(entry);
   }
-  if (entry->drawable) entry->drawable->Destroy();
+  // Out of the list first: the drawable going is reported back here.
   m_entries.erase(m_entries.begin() + IndexOf(entry));
+  if (entry->drawable) entry->drawable->Destroy();
   delete entry;
   if (refresh) Refresh();
   m_entryControls.clear();
 }
 
 void CScrollListControl::ClearEntries() {
-  for (CScrollListEntry* e : m_entries) {
+  std::vector<CScrollListEntry*> entries;
+  entries.swap(m_entries);
+  for (CScrollListEntry* e : entries) {
     if (e->drawable) e->drawable->Destroy();
     delete e;
   }
-  m_entries.clear();
   m_entryControls.clear();
   m_hovered = nullptr;
   m_selected = nullptr;
@@ -304,11 +311,19 @@ void CScrollListControl::OnSliderMoved(int value) {
   if (m_sliderNeeded) ScrollAreaTo(-value);
 }
 
-bool CScrollListControl::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
+bool CScrollListControl::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) {
   if (!GetScreen() || !m_area || !event) return false;
   if (CDrawable* parent = m_area->ParentDrawable(); parent && !parent->IsVisible()) return false;
   using namespace NPlexa;
-  switch (event->Type()) {
+  // The mouse acts on the list only when it is over the list's own screen: a click caught by
+  // a modal background in front of it does not reach the rows.
+  const int type = event->Type();
+  const bool mouse = type >= EVENT_MOUSE_MOVE && type <= EVENT_MOUSE_DOUBLE_CLICK;
+  if (mouse && target != GetScreen() && !GetScreen()->IsAncestorOf(target)) {
+    if (type == EVENT_MOUSE_MOVE && m_selectionEnabled) Hover(nullptr);
+    return false;
+  }
+  switch (type) {
     case EVENT_MOUSE_MOVE: {
       if (!m_selectionEnabled) return false;
       const CPoint p = static_cast<CMouseEvent*>(event)->Point();
@@ -385,6 +400,17 @@ bool CScrollListControl::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
     }
     default: return false;
   }
+}
+
+void CScrollListControl::ObjectGone(NPlexa::CObject* object) {
+  CBaseControl::ObjectGone(object);
+  if (object == m_area) m_area = nullptr;
+  if (object == m_slider) m_slider = nullptr;
+  if (object == m_template) m_template = nullptr;
+  for (CScrollListEntry* e : m_entries)
+    if (e->drawable == object) e->drawable = nullptr;
+  for (auto it = m_entryControls.begin(); it != m_entryControls.end();)
+    it = it->second == object ? m_entryControls.erase(it) : std::next(it);
 }
 
 void CScrollListControl::ResetControls() {

@@ -22,6 +22,7 @@ class CScrollListControl : public CBaseControl {
 
   bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
   void ResetControls() override;
+  void ObjectGone(NPlexa::CObject* object) override;
 
   // Stacks the rows from the origin; returns the content height.
   virtual int LayoutEntries();
@@ -41,7 +42,8 @@ class CScrollListControl : public CBaseControl {
   // and refreshes.
   void SetScrollArea(NPlexa::CDrawable* area, NPlexa::CSlider* slider);
   void SetListRect(const NPlexa::CRect& rect);
-  // False for a duplicate id, id -1, no template or area, or a copy that fails.
+  // False for a duplicate id, id -1, no template or area, or a copy that fails. The list owns
+  // the entry from the call on (a refused one is deleted).
   bool AddEntry(int id, CScrollListEntry* entry, bool atEnd, bool refresh);
   bool AddEntryFromTemplate(int id, NPlexa::CDrawable* entryTemplate, CScrollListEntry* entry, bool atEnd);
   void RemoveEntry(int id, bool refresh);

@@ -52,6 +52,7 @@ void CScrollObject::StartScrolling(int direction) {
   if (direction == DIRECTION_IDLE) return;
   m_direction = direction;
   m_lastStep = win::timeGetTime();
+  m_carry = 0;
 }
 
 void CScrollObject::ScrollTo(int offset) {
@@ -117,12 +118,15 @@ void CScrollObject::ScrollStep(uint32_t count) {
 void CScrollObject::OnDraw(NPlexa::CRenderData&) {
   if (m_direction == DIRECTION_IDLE || m_lastStep == 0) return;
   const uint32_t now = win::timeGetTime();
-  const uint64_t elapsed = uint32_t(now - m_lastStep);
-  // Pixels due: elapsed x frequency / 1000, halves rounded up.
-  const uint64_t n = (elapsed * m_frequency + 500) / 1000;
+  // The pixels due, with the fraction of a pixel carried to the next frame, so the speed is
+  // the same at every frame rate (rounding each frame's share would run 10 ms frames at
+  // 50 pixels a second as fast as 100).
+  m_carry += uint64_t(uint32_t(now - m_lastStep)) * m_frequency;
+  m_lastStep = now;
+  const uint64_t n = m_carry / 1000;
   if (n == 0) return;
+  m_carry -= n * 1000;
   ScrollStep(uint32_t(std::min<uint64_t>(n, 1u << 24)));
-  if (m_direction != DIRECTION_IDLE) m_lastStep = now;
 }
 
 bool CScrollObject::SaveProperties(NPlexa::CPlexaFile&) const { return false; }

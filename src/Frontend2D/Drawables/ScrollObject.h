@@ -60,4 +60,5 @@ class CScrollObject : public NPlexa::CDrawable, public virtual SigC::Object {
   sigc::signal<void()> m_scrolled;
   int m_axis = 0;
   uint32_t m_lastStep = 0;
+  uint64_t m_carry = 0;  // pixel-milliseconds not yet moved
 };

@@ -138,6 +138,7 @@ void CTabScreen::LayoutTabs() {
   }
   for (CTabEntry* tab : m_tabs) {
     y += tab->buttonOffset.y;
+    if (!tab->button) continue;
     tab->button->SetPos(x, y);
     y += tab->button->Height() + m_gap;
   }
@@ -207,7 +208,7 @@ void CTabScreen::CloseActivePage() {
 void CTabScreen::EnableTab(int key, bool enabled) {
   CTabEntry* tab = FindTab(key);
   if (!tab) return;
-  tab->button->Enable(enabled);
+  if (tab->button) tab->button->Enable(enabled);
   tab->enabled = enabled;
   if (enabled || tab != m_active) return;
   // The active tab goes: the next enabled radio tab after it, wrapping around, takes over.
@@ -225,19 +226,21 @@ void CTabScreen::EnableTab(int key, bool enabled) {
 
 void CTabScreen::EnableTabs(bool enabled) {
   for (CTabEntry* tab : m_tabs) {
-    tab->button->Enable(enabled);
+    if (tab->button) tab->button->Enable(enabled);
     tab->enabled = enabled;
     if (!enabled) LeavePage(tab);
   }
 }
 
 void CTabScreen::ShowTabs(bool visible) {
-  for (CTabEntry* tab : m_tabs) tab->button->Show(visible);
+  for (CTabEntry* tab : m_tabs)
+    if (tab->button) tab->button->Show(visible);
   if (m_closeButton) m_closeButton->Show(visible);
 }
 
 void CTabScreen::TabsToFront() {
-  for (CTabEntry* tab : m_tabs) tab->button->ToFront();
+  for (CTabEntry* tab : m_tabs)
+    if (tab->button) tab->button->ToFront();
   if (m_closeButton) m_closeButton->ToFront();
 }
 
@@ -320,16 +323,32 @@ void CTabScreen::Show(bool visible) {
 void CTabScreen::RemoveTabs() {
   m_tabChanged.clear();
   m_tabChanging.clear();
-  for (CTabEntry* tab : m_tabs) {
+  // Out of the window first: each button going is reported back here.
+  std::vector<CTabEntry*> tabs;
+  tabs.swap(m_tabs);
+  m_active = nullptr;
+  for (CTabEntry* tab : tabs) {
     m_radio.RemoveButton(tab->button);
-    tab->button->Destroy();
+    if (tab->button) tab->button->Destroy();
     if (tab->page && tab->page->GetScreen()) tab->page->Close();
     delete tab;
   }
-  m_tabs.clear();
-  m_active = nullptr;
   if (m_closeButton) m_closeButton->Destroy();
   m_closeButton = nullptr;
+}
+
+void CTabScreen::ObjectGone(NPlexa::CObject* object) {
+  CBaseControl::ObjectGone(object);
+  auto forget = [object](auto*& part) {
+    if (part && static_cast<NPlexa::CObject*>(part) == object) part = nullptr;
+  };
+  forget(m_tabTemplate);
+  forget(m_closeTemplate);
+  forget(m_userTemplate);
+  forget(m_panel);
+  forget(m_background);
+  forget(m_closeButton);
+  for (CTabEntry* tab : m_tabs) forget(tab->button);
 }
 
 void CTabScreen::Close() {

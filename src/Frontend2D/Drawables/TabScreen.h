@@ -24,6 +24,7 @@ class CTabScreen : public CBaseControl {
   NPlexa::CDrawable* CreateFromFile(const std::string& file, NPlexa::CObject* parent) override;
   void Setup(NPlexa::CObject* parent) override;
   void Close() override;
+  void ObjectGone(NPlexa::CObject* object) override;
   // Shows or hides the active page, then the window.
   void Show(bool visible) override;
 
