@@ -1,7 +1,8 @@
 #pragma once
-// The pages of rendered glyphs that every font shares: textures of 1024 x 1024 white pixels
-// whose alpha is the glyph's coverage, filled shelf by shelf. When all pages are full (or the
-// engine changed) the atlas starts over and the fonts render their glyphs anew.
+// The pages of rendered glyphs that every font shares: textures of 512 x 512 white pixels whose
+// alpha is the glyph's coverage (small enough to share the device's atlas pages with the
+// pictures), filled shelf by shelf. When all pages are full (or the engine changed) the atlas
+// starts over and the fonts render their glyphs anew.
 
 #include <cstdint>
 #include <vector>
@@ -12,8 +13,8 @@ namespace NPlexa {
 
 class CGlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
-  static constexpr int kMaxPages = 4;
+  static constexpr int kPageSize = 512;
+  static constexpr int kMaxPages = 8;
 
   struct SPlace {
     NSkarnel::TextureHandle texture = 0;

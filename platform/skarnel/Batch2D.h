@@ -1,7 +1,9 @@
 #pragma once
-// What the 2D renderer hands its device pipeline: vertices in back-buffer pixels with
-// normalised texture coordinates, triangle indices, and batches that share a blend mode and
-// up to kBatchTextures textures.
+// What the 2D renderer hands its device pipeline: vertices in back-buffer pixels with texture
+// coordinates normalised to their own texture, triangle indices, and runs of triangles that
+// share a blend mode and a texture. The pipeline puts small textures into atlas pages, moves
+// the coordinates there and joins neighbouring runs that end up on the same device texture,
+// so a screen of pictures and text is a few draw calls.
 
 #include <cstdint>
 
@@ -9,20 +11,17 @@
 
 namespace NSkarnel {
 
-constexpr uint32_t kBatchTextures = 8;
-
 struct SVertex2D {
   float x, y, u, v;
   uint32_t argb;
-  // Bits 0-3: the texture slot of the batch; bits 4-6: the drawing mode.
-  uint32_t flags;
+  uint32_t mode;  // the drawing mode (0 to 7)
 };
 
-struct SBatch2D {
+struct SRun2D {
   uint32_t blend = 1;
+  TextureHandle texture = 0;  // 0: flat only
   uint32_t firstIndex = 0, indexCount = 0;
-  uint32_t textureCount = 0;
-  TextureHandle textures[kBatchTextures] = {};
+  uint32_t firstVertex = 0, vertexCount = 0;
 };
 
 }  // namespace NSkarnel

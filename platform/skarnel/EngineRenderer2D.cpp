@@ -54,16 +54,8 @@ void CEngineRenderer2D::Begin2D() {
   Reset();
   m_vertices.clear();
   m_indices.clear();
-  m_batches.clear();
+  m_runs.clear();
   m_running = Render2DStats{};
-  OpenBatch();
-}
-
-void CEngineRenderer2D::OpenBatch() {
-  SBatch2D b;
-  b.blend = m_blend;
-  b.firstIndex = static_cast<uint32_t>(m_indices.size());
-  m_batches.push_back(b);
 }
 
 uint32_t CEngineRenderer2D::SetBlendMode(uint32_t mode) {
@@ -76,23 +68,23 @@ void CEngineRenderer2D::GetClipRect(win::RECT* rect) const {
   if (rect) *rect = m_clip;
 }
 
-uint32_t CEngineRenderer2D::SlotFor(TextureHandle texture) {
-  if (m_batches.empty() || m_batches.back().blend != m_blend) {
-    if (!m_batches.empty() && m_batches.back().indexCount == 0)
-      m_batches.back().blend = m_blend;
-    else
-      OpenBatch();
+SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture) {
+  if (!m_runs.empty() && m_runs.back().blend == m_blend) {
+    SRun2D& last = m_runs.back();
+    // Flat polygons go with any texture; a run of flat ones takes the first texture that comes.
+    if (texture == 0 || last.texture == texture) return last;
+    if (last.texture == 0) {
+      last.texture = texture;
+      return last;
+    }
   }
-  SBatch2D* b = &m_batches.back();
-  if (texture == 0) return 0;
-  for (uint32_t i = 0; i < b->textureCount; ++i)
-    if (b->textures[i] == texture) return i;
-  if (b->textureCount == kBatchTextures) {
-    OpenBatch();
-    b = &m_batches.back();
-  }
-  b->textures[b->textureCount] = texture;
-  return b->textureCount++;
+  SRun2D run;
+  run.blend = m_blend;
+  run.texture = texture;
+  run.firstIndex = static_cast<uint32_t>(m_indices.size());
+  run.firstVertex = static_cast<uint32_t>(m_vertices.size());
+  m_runs.push_back(run);
+  return m_runs.back();
 }
 
 void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured) {
@@ -112,16 +104,16 @@ void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textu
   if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
   const TextureHandle texture = textured ? m_texture : 0;
   const uint32_t mode = texture ? m_mode : kDrawFlat;
-  const uint32_t slot = SlotFor(texture);
-  const uint32_t flags = slot | (mode << 4);
+  SRun2D& run = RunFor(texture);
   const uint32_t first = static_cast<uint32_t>(m_vertices.size());
-  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, m_colour, flags});
+  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, m_colour, mode});
   for (int i = 1; i + 1 < n; ++i) {
     m_indices.push_back(first);
     m_indices.push_back(first + uint32_t(i));
     m_indices.push_back(first + uint32_t(i) + 1);
   }
-  m_batches.back().indexCount += uint32_t(3 * (n - 2));
+  run.indexCount += uint32_t(3 * (n - 2));
+  run.vertexCount += uint32_t(n);
   ++m_running.quads;
 }
 
@@ -179,10 +171,7 @@ void CEngineRenderer2D::DrawLineList(const FPoint* points, uint32_t count, float
 
 void CEngineRenderer2D::End2D() {
   if (m_depth == 0 || --m_depth > 0) return;
-  m_batches.erase(std::remove_if(m_batches.begin(), m_batches.end(), [](const SBatch2D& b) { return b.indexCount == 0; }),
-                  m_batches.end());
-  m_running.batches = uint32_t(m_batches.size());
-  for (const SBatch2D& b : m_batches) m_running.textures += b.textureCount;
+  m_running.runs = m_running.batches = uint32_t(m_runs.size());
   m_stats = m_running;
   if (!m_renderer.BeginDrawing()) {
     // No device that draws: the pass is counted and dropped; released textures have no
@@ -209,7 +198,8 @@ void CEngineRenderer2D::End2D() {
   Viewport viewport;
   m_renderer.GetViewport(&viewport);
   m_renderer.SetViewport(viewport);  // 3D drawing may have moved the device's viewport
-  m_pipeline->Draw(m_vertices, m_indices, m_batches, int(viewport.width), int(viewport.height), m_textures, generation);
+  m_stats.batches =
+      m_pipeline->Draw(m_vertices, m_indices, m_runs, int(viewport.width), int(viewport.height), m_textures, generation);
 }
 
 }  // namespace NSkarnel

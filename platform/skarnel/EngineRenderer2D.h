@@ -44,9 +44,8 @@ class CEngineRenderer2D final : public IRenderer2D {
   };
   // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle.
   void PushPolygon(const Corner* corners, int count, bool textured);
-  // The slot of the current texture in the open batch, opening a new batch when needed.
-  uint32_t SlotFor(TextureHandle texture);
-  void OpenBatch();
+  // The run the next polygon of the texture (0: flat) goes into, opened when needed.
+  SRun2D& RunFor(TextureHandle texture);
   void Reset();
 
   CEngineRenderer& m_renderer;
@@ -65,7 +64,7 @@ class CEngineRenderer2D final : public IRenderer2D {
 
   std::vector<SVertex2D> m_vertices;
   std::vector<uint32_t> m_indices;
-  std::vector<SBatch2D> m_batches;
+  std::vector<SRun2D> m_runs;
   Render2DStats m_stats, m_running;
 };
 

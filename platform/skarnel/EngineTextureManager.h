@@ -23,10 +23,13 @@ class CEngineTextureManager final : public ITextureManager {
     int refs = 0;
     uint16_t serial = 0;
     bool live = false;
-    // Device copy: its id, the device generation it belongs to, and the part changed since
+    // Device copy: its own device texture or its place in an atlas page (the atlas keeps the
+    // place), the device generation and atlas epoch it belongs to, and the part changed since
     // it was made (empty when x0 >= x1).
     unsigned deviceId = 0;
+    bool inAtlas = false;
     uint32_t deviceGeneration = 0;
+    uint32_t deviceEpoch = 0;
     int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
   };
   // A device texture to free once the device that made it is current.

@@ -10,41 +10,30 @@ const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColour;
-layout(location = 3) in uint aFlags;
+layout(location = 3) in uint aMode;
 uniform vec2 uScale;
 out vec2 vUV;
 out vec4 vColour;
-flat out uint vFlags;
+flat out uint vMode;
 void main() {
   gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
   vUV = aUV;
   vColour = aColour;
-  vFlags = aFlags;
+  vMode = aMode;
 }
 )";
 
-// Sampler arrays may only be indexed by constants here, so the slot picks its sampler by
-// branches; all fragments of one rectangle take the same branch.
 const char* kFragmentShader = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColour;
-flat in uint vFlags;
-uniform sampler2D uTex0, uTex1, uTex2, uTex3, uTex4, uTex5, uTex6, uTex7;
+flat in uint vMode;
+uniform sampler2D uTexture;
 out vec4 oColour;
-vec4 Sample(uint slot) {
-  if (slot < 4u) {
-    if (slot < 2u) return slot == 0u ? textureLod(uTex0, vUV, 0.0) : textureLod(uTex1, vUV, 0.0);
-    return slot == 2u ? textureLod(uTex2, vUV, 0.0) : textureLod(uTex3, vUV, 0.0);
-  }
-  if (slot < 6u) return slot == 4u ? textureLod(uTex4, vUV, 0.0) : textureLod(uTex5, vUV, 0.0);
-  return slot == 6u ? textureLod(uTex6, vUV, 0.0) : textureLod(uTex7, vUV, 0.0);
-}
 void main() {
-  uint mode = (vFlags >> 4u) & 7u;
-  vec4 t = (mode & 3u) != 0u ? Sample(vFlags & 15u) : vec4(1.0);
-  bool modulate = (mode & 4u) != 0u;
-  vec3 rgb = (mode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
-  float a = (mode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
+  vec4 t = (vMode & 3u) != 0u ? textureLod(uTexture, vUV, 0.0) : vec4(1.0);
+  bool modulate = (vMode & 4u) != 0u;
+  vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
+  float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
   oColour = vec4(rgb, a);
 }
 )";
@@ -102,10 +91,7 @@ std::unique_ptr<CGL2DPipeline> CGL2DPipeline::Create(std::string* error) {
     return nullptr;
   }
   glUseProgram(p->m_program);
-  for (int unit = 0; unit < int(kBatchTextures); ++unit) {
-    const std::string name = "uTex" + std::to_string(unit);
-    glUniform1i(glGetUniformLocation(p->m_program, name.c_str()), unit);
-  }
+  glUniform1i(glGetUniformLocation(p->m_program, "uTexture"), 0);
   p->m_scaleLocation = glGetUniformLocation(p->m_program, "uScale");
   glUseProgram(0);
 
@@ -124,7 +110,7 @@ std::unique_ptr<CGL2DPipeline> CGL2DPipeline::Create(std::string* error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, argb)));
   glEnableVertexAttribArray(3);
-  glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, flags)));
+  glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
   glBindVertexArray(0);
 
   const uint32_t white = 0xFFFFFFFFu;
@@ -145,11 +131,28 @@ CGL2DPipeline::~CGL2DPipeline() {
   if (m_white) glDeleteTextures(1, &m_white);
 }
 
-void CGL2DPipeline::Abandon() { m_program = m_vao = m_vbo = m_ibo = m_white = 0; }
+void CGL2DPipeline::Abandon() {
+  m_program = m_vao = m_vbo = m_ibo = m_white = 0;
+  m_atlas.Abandon();
+}
 
-unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& textures, uint32_t generation) {
-  CEngineTextureManager::Texture* t = textures.Find(handle);
+unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& textures, uint32_t generation,
+                                float transform[4]) {
+  transform[0] = transform[1] = 1.0f;
+  transform[2] = transform[3] = 0.0f;
+  CEngineTextureManager::Texture* t = handle ? textures.Find(handle) : nullptr;
   if (!t) return m_white;
+  if (CGLAtlas::Fits(*t)) {
+    CGLAtlas::SPlace place;
+    if (m_atlas.Place(handle, *t, generation, place)) {
+      const float page = float(CGLAtlas::kPageSize);
+      transform[0] = float(t->width) / page;
+      transform[1] = float(t->height) / page;
+      transform[2] = float(place.x) / page;
+      transform[3] = float(place.y) / page;
+      return place.page;
+    }
+  }
   if (!t->deviceId || t->deviceGeneration != generation) {
     glGenTextures(1, &t->deviceId);
     t->deviceGeneration = generation;
@@ -178,15 +181,40 @@ unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& tex
   return t->deviceId;
 }
 
-void CGL2DPipeline::Draw(const std::vector<SVertex2D>& vertices, const std::vector<uint32_t>& indices,
-                         const std::vector<SBatch2D>& batches, int width, int height, CEngineTextureManager& textures,
-                         uint32_t generation) {
+uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector<uint32_t>& indices,
+                             const std::vector<SRun2D>& runs, int width, int height, CEngineTextureManager& textures,
+                             uint32_t generation) {
   // Device copies of released textures go first, while their device is the current one.
   auto& dead = textures.DeadDeviceTextures();
   for (const auto& d : dead)
     if (d.generation == generation) glDeleteTextures(1, &d.id);
   dead.clear();
-  if (indices.empty() || width <= 0 || height <= 0) return;
+  if (indices.empty() || width <= 0 || height <= 0) return 0;
+
+  // Each run's device texture, with its coordinates moved there; neighbouring runs on the
+  // same device texture and blend become one draw call.
+  struct SCall {
+    unsigned texture;
+    uint32_t blend, firstIndex, indexCount;
+  };
+  std::vector<SCall> calls;
+  for (const SRun2D& run : runs) {
+    if (run.indexCount == 0) continue;
+    float tr[4];
+    const unsigned texture = Prepare(run.texture, textures, generation, tr);
+    if (tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f)
+      for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
+        vertices[i].u = tr[2] + vertices[i].u * tr[0];
+        vertices[i].v = tr[3] + vertices[i].v * tr[1];
+      }
+    if (!calls.empty() && calls.back().blend == run.blend &&
+        (calls.back().texture == texture || run.texture == 0) &&
+        calls.back().firstIndex + calls.back().indexCount == run.firstIndex) {
+      calls.back().indexCount += run.indexCount;
+      continue;
+    }
+    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount});
+  }
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -207,21 +235,18 @@ void CGL2DPipeline::Draw(const std::vector<SVertex2D>& vertices, const std::vect
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_iboCapacity), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices.data());
 
-  for (const SBatch2D& b : batches) {
-    if (b.indexCount == 0) continue;
-    for (uint32_t slot = 0; slot < kBatchTextures; ++slot) {
-      glActiveTexture(GL_TEXTURE0 + slot);
-      glBindTexture(GL_TEXTURE_2D, slot < b.textureCount ? Prepare(b.textures[slot], textures, generation) : m_white);
-    }
-    ApplyBlend(b.blend);
-    glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
-  }
   glActiveTexture(GL_TEXTURE0);
+  for (const SCall& c : calls) {
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    ApplyBlend(c.blend);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
   glBindVertexArray(0);
   glUseProgram(0);
   glDisable(GL_BLEND);
+  return uint32_t(calls.size());
 }
 
 }  // namespace NSkarnel

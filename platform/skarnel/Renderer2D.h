@@ -1,9 +1,9 @@
 #pragma once
 // The 2D renderer: rectangles, blits and lines in back-buffer pixels (origin top left of the
 // viewport), textured or flat, in a constant colour. Everything drawn between Begin2D and
-// End2D is collected into as few batches as the blend modes allow (up to eight textures
-// share one batch; clipping is done on the vertices) and drawn at End2D with one buffer
-// upload and one draw call per batch.
+// End2D is collected on the CPU (clipping is done on the vertices) and drawn at End2D with one
+// buffer upload; small textures share atlas pages on the device, so draws in a row that use
+// any of them become one draw call.
 
 #include <cstdint>
 
@@ -30,9 +30,9 @@ constexpr uint32_t kDrawPicture = 7;
 constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2;
 
 struct Render2DStats {
-  uint32_t batches = 0;    // draw calls of the last End2D
-  uint32_t quads = 0;      // rectangles and line pieces drawn
-  uint32_t textures = 0;   // texture bindings made
+  uint32_t batches = 0;  // draw calls of the last End2D (texture runs without a device)
+  uint32_t quads = 0;    // rectangles and line pieces drawn
+  uint32_t runs = 0;     // runs of one texture before those on the same device texture joined
 };
 
 class IRenderer2D {

@@ -606,30 +606,42 @@ CCanvas Outlined(const CCanvas& layer, const SColor& outline, double shadow) {
 }
 
 void WriteIconArt(const std::filesystem::path& data) {
-  // One row per distinct name, in the order of the table.
+  // One strip of frames per distinct name, in the order of the table, packed into rows of 16
+  // cells: a sheet small enough to share the device's atlas pages with the other pictures.
+  constexpr int kColumns = 16;
   std::vector<std::string> names;
   for (const InterfaceIcon& row : g_InterfaceIcons)
     if (std::find(names.begin(), names.end(), row.name) == names.end()) names.push_back(row.name);
-  int widest = 1;
+  struct SCell {
+    int column, row;
+  };
+  std::vector<SCell> cells;
+  int column = 0, rows = 1;
   for (const auto& name : names) {
     auto it = Icons().find(name);
     if (it == Icons().end()) throw std::runtime_error("no picture for the icon " + name);
-    widest = std::max(widest, it->second.frames);
+    if (column + it->second.frames > kColumns) {
+      column = 0;
+      ++rows;
+    }
+    cells.push_back(SCell{column, rows - 1});
+    column += it->second.frames;
   }
-  CCanvas sheet(widest * kIconSize, int(names.size()) * kIconSize);
+  CCanvas sheet(kColumns * kIconSize, rows * kIconSize);
   std::filesystem::create_directories(data / "scripts");
-  for (size_t row = 0; row < names.size(); ++row) {
-    const SIcon& icon = Icons().at(names[row]);
-    for (int f = 0; f < icon.frames; ++f) sheet.Composite(DrawIcon(icon, f), f * kIconSize, int(row) * kIconSize);
-    std::ofstream anim(data / "scripts" / (names[row] + ".anim"), std::ios::binary);
-    anim << "# " << names[row] << ": an icon of the interface icon table (drawn by gen_placeholder_art)\n"
+  for (size_t i = 0; i < names.size(); ++i) {
+    const SIcon& icon = Icons().at(names[i]);
+    const int x = cells[i].column * kIconSize, y = cells[i].row * kIconSize;
+    for (int f = 0; f < icon.frames; ++f) sheet.Composite(DrawIcon(icon, f), x + f * kIconSize, y);
+    std::ofstream anim(data / "scripts" / (names[i] + ".anim"), std::ios::binary);
+    anim << "# " << names[i] << ": an icon of the interface icon table (drawn by gen_placeholder_art)\n"
          << "image images/interface/icons.yor\n"
          << "size " << kIconSize << " " << kIconSize << "\n";
     if (icon.frames > 1)
-      anim << "delay " << icon.delay << "\nmode " << icon.mode << "\ngrid 0 " << row * kIconSize << " " << kIconSize
-           << " " << kIconSize << " " << icon.frames << "\n";
+      anim << "delay " << icon.delay << "\nmode " << icon.mode << "\ngrid " << x << " " << y << " " << kIconSize << " "
+           << kIconSize << " " << icon.frames << "\n";
     else
-      anim << "frame 0 " << row * kIconSize << " " << kIconSize << " " << kIconSize << "\n";
+      anim << "frame " << x << " " << y << " " << kIconSize << " " << kIconSize << "\n";
   }
   std::filesystem::create_directories(data / "images/interface");
   sheet.SavePng((data / "images/interface/icons.yor").string(), true);

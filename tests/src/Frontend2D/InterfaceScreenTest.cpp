@@ -89,5 +89,6 @@ TEST_F(InterfaceScreenTest, AFrameIsAFewBatches) {
   Draw();
   const NSkarnel::Render2DStats stats = engine->Renderer2D()->GetFrameStats();
   EXPECT_GT(stats.quads, 200u);
-  EXPECT_LE(stats.batches, 12u);
+  EXPECT_LE(stats.batches, 3u);  // the pictures and glyphs share atlas pages
+  EXPECT_GT(stats.runs, stats.batches);
 }
