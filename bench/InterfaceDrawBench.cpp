@@ -1,9 +1,11 @@
 // Drawing the interface: a 1024 x 768 screen full of controls (the interface test's screen of
 // pictures, a tab window with a list and a message box, plus a board of 48 icon buttons and
-// their labels) drawn by the engine on Mesa's renderer under the offscreen driver, one whole
-// frame per iteration: the window's 2D pass, the present, and the wait for the device.
+// their labels) drawn by the engine on Mesa's renderer under the offscreen driver, and waited
+// for. Argument 0: a frame with nothing on it (clear and present); 1: the whole frame; 2: the
+// window's 2D pass alone, without the present.
 
 #include <SDL.h>
+#include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -82,18 +84,29 @@ void BM_InterfaceFrame(benchmark::State& state) {
       glFinish();
     };
     frame();  // textures and glyphs are made once, before the timing
-    const bool bare = state.range(0) == 0;
+    const int64_t kind = state.range(0);
+    // The processor time of every thread (the renderer's own threads included) per frame: the
+    // work a frame is, whatever else the machine is doing.
+    auto processTime = [] {
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double startTime = processTime();
     for (auto _ : state) {
-      if (bare) {
-        renderer->BeginScene();
-        renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, 0xFF1B2A36, &depth, 0);
-        renderer->EndScene();
-        renderer->Present(nullptr, nullptr, nullptr);
-        glFinish();
-      } else {
+      if (kind == 1) {
         frame();
+        continue;
       }
+      renderer->BeginScene();
+      renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, 0xFF1B2A36, &depth, 0);
+      if (kind == 2) client.Render();
+      renderer->EndScene();
+      if (kind == 0) renderer->Present(nullptr, nullptr, nullptr);
+      glFinish();
     }
+    state.counters["all_threads_ms"] = (processTime() - startTime) / double(state.iterations());
     const NSkarnel::Render2DStats stats = renderer2D->GetFrameStats();
     state.counters["batches"] = stats.batches;
     state.counters["rectangles"] = stats.quads;
@@ -107,7 +120,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
   NSkarnel::ExitSkarnel();
   win::DestroyWindow(window);
 }
-BENCHMARK(BM_InterfaceFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InterfaceFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -30,7 +30,11 @@ flat in uint vMode;
 uniform sampler2D uTexture;
 out vec4 oColour;
 void main() {
-  vec4 t = (vMode & 3u) != 0u ? textureLod(uTexture, vUV, 0.0) : vec4(1.0);
+  if ((vMode & 3u) == 0u) {
+    oColour = vColour;
+    return;
+  }
+  vec4 t = textureLod(uTexture, vUV, 0.0);
   bool modulate = (vMode & 4u) != 0u;
   vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
   float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
