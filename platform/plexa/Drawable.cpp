@@ -267,7 +267,7 @@ void CDrawable::ToBack() {
   if (CDrawable* p = ParentDrawable()) p->MoveChild(this, 0);
 }
 
-void CDrawable::InsertAfter(CDrawable* other) {
+void CDrawable::PlaceBeside(CDrawable* other, size_t after) {
   if (!other || other == this || IsAncestorOf(other)) return;
   CDrawable* p = other->ParentDrawable();
   if (!p) return;
@@ -275,18 +275,11 @@ void CDrawable::InsertAfter(CDrawable* other) {
   // From the end, so that taking this out does not move the other one.
   p->MoveChild(this, p->Children().size());
   const auto& c = p->Children();
-  p->MoveChild(this, size_t(std::find(c.begin(), c.end(), other) - c.begin()));
+  p->MoveChild(this, size_t(std::find(c.begin(), c.end(), other) - c.begin()) + after);
 }
 
-void CDrawable::InsertBefore(CDrawable* other) {
-  if (!other || other == this || IsAncestorOf(other)) return;
-  CDrawable* p = other->ParentDrawable();
-  if (!p) return;
-  SetParent(p);
-  p->MoveChild(this, p->Children().size());
-  const auto& c = p->Children();
-  p->MoveChild(this, size_t(std::find(c.begin(), c.end(), other) - c.begin()) + 1);
-}
+void CDrawable::InsertAfter(CDrawable* other) { PlaceBeside(other, 0); }
+void CDrawable::InsertBefore(CDrawable* other) { PlaceBeside(other, 1); }
 
 void CDrawable::SetFocus() {
   if (m_wm) m_wm->SetFocus(this);

@@ -162,6 +162,8 @@ class CDrawable : public CObject {
 
  private:
   void DrawTree(CRenderData& render, const CRect& parentClip, CPoint parentAbs);
+  // Moves the drawable among the other's siblings: directly behind it (0) or in front (1).
+  void PlaceBeside(CDrawable* other, size_t after);
 
   CRect m_rect;
   CPoint m_pos;

@@ -6,22 +6,9 @@
 #include "yor/Yor.h"
 
 namespace NSkarnel {
-namespace {
-class CMissingFile final : public NYor::IYorException {
- public:
-  explicit CMissingFile(std::string text) : m_text(std::move(text)) {}
-  const char* What() const override { return m_text.c_str(); }
-  void Release() override { delete this; }
-
- private:
-  std::string m_text;
-};
-}  // namespace
-
 std::unique_ptr<NYor::CImage> CEngineImageLoader::LoadFromFile(const char* name) {
   ARC_FILE file = arc_CreateFile(m_archive ? m_archive() : nullptr, name ? name : "");
-  if (!file)
-    throw static_cast<NYor::IYorException*>(new CMissingFile(std::string("missing image file ") + (name ? name : "")));
+  if (!file) NYor::RaiseYorException(std::string("missing image file ") + (name ? name : ""));
   std::vector<char> data(static_cast<size_t>(arc_FileLength(file)));
   const int read = arc_Read(file, data.data(), static_cast<int>(data.size()));
   arc_ReleaseFile(file);

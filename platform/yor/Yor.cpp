@@ -20,7 +20,7 @@ class CYorException final : public IYorException {
   std::string m_text;
 };
 
-[[noreturn]] void Fail(std::string text) { throw static_cast<IYorException*>(new CYorException(std::move(text))); }
+[[noreturn]] void Fail(const std::string& text) { RaiseYorException(text); }
 
 uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 int32_t Little32(const uint8_t* p) {
@@ -59,6 +59,10 @@ const char* TypeOf(const char* formatName) {
   return nullptr;
 }
 }  // namespace
+
+void RaiseYorException(const std::string& text) {
+  throw static_cast<IYorException*>(new CYorException(text));
+}
 
 bool YorInitialize() {
   static const bool ready = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG) & IMG_INIT_PNG) != 0;

@@ -36,6 +36,9 @@ class CImage {
   std::vector<uint32_t> m_pixels;
 };
 
+// Throws the image library's exception with the text (for loaders built on the library).
+[[noreturn]] void RaiseYorException(const std::string& text);
+
 // Pictures larger than this on either side are refused before they are decoded.
 constexpr int kMaxImageSide = 8192;
 

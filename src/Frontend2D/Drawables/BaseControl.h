@@ -65,6 +65,13 @@ class CBaseControl : public NPlexa::CObject, public NPlexa::IObjectWatcher, publ
   // the controller forgets it. Derived controllers forget their own controls here too.
   void ObjectGone(NPlexa::CObject* object) override;
 
+ protected:
+  // Clears a pointer to a control that went.
+  template <class T>
+  static void Forget(T*& part, const NPlexa::CObject* object) {
+    if (part && static_cast<const NPlexa::CObject*>(part) == object) part = nullptr;
+  }
+
  private:
   NPlexa::CDrawable* m_screen = nullptr;
   NPlexa::CDrawable* m_modalBg = nullptr;

@@ -396,21 +396,18 @@ void CGenericDialog::ObjectGone(NPlexa::CObject* object) {
     BarHolders().erase(m_buttonBarScreen);
     m_buttonBarScreen = nullptr;
   }
-  auto forget = [object](auto*& part) {
-    if (part && static_cast<NPlexa::CObject*>(part) == object) part = nullptr;
-  };
-  forget(m_background);
-  forget(m_caption);
-  forget(m_captionBg);
-  forget(m_textBox);
-  forget(m_body);
-  forget(m_buttonBar);
-  forget(m_footLine);
-  forget(m_right);
-  forget(m_left);
-  forget(m_bgImage);
-  forget(m_darkBg);
-  for (CDrawable*& t : m_templates) forget(t);
+  Forget(m_background, object);
+  Forget(m_caption, object);
+  Forget(m_captionBg, object);
+  Forget(m_textBox, object);
+  Forget(m_body, object);
+  Forget(m_buttonBar, object);
+  Forget(m_footLine, object);
+  Forget(m_right, object);
+  Forget(m_left, object);
+  Forget(m_bgImage, object);
+  Forget(m_darkBg, object);
+  for (CDrawable*& t : m_templates) Forget(t, object);
   m_buttons.erase(std::remove_if(m_buttons.begin(), m_buttons.end(),
                                  [object](NPlexa::CButton* b) { return static_cast<NPlexa::CObject*>(b) == object; }),
                   m_buttons.end());

@@ -404,11 +404,10 @@ bool CScrollListControl::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* ev
 
 void CScrollListControl::ObjectGone(NPlexa::CObject* object) {
   CBaseControl::ObjectGone(object);
-  if (object == m_area) m_area = nullptr;
-  if (object == m_slider) m_slider = nullptr;
-  if (object == m_template) m_template = nullptr;
-  for (CScrollListEntry* e : m_entries)
-    if (e->drawable == object) e->drawable = nullptr;
+  Forget(m_area, object);
+  Forget(m_slider, object);
+  Forget(m_template, object);
+  for (CScrollListEntry* e : m_entries) Forget(e->drawable, object);
   for (auto it = m_entryControls.begin(); it != m_entryControls.end();)
     it = it->second == object ? m_entryControls.erase(it) : std::next(it);
 }

@@ -339,16 +339,13 @@ void CTabScreen::RemoveTabs() {
 
 void CTabScreen::ObjectGone(NPlexa::CObject* object) {
   CBaseControl::ObjectGone(object);
-  auto forget = [object](auto*& part) {
-    if (part && static_cast<NPlexa::CObject*>(part) == object) part = nullptr;
-  };
-  forget(m_tabTemplate);
-  forget(m_closeTemplate);
-  forget(m_userTemplate);
-  forget(m_panel);
-  forget(m_background);
-  forget(m_closeButton);
-  for (CTabEntry* tab : m_tabs) forget(tab->button);
+  Forget(m_tabTemplate, object);
+  Forget(m_closeTemplate, object);
+  Forget(m_userTemplate, object);
+  Forget(m_panel, object);
+  Forget(m_background, object);
+  Forget(m_closeButton, object);
+  for (CTabEntry* tab : m_tabs) Forget(tab->button, object);
 }
 
 void CTabScreen::Close() {
