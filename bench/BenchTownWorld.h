@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Simulation/Ships/TownHarbour.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -71,7 +72,8 @@ class CBenchOffice : public ITownOffice {
 };
 
 // A world of 60 towns with no traders, convoys, characters or buildings beyond the offices,
-// in a town table of its own or in one that the caller has made the towns' table.
+// with the ships' own harbour seam, in a town table of its own or in one that the caller has
+// made the towns' table.
 class CBenchWorld : public ITownWorld,
                     public ITownNews,
                     public ITownNpcs,
@@ -82,7 +84,7 @@ class CBenchWorld : public ITownWorld,
   explicit CBenchWorld(SimuArrayFixed<CStadt, CStadtHandle>* towns = nullptr) : m_pTowns(towns ? towns : &m_OwnTowns) {
     m_Random.Seed(42);
     if (!towns) CStadtHandle::SetTable(&m_OwnTowns);
-    SetTownSeams({this, this, this, this, this, this});
+    SetTownSeams({this, this, this, this, this, this, &GetTownHarbourSeam()});
     for (uint16_t i = 0; i < 60; ++i) {
       CStadt& town = *m_pTowns->Insert().Get();
       town.AddToNation(static_cast<uint8_t>(i % 4), false);
@@ -152,17 +154,9 @@ class CBenchWorld : public ITownWorld,
   int32_t GetFreeRoom(CConvoyHandle) const override { return 0; }
   void AddCargo(CConvoyHandle, uint8_t, int32_t) override {}
   bool HasPlayerConvoyOutside(CStadtHandle) const override { return false; }
-  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   bool IsBattleAtTown(CStadtHandle) const override { return false; }
-  void OfferShip(CStadtHandle, uint8_t) override {}
-  std::vector<SShipForSale> GetShipsForSale(CStadtHandle) const override { return {}; }
-  void RemoveShip(CSchiffHandle) override {}
-  bool GetShipFigures(CSchiffHandle, SShipFigures&) const override { return false; }
-  bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
   void HarbourMilitaryStep(CStadtHandle) override {}
   void SendHomelandSupply(CStadtHandle) override {}
-  void SaveHarbour(const CStadt&, MemStream&) override {}
-  void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
   ITownOffice* Resolve(CKontorHandle office) override {
     return office.GetIndex() < m_Offices.size() ? m_Offices[office.GetIndex()].get() : nullptr;
   }

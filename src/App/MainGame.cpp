@@ -8,6 +8,7 @@
 #include "App/ExtLoader.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "App/TextCache.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
@@ -107,6 +108,7 @@ void CMainGame::Enter() {
 }
 
 void CMainGame::OpenGameScreen() {
+  InitTextFormats();
   IMainGameScreens* screens = GetMainGameServices().screens;
   IWorldGame* game = GetWorldServices().game;
   CWelt& world = GetWelt();

@@ -6,6 +6,7 @@
 #include "App/Application.h"
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
+#include "App/TextCache.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Simulation/Options.h"
@@ -70,6 +71,7 @@ void CStartMenu::Init() {
 }
 
 void CStartMenu::Enter() {
+  InitTextFormats();
   CW32SkarnelClient::Enter();
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(IDC_NORMAL);
   m_entered = true;

@@ -45,9 +45,6 @@ SStandIn g_StandIns[] = {
     {&SSaveParts::seaMarkerPositions, {"\0\0#\0\0#"sv, 107}},
     // No configuration path, the empty table of the scripts' globals, no missions.
     {&SSaveParts::missions, {"\0GLOBALS = {\n\n}\0" EMPTY_HANDLER ""sv, 108}},
-    // No person names, no name table (capacity 0, count 0), officer counters 0, no town
-    // names, the end marker.
-    {&SSaveParts::names, {"\0\0\0\0\0\0\0\0\0\0\xFF"sv, 109}},
     // No questions, the next question number 0.
     {&SSaveParts::questions, {"\0\0\0\0\0\0\0\0"sv, 110}},
 };

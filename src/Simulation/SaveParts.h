@@ -2,7 +2,7 @@
 // The parts of a save game that belong to subsystems built on top of the world core and that
 // are not tables of the world: each such subsystem sets its part here when it starts (and
 // clears it when it ends). A part that is not set saves the form its owner gives for "nothing"
-// (an empty handler, an empty name block, ...) and reads back only
+// (an empty handler, no positions, ...) and reads back only
 // that form: a save that holds more than this program can keep is refused, not thinned out.
 // The world section (CWelt::Save) and the save image (SaveSections.h) list where each part
 // goes; docs/save-files.md gives the forms.
@@ -29,7 +29,7 @@ struct SSaveParts {
   ISavePart* letters = nullptr;             // the letter and chronicle handler
   ISavePart* seaMarkerPositions = nullptr;  // the position sets of kinds 0 and 1
   ISavePart* missions = nullptr;            // the mission handler's state
-  ISavePart* names = nullptr;               // the name tables
+  ISavePart* names = nullptr;               // the name tables (always there: Simulation/Names)
   ISavePart* questions = nullptr;           // the question store
 };
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Map/DistanceMap.h"
+#include "Simulation/Map/NavData.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
@@ -327,26 +329,32 @@ CStadtHandle GetTownHandleByNumber(uint8_t number) {
 
 CFixed16 CalcTravelTime(CStadtHandle from, CStadtHandle to, CConvoyHandle convoy) {
   CWelt& world = GetWelt();
-  IWorldConvoys* convoys = GetWorldServices().convoys;
-  if (!world.Towns().IsLive(from) || !world.Towns().IsLive(to) || !convoys)
-    return CFixed16::FromRaw(CWelt::kNoTravelTime);
+  if (!world.Towns().IsLive(from) || !world.Towns().IsLive(to)) return CFixed16::FromRaw(CWelt::kNoTravelTime);
   // The speed term of a convoy that does not move would divide by zero: such a convoy, like
   // none at all, is timed at the standard speed.
   constexpr int64_t kStandardSpeedTerm = 99840;
   int64_t speedTerm = kStandardSpeedTerm;
-  if (world.Convoys().IsLive(convoy)) {
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  if (convoys && world.Convoys().IsLive(convoy)) {
     const int64_t term = int64_t{convoys->GetSpeed(convoy)} * 39;
     if (term > 0) speedTerm = term;
   }
-  const int64_t distance = convoys->GetTownDistance(from, to);
+  CDistanceMap& distances = GetDistanceMap();
+  // The new-game sequence builds the table once it has made the towns; a world that holds
+  // towns but no table (one that sequence did not make) builds it now.
+  if (distances.GetSize() == 0) distances.Init();
+  // A town outside the table reads 0xFFFF, which counts as -1.
+  const int64_t distance = static_cast<int16_t>(distances.GetTownDistance(from, to));
   const int64_t days = distance * (int64_t{1} << 32) / speedTerm / 256;
   return CFixed16::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(days + 0x8000)));
 }
 
 uint32_t CalcTravelTimeBetweenPositions(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY, uint32_t speed) {
-  IWorldConvoys* convoys = GetWorldServices().convoys;
-  if (!convoys) return 0;
-  const uint64_t length = convoys->GetRouteLength(fromX, fromY, toX, toY);
+  const CMapPos from(fromX, fromY), to(toX, toY);
+  // Without navigation data, or without a route between two towns, the straight line counts.
+  CNavData* nav = GetNavData();
+  const std::optional<uint32_t> route = nav ? nav->GetRouteLength(from, to) : std::nullopt;
+  const uint64_t length = route.value_or(NMapMath::Length(from, to));
   const uint64_t speedTerm = speed == 0 ? 9984 : uint64_t{speed} * 39;
   return static_cast<uint32_t>((length * 65536) / speedTerm);
 }

@@ -30,11 +30,6 @@ class IWorldConvoys {
 
   // The convoy's speed value (the travel times multiply it by 39).
   virtual int32_t GetSpeed(CConvoyHandle convoy) = 0;
-  // The sea distance between two towns from the town distance table, -1 when a town lies
-  // outside the table.
-  virtual int16_t GetTownDistance(CStadtHandle a, CStadtHandle b) = 0;
-  // The length of the sea route between two positions.
-  virtual uint32_t GetRouteLength(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY) = 0;
   // The town-number list (the sea chart's town positions): its length and entry `number`.
   virtual uint32_t GetTownNumberCount() = 0;
   virtual void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) = 0;

@@ -3,14 +3,19 @@
 #include <algorithm>
 
 #include "App/EngineHost.h"
+#include "App/FormatArg.h"
 #include "App/UserFiles.h"
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/LobbyRegistration.h"
+#include "Simulation/Names.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/RTEventSystem.h"
+#include "Simulation/Ships/Harbour.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Welt.h"
@@ -18,6 +23,7 @@
 #include "Synchronisation/Packer.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/SaveSections.h"
+#include "missions/MissionHandler.h"
 #include "win/Folders.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
@@ -199,23 +205,7 @@ void CSynchronisation::Resume() {
 
 std::string CSynchronisation::AutoSaveName(uint32_t counter) const {
   // The format comes from a text table: only its first %d is filled, every other % stays.
-  std::string name;
-  bool filled = false;
-  for (size_t i = 0; i < m_sAutoSaveFormat.size(); ++i) {
-    const char c = m_sAutoSaveFormat[i];
-    const char next = i + 1 < m_sAutoSaveFormat.size() ? m_sAutoSaveFormat[i + 1] : '\0';
-    if (c == '%' && next == '%') {
-      name += '%';
-      ++i;
-    } else if (c == '%' && next == 'd' && !filled) {
-      name += std::to_string(counter);
-      filled = true;
-      ++i;
-    } else {
-      name += c;
-    }
-  }
-  return name;
+  return FillDataFormat(m_sAutoSaveFormat, 'd', {std::to_string(counter)});
 }
 
 void CSynchronisation::AutoSave() {
@@ -260,8 +250,8 @@ bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - G
 
 void CSynchronisation::ResetGame() {
   // Released here too, as their subsystems come: the letters, the sea-marker position tables,
-  // the missions, the NPCs, the message book and the name tables (before the fields below),
-  // and the question store and the statistics events (after them).
+  // the NPCs and the message book (before the fields below), and the question store and the
+  // statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -269,7 +259,9 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  GetMissionHandler()->Reset();
   GetGlobals().Reset();
+  GetNames().Reset();
   m_uPlayTime = 0;
   m_uPlayTimeSample = ReadClock();
   m_bFastForward = false;
@@ -278,13 +270,14 @@ void CSynchronisation::ResetGame() {
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // Building costs, the sea-marker position tables of kinds 2 to 4 and the battle constants
-  // join in their places as their subsystems come.
+  // Building costs and the sea-marker position tables of kinds 2 to 4 join in their places as
+  // their subsystems come.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
   LoadProductionTables();
   LoadGoodsBasePrices();
+  BattleConst_Load();
   GetMapListAnchor().Reset();
   GetMapListAnchor().Place();
 }
@@ -316,9 +309,11 @@ void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
   stream.ReadU32();
   m_uPlayTime = stream.ReadU64();
   LoadImageSections(stream, version);
-  // The islands' recount, the ship pool's repair and the harbours' repair check follow here
-  // as their subsystems come.
+  // The islands' recount joins here, before the ships, when the islands come.
+  RepairShipPoolAfterLoad();
+  RestoreShipRepairEvents();
   m_uPlayTimeSample = ReadClock();
+  ElectGuardsAfterLoad();
 }
 
 void CSynchronisation::ClearAfterFailedLoad() {

@@ -142,8 +142,6 @@ class CFakeWorld : public IWorldConvoys,
   void TimeStep(CUnwetterHandle storm) override { Note("storm " + std::to_string(storm.GetIndex())); }
   void UpdateVisibility() override { Note("visibility"); }
   int32_t GetSpeed(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].speed; }
-  int16_t GetTownDistance(CStadtHandle, CStadtHandle) override { return distance; }
-  uint32_t GetRouteLength(int16_t, int16_t, int16_t, int16_t) override { return routeLength; }
   uint32_t GetTownNumberCount() override { return static_cast<uint32_t>(townNumbers.size()); }
   void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) override {
     x = townNumbers[number].first;
@@ -298,8 +296,6 @@ class CFakeWorld : public IWorldConvoys,
   std::function<void(CConvoyHandle)> onConvoyStep;
   std::function<void()> onSail;
   uint16_t nextNpc = 0;
-  int16_t distance = 0;
-  uint32_t routeLength = 0;
   bool questionPending = false;
   uint32_t startTime = 149504000;
   uint8_t level = 0;

@@ -1,16 +1,12 @@
 #include "Simulation/Map/DistanceMap.h"
 
 #include <algorithm>
-#include <memory>
+#include <optional>
 
 #include "Frontend2D/Drawables/ArchiveFile.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Templates/MemStream.h"
-
-namespace {
-constexpr uint16_t kMaxSlot = 254;  // the size is saved in a byte
-}
 
 void CDistanceMap::Clear() {
   m_Table.clear();
@@ -41,7 +37,7 @@ void CDistanceMap::Init() {
 void CDistanceMap::AddTown(CStadtHandle town) {
   const ITownSites* towns = GetTownSites();
   STownSite added;
-  if (!towns || !towns->GetTownSite(town, added) || added.slot > kMaxSlot) return;
+  if (!towns || !towns->GetTownSite(town, added) || added.slot > kMaxTownSlot) return;
   const uint16_t d = added.slot;
   if (d >= m_uSize) {
     const size_t size = size_t(d) + 1;
@@ -60,30 +56,33 @@ void CDistanceMap::AddTown(CStadtHandle town) {
   }
 }
 
-uint16_t CDistanceMap::ComputeDistance(CStadtHandle from, CStadtHandle to) const {
+bool CDistanceMap::FindSites(CStadtHandle from, CStadtHandle to, STownSite& a, STownSite& b) {
   const ITownSites* towns = GetTownSites();
+  return towns && towns->GetTownSite(from, a) && towns->GetTownSite(to, b);
+}
+
+uint16_t CDistanceMap::ComputeDistance(CStadtHandle from, CStadtHandle to) const {
   STownSite a, b;
-  if (!towns || !towns->GetTownSite(from, a) || !towns->GetTownSite(to, b)) return kNone;
+  if (!FindSites(from, to, a, b)) return kNone;
   if (from == to) return 0;
-  CPosList ends;
-  ends.Append(a.pos);
-  ends.Append(b.pos);
-  CPosList* route = nullptr;
-  CStadtHandle townA, townB;
-  const bool owned = NavData().GetRoute(ends, route, townA, townB);
-  const std::unique_ptr<CPosList> release(owned ? route : nullptr);
-  return route ? RouteDistance(*route) : kNone;
+  CNavData* nav = GetNavData();
+  if (!nav) return kNone;
+  const std::optional<uint32_t> length = nav->GetRouteLength(a.pos, b.pos);
+  return length ? uint16_t(std::min<uint32_t>(*length, kFarthest)) : kNone;
 }
 
 uint16_t CDistanceMap::RouteDistance(const CPosList& route) {
-  uint32_t total = 0;
-  for (uint16_t i = 1; i < route.GetCount(); ++i) total += NMapMath::Length(route[i - 1], route[i]);
-  return uint16_t(std::min<uint32_t>(total, kFarthest));
+  return uint16_t(std::min<uint32_t>(route.Length(), kFarthest));
 }
 
 uint16_t CDistanceMap::GetDistance(uint16_t from, uint16_t to) const {
   if (from >= m_uSize || to >= m_uSize) return kNone;
   return m_Table[size_t(from) * m_uSize + to];
+}
+
+uint16_t CDistanceMap::GetTownDistance(CStadtHandle from, CStadtHandle to) const {
+  STownSite a, b;
+  return FindSites(from, to, a, b) ? GetDistance(a.slot, b.slot) : kNone;
 }
 
 void CDistanceMap::Save(MemStream& stream) const {

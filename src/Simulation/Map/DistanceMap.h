@@ -11,6 +11,7 @@
 
 class CPosList;
 class MemStream;
+struct STownSite;
 
 class CDistanceMap {
  public:
@@ -28,9 +29,13 @@ class CDistanceMap {
   void Init();
   // Adds or refreshes one town's row and column, growing the table to its slot.
   void AddTown(CStadtHandle town);
+  // The sea route's length; kNone when a town does not exist, or without navigation data
+  // (a new game goes on without it).
   uint16_t ComputeDistance(CStadtHandle from, CStadtHandle to) const;
   // kNone when a slot lies outside the table.
   uint16_t GetDistance(uint16_t from, uint16_t to) const;
+  // The same by the slots the two towns take; kNone also for a town that has none.
+  uint16_t GetTownDistance(CStadtHandle from, CStadtHandle to) const;
   void Clear();
   uint8_t GetSize() const { return m_uSize; }
 
@@ -41,6 +46,9 @@ class CDistanceMap {
   static uint16_t RouteDistance(const CPosList& route);
 
  private:
+  // The sites of two existing towns; false when either has none.
+  static bool FindSites(CStadtHandle from, CStadtHandle to, STownSite& a, STownSite& b);
+
   std::vector<uint16_t> m_Table;
   uint8_t m_uSize = 0;
 };

@@ -21,7 +21,6 @@ constexpr int16_t kChartWidth = 4864;
 constexpr int16_t kChartHeight = 3840;
 constexpr int32_t kOpenWaterRings = 29;
 constexpr int32_t kNoLandNear = 10800;
-constexpr uint16_t kMaxTownSlot = 254;  // the cache's dimension is a byte
 
 uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 uint32_t U32(std::span<const uint8_t> b, size_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
@@ -401,6 +400,18 @@ bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& to
   FindRoute(points[0], points[1], *list);
   out = list.release();
   return true;
+}
+
+std::optional<uint32_t> CNavData::GetRouteLength(const CMapPos& from, const CMapPos& to) {
+  CPosList ends;
+  ends.Append(from);
+  ends.Append(to);
+  CPosList* route = nullptr;
+  CStadtHandle townA, townB;
+  const bool owned = GetRoute(ends, route, townA, townB);
+  const std::unique_ptr<CPosList> release(owned ? route : nullptr);
+  if (!route) return std::nullopt;
+  return route->Length();
 }
 
 const CPosList* CNavData::GetCachedTownRoute(uint16_t slotA, uint16_t slotB) const {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,6 +94,9 @@ class CNavData {
   // of towns A and B and must not be changed or freed. A and B are unset unless both points
   // are town positions.
   bool GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& townA, CStadtHandle& townB);
+  // The length (whole parts of the legs summed) of the route GetRoute gives from one position
+  // to another; none when it gives none (a town slot outside the route cache).
+  std::optional<uint32_t> GetRouteLength(const CMapPos& from, const CMapPos& to);
   // The town lying exactly at the map position; false when none does.
   static bool FindTownAt(const CMapPos& pos, CStadtHandle& town);
 

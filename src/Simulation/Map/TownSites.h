@@ -10,6 +10,10 @@
 #include "Simulation/Map/MapPos.h"
 #include "Simulation/Templates/Handles.h"
 
+// The highest slot a town can take: the route cache's dimension and the distance table's size
+// are bytes.
+inline constexpr uint16_t kMaxTownSlot = 254;
+
 struct STownSite {
   CStadtHandle town;
   uint16_t slot = 0;

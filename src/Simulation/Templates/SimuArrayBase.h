@@ -87,6 +87,7 @@ class SimuArrayBase {
     int32_t badPresence = 0;  // tables with a presence byte per slot
     int32_t badChains;
     int32_t badEndByte;
+    int32_t badHandle = 0;  // tables whose records hold their own handle
   };
 
   // The header words (capacity, free head, used head, grow step) and the chains; a table
@@ -278,6 +279,7 @@ class SimuArrayRecords : public SimuArrayBase {
             ReadChains(stream, form);
             CheckChains(form.source, form.badChains);
             for (T& record : m_aRecords) record.Load(stream, version);
+            CheckOwnHandles(form);
           }
           EndLoad(stream, form);
         },
@@ -285,4 +287,19 @@ class SimuArrayRecords : public SimuArrayBase {
   }
 
   std::vector<T> m_aRecords;
+
+ private:
+  // A live record must name its own slot with the slot's serial, or every lookup by its
+  // handle would find another record (or none).
+  void CheckOwnHandles(const SSaveForm& form) const {
+    if constexpr (requires(const T& record) { record.GetHandle().GetIndex(); }) {
+      for (uint16_t i = 0; i < m_uCapacity; ++i) {
+        const T& record = m_aRecords[i];
+        if (!record.IsPresent()) continue;
+        const auto handle = record.GetHandle();
+        if (handle.GetIndex() != i || handle.GetSerial() != GetSlotSerial(i))
+          throw CLoadExeption(form.source, form.badHandle);
+      }
+    }
+  }
 };

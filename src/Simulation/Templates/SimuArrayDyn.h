@@ -19,7 +19,8 @@ class SimuArrayDyn : public SimuArrayRecords<T> {
                                                      .noChains = 75,
                                                      .noObjects = 83,
                                                      .badChains = 88,
-                                                     .badEndByte = 93};
+                                                     .badEndByte = 93,
+                                                     .badHandle = 97};
 
   explicit SimuArrayDyn(uint16_t growStep = SimuArrayBase::kDefaultGrowStep) : Base(growStep) {}
   SimuArrayDyn(const SimuArrayDyn&) = delete;

@@ -36,6 +36,8 @@ class THandleList {
   const_iterator begin() const { return m_Handles.begin(); }
   const_iterator end() const { return m_Handles.end(); }
   void Clear() { m_Handles.clear(); }
+  // Removes the handle at a position; gives the position after it.
+  const_iterator Erase(const_iterator it) { return m_Handles.erase(it); }
 
   void Save(MemStream& stream) const {
     stream.WriteI32(static_cast<int32_t>(m_Handles.size()));

@@ -20,7 +20,7 @@ bool StartsWith(const char* text, const char* name) {
 }
 }  // namespace
 
-const char* GetKey(uint8_t goods) { return goods < CARDWAREN ? kKeys[goods] : ""; }
+const char* GetKey(uint8_t goods) { return IsGoods(goods) ? kKeys[goods] : ""; }
 
 uint8_t ParseGoodsName(const char* text) {
   if (!text) return kNone;

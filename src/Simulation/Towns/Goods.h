@@ -37,6 +37,10 @@ const char* GetKey(uint8_t goods);
 // letters compare without case, every other byte exactly. 255 when none matches.
 uint8_t ParseGoodsName(const char* text);
 
+// A goods id the stores hold (0..19). Every operation that takes a goods id from a caller
+// (scripts, saves, the interface) asks this first: another id reads 0 and changes nothing.
+constexpr bool IsGoods(uint8_t id) { return id < CARDWAREN; }
+
 // Shot is counted and traded in tens.
 constexpr bool IsShot(uint8_t kind) { return kind >= MASSIVKUGELN && kind <= KETTENKUGELN; }
 

@@ -5,6 +5,7 @@
 
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/TownSites.h"
 #include "Simulation/Towns/TownSeams.h"
 
 using namespace NGoods;
@@ -205,7 +206,7 @@ int32_t CStadt::GetMapPosY() const {
 int32_t CStadt::GetShipPrice(CSchiffHandle ship, CHaendlerHandle trader) const {
   ITownWorld& world = TownWorld();
   SShipFigures figures;
-  if (!world.IsTraderPresent(trader) || !TownConvoys().GetShipFigures(ship, figures)) return -1;
+  if (!world.IsTraderPresent(trader) || !TownHarbour().GetShipFigures(ship, figures)) return -1;
   const int32_t level = world.GetRepLevel(trader, m_uNation);
   const CFixed64 factor = CFixed64::FromWords(0x66666666, 1) + CFixed64::FromQuotient(m_Self.GetIndex() % 7, 40) -
                           CFixed64::FromQuotient(level, 5);
@@ -215,9 +216,9 @@ int32_t CStadt::GetShipPrice(CSchiffHandle ship, CHaendlerHandle trader) const {
 
 int32_t CStadt::GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const {
   ITownWorld& world = TownWorld();
-  ITownConvoys& convoys = TownConvoys();
+  ITownHarbour& harbour = TownHarbour();
   SShipFigures figures;
-  if (!world.IsTraderPresent(trader) || !convoys.GetShipFigures(ship, figures)) return -1;
+  if (!world.IsTraderPresent(trader) || !harbour.GetShipFigures(ship, figures)) return -1;
   const int32_t level = world.GetRepLevel(trader, m_uNation);
   // A ship type without a hull figure has no condition term.
   const int64_t hullDivisor = int64_t{figures.hullFigure} * 6 * 65536;
@@ -230,7 +231,7 @@ int32_t CStadt::GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const {
   bool local = false;
   if (m_uNation <= 3)
     for (uint8_t type : kShipyardTypes[m_uNation]) local = local || type == figures.type;
-  return static_cast<int32_t>(local && !convoys.HarbourListsShip(m_Self, ship) ? value * 4 / 10 : value / 4);
+  return static_cast<int32_t>(local && !harbour.HarbourListsShip(m_Self, ship) ? value * 4 / 10 : value / 4);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -445,6 +446,7 @@ void CStadt::DailyUpdate() {
   UpdateSettlerFlags();
   if (m_uStormDays != 0) m_uLastStormTime = TownWorld().GetGameTime();
   StormCountdown();
+  TownHarbour().ForSaleUpkeep(*this);
   if (HasFlags(NTownFlags::kSeat)) TownConvoys().HarbourMilitaryStep(m_Self);
   m_Goods.RecomputeLoad();
 }
@@ -534,15 +536,15 @@ void CStadt::SettleSettlers(uint32_t& workers) {
 
 void CStadt::HarbourDailyOffer() {
   if (m_uNation > 3) return;
-  ITownConvoys& convoys = TownConvoys();
+  ITownHarbour& harbour = TownHarbour();
   CRandom& random = TownWorld().GetWorldRandom();
   const bool dutchSpecial = m_uNation == 2 && random.Next() % 100 < 20;
-  convoys.OfferShip(m_Self, dutchSpecial ? 6 : kShipyardTypes[m_uNation][random.Next() & 7]);
+  harbour.OfferShip(m_Self, dutchSpecial ? 6 : kShipyardTypes[m_uNation][random.Next() & 7]);
 
   std::vector<CSchiffHandle> oldShips;
-  for (const SShipForSale& ship : convoys.GetShipsForSale(m_Self))
+  for (const SShipForSale& ship : harbour.GetShipsForSale(m_Self))
     if (ship.type > 11 && ship.fullHull) oldShips.push_back(ship.ship);
-  if (!oldShips.empty()) convoys.RemoveShip(oldShips[random.Next() % oldShips.size()]);
+  if (!oldShips.empty()) harbour.RemoveShip(oldShips[random.Next() % oldShips.size()]);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -618,9 +620,8 @@ void CStadt::PostTownMessages() {
     post(65);
   }
   if (m_uWealthLevel >= 4 && SettlersInStore() < m_uSettlersNeeded - SettlersInStore()) post(66);
-  ITownConvoys& convoys = TownConvoys();
-  if (convoys.HasPlayerConvoyOutside(m_Self)) post(67);
-  if (convoys.HasPlayerShipInHarbour(m_Self)) post(68);
+  if (TownConvoys().HasPlayerConvoyOutside(m_Self)) post(67);
+  if (TownHarbour().HasPlayerShipInHarbour(m_Self)) post(68);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -645,11 +646,11 @@ void CStadt::AddRecentAmount(uint32_t amount) {
 // Save record
 
 void CStadt::Save(MemStream& stream) const {
-  ITownConvoys& convoys = TownConvoys();
+  ITownHarbour& harbour = TownHarbour();
   ITownBuildings& buildings = TownBuildings();
   CMapObject::Save(stream);
   stream.WriteU8('a');
-  convoys.SaveHarbour(*this, stream);
+  harbour.SaveHarbour(*this, stream);
   stream.WriteU8('b');
   CStadtLager::Save(stream);
   buildings.SaveBuildings(*this, stream);
@@ -666,14 +667,20 @@ void CStadt::Save(MemStream& stream) const {
 }
 
 void CStadt::Load(MemStream& stream, uint32_t version) {
-  ITownConvoys& convoys = TownConvoys();
-  ITownBuildings& buildings = TownBuildings();
+  // A town's slot on the sea chart is its table index; a save with a town beyond the slots
+  // is damaged or not ours. So is one whose parts have no reader here (those subsystems are
+  // not connected): the save holds more than this program can keep.
+  if (m_Self.GetIndex() > kMaxTownSlot) throw CLoadExeption(kSource, kLineNoTownSlot);
+  const STownSeams& seams = GetTownSeams();
+  if (!seams.harbour || !seams.buildings) throw CLoadExeption(kSource, kLineNoPartReader);
+  ITownHarbour& harbour = *seams.harbour;
+  ITownBuildings& buildings = *seams.buildings;
   const auto marker = [&](uint8_t expected, int32_t line) {
     if (stream.ReadU8() != expected) throw CLoadExeption(kSource, line);
   };
   CMapObject::Load(stream, version);
   marker('a', kLineMarkerA);
-  convoys.LoadHarbour(*this, stream, version);
+  harbour.LoadHarbour(*this, stream, version);
   marker('b', kLineMarkerB);
   CStadtLager::Load(stream, version);
   buildings.LoadBuildings(*this, stream, version);
@@ -693,7 +700,7 @@ void CStadt::Load(MemStream& stream, uint32_t version) {
   }
   // Back on the chart: the route search keeps a slot for the town, and the town is linked
   // into the chart's sorted list.
-  if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(m_Self.GetIndex() & 0xFF);
+  if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(m_Self.GetIndex());
   InsertIntoList(&GetMapListAnchor());
   if (m_Self.GetIndex() < 60) m_uState |= kStandardBuildings;
 }

@@ -1,13 +1,14 @@
 #pragma once
 // A town of the world (handle type 1), held by the world's town table. It is an object of the
-// sea chart; its economic part is the town store with the town-state part; it adds its owner,
-// its characters, its sailors and a few figures of the interface, and runs the town's daily
-// update. The harbour, house-map and counter parts belong to their own subsystems and are
-// reached through the town seams.
+// sea chart and a harbour; its economic part is the town store with the town-state part; it
+// adds its owner, its characters, its sailors and a few figures of the interface, and runs
+// the town's daily update. The ships of the harbour, the house map and the counters belong to
+// their own subsystems and are reached through the town seams.
 
 #include <cstdint>
 
 #include "Simulation/Map/MapObject.h"
+#include "Simulation/Ships/Harbour.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Templates/THandleList.h"
@@ -15,10 +16,13 @@
 
 struct LoanOffer;
 
-class CStadt : public CMapObject, public CStadtLager {
+class CStadt : public CMapObject, public CHarbour, public CStadtLager {
  public:
   static constexpr const char* kSource = "Simulation/stadt";
   enum : int32_t { kLineMarkerA = 143, kLineMarkerB = 148, kLineMarkerC = 153, kLineMarkerD = 158 };
+  // A town whose table index is beyond the sea chart's town slots, and a town record whose
+  // harbour or buildings part this program has no reader for.
+  enum : int32_t { kLineNoTownSlot = 164, kLineNoPartReader = 165 };
   // Inhabitants one residential house holds and people one worker unit employs.
   static constexpr uint32_t kHouseCapacity = 120;
   static constexpr uint32_t kPeoplePerUnit = 4;
@@ -33,6 +37,7 @@ class CStadt : public CMapObject, public CStadtLager {
 
   CStadtHandle GetHandle() const { return m_Self; }
   CStadtHandle GetTownHandle() const override { return m_Self; }
+  uint32_t GetPlaceHandle() const override { return m_Self.GetValue(); }
   CHaendlerHandle GetOwner() const { return m_Owner; }
   void SetOwner(CHaendlerHandle owner) { m_Owner = owner; }
   const THandleList<CNPCHandle>& GetNpcs() const { return m_Npcs; }

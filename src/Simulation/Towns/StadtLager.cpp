@@ -30,7 +30,7 @@ CStadtLager::CStadtLager() {
 }
 
 uint32_t CStadtLager::GetThreshold(uint8_t goods, uint8_t i) const {
-  return goods < CARDWAREN && i < 4 ? m_auThresholds[goods][i] : 0;
+  return IsGoods(goods) && i < 4 ? m_auThresholds[goods][i] : 0;
 }
 
 void CStadtLager::InitRegion(uint32_t region, uint32_t miniRegion, uint16_t goodsMask) {
@@ -67,7 +67,7 @@ uint32_t CStadtLager::GetStockLevel(uint8_t goods, uint8_t i) const {
 }
 
 int32_t CStadtLager::GetSupplyIndex(uint8_t goods) const {
-  if (goods >= CARDWAREN) return 1000000;
+  if (!IsGoods(goods)) return 1000000;
   const int64_t s = m_Goods.GetAmount(goods);
   const uint32_t* t = m_auThresholds[goods];
   int64_t index;
@@ -85,7 +85,7 @@ int32_t CStadtLager::GetSupplyIndex(uint8_t goods) const {
 }
 
 int32_t CStadtLager::GetDailyConsumption(uint8_t goods) const {
-  if (goods >= CARDWAREN) return 0;
+  if (!IsGoods(goods)) return 0;
   const int32_t factor = NProduction::GetDemandFactor(goods).GetRaw();
   if (factor == 0) return 0;
   int64_t c = (int64_t{m_uPopulation} * factor + 0xFFF7) >> 16;
@@ -116,6 +116,8 @@ void CStadtLager::ConsumeDaily() {
 int32_t CStadtLager::GetBaseStock(uint8_t goods) { return goods < kMarketGoods ? 5 * GetBarrelSize() : 0; }
 
 int16_t CStadtLager::AlterGoods(uint8_t goods, int32_t barrels) {
+  // The most wanted goods can be 20 or 255 (none): an invalid id must not meet it below.
+  if (!IsGoods(goods)) return 0;
   const int16_t moved = m_Goods.AlterUnits(goods, barrels);
   if (goods != m_uMostWanted || m_Goods.GetAmount(goods) / 4 <= static_cast<int64_t>(m_auDemand[goods] / 10))
     return moved;
@@ -146,8 +148,8 @@ void CStadtLager::UpdateStockLevels() {
     const bool computer = !(office.GetOwner() == player);
     for (const CEnterprise* e = office.GetFirstEnterprise(); e; e = e->GetNext()) {
       const CEnterprise::SOutput out = e->CalcDailyOutput(computer, true, true, false);
-      if (e->GetKind() < CARDWAREN) produced[e->GetKind()] += static_cast<uint64_t>(out.output);
-      if (out.rawGoods < CARDWAREN) demand[out.rawGoods] += static_cast<uint64_t>(out.rawAmount);
+      if (IsGoods(e->GetKind())) produced[e->GetKind()] += static_cast<uint64_t>(out.output);
+      if (IsGoods(out.rawGoods)) demand[out.rawGoods] += static_cast<uint64_t>(out.rawAmount);
     }
   });
 

@@ -46,10 +46,10 @@ class CStadtLager : public CStadtZustand {
   CKontorHandle GetFirstKontorHandle() const { return m_FirstKontor; }
   // Threshold i (0..3) of a goods in internal units; 0 for invalid arguments.
   uint32_t GetThreshold(uint8_t goods, uint8_t i) const;
-  int16_t GetUnderWay(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_aiUnderWay[goods] : 0; }
-  uint32_t GetConsumption(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_auConsumption[goods] : 0; }
+  int16_t GetUnderWay(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_aiUnderWay[goods] : 0; }
+  uint32_t GetConsumption(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_auConsumption[goods] : 0; }
   // Ten times the day's demand.
-  uint32_t GetDemand(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_auDemand[goods] : 0; }
+  uint32_t GetDemand(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_auDemand[goods] : 0; }
   const THandleList<CConvoyHandle>& GetIncomingConvoys() const { return m_IncomingConvoys; }
   THandleList<CConvoyHandle>& GetIncomingConvoys() { return m_IncomingConvoys; }
 

@@ -20,3 +20,4 @@ ITownNpcs& TownNpcs() { return Connected(s_Seams.npcs, "npcs"); }
 ITownConvoys& TownConvoys() { return Connected(s_Seams.convoys, "convoys"); }
 ITownOffices& TownOffices() { return Connected(s_Seams.offices, "offices"); }
 ITownBuildings& TownBuildings() { return Connected(s_Seams.buildings, "buildings"); }
+ITownHarbour& TownHarbour() { return Connected(s_Seams.harbour, "harbour"); }

@@ -2,9 +2,9 @@
 // What the towns need of the world and of the subsystems around them, as small interfaces
 // that the world connects when it starts (SetTownSeams). The towns reach nothing else outside
 // the economy: the world's clock, generators, nations and traders; the news (messages,
-// chronicle, letters, town-state events, mission events); the NPCs; the convoys, harbour and
-// battles; the trading offices; and the building part of a town (house map, buildings,
-// counters). A town that needs a seam that is not connected throws CException.
+// chronicle, letters, town-state events, mission events); the NPCs; the convoys and battles;
+// the trading offices; the building part of a town (house map, buildings, counters); and the
+// ships of its harbour. A town that needs a seam that is not connected throws CException.
 
 #include <cstdint>
 #include <vector>
@@ -128,7 +128,7 @@ struct SShipFigures {
   int32_t hull = 0;            // the ship's hull points, 16.16
 };
 
-// Convoys, ships, the town's harbour and sea-chart part, and battles.
+// Convoys and battles.
 class ITownConvoys {
  public:
   virtual ~ITownConvoys() = default;
@@ -142,23 +142,31 @@ class ITownConvoys {
   virtual bool ReadIncomingConvoy(CConvoyHandle convoy, SIncomingConvoy& out) = 0;
   virtual int32_t GetFreeRoom(CConvoyHandle convoy) const = 0;
   virtual void AddCargo(CConvoyHandle convoy, uint8_t goods, int32_t barrels) = 0;
-  // Whether the human player has a convoy lying at the town waiting outside (state 4), and a
-  // ship in its harbour that is not being repaired.
+  // Whether the human player has a convoy lying at the town waiting outside (state 4).
   virtual bool HasPlayerConvoyOutside(CStadtHandle town) const = 0;
-  virtual bool HasPlayerShipInHarbour(CStadtHandle town) const = 0;
 
   virtual bool IsBattleAtTown(CStadtHandle town) const = 0;
-  // The harbour: a new ship offered for sale, the ships on sale, a ship taken out of the game,
-  // the military step of a seat, and the homeland's supply convoy.
+  // The military step of a seat, and the homeland's supply convoy.
+  virtual void HarbourMilitaryStep(CStadtHandle town) = 0;
+  virtual void SendHomelandSupply(CStadtHandle town) = 0;
+};
+
+// The town's harbour: the ships offered and lying there, and its part of the town's save record.
+class ITownHarbour {
+ public:
+  virtual ~ITownHarbour() = default;
+  // A new ship of a type offered for sale (unless an intact one of that type is), the ships
+  // on sale, a ship taken out of the game, and the day's upkeep of the ships on sale.
   virtual void OfferShip(CStadtHandle town, uint8_t type) = 0;
   virtual std::vector<SShipForSale> GetShipsForSale(CStadtHandle town) const = 0;
   virtual void RemoveShip(CSchiffHandle ship) = 0;
+  virtual void ForSaleUpkeep(CStadt& town) = 0;
   virtual bool GetShipFigures(CSchiffHandle ship, SShipFigures& out) const = 0;
+  // Whether the ship lies in the town's harbour (outside any convoy), and whether a ship of
+  // the human player lies there that is not being repaired.
   virtual bool HarbourListsShip(CStadtHandle town, CSchiffHandle ship) const = 0;
-  virtual void HarbourMilitaryStep(CStadtHandle town) = 0;
-  virtual void SendHomelandSupply(CStadtHandle town) = 0;
+  virtual bool HasPlayerShipInHarbour(CStadtHandle town) const = 0;
 
-  // The town's harbour part in its save record.
   virtual void SaveHarbour(const CStadt& town, MemStream& stream) = 0;
   virtual void LoadHarbour(CStadt& town, MemStream& stream, uint32_t version) = 0;
 };
@@ -234,6 +242,7 @@ struct STownSeams {
   ITownConvoys* convoys = nullptr;
   ITownOffices* offices = nullptr;
   ITownBuildings* buildings = nullptr;
+  ITownHarbour* harbour = nullptr;
 };
 
 // Connects the seams (the world at start-up; tests with their own); all null disconnects.
@@ -245,3 +254,4 @@ ITownNpcs& TownNpcs();
 ITownConvoys& TownConvoys();
 ITownOffices& TownOffices();
 ITownBuildings& TownBuildings();
+ITownHarbour& TownHarbour();

@@ -6,6 +6,7 @@
 
 using NGoods::CARDWAREN;
 using NGoods::CARDWEAPAMMO;
+using NGoods::IsGoods;
 using NGoods::kMaxAmount;
 
 namespace {
@@ -20,12 +21,12 @@ uint32_t AddDaily(uint32_t& value, int32_t delta) {
 }  // namespace
 
 int16_t CWarenLager::GetUnits(uint8_t goods) const {
-  if (goods >= CARDWAREN) return 0;
+  if (!IsGoods(goods)) return 0;
   return Saturate16(m_aiAmount[goods] / NGoods::GetBarrelSize());
 }
 
 int32_t CWarenLager::GetFreeUnits(uint8_t goods, int32_t wanted) const {
-  if (goods >= CARDWAREN) return 0;
+  if (!IsGoods(goods)) return 0;
   if (wanted < 0) return wanted;
   return std::min(wanted, (kMaxAmount - m_aiAmount[goods]) / NGoods::GetBarrelSize());
 }
@@ -38,7 +39,7 @@ int32_t CWarenLager::GetFreeWeapons(uint8_t kind, int32_t wanted) const {
 }
 
 int32_t CWarenLager::AlterAmount(uint8_t goods, int32_t delta) {
-  if (goods >= CARDWAREN) return 0;
+  if (!IsGoods(goods)) return 0;
   const int32_t old = m_aiAmount[goods];
   const int64_t change = std::min<int64_t>(delta, kMaxAmount - old);
   m_aiAmount[goods] = static_cast<int32_t>(std::clamp<int64_t>(old + change, 0, kMaxAmount));
@@ -49,7 +50,7 @@ int32_t CWarenLager::AlterAmount(uint8_t goods, int32_t delta) {
 }
 
 int16_t CWarenLager::AlterUnits(uint8_t goods, int32_t units) {
-  if (goods >= CARDWAREN) return 0;
+  if (!IsGoods(goods)) return 0;
   const int32_t barrel = NGoods::GetBarrelSize();
   const int32_t old = m_aiAmount[goods];
   const int64_t change = int64_t{barrel} * std::min<int64_t>(units, (kMaxAmount - old) / barrel);
@@ -61,7 +62,7 @@ int16_t CWarenLager::AlterUnits(uint8_t goods, int32_t units) {
 }
 
 void CWarenLager::SetUnits(uint8_t goods, int16_t units) {
-  if (goods >= CARDWAREN) return;
+  if (!IsGoods(goods)) return;
   const int64_t amount = std::clamp<int64_t>(int64_t{units} * NGoods::GetBarrelSize(), 0, kMaxAmount);
   AddLoad(amount - m_aiAmount[goods]);
   m_aiAmount[goods] = static_cast<int32_t>(amount);
@@ -86,19 +87,19 @@ void CWarenLager::SetWeaponCount(uint8_t kind, int32_t count) {
 }
 
 uint32_t CWarenLager::AddDailyRawMaterials(uint8_t goods, int32_t delta) {
-  return goods < CARDWAREN ? AddDaily(m_auDailyRaw[goods], delta) : 0;
+  return IsGoods(goods) ? AddDaily(m_auDailyRaw[goods], delta) : 0;
 }
 
 uint32_t CWarenLager::AddDailyProduction(uint8_t goods, int32_t delta) {
-  return goods < CARDWAREN ? AddDaily(m_auDailyProduction[goods], delta) : 0;
+  return IsGoods(goods) ? AddDaily(m_auDailyProduction[goods], delta) : 0;
 }
 
 void CWarenLager::SetDailyRawMaterials(uint8_t goods, uint32_t value) {
-  if (goods < CARDWAREN) m_auDailyRaw[goods] = value & 0x7FFFFFFF;
+  if (IsGoods(goods)) m_auDailyRaw[goods] = value & 0x7FFFFFFF;
 }
 
 void CWarenLager::SetDailyProduction(uint8_t goods, uint32_t value) {
-  if (goods < CARDWAREN) m_auDailyProduction[goods] = value & 0x7FFFFFFF;
+  if (IsGoods(goods)) m_auDailyProduction[goods] = value & 0x7FFFFFFF;
 }
 
 void CWarenLager::MoveAllGoodsTo(CWarenLager& target) {

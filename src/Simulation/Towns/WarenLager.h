@@ -18,12 +18,12 @@ class CWarenLager {
 
   CWarenLager() = default;
 
-  int32_t GetAmount(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_aiAmount[goods] : 0; }
+  int32_t GetAmount(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_aiAmount[goods] : 0; }
   // Whole barrels, saturated to 16 bits (a small barrel size can give more).
   int16_t GetUnits(uint8_t goods) const;
   int16_t GetWeaponCount(uint8_t kind) const { return kind < NGoods::CARDWEAPAMMO ? m_aiWeapons[kind] : 0; }
-  uint32_t GetDailyRawMaterials(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_auDailyRaw[goods] : 0; }
-  uint32_t GetDailyProduction(uint8_t goods) const { return goods < NGoods::CARDWAREN ? m_auDailyProduction[goods] : 0; }
+  uint32_t GetDailyRawMaterials(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_auDailyRaw[goods] : 0; }
+  uint32_t GetDailyProduction(uint8_t goods) const { return NGoods::IsGoods(goods) ? m_auDailyProduction[goods] : 0; }
   int64_t GetTotalLoad() const { return m_iTotalLoad; }
   // How many of the wanted barrels still fit; a negative wish is returned unchanged.
   int32_t GetFreeUnits(uint8_t goods, int32_t wanted) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "App/UserFiles.h"
+#include "Map/NavTestData.h"
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
@@ -216,7 +218,8 @@ TEST_F(SaveGameTest, AnEmptyGameIsEverySectionsEmptyFormInOrder) {
   e.StandIn("\0GLOBALS = {\n\n}\0"sv, "Simulation/SaveParts", 108);
   e.Add(kEmptyHandler);
   e.Separator("Synchronisation/synchronsub", 316);
-  e.StandIn("\0\0\0\0\0\0\0\0\0\0\xFF"sv, "Simulation/SaveParts", 109);
+  // The name tables: no names; a damaged person-name count is refused.
+  e.StandIn("\0\0\0\0\0\0\0\0\0\0\xFF"sv, "Simulation/names", 167);
   e.Separator("Synchronisation/synchronsub", 322);
   e.StandIn("\0\0\0\0\0\0\0\0"sv, "Simulation/SaveParts", 110);
   e.Add("\x3F\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"sv);
@@ -351,16 +354,60 @@ TEST_F(SaveGameTest, NamesThatAreNoPlainFileNamesAreRefused) {
 }
 
 // Damaged images (fixed seed): each either loads, and then saves again, or is refused with
-// a load error; nothing crashes, leaks or reads out of bounds.
+// a load error; nothing crashes, leaks or reads out of bounds. The second run damages only the
+// town records, with navigation data loaded, so that loaded towns take their slots on the chart.
 TEST_F(SaveGameTest, DamagedImagesLoadCleanlyOrAreRefused) {
+  const navtest::CInstalledChart chart(navtest::WallChart());
   MakeGame();
   const Bytes valid = RawImage();
-  CRandom random;
-  random.Seed(20240917);
-  ExpectDamagedImagesLoadOrAreRefused(valid, 3000, random, [this](std::vector<uint8_t> image) {
+  const auto load = [this](std::vector<uint8_t> image) {
     MemStream in(image.data(), image.size());
     sync.LoadFromStream(in, false);
     RawImage();
-  });
+  };
+  CRandom random;
+  random.Seed(20240917);
+  ExpectDamagedImagesLoadOrAreRefused(valid, 3000, random, load);
+
+  const Bytes towns = MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Towns().Save(s); });
+  const auto at = std::search(valid.begin(), valid.end(), towns.begin(), towns.end());
+  ASSERT_NE(at, valid.end());
+  const size_t begin = size_t(at - valid.begin());
+  ExpectDamagedImagesLoadOrAreRefused(valid, 5000, random, load, begin, begin + towns.size());
+}
+
+// A town beyond the sea chart's slots (a table index above 254), or a town whose harbour and
+// buildings have no reader in this program, makes the save one this program cannot keep: the
+// load is refused and the game cleared.
+TEST_F(SaveGameTest, TownsThisProgramCannotKeepAreRefused) {
+  const navtest::CInstalledChart chart(navtest::WallChart());
+  const auto townAt = [&](uint16_t index) {
+    MakeGame();
+    std::vector<CStadtHandle> made;
+    while (made.empty() || made.back().GetIndex() < index) made.push_back(m_pTowns->Insert());
+    for (CStadtHandle town : made)
+      if (town.GetIndex() != index) m_pTowns->Remove(town);
+    ASSERT_TRUE(world.Towns().IsLive(made.back()));
+    ASSERT_TRUE(sync.SaveGame("far"));
+  };
+  townAt(254);
+  ASSERT_TRUE(sync.LoadGame("far"));
+  EXPECT_EQ(NavData().GetTownRouteCacheDimension(), 255);
+  townAt(255);
+  EXPECT_EQ(LoadImage(RawImage()), std::make_pair(std::string(CStadt::kSource), int32_t{CStadt::kLineNoTownSlot}));
+  EXPECT_FALSE(sync.LoadGame("far"));
+  ExpectClearedGame();
+
+  MakeGame();
+  ASSERT_TRUE(sync.SaveGame("towns"));
+  const Bytes image = RawImage();
+  SetTownSeams({});
+  EXPECT_EQ(LoadImage(image), std::make_pair(std::string(CStadt::kSource), int32_t{CStadt::kLineNoPartReader}));
+  EXPECT_FALSE(sync.LoadGame("towns"));
+  ExpectClearedGame();
+  // A game without towns needs no town readers.
+  ASSERT_TRUE(sync.SaveGame("no towns"));
+  EXPECT_TRUE(sync.LoadGame("no towns"));
+  SetTownSeams({this, this, this, this, this, this, this});
 }
 }  // namespace

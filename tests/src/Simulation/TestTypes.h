@@ -55,6 +55,7 @@ struct STestRecord {
   bool IsPresent() const { return m_bPresent; }
   void SetPresent(bool present) { m_bPresent = present; }
   void SetHandle(TestRawHandle handle) { m_Handle = handle; }
+  TestRawHandle GetHandle() const { return m_Handle; }
   void Save(MemStream& stream) const {
     stream.WriteU8(m_bPresent ? 1 : 0);
     m_Handle.MemoryWrite(stream);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Simulation/Events/EventPlayerPirates.h"
+#include "Map/NavTestData.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "support/WorldFakes.h"
 
@@ -201,19 +202,53 @@ TEST_F(WorldTest, TownNumbersResolveThroughTheirPositions) {
 
 TEST_F(WorldTest, TravelTimesInDaysRoundedByAHalf) {
   const CStadtHandle a = fake.AddTown(0, 0), b = fake.AddTown(1, 1);
+  const CStadtHandle far = fake.AddTown(2, 2), lost = fake.AddTown(3, 3);
+  navtest::CTestTownSites sites;
+  sites.sites = {{a, 0, {}}, {b, 1, {}}, {far, 70, {}}};  // the last town has no slot at all
+  // A table of two towns: 100 map units from a to b, 50 back.
+  std::vector<uint8_t> table = {2, 0, 0, 100, 0, 50, 0, 0, 0, CDistanceMap::kEndByte};
+  MemStream in(table.data(), table.size());
+  GetDistanceMap().Load(in, 2000);
   const CConvoyHandle convoy = fake.AddConvoy({.speed = 10});
   const CConvoyHandle stopped = fake.AddConvoy({.speed = 0});
-  fake.distance = 100;
   EXPECT_EQ(CalcTravelTime(a, b, convoy).GetRaw(), 4301850 + 0x8000);  // 100 * 2^24 / 390
+  EXPECT_EQ(CalcTravelTime(b, a, convoy).GetRaw(), 2150925 + 0x8000);
   EXPECT_EQ(CalcTravelTime(a, b, CConvoyHandle()).GetRaw(), 16804 + 0x8000);  // speed term 99,840
   EXPECT_EQ(CalcTravelTime(a, b, stopped).GetRaw(), 16804 + 0x8000);
   EXPECT_EQ(CalcTravelTime(a, CStadtHandle(), convoy).GetRaw(), 0xFF0000);
-  fake.distance = -1;
-  EXPECT_EQ(CalcTravelTime(a, b, CConvoyHandle()).GetRaw(), -168 + 0x8000);
+  // A town outside the table reads 0xFFFF: d = -1.
+  EXPECT_EQ(CalcTravelTime(a, far, CConvoyHandle()).GetRaw(), -168 + 0x8000);
+  EXPECT_EQ(CalcTravelTime(lost, a, CConvoyHandle()).GetRaw(), -168 + 0x8000);
+}
 
-  fake.routeLength = 1000;
-  EXPECT_EQ(CalcTravelTimeBetweenPositions(0, 0, 9, 9, 10), 168041u);
-  EXPECT_EQ(CalcTravelTimeBetweenPositions(0, 0, 9, 9, 0), 6564u);
+// The travel times follow the sea around a wall: between towns through the distance table,
+// which a world that has towns but no table builds from the routes (no table file here),
+// and between positions along the route.
+TEST_F(WorldTest, TravelTimesFollowTheSea) {
+  const navtest::CInstalledChart chart(navtest::WallChart());
+  const CMapPos westPos = navtest::Middle(4, 4), eastPos = navtest::Middle(28, 4);
+  const CStadtHandle west = fake.AddTown(westPos.x, westPos.y), east = fake.AddTown(eastPos.x, eastPos.y);
+  navtest::CTestTownSites sites;
+  sites.sites = {{west, 0, westPos}, {east, 1, eastPos}};
+  NavData().ResizeTownRouteCache(1);
+  ASSERT_EQ(GetDistanceMap().GetSize(), 0);
+
+  const CFixed16 there = CalcTravelTime(west, east, CConvoyHandle());
+  ASSERT_EQ(GetDistanceMap().GetSize(), 2);
+  const int64_t around = GetDistanceMap().GetDistance(0, 1), back = GetDistanceMap().GetDistance(1, 0);
+  EXPECT_GT(around, 24 * 4);  // longer than the straight line through the wall
+  EXPECT_EQ(there.GetRaw(), (around << 32) / 99840 / 256 + 0x8000);
+  EXPECT_EQ(CalcTravelTime(east, west, CConvoyHandle()).GetRaw(), (back << 32) / 99840 / 256 + 0x8000);
+
+  EXPECT_EQ(CalcTravelTimeBetweenPositions(westPos.x, westPos.y, eastPos.x, eastPos.y, 10), around * 65536 / 390);
+  // Two points at sea on either side of the wall, at speed 0 (the term 9984).
+  const CMapPos p = navtest::Middle(2, 8), q = navtest::Middle(30, 8);
+  const uint32_t route = *NavData().GetRouteLength(p, q);
+  EXPECT_GT(route, NMapMath::Length(p, q));
+  EXPECT_EQ(CalcTravelTimeBetweenPositions(p.x, p.y, q.x, q.y, 0), uint64_t{route} * 65536 / 9984);
+  // Without navigation data the straight line counts.
+  NavData_Release();
+  EXPECT_EQ(CalcTravelTimeBetweenPositions(p.x, p.y, q.x, q.y, 0), uint64_t{NMapMath::Length(p, q)} * 65536 / 9984);
 }
 
 TEST_F(WorldTest, SavingNeedsAGameAndNoRefusingBattle) {

@@ -8,15 +8,9 @@
 #include "Simulation/Templates/MemStream.h"
 
 using navtest::Middle;
+using navtest::WallChart;
 
 namespace {
-
-// 32 × 16 cells with a wall in column 16 down to row 11 and one node below its end.
-navtest::SChart WallChart() {
-  std::vector<std::string> art = navtest::OpenSea(32, 16);
-  for (int y = 0; y < 12; ++y) art[size_t(y)][16] = '#';
-  return navtest::MakeChart(art, {{16, 14}});
-}
 
 std::vector<uint8_t> TableImage(uint8_t size, uint16_t first) {
   return MemStream::SaveTwoPass([&](MemStream& s) {
@@ -65,9 +59,11 @@ TEST(DistanceMap, RouteDistancesSumWholeLegsAndNeverWrap) {
   EXPECT_EQ(CDistanceMap::RouteDistance(far), CDistanceMap::kFarthest);
 }
 
-TEST(DistanceMap, AFileOfAnyOtherSizeIsComputedFromRoutes) {
-  for (size_t bytes : {7199u, 7201u}) {
-    const navtest::CInstalledChart chart(WallChart(), {{"data/TownDistances.ini", std::string(bytes, '\x01')}});
+TEST(DistanceMap, AMissingFileOrOneOfAnyOtherSizeIsComputedFromRoutes) {
+  for (int bytes : {-1, 7199, 7201}) {
+    std::vector<std::pair<std::string, std::string>> files;
+    if (bytes >= 0) files.emplace_back("data/TownDistances.ini", std::string(size_t(bytes), '\x01'));
+    const navtest::CInstalledChart chart(WallChart(), files);
     navtest::CTestTownSites towns;
     const CStadtHandle west = towns.Add(0, Middle(4, 4)), east = towns.Add(1, Middle(28, 4));
     NavData().ResizeTownRouteCache(1);
@@ -79,13 +75,25 @@ TEST(DistanceMap, AFileOfAnyOtherSizeIsComputedFromRoutes) {
     EXPECT_GT(around, 24 * 4);  // longer than the straight line through the wall
     EXPECT_EQ(map.GetDistance(0, 1), around);
     EXPECT_EQ(map.GetDistance(1, 0), map.ComputeDistance(east, west));
+    EXPECT_EQ(map.GetTownDistance(west, east), around);
     EXPECT_EQ(map.ComputeDistance(west, CStadtHandle::Make(7, 1)), CDistanceMap::kNone);
+    EXPECT_EQ(map.GetTownDistance(west, CStadtHandle::Make(7, 1)), CDistanceMap::kNone);
   }
-  const navtest::CInstalledChart exact(WallChart(), {{"data/TownDistances.ini", std::string(7200, '\x01')}});
+  {
+    const navtest::CInstalledChart exact(WallChart(), {{"data/TownDistances.ini", std::string(7200, '\x01')}});
+    CDistanceMap map;
+    map.Init();
+    EXPECT_EQ(map.GetSize(), 60);
+    EXPECT_EQ(map.GetDistance(59, 59), 0x0101);
+  }
+  // Without navigation data (nor a file) a new game still gets its table: of unknown distances.
+  navtest::CTestTownSites towns;
+  const CStadtHandle west = towns.Add(0, Middle(4, 4)), east = towns.Add(1, Middle(28, 4));
   CDistanceMap map;
   map.Init();
-  EXPECT_EQ(map.GetSize(), 60);
-  EXPECT_EQ(map.GetDistance(59, 59), 0x0101);
+  ASSERT_EQ(map.GetSize(), 2);
+  EXPECT_EQ(map.GetTownDistance(west, east), CDistanceMap::kNone);
+  EXPECT_EQ(map.GetTownDistance(east, east), 0);
 }
 
 TEST(DistanceMap, AddingAHigherSlotKeepsTheTable) {

@@ -116,6 +116,13 @@ inline SChart MakeChart(const std::vector<std::string>& art, const std::vector<C
   return chart;
 }
 
+// 32 × 16 cells with a wall in column 16 down to row 11 and one node below its end.
+inline SChart WallChart() {
+  std::vector<std::string> art = OpenSea(32, 16);
+  for (int y = 0; y < 12; ++y) art[size_t(y)][16] = '#';
+  return MakeChart(art, {{16, 14}});
+}
+
 // Map units of a cell's middle, where towns lie.
 inline CMapPos Middle(int cx, int cy) { return CMapPos(int16_t(cx * 4 + 2), int16_t(cy * 4 + 2)); }
 

@@ -5,12 +5,16 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "NavTestData.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Welt.h"
+#include "support/WorldFakes.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
 
@@ -111,6 +115,41 @@ TEST_F(RealChart, FilesAgreeWithEachOther) {
     }
   EXPECT_EQ(differing, 0);
   distances.Clear();
+}
+
+// The travel times between the towns of a new game read the shipped table, which the world
+// loads once it holds towns; each direction has its own entry. Between the towns' positions
+// the route gives the same length.
+TEST_F(RealChart, TravelTimesReadTheShippedDistances) {
+  std::ifstream file(CORVALA_SOURCE_DIR "/data/Data/TownDistances.ini", std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(bytes.size(), 7200u);
+  const auto shipped = [&](int a, int b) {
+    const size_t at = 2 * size_t(a * kGameTowns + b);
+    return int16_t(bytes[at] | (bytes[at + 1] << 8));
+  };
+  TFakeTable<CStadtHandle>& table = GetWelt().Towns().Install<TFakeTable<CStadtHandle>>();
+  for (STownSite& site : m_Towns.sites) site.town = table.Insert();
+  ASSERT_EQ(GetDistanceMap().GetSize(), 0);
+
+  int oneWay = 0;
+  for (int a = 0; a < kGameTowns; ++a)
+    for (int b = 0; b < kGameTowns; ++b) {
+      const CStadtHandle from = m_Towns.sites[size_t(a)].town, to = m_Towns.sites[size_t(b)].town;
+      const int64_t d = shipped(a, b);
+      ASSERT_EQ(CalcTravelTime(from, to, CConvoyHandle()).GetRaw(), (d << 32) / 99840 / 256 + 0x8000)
+          << a << " -> " << b;
+      oneWay += d != shipped(b, a) ? 1 : 0;
+    }
+  EXPECT_GT(oneWay, 0);  // the two directions do differ somewhere
+  EXPECT_EQ(GetDistanceMap().GetSize(), kGameTowns);
+  for (auto [a, b] : {std::pair{0, 59}, {59, 0}, {17, 42}}) {
+    const CMapPos p = s_Positions[size_t(a)], q = s_Positions[size_t(b)];
+    EXPECT_EQ(CalcTravelTimeBetweenPositions(p.x, p.y, q.x, q.y, 10), uint32_t(shipped(a, b)) * 65536 / 390)
+        << a << " -> " << b;
+  }
+  GetDistanceMap().Clear();
+  GetWelt().Towns().Uninstall();
 }
 
 TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {

@@ -37,7 +37,7 @@ TEST_F(DailyUpdate, RunsItsStepsInOrder) {
   office.kind = RUM;
   office.outputPerUnit = 2;
   town.DailyUpdate();
-  EXPECT_EQ(calls, (std::vector<std::string>{"complete houses", "counter step", "daily buildings", "military"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"complete houses", "counter step", "daily buildings", "ships for sale", "military"}));
   EXPECT_EQ(office.dailyUpdates, 1);
   // The day's figures were cleared before the office added its own.
   EXPECT_EQ(town.GetGoods().GetDailyRawMaterials(HOLZ), 0u);

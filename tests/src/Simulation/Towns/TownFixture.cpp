@@ -65,7 +65,7 @@ void CTownFixture::SetUp() {
     m_aSavedRows[k] = {NProduction::GetWorkersPerEnterprise(k), NProduction::GetRawGoods(k),
                        NProduction::GetOutputPerWorker(k), NProduction::GetRawPerOutput(k)};
   CStadtHandle::SetTable(&towns);
-  SetTownSeams({this, this, this, this, this, this});
+  SetTownSeams({this, this, this, this, this, this, this});
   s_pClockOwner = this;
   GetEventSystem().SetWorldClock(&FixtureClock);
   worldRandom.Seed(1234);

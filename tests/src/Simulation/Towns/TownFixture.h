@@ -103,7 +103,8 @@ class CTownFixture : public ::testing::Test,
                      public ITownNpcs,
                      public ITownConvoys,
                      public ITownOffices,
-                     public ITownBuildings {
+                     public ITownBuildings,
+                     public ITownHarbour {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -186,15 +187,18 @@ class CTownFixture : public ::testing::Test,
   int32_t GetFreeRoom(CConvoyHandle convoy) const override { return Convoy(convoy)->freeRoom; }
   void AddCargo(CConvoyHandle convoy, uint8_t goods, int32_t barrels) override;
   bool HasPlayerConvoyOutside(CStadtHandle) const override { return false; }
-  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   bool IsBattleAtTown(CStadtHandle) const override { return battle; }
+  void HarbourMilitaryStep(CStadtHandle) override { calls.push_back("military"); }
+  void SendHomelandSupply(CStadtHandle) override { ++supplyConvoys; }
+
+  // ITownHarbour
   void OfferShip(CStadtHandle, uint8_t type) override { offeredShips.push_back(type); }
   std::vector<SShipForSale> GetShipsForSale(CStadtHandle) const override { return shipsForSale; }
   void RemoveShip(CSchiffHandle ship) override { removedShips.push_back(ship); }
+  void ForSaleUpkeep(CStadt&) override { calls.push_back("ships for sale"); }
   bool GetShipFigures(CSchiffHandle, SShipFigures& out) const override;
   bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
-  void HarbourMilitaryStep(CStadtHandle) override { calls.push_back("military"); }
-  void SendHomelandSupply(CStadtHandle) override { ++supplyConvoys; }
+  bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "TownFixture.h"
@@ -122,6 +125,106 @@ TEST_F(TownStore, MostWantedIsTheShortestGoods) {
   EXPECT_EQ(town.GetMostWanted(), 255);
   town.UpdateStockLevels();
   EXPECT_EQ(town.GetMostWanted(), CARDWAREN);  // nothing under four days
+}
+
+// Every operation of the goods store and the town store that takes a goods id from a caller,
+// given a valid id, the settlers (19) and the invalid 20 and 255. The town's most wanted goods
+// is 20 or 255 when the id is, as after a calm day or a re-selection that found none.
+TEST_F(TownStore, EveryGoodsIdIsCheckedBeforeUse) {
+  constexpr uint8_t kIds[4] = {HANF, SIEDLER, CARDWAREN, kNone};
+  struct Case {
+    const char* name;
+    std::function<int64_t(CStadt&, uint8_t)> call;
+    int64_t valid, settlers, invalid;
+  };
+  const auto amount = [](CStadt& t, uint8_t g) { return int64_t{t.GetGoods().GetAmount(g)}; };
+  const Case cases[] = {
+      {"GetAmount", amount, 9000, 21000, 0},
+      {"GetUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().GetUnits(g); }, 9, 21, 0},
+      {"GetDailyRawMaterials", [](CStadt& t, uint8_t g) { return t.GetGoods().GetDailyRawMaterials(g); }, 8, 20, 0},
+      {"GetDailyProduction", [](CStadt& t, uint8_t g) { return t.GetGoods().GetDailyProduction(g); }, 15, 39, 0},
+      {"GetFreeUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().GetFreeUnits(g, 5); }, 5, 5, 0},
+      {"AlterAmount", [](CStadt& t, uint8_t g) { return t.GetGoods().AlterAmount(g, 500); }, 500, 500, 0},
+      {"AlterUnits", [](CStadt& t, uint8_t g) { return t.GetGoods().AlterUnits(g, -3); }, -3, -3, 0},
+      {"SetUnits",
+       [&](CStadt& t, uint8_t g) {
+         t.GetGoods().SetUnits(g, 4);
+         return amount(t, g);
+       },
+       4000, 4000, 0},
+      {"AddDailyRawMaterials", [](CStadt& t, uint8_t g) { return t.GetGoods().AddDailyRawMaterials(g, 5); }, 13, 25, 0},
+      {"AddDailyProduction", [](CStadt& t, uint8_t g) { return t.GetGoods().AddDailyProduction(g, 5); }, 20, 44, 0},
+      {"SetDailyRawMaterials",
+       [](CStadt& t, uint8_t g) {
+         t.GetGoods().SetDailyRawMaterials(g, 77);
+         return t.GetGoods().GetDailyRawMaterials(g);
+       },
+       77, 77, 0},
+      {"SetDailyProduction",
+       [](CStadt& t, uint8_t g) {
+         t.GetGoods().SetDailyProduction(g, 0x80000005);
+         return t.GetGoods().GetDailyProduction(g);
+       },
+       5, 5, 0},
+      {"GetThreshold", [](CStadt& t, uint8_t g) { return t.GetThreshold(g, 2); }, 45000, 3000, 0},
+      {"GetStockLevel", [](CStadt& t, uint8_t g) { return t.GetStockLevel(g, 3); }, 55, 4, 0},
+      {"GetSupplyIndex", [](CStadt& t, uint8_t g) { return t.GetSupplyIndex(g); }, 153, 2112, 1000000},
+      {"GetUnderWay", [](CStadt& t, uint8_t g) { return t.GetUnderWay(g); }, 0, 0, 0},
+      {"GetConsumption", [](CStadt& t, uint8_t g) { return t.GetConsumption(g); }, 1000, 0, 0},
+      {"GetDemand", [](CStadt& t, uint8_t g) { return t.GetDemand(g); }, 10000, 0, 0},
+      {"GetDailyConsumption", [](CStadt& t, uint8_t g) { return t.GetDailyConsumption(g); }, 1000, 0, 0},
+      {"GetBaseStock", [](CStadt&, uint8_t g) { return CStadtLager::GetBaseStock(g); }, 5000, 0, 0},
+      {"GetNationTradeQuota", [](CStadt& t, uint8_t g) { return t.GetNationTradeQuota(g); }, 0, 0, 0},
+      {"AlterGoods", [](CStadt& t, uint8_t g) { return t.AlterGoods(g, 2); }, 2, 2, 0},
+      {"IsGoodsScarce", [](CStadt& t, uint8_t g) { return int64_t{t.IsGoodsScarce(g)}; }, 1, 0, 0},
+  };
+  // Each goods kind's own figures, which an operation on another id must leave alone.
+  const auto figures = [](const CStadt& t, uint8_t g) {
+    const CWarenLager& s = t.GetGoods();
+    return std::vector<int64_t>{s.GetAmount(g),       s.GetDailyRawMaterials(g), s.GetDailyProduction(g),
+                                t.GetThreshold(g, 0), t.GetThreshold(g, 1),      t.GetThreshold(g, 2),
+                                t.GetThreshold(g, 3), t.GetUnderWay(g),          t.GetConsumption(g),
+                                t.GetDemand(g)};
+  };
+  const auto record = [](const CStadt& t) {
+    return MemStream::SaveTwoPass([&](MemStream& s) { static_cast<const CStadtLager&>(t).Save(s); });
+  };
+  for (const Case& c : cases)
+    for (uint8_t id : kIds) {
+      SCOPED_TRACE(testing::Message() << c.name << "(" << int{id} << ")");
+      // 1000 people, a day consumed and the thresholds set; then every goods g holds g + 2
+      // barrels, and uses g + 1 and makes 2g + 1 units a day.
+      towns.Clear();
+      CStadt& town = NewTown();
+      SetPopulation(town, 1000);
+      town.ConsumeDaily();
+      town.UpdateStockLevels();
+      for (uint8_t g = 0; g < CARDWAREN; ++g) {
+        town.GetGoods().SetUnits(g, static_cast<int16_t>(g + 2));
+        town.GetGoods().SetDailyRawMaterials(g, g + 1u);
+        town.GetGoods().SetDailyProduction(g, 2u * g + 1);
+      }
+      town.GetGoods().SetWeaponCount(KANONEN, 3);
+      town.SetMostWanted(IsGoods(id) ? CARDWAREN : id);
+      const std::vector<uint8_t> before = record(town);
+      std::vector<std::vector<int64_t>> others;
+      for (uint8_t g = 0; g < CARDWAREN; ++g) others.push_back(figures(town, g));
+
+      EXPECT_EQ(c.call(town, id), id == HANF ? c.valid : id == SIEDLER ? c.settlers : c.invalid);
+      if (!IsGoods(id)) {
+        EXPECT_EQ(record(town), before);
+        continue;
+      }
+      for (uint8_t g = 0; g < CARDWAREN; ++g) {
+        if (g == id) continue;
+        EXPECT_EQ(figures(town, g), others[g]) << "goods " << int{g};
+      }
+      EXPECT_EQ(town.GetMostWanted(), CARDWAREN);
+      EXPECT_EQ(town.GetGoods().GetWeaponCount(KANONEN), 3);
+      int64_t load = 3 * 3 * 1000;
+      for (uint8_t g = 0; g < CARDWAREN; ++g) load += town.GetGoods().GetAmount(g);
+      EXPECT_EQ(town.GetGoods().GetTotalLoad(), load);
+    }
 }
 
 TEST_F(TownStore, ExportIntervalFromTheLuxuryQuota) {

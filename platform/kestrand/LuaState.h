@@ -1,0 +1,226 @@
+#pragma once
+// The script state as the game sees it: a thin wrapper over one Lua 5.4 state. An owning
+// wrapper is an environment of the script manager; a borrowing one is what every native
+// function receives for the call it serves.
+//
+// Rules that keep a hostile or broken script from harming the program:
+// - Every call from the program into a script is protected (lua_pcall with the report
+//   handler as message handler); a failure leaves as a C++ exception once pcall has returned.
+// - Native functions run inside the dispatch, which catches every C++ exception: a script
+//   error raised by the native becomes a Lua error only after the native's C++ frames are
+//   left, any other exception is held and thrown again, unchanged, after the pcall.
+// - Table and global access from the program is raw, so a script's metatables never run
+//   inside C++ frames; indexes outside the stack read as no value.
+// - Each call from the program into a script has an instruction budget, and the state a
+//   memory cap while script code runs; passing either is a script error.
+// - Chunks load as text only.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace NKestrand {
+
+class CLuaState;
+
+// A native function of the script interface: reads its arguments from the stack, pushes its
+// results and returns how many it pushed.
+using ScriptFunction = int (*)(CLuaState* state);
+
+// The kinds of script values as the game numbers them. A number is an integer or an
+// integral float; any other float is a float.
+enum ELuaType : int {
+  kLuaNone = -1,
+  kLuaUserData = 0,
+  kLuaNil = 1,
+  kLuaNumber = 2,
+  kLuaFloat = 3,
+  kLuaString = 4,
+  kLuaTable = 5,
+  kLuaFunction = 6,
+  kLuaBoolean = 7,
+  kLuaThread = 8,
+};
+
+// Instructions one call from the program into a script may run (nested calls share it), and
+// the memory the state may hold while script code runs.
+inline constexpr int64_t kScriptInstructionBudget = 10'000'000;
+inline constexpr size_t kScriptMemoryLimit = size_t{64} << 20;
+
+// A script error raised by a native function (CLuaState::Error); the dispatch turns it into a
+// Lua error once the native's frames are left. Never escapes the dispatch.
+class CScriptError {
+ public:
+  explicit CScriptError(std::string message) : m_message(std::move(message)) {}
+  const std::string& Message() const { return m_message; }
+
+ private:
+  std::string m_message;
+};
+
+// One level of the script call stack.
+struct SLuaDebug {
+  std::string what;         // "Lua", "C" or "main"
+  std::string name;         // empty when the level has no name
+  std::string shortSource;  // the chunk's short name
+  int lineDefined = -1;
+  int currentLine = -1;
+};
+
+// A key of a table, copied out so that the table can change while the keys are used.
+struct SScriptKey {
+  int type = kLuaNone;  // kLuaNumber or kLuaFloat (both numbers), kLuaString, or another kind
+  bool integer = false;
+  int64_t intValue = 0;
+  double floatValue = 0.0;
+  std::string text;
+};
+
+class CLuaState {
+ public:
+  // Borrows a running state.
+  explicit CLuaState(lua_State* state) : m_pState(state), m_bAttached(true) {}
+  ~CLuaState();
+  CLuaState(const CLuaState&) = delete;
+  CLuaState& operator=(const CLuaState&) = delete;
+
+  // A new state of its own, with room for stackSize values.
+  static std::unique_ptr<CLuaState> Create(int stackSize);
+
+  lua_State* GetState() const { return m_pState; }
+  bool IsAttached() const { return m_bAttached; }
+
+  // Stack. SetTop(-n) drops values as lua_settop does; an index outside the stack is a
+  // program fault (CException).
+  int GetTop() const;
+  void SetTop(int index);
+  void Pop(int n) { SetTop(-n - 1); }
+  void PushValue(int index);
+  void Remove(int index);
+  // The absolute position of a stack index.
+  int AbsIndex(int index) const;
+
+  // Tests; an index outside the stack reads as no value.
+  int Type(int index) const;
+  const char* TypeName(int index) const;
+  bool IsNumber(int index) const { return Type(index) == kLuaNumber; }
+  bool IsFloat(int index) const;
+  // A string or a number (which reads as its text).
+  bool IsString(int index) const;
+  bool IsCFunction(int index) const;
+  bool IsFunction(int index) const { return Type(index) == kLuaFunction; }
+  bool IsTable(int index) const { return Type(index) == kLuaTable; }
+  bool IsNil(int index) const { return Type(index) == kLuaNil; }
+
+  // Reads. ToNumber gives the low 32 bits of an integer, of an integral float or of a
+  // numeric string, otherwise 0. ToString converts a number in place.
+  int ToNumber(int index) const;
+  double ToFloat(int index) const;
+  const char* ToString(int index) const;
+
+  // Pushes.
+  void PushNumber(int value);
+  void PushFloat(double value);
+  void PushString(const char* text);
+  void PushString(const std::string& text);
+  void PushNil();
+
+  // Tables and globals, raw: a script's metatables are never run from here. GetTable
+  // replaces the key on top by the value; SetTable pops a key and a value (a nil or NaN key
+  // is a program fault).
+  void NewTable();
+  void GetTable(int table);
+  void SetTable(int table);
+  void GetGlobal(const char* name);
+  void SetGlobal(const char* name);
+  // Pops a table and makes it the globals table of the state.
+  void SetGlobals();
+  // Pushes the global table `name`, first making a new one when the global is no table;
+  // gives its position.
+  int PushGlobalTable(const char* name);
+  // The keys of the table at the index: numbers ascending, then strings bytewise, then other
+  // kinds in traversal order. Lua seeds its hash order per state, so walks whose order
+  // matters use this.
+  std::vector<SScriptKey> SortedKeys(int table) const;
+  // Pushes a key of SortedKeys (a key of another kind pushes nil).
+  void PushKey(const SScriptKey& key);
+
+  // Metamethods by the type of a value: the type code of the value, and (for nil) the
+  // function on top set as the handler of an event ("add", "sub", "mul", "div", "lt").
+  int Tag(int index) const { return Type(index); }
+  void SetTagMethod(int tag, const char* event);
+
+  // Debugging: whether the call level exists, its facts ("Slun"), and the number of levels.
+  bool GetStack(int level) const;
+  bool GetInfo(int level, SLuaDebug& out) const;
+  int CountStackLevels() const;
+
+  // Raises a script error with the text. Inside a native function the dispatch raises it
+  // once the native's frames are left; elsewhere the report handler turns it into its
+  // CException at once. Never returns.
+  [[noreturn]] void Error(const std::string& message);
+
+  // Calls into the script, each protected. Call: the function below its nargs arguments,
+  // leaving nresults results. The chunk forms load text only.
+  void Call(int nargs, int nresults);
+  void DoString(const char* text, const char* chunkName);
+  void DoBuffer(const char* data, size_t size, const char* chunkName);
+
+  // References to values (kept until Unref), -2 being none; Ref pops the value.
+  static constexpr int kNoRef = -2;
+  int Ref();
+  // Pushes the value of a reference, nil for none.
+  void GetRef(int ref);
+  void Unref(int ref);
+
+  // Native functions: a closure over the dispatch holding the function's address. The form
+  // with a carried text pushes that text as the last argument of every call.
+  void PushFunction(ScriptFunction function);
+  void PushFunction(ScriptFunction function, const char* carried);
+  void RegisterScriptFunction(const char* name, ScriptFunction function);
+  // The native function of a dispatch closure at the index, or null.
+  ScriptFunction GetScriptFunction(int index) const;
+
+  // Table results: pushes the key (when given) and a new table, giving the table's position;
+  // SetFields stores the key/value pairs above that position into it.
+  int PushNewTable(const char* key = nullptr);
+  void SetFields(int table);
+
+  // The limits of this state (the named constants unless a caller sets others).
+  void SetLimits(int64_t instructionBudget, size_t memoryLimit);
+  size_t GetMemoryUsed() const;
+
+ private:
+  CLuaState(lua_State* state, bool attached) : m_pState(state), m_bAttached(attached) {}
+  void Reserve(int n) const;
+  bool Valid(int index) const;
+  void CheckIndex(int index, const char* operation) const;
+  [[noreturn]] void RaiseReport(const std::string& message);
+  [[noreturn]] void Fail(int status, int base);
+
+  lua_State* m_pState;
+  bool m_bAttached;
+};
+
+// Restores the stack top it found when it goes, exceptions included.
+class CLuaStackTop {
+ public:
+  explicit CLuaStackTop(CLuaState& state) : m_state(state), m_iTop(state.GetTop()) {}
+  ~CLuaStackTop() {
+    if (m_state.GetTop() > m_iTop) m_state.SetTop(m_iTop);
+  }
+  CLuaStackTop(const CLuaStackTop&) = delete;
+  CLuaStackTop& operator=(const CLuaStackTop&) = delete;
+  int Top() const { return m_iTop; }
+
+ private:
+  CLuaState& m_state;
+  int m_iTop;
+};
+
+}  // namespace NKestrand

@@ -1,0 +1,6 @@
+#include "Simulation/NameSeams.h"
+
+SNameSeams& GetNameSeams() {
+  static SNameSeams seams;
+  return seams;
+}

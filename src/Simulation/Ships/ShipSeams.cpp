@@ -1,0 +1,15 @@
+#include "Simulation/Ships/ShipSeams.h"
+
+namespace {
+SShipSeams s_Seams;
+}
+
+void SetShipSeams(const SShipSeams& seams) { s_Seams = seams; }
+
+const SShipSeams& GetShipSeams() { return s_Seams; }
+
+CConvoyGoods* FindConvoy(CConvoyHandle convoy) { return s_Seams.convoys ? s_Seams.convoys->Find(convoy) : nullptr; }
+
+bool IsPresentTrader(CHaendlerHandle trader) { return s_Seams.traders && s_Seams.traders->IsPresent(trader); }
+
+CHaendlerHandle ShipPlayerHandle() { return s_Seams.traders ? s_Seams.traders->GetPlayerHandle() : CHaendlerHandle(); }

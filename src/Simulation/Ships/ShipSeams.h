@@ -1,0 +1,161 @@
+#pragma once
+// What the ships, the composition side of the convoys and the harbours need of the subsystems
+// around them, as small interfaces that each of those subsystems connects when it starts
+// (SetShipSeams with its own member filled in). An interface that is not connected is
+// absent, and the callers take the path of a missing object: no trader is present, no
+// nation, island or captain exists, no convoy is found, no message or letter is sent, no
+// ship repair event exists and no harbour scene is shown.
+
+#include <cstdint>
+#include <memory>
+
+#include "Simulation/Map/MapPos.h"
+#include "Simulation/Templates/Handles.h"
+
+class CConvoyGoods;
+class CHarbour;
+class CWarenLager;
+class ISceneShipManager;
+
+// A trader's trading office in a town, as a convoy loads from it and stores into it.
+class IShipOffice {
+ public:
+  virtual ~IShipOffice() = default;
+  virtual CWarenLager& GetStore() = 0;
+  // Average prices in whole gold.
+  virtual int32_t GetAveragePrice(uint8_t goods) const = 0;
+  virtual int32_t GetAverageWeaponPrice(uint8_t kind) const = 0;
+  virtual void RemoveGoodsUnits(uint8_t goods, int32_t units) = 0;
+  // Adds units with their total price to the office's average.
+  virtual void AddGoodsUnitsWithPrice(uint8_t goods, int32_t units, int32_t price) = 0;
+  virtual void AddWeaponsWithPrice(uint8_t kind, int32_t count, int32_t price) = 0;
+};
+
+// The traders who own ships and convoys. A handle that names no present trader answers
+// false, 0 or null.
+class IShipTraders {
+ public:
+  virtual ~IShipTraders() = default;
+  virtual bool IsPresent(CHaendlerHandle trader) const = 0;
+  virtual CHaendlerHandle GetPlayerHandle() const = 0;
+  virtual uint8_t GetNation(CHaendlerHandle trader) const = 0;
+  virtual int32_t GetMoney(CHaendlerHandle trader) const = 0;
+  // Reputation level 0..3 with a nation, and whether the trader may trade in its towns.
+  virtual uint8_t GetRepLevel(CHaendlerHandle trader, uint8_t nation) const = 0;
+  virtual bool MayTradeInNation(CHaendlerHandle trader, uint8_t nation) const = 0;
+  // The trader's lists of the ships and of the convoys it owns (each handle at most once).
+  virtual void AddShip(CHaendlerHandle trader, CSchiffHandle ship) = 0;
+  virtual void RemoveShip(CHaendlerHandle trader, CSchiffHandle ship) = 0;
+  virtual void AddConvoy(CHaendlerHandle trader, CConvoyHandle convoy) = 0;
+  virtual void RemoveConvoy(CHaendlerHandle trader, CConvoyHandle convoy) = 0;
+  // Market trades in a town, settlers delivered, and plain bookings of an account category.
+  virtual void BookPurchase(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price, int32_t units) = 0;
+  virtual void BookSale(CHaendlerHandle trader, CStadtHandle town, uint8_t goods, int32_t price, int32_t units) = 0;
+  virtual void BookSettlers(CHaendlerHandle trader, CStadtHandle town, int32_t settlers) = 0;
+  virtual void Book(CHaendlerHandle trader, int32_t amount, uint8_t category) = 0;
+  // The trader's office in the town, null when it has none.
+  virtual IShipOffice* FindOffice(CHaendlerHandle trader, CStadtHandle town) = 0;
+};
+
+// The four colonial nations and their convoy lists.
+class IShipNations {
+ public:
+  virtual ~IShipNations() = default;
+  enum EList : uint8_t { kMilitary, kTransports, kTreasureFleets };
+  virtual bool Exists(uint8_t nation) const = 0;
+  virtual void AddConvoy(uint8_t nation, EList list, CConvoyHandle convoy) = 0;
+  virtual void RemoveConvoy(uint8_t nation, EList list, CConvoyHandle convoy) = 0;
+};
+
+// Convoy captains.
+class IShipCaptains {
+ public:
+  virtual ~IShipCaptains() = default;
+  virtual bool Exists(CCaptainHandle captain) const = 0;
+  virtual CConvoyHandle GetConvoy(CCaptainHandle captain) const = 0;
+  // The stored byte of the first of the captain's three skills.
+  virtual uint8_t GetFirstSkillByte(CCaptainHandle captain) const = 0;
+  virtual void Destroy(CCaptainHandle captain) = 0;
+};
+
+// The pirates' islands.
+class IShipIslands {
+ public:
+  virtual ~IShipIslands() = default;
+  enum : uint8_t { kInactive = 0x10 };
+  // The island's harbour registry, null when the island does not exist.
+  virtual CHarbour* GetHarbour(CIslandHandle island) = 0;
+  virtual uint8_t GetFlags(CIslandHandle island) const = 0;
+  virtual uint8_t GetPirateNameIndex(CIslandHandle island) const = 0;
+  // The island's own convoys (those it owns, wherever they are).
+  virtual void AddConvoy(CIslandHandle island, CConvoyHandle convoy) = 0;
+  virtual void RemoveConvoy(CIslandHandle island, CConvoyHandle convoy) = 0;
+  // The active island nearest to a position; the unset handle when there is none.
+  virtual CIslandHandle FindNearest(CMapPos pos) const = 0;
+};
+
+// What a convoy that lost a ship writes to its owner (letter type 5).
+struct SShipLostLetter {
+  CConvoyHandle convoy;
+  uint8_t shipType = 0;
+  int32_t goodsLost = 0;
+  int32_t cannonsLost = 0;
+  int32_t sailorsLost = 0;
+};
+
+// Messages and letters.
+class IShipNews {
+ public:
+  virtual ~IShipNews() = default;
+  virtual void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) = 0;
+  virtual void SendShipLostLetter(const SShipLostLetter& letter) = 0;
+};
+
+// The ship repair event (game-time event class 3): one per ship being repaired outside a
+// convoy, which ends the repair when it runs.
+class IShipRepairs {
+ public:
+  virtual ~IShipRepairs() = default;
+  virtual void CreateRepairEvent(CSchiffHandle ship, uint32_t ticks) = 0;
+  // The due time of the first repair event of the ship; false when it has none.
+  virtual bool FindRepairEvent(CSchiffHandle ship, uint32_t& dueTime) const = 0;
+};
+
+// The convoy objects: the one lookup by which a ship or a harbour reaches a convoy's
+// composition side.
+class IShipConvoys {
+ public:
+  virtual ~IShipConvoys() = default;
+  virtual CConvoyGoods* Find(CConvoyHandle convoy) = 0;
+};
+
+// The town view's harbour scene: a new list of the scene's ships, handed to a harbour while
+// the view shows its place.
+class IHarbourScenes {
+ public:
+  virtual ~IHarbourScenes() = default;
+  virtual std::unique_ptr<ISceneShipManager> CreateShipList() = 0;
+};
+
+struct SShipSeams {
+  IShipTraders* traders = nullptr;
+  IShipNations* nations = nullptr;
+  IShipCaptains* captains = nullptr;
+  IShipIslands* islands = nullptr;
+  IShipNews* news = nullptr;
+  IShipRepairs* repairs = nullptr;
+  IShipConvoys* convoys = nullptr;
+  IHarbourScenes* scenes = nullptr;
+};
+
+void SetShipSeams(const SShipSeams& seams);
+const SShipSeams& GetShipSeams();
+
+// The composition side of a live convoy, null when the handle names none.
+CConvoyGoods* FindConvoy(CConvoyHandle convoy);
+
+// The traders' seam (null while absent), whether a trader is present, and the human player's
+// trader (the unset handle without traders).
+inline IShipTraders* ShipTraders() { return GetShipSeams().traders; }
+bool IsPresentTrader(CHaendlerHandle trader);
+CHaendlerHandle ShipPlayerHandle();

@@ -1,0 +1,196 @@
+#include "missions/MissionHandler.h"
+
+#include <memory>
+#include <ostream>
+
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownSeams.h"
+#include "Simulation/Welt.h"
+#include "kestrand/Core.h"
+#include "kestrand/Exception.h"
+#include "kestrand/LuaCast.h"
+#include "missions/MissionCreateInfo.h"
+#include "missions/MissionKeys.h"
+#include "missions/MissionSeams.h"
+#include "missions/ScriptEnvironment.h"
+
+using NKestrand::CLuaStackTop;
+using NKestrand::CLuaState;
+using NKestrand::GetTableVar;
+using NKestrand::lua_cast;
+namespace Keys = NMissionKeys;
+
+namespace {
+struct SMissionCreateRecord : SCreateRecord {
+  const CMissionCreateInfo* info;
+};
+
+CMission* CreateMissionElement(CMissionHandle handle, const SCreateRecord& record) {
+  auto mission = std::make_unique<CMission>(handle);
+  mission->_CreateVTbl(*static_cast<const SMissionCreateRecord&>(record).info);
+  return mission.release();
+}
+
+// Mission records are read by the mission save state; until it exists a save that holds a
+// mission is refused (the handler's "read function made nothing").
+CMission* ReadMissionElement(MemStream&, uint32_t) { return nullptr; }
+
+std::unique_ptr<CMissionHandler>& Instance() {
+  static std::unique_ptr<CMissionHandler> instance;
+  return instance;
+}
+
+const bool g_registered = NKestrand::RegisterDelayedInitialization(
+    [](std::ostream&) { SetMissionCalls(GetMissionHandler()); }, [] { DestroyMissionHandler(); },
+    "MissionHandler:Application");
+
+enum EScriptType : int32_t { kTavern = 2, kGovernor = 3 };
+}  // namespace
+
+CMissionHandler* GetMissionHandler() {
+  auto& instance = Instance();
+  if (!instance) instance = std::make_unique<CMissionHandler>();
+  return instance.get();
+}
+
+void DestroyMissionHandler() {
+  SetMissionCalls(nullptr);
+  Instance().reset();
+}
+
+CMissionHandler::CMissionHandler() {
+  RegisterType(CMission::kElementType, CreateMissionElement, ReadMissionElement);
+  CMissionHandle::SetTable(this);
+}
+
+CMissionHandler::~CMissionHandler() {
+  Clear();
+  if (CMissionHandle::GetTable() == this) CMissionHandle::SetTable(nullptr);
+}
+
+std::string CMissionHandler::GetScriptName(CMissionHandle mission) const {
+  CMission* element = GetElement(mission);
+  return element ? element->GetScriptName() : std::string();
+}
+
+void CMissionHandler::Call(CMissionHandle mission, CMissionEvent& event) {
+  if (CMission* element = GetElement(mission)) element->Call(event);
+}
+
+CMissionHandle CMissionHandler::CreateMission(const CMissionCreateInfo& info) {
+  SMissionCreateRecord record;
+  record.m_iType = CMission::kElementType;
+  record.info = &info;
+  const CMissionHandle handle = CreateElement(record);
+  bool accepted;
+  try {
+    accepted = GetElement(handle)->OnInit(info);
+  } catch (...) {
+    // A half-made mission would stay offering forever: it goes before the failure goes on.
+    CMission* mission = GetElement(handle);
+    if (mission && !mission->IsInitialised()) {
+      CMission::ClearMissionEntry(handle);
+      RemoveElement(handle);
+    }
+    throw;
+  }
+  if (accepted) return handle;
+  RemoveElement(handle);
+  CMission::ClearMissionEntry(handle);
+  return CMissionHandle();
+}
+
+void CMissionHandler::Reset() {
+  RegisterScriptEnvironment();
+  Clear();
+}
+
+bool CMissionHandler::OwnsOpenMission(CNPCHandle npc) {
+  for (CMission* mission = GetFirst(); mission; mission = GetNext(mission->GetHandle())) {
+    const int32_t state = mission->GetState();
+    if ((state == CMission::MSTATE_OFFERING || state == CMission::MSTATE_RUNNING) && mission->GetOwner() == npc) return true;
+  }
+  return false;
+}
+
+void CMissionHandler::ShuffleScriptNames(std::vector<std::string>& names, CRandom& random) {
+  std::vector<std::string> left = std::move(names);
+  names.clear();
+  while (!left.empty()) {
+    const size_t drawn = random.Next() % left.size();
+    names.push_back(std::move(left[drawn]));
+    left[drawn] = std::move(left.back());
+    left.pop_back();
+  }
+}
+
+void CMissionHandler::CollectOffers(bool tavern, bool governor, std::vector<std::string>& tavernList,
+                                    std::vector<std::string>& governorList) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  env.GetGlobal(Keys::kScriptTable);
+  const int scripts = env.GetTop();
+  // Sorted first: the hash order of a table differs between runs.
+  for (const NKestrand::SScriptKey& key : env.SortedKeys(scripts)) {
+    if (key.type != NKestrand::kLuaString) env.Error("Bad lua cast (const char*)\n");
+    CLuaStackTop entry(env);
+    GetTableVar(env, scripts, key.text.c_str(), NKestrand::kLuaTable);
+    const int script = env.GetTop();
+    auto number = [&](const char* field) {
+      GetTableVar(env, script, field, NKestrand::kLuaNumber);
+      const int32_t value = lua_cast<int>(env, -1);
+      env.Pop(1);
+      return value;
+    };
+    const int32_t type = number(Keys::kType);
+    const bool wanted = (type == kTavern && tavern) || (type == kGovernor && governor);
+    if (!wanted) continue;
+    const int64_t running = int64_t{number(Keys::kTCount)} + number(Keys::kICount);
+    if (running < number(Keys::kMCount)) (type == kTavern ? tavernList : governorList).push_back(key.text);
+  }
+}
+
+void CMissionHandler::OfferFrom(const std::vector<std::string>& names, CStadtHandle town, CHaendlerHandle trader,
+                                CMission& scratch) {
+  for (const std::string& name : names) {
+    const CMissionCreateInfo info(town, trader, name);
+    scratch._CreateVTbl(info);
+    int32_t answer;
+    try {
+      answer = scratch.AskOnInit();
+    } catch (...) {
+      CMission::ClearMissionEntry(scratch.GetHandle());
+      throw;
+    }
+    CMission::ClearMissionEntry(scratch.GetHandle());
+    if (answer == 0) continue;
+    CreateMission(info);
+    return;
+  }
+}
+
+void CMissionHandler::OfferMissions(CStadtHandle town, CHaendlerHandle trader) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  env.GetGlobal(Keys::kScriptTable);
+  if (!env.IsTable(-1)) return;
+  CMission::PushMissionTable(env);
+
+  CStadt* pTown = town.Get();
+  if (!pTown || !TownWorld().IsTraderPresent(trader)) return;
+  const CNPCHandle governorNpc = pTown->GetGovernor();
+  const IMissionLicences* licences = GetMissionSeams().licences;
+  const bool governor = governorNpc.GetIndex() != NHandle::kNoIndex && !OwnsOpenMission(governorNpc) && licences &&
+                        licences->PlayerHoldsLicence(town) &&
+                        TownWorld().GetRepLevel(trader, pTown->GetNation()) >= 2;
+  const bool tavern = pTown->GetFreeTavernPlaces() > 0;
+
+  CMission scratch{CMissionHandle()};
+  std::vector<std::string> tavernList, governorList;
+  CollectOffers(tavern, governor, tavernList, governorList);
+  for (std::vector<std::string>* list : {&tavernList, &governorList}) {
+    if (list->empty()) continue;
+    ShuffleScriptNames(*list, GetWelt().GetRandom());
+    OfferFrom(*list, town, trader, scratch);
+  }
+}

@@ -1,0 +1,6 @@
+#include "missions/MissionSeams.h"
+
+SMissionSeams& GetMissionSeams() {
+  static SMissionSeams seams;
+  return seams;
+}

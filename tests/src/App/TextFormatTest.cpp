@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "App/DateText.h"
+#include "App/TextCache.h"
+#include "App/TextFormat.h"
+#include "support/TextFixture.h"
+
+namespace {
+constexpr std::string_view kStrings =
+    "IDCV_FORMAT_NUMBER=<%d>\n"
+    "IDCV_FORMAT_NUMBER_ICON=%s+%s\n"
+    "IDCV_FORMAT_LOCALE_SEP=.\n"
+    "IDCV_FORMAT_KOMMA=.\n"
+    "FONT_BLACK_14={link}\n"
+    "FONT_BOLD_14={normal}\n"
+    "INTEXT_FASS=B\n"
+    "INTEXT_GOLD=G\n"
+    "INTEXT_GOLD_3X=GGG\n"
+    "INTEXT_EINWOHNER=P\n"
+    "INTEXT_CAPTAIN_RANG_0=r0\n"
+    "INTEXT_CAPTAIN_RANG_4=r4\n"
+    "ID_FORMAT_INTEXT_GOLD=%1 gold\n"
+    "IDCV_FORMAT_FASS_COL=%1 barrels\n"
+    "ID_GELDFORMAT_GS=%1 pieces\n"
+    "IDCV_FORMAT_PERCENT=%1%%\n"
+    "IDCV_FORMAT_RELATION=%1/%2\n"
+    "IDCV_FORMAT_FROMTO=%1-%2\n"
+    "IDCV_FORMAT_TIME_HHMM=%1:%2\n"
+    "IDCV_RANG_M_LEVEL=%1 (%2)\n"
+    "IDCV_FORMAT_NAME=%1 %2\n"
+    "IDCV_FORMAT_SHORTNAME=%1. %2\n"
+    "ID_NAMEFORMAT_TRADER_RFL=%1 %2 %3\n"
+    "IDCV_FORMAT_CAPTAIN=%1 %2\n"
+    "IDCV_FORMAT_MSGBOX_LINK=%1%2%3\n"
+    "IDT_SCTT=%1 (%2)\n"
+    "ID_VNAME_001=John\n"
+    "ID_NNAME_002=Harlow\n"
+    "ID_DATUM_FORMAT=%1|%2|%3\n"
+    "ID_DATUM_ABK_FORMAT=%1 %2 %3\n"
+    "IDCV_DATUM_NUM_FORMAT=%1/%2/%3\n"
+    "ID_MONAT_ABK_JANUAR=Jan\n";
+
+class TextFormatTest : public CTextFixture {
+ protected:
+  TextFormatTest() : CTextFixture(kStrings) {}
+  // Replaces one text and refreshes the cache.
+  static void SetText(const std::string& line) {
+    NPlexa::g_pStringMgr->Add("Override", line.data(), line.size());
+    InitTextFormats();
+  }
+};
+
+TEST_F(TextFormatTest, GroupDigitsPutsTheSeparatorBetweenGroupsOfThree) {
+  struct SCase {
+    int32_t value;
+    std::u16string_view text;
+  } cases[] = {{0, u"0"},
+               {999, u"999"},
+               {1000, u"1.000"},
+               {-1234, u"-1.234"},
+               {-5, u"-5"},
+               {1234567, u"1.234.567"},
+               {1000001, u"1.000.001"},
+               {INT_MAX, u"2.147.483.647"},
+               {INT_MIN, u"-2.147.483.648"}};
+  for (const SCase& c : cases) EXPECT_EQ(GroupDigits(c.value), c.text) << c.value;
+  SetText("IDCV_FORMAT_LOCALE_SEP=&#8239;");
+  EXPECT_EQ(GroupDigits(12345), u"12&#8239;345");
+}
+
+TEST_F(TextFormatTest, NumbersAndAmountsUseTheCachedFormats) {
+  EXPECT_EQ(FormatNumber(5, false), u"<5>");
+  EXPECT_EQ(FormatNumber(5000, true), u"5.000");
+  EXPECT_EQ(FormatGold(1500, false), u"1.500+G");
+  EXPECT_EQ(FormatGold(1500, true), u"1.500 gold");
+  EXPECT_EQ(FormatBarrels(-20, false), u"-20+B");
+  EXPECT_EQ(FormatBarrels(20, true), u"20 barrels");
+  EXPECT_EQ(FormatGoldPieces(3000), u"3.000 pieces");
+  EXPECT_EQ(FormatGold3x(7), u"7+GGG");
+  EXPECT_EQ(FormatInhabitants(12000), u"12.000+P");
+  EXPECT_EQ(FormatPercent(-7), u"-7%");
+  EXPECT_EQ(RelationText(1000, 2), u"1.000/2");
+  EXPECT_EQ(FromToText(3, 4000), u"3-4.000");
+  EXPECT_EQ(TimeText(7, 256 + 5), u"07:05");
+
+  // The number formats come from a text table: only the first %d (or the first two %s) are
+  // filled and %% is a percent sign; nothing else is read as a conversion.
+  SetText("IDCV_FORMAT_NUMBER=%s%n%x %d %d %%");
+  EXPECT_EQ(FormatNumber(42, false), u"%s%n%x 42 %d %");
+  SetText("IDCV_FORMAT_NUMBER_ICON=%d %s %s %s");
+  EXPECT_EQ(FormatGold(1, false), u"%d 1 G %s");
+}
+
+TEST_F(TextFormatTest, ShortBufferTextsAndFormatsThatCannotBeFilledGiveError) {
+  EXPECT_EQ(FormatText("%s", std::string(2046, 'a')).size(), 2046u);
+  EXPECT_EQ(FormatText("%s", std::string(2047, 'a')), "-error-");
+  EXPECT_EQ(FormatText("%2047d", 1), "-error-");
+  EXPECT_EQ(FormatTextW(u"%s", std::u16string(2046, u'a')).size(), 2046u);
+  EXPECT_EQ(FormatTextW(u"%s%s", std::u16string(2000, u'a'), std::u16string(47, u'b')), u"-error-");
+  EXPECT_EQ(FormatText("%999999999999d", 1), "-error-");
+  // Every conversion takes an argument of its kind.
+  EXPECT_EQ(FormatText("%d", "text"), "-error-");
+  EXPECT_EQ(FormatText("%s", 5), "-error-");
+  EXPECT_EQ(FormatText("%d %d", 5), "-error-");
+  EXPECT_EQ(FormatText("%n", 5), "-error-");
+  EXPECT_EQ(FormatText("%q", 5), "-error-");
+  EXPECT_EQ(FormatText("100%"), "-error-");
+  // The conversions the game's own formats use.
+  EXPECT_EQ(FormatText("SEA_Palme_%02d|%s_cpy_%i|%-4s|%x|%X|%5.1f|%c|%%|%u|%hhd|%lld", 7, "Btn", 3, "ab", 255, 171, 2.5,
+                       'z', -1, 300, INT64_MIN),
+            "SEA_Palme_07|Btn_cpy_3|ab  |ff|AB|  2.5|z|%|4294967295|44|-9223372036854775808");
+  EXPECT_EQ(FormatText("%*d|%-*d|%.*s|%.f", 4, 7, 3, 8, 2, "abc", 2.5), "   7|8  |ab|2");
+  EXPECT_EQ(FormatTextW(u"%s-%s-%d", u"wide", "narrow é", 3u), u"wide-narrow é-3");
+  EXPECT_EQ(FormatText("%s", u"wide é"), "wide é");
+  EXPECT_EQ(FormatKey("IDCV_WARE_%02d", 3, 1), "IDCV_WARE_04");
+}
+
+TEST_F(TextFormatTest, BarrelsWithDecimalsRoundHalvesUpAndUseTheDecimalMark) {
+  EXPECT_EQ(FormatBarrelsDecimal(2.345f, 2), u"2.35+B");
+  EXPECT_EQ(FormatBarrelsDecimal(0.5f, 0), u"1+B");
+  EXPECT_EQ(FormatBarrelsDecimal(2.345f, -3), u"2+B");
+  EXPECT_EQ(FormatBarrelsDecimal(1.25f, 40), u"1.250000000+B");
+  SetText("IDCV_FORMAT_KOMMA=,");
+  EXPECT_EQ(FormatBarrelsDecimal(2.345f, 2), u"2,35+B");
+  SetText("IDCV_FORMAT_KOMMA=<.>");
+  EXPECT_EQ(FormatBarrelsDecimal(1000.5f, 1), u"1000<.>5+B");
+}
+
+TEST_F(TextFormatTest, GameValuesOutOfRangeGiveFixedTexts) {
+  struct SCase {
+    std::u16string text, expected;
+  } cases[] = {
+      {NationName(3), u"[ID_NATION_3]"},
+      {NationName(4), u"Invalid"},
+      {NationName(256), u"[ID_NATION_0]"},  // the low byte counts
+      {ReputationText(3), u"[IDCV_ANSEHEN_3]"},
+      {ReputationText(-1), u"Invalid"},
+      {ReputationText(4), u"Invalid"},
+      {FameText(9), u"[IDCV_RUF_09]"},
+      {FameText(10), u"Invalid ruf"},
+      {RankName(16, false), u"[IDCV_RANG_16]"},
+      {RankName(17, false), u"Invalid rang"},
+      {RankName(3, true), u"[IDCV_RANG_03] (3)"},
+      {ProsperityText(0), u"[IDCV_WOHLSTAND_01]"},
+      {GoodsName(19), u"[IDCV_WARE_19]"},
+      {ShipTypeName(17), u"[IDCV_SCHIFFSTYPE_17]"},
+      {BusinessName(15), u"[IDCV_GEBAEUDE_BETRIEB_15]"},
+      {FormatAmmo(0), u"[IDT_IFB_ENTERMESSER]"},
+      {FormatAmmo(5), u"[IDT_IFB_KANONENZAHL]"},
+      {FormatAmmo(6), u"[IDT_MATROSEN]"},
+      {FormatAmmo(7), u"[IDCV_WARE_19]"},
+      {FormatAmmo(19), u"[IDCV_WARE_19]"},
+      {FormatAmmo(8), u"error: FormatAmmo()"},
+      {IntextSymbolText(1), u"G"},
+      {IntextSymbolText(256 + 25), u"[INTEXT_BONUSSHIP]"},
+      {IntextSymbolText(26), u"error intext symbol"},
+  };
+  for (const SCase& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST_F(TextFormatTest, FitNameShortensToTheInitialThenToTheSurname) {
+  EXPECT_EQ(FitName(u"John", u"Harlow", 10, nullptr), u"John Harlow");  // nothing measures yet
+  TextFormatHooks().measureText = [](const NPlexa::CFont*, std::u16string_view text) {
+    return static_cast<int32_t>(text.size() * 10);
+  };
+  EXPECT_EQ(FitName(u"John", u"Harlow", 110, nullptr), u"John Harlow");
+  EXPECT_EQ(FitName(u"John", u"Harlow", 109, nullptr), u"J. Harlow");
+  EXPECT_EQ(FitName(u"John", u"Harlow", 89, nullptr), u"Harlow");
+  EXPECT_EQ(FitName(u"John", u"Harlow", 0, nullptr), u"Harlow");
+  EXPECT_EQ(FitName(u"", u"Harlow", 0, nullptr), u" Harlow");
+  EXPECT_EQ(FitName(u"\U0001D4D9ohn", u"Harlow", 100, nullptr), u"\U0001D4D9. Harlow");
+  EXPECT_EQ(FitPersonName(1, 2, 90, nullptr), u"J. Harlow");
+  EXPECT_EQ(PersonName(1, 2), u"John Harlow");
+}
+
+TEST_F(TextFormatTest, CaptainNamesComeFromTheirNamesOrTheirOfficerName) {
+  const CConvoyHandle navy = fake.AddConvoy({4, 0xFFFF, {}, {}});
+  const CConvoyHandle trader = fake.AddConvoy({2, 0xFFFF, {}, {}});
+  const CCaptainHandle named = fake.AddCaptain({1, 2, {}, 5, 5, 5});
+  const CCaptainHandle officer = fake.AddCaptain({255, 12, navy, 0, 0, 0});
+  const CCaptainHandle nameless = fake.AddCaptain({150, 2, trader, 1, 2, 4});
+  const CCaptainHandle unnamed = fake.AddCaptain({1, 100, {}, 3, 0, 0});
+  EXPECT_EQ(CaptainName(named, false), u"John Harlow");
+  EXPECT_EQ(CaptainName(named, true), u"John Harlow r4");  // 15 points: level 4
+  EXPECT_EQ(CaptainName(officer, false), u"[ID_BUCC_12]");
+  EXPECT_EQ(CaptainName(officer, true), u"[ID_BUCC_12] r0");
+  EXPECT_EQ(CaptainName(nameless, false), u"");
+  EXPECT_EQ(CaptainName(nameless, true), u" [INTEXT_CAPTAIN_RANG_1]");  // 7 points: level 1
+  EXPECT_EQ(CaptainName(unnamed, false), u"");
+  EXPECT_EQ(CaptainName(CCaptainHandle(), true), u"error");
+  EXPECT_EQ(CaptainName(CCaptainHandle(navy), false), u"error");
+}
+
+TEST_F(TextFormatTest, TradersTownsAndConvoysByHandle) {
+  const CHaendlerHandle trader = fake.AddTrader(1, 2, 16);
+  EXPECT_EQ(TraderTitleName(trader), u"[IDCV_RANG_16] John Harlow");
+  EXPECT_EQ(FormatTraderName(trader), u"John Harlow");
+  EXPECT_EQ(TraderTitleName(CHaendlerHandle()), u"");
+  EXPECT_EQ(FormatTraderName(CHaendlerHandle()), u"error: FormatTraderName");
+
+  const CStadtHandle town = fake.AddTown().GetHandle();
+  GetNames().SetCustomTownName(town, u"Porto Novo");
+  std::u16string name;
+  GetTownName(name, town);
+  EXPECT_EQ(name, u"Porto Novo");
+  EXPECT_EQ(TownName(CStadtHandle()), u"");
+  EXPECT_EQ(TownLinkText(town), u"{link}Porto Novo{normal}");
+  const CConvoyHandle convoy = fake.AddConvoy({6, 0xFFFF, {}, {}});
+  EXPECT_EQ(ConvoyName(convoy), u"[ID_CONVOY_TREASURE]");
+  EXPECT_EQ(ConvoyLinkText(convoy), u"{link}[ID_CONVOY_TREASURE]{normal}");
+
+  EXPECT_EQ(ShortcutTooltip("IDT_SAVE", 4), u"[IDT_SAVE]");
+  TextFormatHooks().keyName = [](int32_t action) {
+    return u"F" + std::u16string(1, static_cast<char16_t>(u'0' + action));
+  };
+  EXPECT_EQ(ShortcutTooltip("IDT_SAVE", 4), u"[IDT_SAVE] (F4)");
+}
+
+TEST_F(TextFormatTest, DatesInTheirThreeStyles) {
+  EXPECT_EQ(DateText({1600, 1, 1}), u"1|[ID_MONAT_JANUAR]|1600");
+  EXPECT_EQ(DateTextShort({1650, 5, 3}), u"5 [ID_MONAT_ABK_MAERZ] 1650");
+  EXPECT_EQ(FormatDate(31, 12, 1699), u"31|[ID_MONAT_DEZEMBER]|1699");
+  EXPECT_EQ(DateTextNumeric(31, 12, 1699), u"31/12/699");
+  EXPECT_EQ(DateTextNumeric({1650, 5, 3}), u"05/03/650");
+  EXPECT_EQ(DateTextNumeric(1, 1, 2005), u"01/01/05");
+  EXPECT_EQ(FormatDate(1, 13, 1600), u"1|[ID_MONAT]|1600");
+  EXPECT_EQ(MonthAbbreviation(0), u"Jan");
+  EXPECT_EQ(MonthAbbreviation(11), u"[ID_MONAT_ABK_DEZEMBER]");
+  EXPECT_EQ(MonthAbbreviation(12), u"error");
+  EXPECT_EQ(MonthAbbreviation(-1), u"error");
+}
+
+TEST_F(TextFormatTest, EnteringAStateAgainTakesChangedTexts) {
+  EXPECT_EQ(GetTextCache().symbols[INTEXT_GOLD], u"G");
+  NPlexa::g_pStringMgr->Add("Override", "INTEXT_GOLD=gold coin", 21);
+  EXPECT_EQ(FormatGold(1, false), u"1+G");
+  InitTextFormats();
+  EXPECT_EQ(FormatGold(1, false), u"1+gold coin");
+}
+
+}  // namespace
