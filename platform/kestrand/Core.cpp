@@ -21,26 +21,17 @@ CPluginManager& PluginManager() {
   return manager;
 }
 
-namespace {
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-}  // namespace
-
 void ParseRegistrationText(const char* text, std::string& name, std::vector<std::string>& deps) {
   deps.clear();
   std::string t = text ? text : "";
   size_t colon = t.find(':');
-  name = Trim(t.substr(0, colon));
+  name = Trim(t.substr(0, colon), " \t");
   if (colon == std::string::npos) return;
   std::string rest = t.substr(colon + 1);
   size_t start = 0;
   while (start <= rest.size()) {
     size_t comma = rest.find(',', start);
-    std::string dep = Trim(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string dep = Trim(rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start), " \t");
     if (!dep.empty()) deps.push_back(dep);
     if (comma == std::string::npos) break;
     start = comma + 1;

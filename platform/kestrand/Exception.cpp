@@ -74,6 +74,12 @@ std::string FormatString(const char* fmt, ...) {
   return out;
 }
 
+std::string Trim(const std::string& s, const char* blanks) {
+  const size_t b = s.find_first_not_of(blanks);
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
 void ConfigureExceptionDialog(const char* key, const char* value) {
   DialogSettings()[key ? key : ""] = value ? value : "";
 }

@@ -38,6 +38,8 @@ class CException : public std::exception {
 // printf into a std::string, for exception and log texts.
 std::string FormatString(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatStringV(const char* fmt, va_list args);
+// The text without the given characters at either end.
+std::string Trim(const std::string& s, const char* blanks = " \t\r");
 
 // Stores a setting of the exception dialog. Known keys: "catch_all", "server" (kept, never
 // contacted) and "folder" (where Report writes its crash files).

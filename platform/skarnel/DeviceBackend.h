@@ -35,6 +35,9 @@ class CDeviceBackend {
   // Draws part of an ARGB bitmap (rows top to bottom) into dest (window pixels) of the device
   // window, black around it, and presents it.
   virtual void DrawBitmap(const uint32_t* argb, int width, const PixelRect& source, const win::RECT& dest) = 0;
+  // Makes the device's context current for drawing into what is bound; false for a device
+  // that does not draw.
+  virtual bool MakeCurrentForDrawing() { return false; }
 };
 
 }  // namespace NSkarnel

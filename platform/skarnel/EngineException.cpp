@@ -38,14 +38,23 @@ void CEngineException::Handle() {
   g_handled = this;
 }
 
+void CEngineException::AddLocation(const char* source, int line) {
+  m_text += NKestrand::FormatString("\n  passed %s line %d", source ? source : "(unknown)", line);
+}
+
 void CEngineException::FreeHandled() {
   CEngineException* handled = std::exchange(g_handled, nullptr);
   delete handled;
 }
 
 IGenericException* CEngineExceptionFactory::CreateGeneric(int code, const char* source, int line) {
+  return CreateGenericText(code, nullptr, source, line);
+}
+
+IGenericException* CEngineExceptionFactory::CreateGenericText(int code, const char* text, const char* source,
+                                                              int line) {
   return new CEngineException(code, source ? source : "(unknown)", line,
-                              NKestrand::FormatString("generic exception %d", code));
+                              text ? text : NKestrand::FormatString("generic exception %d", code));
 }
 
 }  // namespace NSkarnel

@@ -14,6 +14,8 @@ class CEngineException final : public IGenericException {
   void Report(const char* source, int line) override;
   void Release() override;
   void Handle() override;
+  const char* GetText() const override { return m_text.c_str(); }
+  void AddLocation(const char* source, int line) override;
 
   int Code() const { return m_code; }
   const std::string& Source() const { return m_source; }
@@ -36,6 +38,7 @@ class CEngineException final : public IGenericException {
 class CEngineExceptionFactory final : public IExceptionFactory {
  public:
   IGenericException* CreateGeneric(int code, const char* source, int line) override;
+  IGenericException* CreateGenericText(int code, const char* text, const char* source, int line) override;
 };
 
 }  // namespace NSkarnel

@@ -77,6 +77,8 @@ bool CEngineRenderer::CreateDevice(int, win::HWND window, PresentationParameters
     m_window = nullptr;
     return false;
   }
+  static uint32_t s_devices = 0;
+  m_serial = m_nullDevice ? 0 : ++s_devices;
   if (m_window) {
     win::WindowPainter painter;
     painter.drawBitmap = [this](const uint32_t* argb, int w, int h, int sx, int sy, int sw, int sh, win::RECT dest) {
@@ -162,6 +164,7 @@ void CEngineRenderer::ReleaseDevice() {
   if (m_window) win::SetWindowPainter(m_window, win::WindowPainter{});
   m_window = nullptr;
   m_width = m_height = 0;
+  m_serial = 0;
   m_viewport = Viewport{};
 }
 
@@ -172,8 +175,10 @@ void CEngineRenderer::DrawBitmap(const uint32_t* argb, int width, int height, Pi
   m_backend->DrawBitmap(argb, width, source, dest);
 }
 
+bool CEngineRenderer::MakeCurrentForDrawing() { return m_backend && m_backend->MakeCurrentForDrawing(); }
+
 bool CEngineRenderer::BeginDrawing() {
-  if (!dynamic_cast<CGLBackend*>(m_backend.get())) return false;
+  if (!MakeCurrentForDrawing()) return false;
   m_backend->BeginScene();
   return true;
 }

@@ -33,12 +33,12 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
 
   bool Save(int format, int quality, const char* path) override;
 
-  // For the 2D renderer: makes the device's context current with the back buffer bound;
-  // false without a device that draws (none, or the null device).
+  // The device's context current for 3D drawing; false without a device that draws.
+  bool MakeCurrentForDrawing();
+  // The same with the back buffer bound, for the 2D renderer's pass at the end of a frame.
   bool BeginDrawing();
-  // Changes whenever a device is made or released, so that objects of an earlier device are
-  // known as gone.
-  uint32_t DeviceGeneration() const { return m_generation; }
+  // Changes with every device made or released; 0 while none draws.
+  uint32_t DeviceSerial() const { return m_serial; }
 
  private:
   // Size, display mode and viewport from the parameters. False when the back buffer could
@@ -52,7 +52,7 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   win::HWND m_window = nullptr;
   int m_width = 0, m_height = 0;
   Viewport m_viewport;
-  uint32_t m_generation = 1;
+  uint32_t m_serial = 0;
 };
 
 }  // namespace NSkarnel

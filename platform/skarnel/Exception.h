@@ -12,6 +12,10 @@ class IBaseException {
   virtual void Release() = 0;
   // Reports the exception and disposes of it. A Release after Handle is still safe.
   virtual void Handle() = 0;
+  // What went wrong, with the places it passed through.
+  virtual const char* GetText() const = 0;
+  // Notes a place the exception passed on its way to the catcher.
+  virtual void AddLocation(const char* source, int line) = 0;
 
  protected:
   virtual ~IBaseException() = default;
@@ -23,6 +27,8 @@ class IExceptionFactory {
  public:
   // A new generic exception for the code, raised at the given source and line.
   virtual IGenericException* CreateGeneric(int code, const char* source, int line) = 0;
+  // The same with a text that says what went wrong.
+  virtual IGenericException* CreateGenericText(int code, const char* text, const char* source, int line) = 0;
 
  protected:
   virtual ~IExceptionFactory() = default;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "skarnel/DrawContext.h"
 #include "skarnel/Renderer.h"
 
 namespace NSkarnel {
@@ -63,13 +64,7 @@ bool CGLBackend::Resize(int width, int height) {
   int limit = std::min(maxTexture, maxRenderbuffer);
   if (width <= 0 || height <= 0 || width > limit || height > limit) return false;
 
-  glBindTexture(GL_TEXTURE_2D, m_colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  DefineTargetTexture(m_colour, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);

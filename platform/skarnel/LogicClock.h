@@ -19,6 +19,8 @@ class CLogicClock {
 
   bool IsStepDue();
   void FrameUpdate();
+  // The source's present time, in milliseconds.
+  uint32_t Now() const { return m_clock(); }
 
  private:
   void Sample();

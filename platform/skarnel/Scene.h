@@ -1,8 +1,11 @@
 #pragma once
-// The scene interface: the engine's fixed-step clock and frame update, and the creation of
-// engine objects.
+// The scene interface: the engine's fixed-step clock and frame update, the named scenes with
+// their node trees, and the creation of engine objects.
 
 namespace NSkarnel {
+
+class INode;
+class ISceneDrawable;
 
 class IScene {
  public:
@@ -11,10 +14,42 @@ class IScene {
   // The frame update. When no logic step has been granted since the previous update it waits
   // until the next one is due, so that a frame loop with nothing to do does not spin.
   virtual void Update() = 0;
-  // An engine object of the interface id, or nullptr when the engine has no such object.
+  // A new engine object of the class name (an INode* as void*) below the current scene's root,
+  // args an SCreateArgs; nullptr when the engine has no such class or the arguments do not
+  // suit it. The caller checks the interface id with SupportsInterface.
   virtual void* CreateObject(int interfaceId, const char* name, const void* args) = 0;
   // Whether an engine object supports the interface id.
   virtual bool SupportsInterface(void* object, int interfaceId) = 0;
+
+  // Named scenes. One scene is current (the engine starts with "Default"); the operations on
+  // nodes and files work on the current scene.
+  // The current scene's name; "" while none is current.
+  virtual const char* GetCurrentSceneName() = 0;
+  // A new empty scene; false when the name is empty or taken. The current scene stays.
+  virtual bool CreateScene(const char* name) = 0;
+  // Makes the named scene current; "" selects none. False (nothing changes) for an unknown name.
+  virtual bool SelectScene(const char* name) = 0;
+  // Deletes the scene with its nodes; deleting the current scene leaves none current.
+  virtual bool DeleteScene(const char* name) = 0;
+  // The current scene's root node; nullptr while none is current.
+  virtual INode* GetRootNode() = 0;
+  // Reads a scene file of the engine's scene folder and adds its nodes below the node (a node
+  // of the current scene). False, with the file and line in the log, when the file is missing
+  // or damaged; the node then keeps what it had.
+  virtual bool LoadSceneFile(const char* file, INode* into) = 0;
+  // Removes a node of the current scene with everything below it; the root stays.
+  virtual void DeleteObject(INode* object) = 0;
+  // One update of the current scene: playing paths take their pose for the engine's present
+  // time (a path that does not loop stops at its end).
+  virtual void UpdateObjects() = 0;
+  // The interface of the id of the node of the name at or below root. Raises the generic
+  // exception (code 11) with the text "Searchname: <name>\nSearchroot: <root's name>" when there
+  // is no such node, and code 12 when the node lacks the interface.
+  virtual void* FindObject(INode* root, const char* name, int interfaceId) = 0;
+  // Something drawn with the current scene after its nodes; detaching works whichever scene
+  // holds it, and a scene deleted first simply forgets it.
+  virtual void AttachDrawable(ISceneDrawable* drawable) = 0;
+  virtual void DetachDrawable(ISceneDrawable* drawable) = 0;
 
  protected:
   virtual ~IScene() = default;

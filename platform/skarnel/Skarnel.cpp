@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "kestrand/Logging.h"
+#include "skarnel/EngineAccess.h"
 #include "skarnel/EngineException.h"
 #include "skarnel/EngineRenderer.h"
 #include "skarnel/EngineRenderer2D.h"
+#include "skarnel/EngineRenderer3D.h"
 #include "skarnel/EngineScene.h"
 #include "skarnel/EngineTextureManager.h"
 #include "win/Window.h"
@@ -13,17 +15,22 @@
 namespace NSkarnel {
 namespace {
 // The interfaces whose operations are still to come.
-class CEngineRenderer3D final : public IRenderer3D {};
 class CEngineUnused final : public IUnused {};
 
 struct Engine {
-  explicit Engine(bool nullDevice) : renderer(nullDevice), textures(factory), renderer2D(renderer, textures) {}
+  explicit Engine(bool nullDevice)
+      : renderer(nullDevice), textures(factory), renderer2D(renderer, textures), scene(&factory, [this] {
+          Viewport v;
+          renderer.GetViewport(&v);
+          return v;
+        }),
+        renderer3D(scene) {}
   CEngineExceptionFactory factory;
   CEngineRenderer renderer;
   CEngineTextureManager textures;
   CEngineRenderer2D renderer2D;
-  CEngineRenderer3D renderer3D;
   CEngineScene scene;
+  CEngineRenderer3D renderer3D;
   CEngineUnused unused;
 };
 
@@ -67,6 +74,10 @@ void ExitSkarnel() {
   g_engine = nullptr;
   CEngineException::FreeHandled();
 }
+
+CEngineRenderer* RunningRenderer() { return g_engine ? &g_engine->renderer : nullptr; }
+CEngineScene* RunningScene() { return g_engine ? &g_engine->scene : nullptr; }
+CEngineRenderer3D* RunningRenderer3D() { return g_engine ? &g_engine->renderer3D : nullptr; }
 
 void UseNullDevice(bool on) { g_nullDevice = on; }
 

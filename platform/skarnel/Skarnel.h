@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "skarnel/Exception.h"
+#include "skarnel/Files.h"
+#include "skarnel/Node.h"
 #include "skarnel/Renderer.h"
 #include "skarnel/Renderer2D.h"
 #include "skarnel/Renderer3D.h"

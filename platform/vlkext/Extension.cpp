@@ -1,16 +1,48 @@
 #include "vlkext/Extension.h"
 
+#include "skarnel/DrawContext.h"
+#include "vlkext/Features.h"
 #include "vlkext/Options.h"
+#include "vlkext/ParticleLoader.h"
+#include "vlkext/ParticleRenderer.h"
+#include "vlkext/ReflectionTarget.h"
+#include "vlkext/ShipScene.h"
+#include "vlkext/WaterSurface.h"
 
 namespace NVlkExt {
 namespace {
 class CExtension final : public IExtension {
  public:
-  CExtension() { m_options.Load(COptions::DefaultPath()); }
+  CExtension(NSkarnel::IRenderer* renderer, NSkarnel::IRenderer3D* renderer3D, NSkarnel::IScene* scene)
+      : m_ships(scene, renderer, renderer3D),
+        m_water(scene),
+        m_reflection(renderer, renderer3D),
+        m_particles(m_particleLoader, renderer3D),
+        m_drawable(renderer && renderer3D && scene) {
+    m_options.Load(COptions::DefaultPath());
+  }
   ~CExtension() override = default;
 
-  // No feature is built yet; callers treat every slot as absent.
-  void* GetFeature(int) override { return nullptr; }
+  // The features draw: without a device that draws (or without the engine's interfaces) every
+  // slot is empty. Reflection is also empty while the option "REFLECTION" is off.
+  void* GetFeature(int index) override {
+    if (!m_drawable || NSkarnel::DeviceSerial() == 0) return nullptr;
+    switch (index) {
+      case kFeatureShipScene:
+        return static_cast<IShipScene*>(&m_ships);
+      case kFeatureWater:
+        return static_cast<IWaterSurface*>(&m_water);
+      case kFeatureReflection:
+        return m_options.GetBool("REFLECTION") ? static_cast<IReflectionTarget*>(&m_reflection) : nullptr;
+      case kFeatureParticles:
+        return static_cast<IParticleRenderer*>(&m_particles);
+      case kFeatureParticleLoader:
+        return static_cast<IParticleLoader*>(&m_particleLoader);
+      default:
+        return nullptr;
+    }
+  }
+  // The device's objects survive a reset of its size or mode: nothing to free or remake.
   void ExitResources() override {}
   void InitResources() override {}
   int GetIntOption(const char* name) override { return m_options.GetInt(name); }
@@ -18,12 +50,18 @@ class CExtension final : public IExtension {
 
  private:
   COptions m_options;
+  CShipScene m_ships;
+  CWaterSurface m_water;
+  CReflectionTarget m_reflection;
+  CParticleLoader m_particleLoader;
+  CParticleRenderer m_particles;
+  bool m_drawable;
 };
 }  // namespace
 
-IExtension* CV2Extension(NSkarnel::IExceptionFactory*, NSkarnel::IRenderer*, NSkarnel::IRenderer2D*,
-                         NSkarnel::IRenderer3D*, NSkarnel::ITextureManager*, NSkarnel::IScene*) {
-  return new CExtension();
+IExtension* CV2Extension(NSkarnel::IExceptionFactory*, NSkarnel::IRenderer* renderer, NSkarnel::IRenderer2D*,
+                         NSkarnel::IRenderer3D* renderer3D, NSkarnel::ITextureManager*, NSkarnel::IScene* scene) {
+  return new CExtension(renderer, renderer3D, scene);
 }
 
 void ReleaseExtension(IExtension* extension) { delete static_cast<CExtension*>(extension); }

@@ -1,6 +1,8 @@
 #include "App/EngineHost.h"
 
+#include "plexa/ArchiveManager.h"
 #include "plexa/EngineLink.h"
+#include "skarnel/Files.h"
 
 NSkarnel::IExceptionFactory* g_pSkarnelExceptions = nullptr;
 NSkarnel::IRenderer* g_pRenderer = nullptr;
@@ -42,6 +44,8 @@ int StartEngine(uint32_t keyA, uint32_t keyB, int flag1, int flag2, NSkarnel::IE
 }
 
 int StartEngine() {
+  // The engine reads its scene files and meshes from the game's archives.
+  NSkarnel::SetFileReader(NPlexa::ReadArchiveFile);
   const int result = StartEngine(ENGINE_KEY_A, ENGINE_KEY_B, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D,
                                  &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
   // The 2D library draws through the engine the program holds.

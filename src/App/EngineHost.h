@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "skarnel/Node.h"
 #include "skarnel/Skarnel.h"
 
 // The engine's interfaces, in the order the engine fills them; null while it is not loaded.
@@ -38,9 +39,9 @@ using EngineEntry = std::function<int(uint32_t, uint32_t, int, int, NSkarnel::IE
                                       NSkarnel::ITextureManager**, NSkarnel::IScene**, NSkarnel::IUnused**, int)>;
 void SetEngineEntry(EngineEntry entry, std::function<void()> exit);
 
-// Creates an engine object of one interface id through the scene interface. An object that
-// does not support the id raises the engine's generic exception (code 12); no object leaves
-// the pointer empty.
+// An engine object of one interface id: made through the scene interface, or found by name
+// below a root node. An object that does not support the id raises the engine's generic
+// exception (code 12); no object leaves the pointer empty.
 template <int InterfaceId, class T>
 class VlkAutoPtr {
  public:
@@ -51,9 +52,28 @@ class VlkAutoPtr {
     if (!g_pScene) return;
     void* object = g_pScene->CreateObject(InterfaceId, name, args);
     if (!object) return;
-    if (!g_pScene->SupportsInterface(object, InterfaceId)) throw g_pSkarnelExceptions->CreateGeneric(12, "VlkAutoPtr", 67);
-    m_object = static_cast<T*>(object);
+    if (!g_pScene->SupportsInterface(object, InterfaceId)) {
+      g_pScene->DeleteObject(static_cast<NSkarnel::INode*>(object));
+      throw g_pSkarnelExceptions->CreateGeneric(12, "VlkAutoPtr", 67);
+    }
+    m_object = static_cast<T*>(static_cast<NSkarnel::INode*>(object)->QueryInterface(InterfaceId));
   }
+  // A new object of the engine class with three creation arguments (a node is passed as an
+  // NSkarnel::INode*).
+  void CreateNamed(const char* className, const void* arg1, const void* arg2, const void* arg3) {
+    NSkarnel::SCreateArgs args;
+    args.arg[0] = arg1;
+    args.arg[1] = arg2;
+    args.arg[2] = arg3;
+    Create(className, &args);
+  }
+  // The node of the name below root; raises the engine's generic exception when it is missing
+  // or lacks the interface.
+  void Find(NSkarnel::INode* root, const char* name) {
+    m_object = nullptr;
+    if (g_pScene) m_object = static_cast<T*>(g_pScene->FindObject(root, name, InterfaceId));
+  }
+  void Reset() { m_object = nullptr; }
   T* Get() const { return m_object; }
   T* operator->() const { return m_object; }
   explicit operator bool() const { return m_object != nullptr; }

@@ -3,19 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-double Sin(double x) {
-  // Reduce to [-pi, pi], then the Taylor series (error below 1e-9 there).
-  x -= 2.0 * kPi * std::floor(x / (2.0 * kPi) + 0.5);
-  double term = x, sum = x, x2 = x * x;
-  for (int n = 1; n <= 10; ++n) {
-    term *= -x2 / double((2 * n) * (2 * n + 1));
-    sum += term;
-  }
-  return sum;
-}
-
-double Cos(double x) { return Sin(x + kPi / 2.0); }
-
 double Smoothstep(double edge0, double edge1, double x) {
   double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
   return t * t * (3.0 - 2.0 * t);

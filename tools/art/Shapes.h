@@ -1,13 +1,10 @@
 #pragma once
 // Contours for the pictures: circles, strokes, curves and simple transforms. Sine and cosine
-// are our own series so that the pictures do not depend on the C library's rounding.
+// are our own (ExactMath.h) so that the pictures do not depend on the C library's rounding.
 
 #include "Canvas.h"
+#include "ExactMath.h"
 
-constexpr double kPi = 3.14159265358979323846;
-
-double Sin(double radians);
-double Cos(double radians);
 double Smoothstep(double edge0, double edge1, double x);
 
 std::vector<SPoint> Ellipse(double cx, double cy, double rx, double ry, int segments = 72);

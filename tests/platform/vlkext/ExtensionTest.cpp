@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempTree.h"
+#include "support/EngineSettings.h"
 #include "vlkext/Extension.h"
 
 using namespace NVlkExt;
@@ -14,16 +14,10 @@ using namespace NVlkExt;
 namespace {
 class ExtensionOptions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    oldSettings = old ? old : "";
-    setenv("XDG_CONFIG_HOME", settings.Root().c_str(), 1);
-  }
   void TearDown() override {
     if (extension) ReleaseExtension(extension);
-    setenv("XDG_CONFIG_HOME", oldSettings.c_str(), 1);
   }
-  void Write(const std::string& text) { settings.Write("Kestrand Entertainment/Corvala 2 Sarn/engine.ini", text); }
+  void Write(const std::string& text) { settings.WriteOptions(text); }
   IExtension* Start() {
     extension = CV2Extension(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     return extension;
@@ -36,8 +30,7 @@ class ExtensionOptions : public ::testing::Test {
     return v;
   }
 
-  TempTree settings{"settings"};
-  std::string oldSettings;
+  CEngineSettings settings;
   IExtension* extension = nullptr;
 };
 
@@ -52,6 +45,7 @@ TEST_F(ExtensionOptions, MissingFileGivesAWindowOnADesktop) {
   EXPECT_EQ(extension->GetIntOption("NO_SUCH_OPTION"), 0);
   EXPECT_FALSE(extension->GetBoolOption("NO_SUCH_OPTION"));
   EXPECT_FALSE(extension->GetBoolOption(nullptr));
+  // Without the engine and a device that draws every slot is empty.
   for (int i = -1; i <= kFeatureCount; ++i) EXPECT_EQ(extension->GetFeature(i), nullptr) << i;
   extension->ExitResources();
   extension->InitResources();

@@ -34,11 +34,6 @@ const SResource kResources[] = {
     {"CURSOR", 162, 32, 32, 4, EKind::PlainPointer},  {"BITMAP", 158, 1024, 768, 3, EKind::Picture},
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 SurfacePtr Decode(const void* data, size_t size) {
@@ -54,14 +49,6 @@ SDL_Color PixelAt(SDL_Surface* surface, int x, int y) {
   SDL_GetRGBA(value, surface->format, &c.r, &c.g, &c.b, &c.a);
   return c;
 }
-
-std::vector<std::string> FilesBelow(const fs::path& root) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) out.push_back(fs::relative(entry.path(), root).generic_string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 }  // namespace
 
 TEST(Resources, EveryPictureIsEmbeddedAsCommittedAndDecodes) {
@@ -75,7 +62,7 @@ TEST(Resources, EveryPictureIsEmbeddedAsCommittedAndDecodes) {
     EXPECT_GT(size, 64u);
     EXPECT_LT(size, 4u << 20);
     // The build embeds the file as it is now, not a stale copy.
-    const std::string file = ReadFile(kResourceDir / r.type / (std::to_string(r.id) + ".png"));
+    const std::string file = ReadWholeFile(kResourceDir / r.type / (std::to_string(r.id) + ".png"));
     EXPECT_TRUE(size == file.size() && std::memcmp(data, file.data(), size) == 0);
 
     SurfacePtr picture = Decode(data, size);
@@ -123,6 +110,6 @@ TEST(Resources, ToolDrawsTheCommittedFilesAgain) {
   const std::vector<std::string> committed = FilesBelow(kResourceDir);
   ASSERT_EQ(FilesBelow(tree.Root()), committed);
   for (const std::string& name : committed)
-    EXPECT_TRUE(ReadFile(tree / name) == ReadFile(kResourceDir / name))
+    EXPECT_TRUE(ReadWholeFile(tree / name) == ReadWholeFile(kResourceDir / name))
         << name << " differs from what the tool draws: run gen_placeholder_art " << kResourceDir.string();
 }

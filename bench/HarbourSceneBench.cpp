@@ -1,0 +1,99 @@
+// The start menu's 3D harbour drawn at 1024 x 768 on Mesa's software renderer (SDL's offscreen
+// driver): one frame of the control with and without the reflection pass, the device waited
+// for after each frame.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "App/EngineHost.h"
+#include "App/ExtLoader.h"
+#include "Frontend2D/Drawables/3DHarbourScene.h"
+#include "plexa/ArchiveManager.h"
+#include "skarnel/DrawContext.h"
+#include "vlkext/Features.h"
+#include "win/Window.h"
+
+namespace {
+constexpr int kWidth = 1024, kHeight = 768;
+
+// The engine on a device of the start menu's size, the game's data read from the source tree.
+struct SEngine {
+  SEngine() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The options' defaults (reflection on), whatever the machine's own settings say.
+    setenv("XDG_CONFIG_HOME", "/nonexistent-harbour-bench", 1);
+    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
+    if (StartEngine() != 1) std::abort();
+    win::WNDCLASSEXA cls;
+    cls.lpfnWndProc = win::DefWindowProcA;
+    cls.lpszClassName = "HarbourBench";
+    win::RegisterClassExA(&cls);
+    window = win::CreateWindowExA(0, "HarbourBench", "bench", win::WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                                  nullptr, nullptr);
+    NSkarnel::PresentationParameters params;
+    params.width = kWidth;
+    params.height = kHeight;
+    params.window = window;
+    if (!window || !g_pRenderer->CreateDevice(0, window, &params, 0, 0, 0)) std::abort();
+    C3DHarbourScene::SetClockSource([this] { return now; });
+    NSkarnel::SetClockSource([this] { return now; });
+  }
+  uint32_t now = 1000;
+  win::HWND window = nullptr;
+};
+
+// Processor time of the whole process, the renderer's threads included, in milliseconds: the
+// work a frame costs, which a busy machine does not inflate as it does the wall time.
+double ProcessMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+}
+
+SEngine& Engine() {
+  static SEngine engine;
+  return engine;
+}
+
+void DrawHarbour(benchmark::State& state, bool reflection) {
+  SEngine& e = Engine();
+  DestroyExtLoader();
+  GetExtLoader()->EnableFeature(NVlkExt::kFeatureReflection, reflection);
+
+  C3DHarbourScene harbour("STM_Harbour");
+  harbour.SetSize(kWidth, kHeight);
+  harbour.OnCreate();
+  if (!harbour.HasScene() || (harbour.Reflection() != nullptr) != reflection) {
+    state.SkipWithError("the harbour did not build as asked");
+    return;
+  }
+  // Two seconds first, so that the fire burns and the water moves as in the menu.
+  for (int i = 0; i < 50; ++i) {
+    e.now += 40;
+    harbour.OnDraw();
+  }
+  NSkarnel::FinishDrawing();
+  const double work = ProcessMilliseconds();
+  for (auto _ : state) {
+    e.now += 40;
+    g_pRenderer->BeginScene();
+    harbour.OnDraw();
+    NSkarnel::FinishDrawing();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["work_ms"] = (ProcessMilliseconds() - work) / static_cast<double>(state.iterations());
+  harbour.OnDestroy();
+}
+
+void BM_HarbourFrame(benchmark::State& state) { DrawHarbour(state, false); }
+void BM_HarbourFrameWithReflection(benchmark::State& state) { DrawHarbour(state, true); }
+
+BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_HarbourFrameWithReflection)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,104 @@
+#include "skarnel/EngineRenderer3D.h"
+
+#include <algorithm>
+#include <array>
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
+
+#include "skarnel/EngineScene.h"
+
+namespace NSkarnel {
+namespace {
+using Frustum = std::array<glm::vec4, 6>;
+
+// The six planes of the view volume, pointing inwards, normalised.
+Frustum PlanesOf(const glm::mat4& m) {
+  const glm::mat4 t = glm::transpose(m);
+  Frustum planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+  return planes;
+}
+
+float MaxScale(const glm::mat4& m) {
+  return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+bool Outside(const Frustum& frustum, const glm::mat4& world, const CSceneNode& node) {
+  const glm::vec4 centre = world * glm::vec4(node.BoundsCentre(), 1.0f);
+  const float radius = node.BoundsRadius() * MaxScale(world);
+  return std::any_of(frustum.begin(), frustum.end(), [&](const glm::vec4& p) { return glm::dot(p, centre) < -radius; });
+}
+
+struct SWalk {
+  CMeshPainter& painter;
+  Frustum frustum;
+  uint32_t now;
+
+  void Visit(const CSceneNode& node, const glm::mat4& parentWorld) {
+    const glm::mat4 world = parentWorld * node.LocalAt(now);
+    if (node.BoundsRadius() >= 0.0f && Outside(frustum, world, node)) return;
+    if (node.Mesh() && node.Tint().a > 0.0f) painter.Draw(*node.Mesh(), world, node.Tint());
+    for (const auto& child : node.Children()) Visit(*child, world);
+  }
+};
+}  // namespace
+
+void CEngineRenderer3D::SetTransform(int which, const glm::mat4& matrix) {
+  if (which == kTransformView) m_view = matrix;
+  if (which == kTransformProjection) m_projection = matrix;
+}
+
+glm::mat4 CEngineRenderer3D::GetTransform(int which) const {
+  if (which == kTransformView) return m_view;
+  if (which == kTransformProjection) return m_projection;
+  return glm::mat4(1.0f);
+}
+
+void CEngineRenderer3D::SetClipPlane(bool enable, const glm::vec4& plane) {
+  m_clip = enable;
+  m_plane = plane;
+}
+
+void CEngineRenderer3D::RenderNodeTree(INode* root) {
+  CNamedScene* scene = m_scene.Current();
+  CSceneNode* node = (scene && root) ? scene->Root()->FindOwn(root) : nullptr;
+  if (!node) return;
+  Render(node, glm::vec3(glm::inverse(m_view)[3]));
+}
+
+void CEngineRenderer3D::RenderFromCamera(ICamera* camera) {
+  CNamedScene* scene = m_scene.Current();
+  if (!scene) return;
+  const glm::vec3 eye = camera ? glm::vec3(camera->GetNode()->GetWorldTransform()[3]) : glm::vec3(glm::inverse(m_view)[3]);
+  Render(scene->Root(), eye);
+}
+
+void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
+  CNamedScene* scene = m_scene.Current();
+  SRenderPass pass;
+  pass.view = m_view;
+  pass.projection = m_projection;
+  pass.eye = eye;
+  pass.flags = m_flags;
+  pass.clip = m_clip;
+  pass.clipPlane = m_plane;
+  pass.time = m_scene.Now();
+  if (!m_painter.Begin(pass, scene->Environment())) return;
+  const glm::mat4 parent = root->Parent() ? root->Parent()->WorldAt(pass.time) : glm::mat4(1.0f);
+  SWalk{m_painter, PlanesOf(m_projection * m_view), pass.time}.Visit(*root, parent);
+  m_painter.End();
+  // The scene's own drawables (its water) come with its root, after the nodes.
+  if (root == scene->Root())
+    for (ISceneDrawable* d : scene->Drawables()) d->Draw(pass);
+}
+
+void CEngineRenderer3D::Prepare() {
+  CNamedScene* scene = m_scene.Current();
+  if (!scene) return;
+  m_scene.Meshes().ForEach([this](const CMesh& mesh) { m_painter.Upload(mesh); });
+  // Building the program now keeps the first frame from doing it.
+  SRenderPass pass;
+  if (m_painter.Begin(pass, scene->Environment())) m_painter.End();
+}
+
+}  // namespace NSkarnel

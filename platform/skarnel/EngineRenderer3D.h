@@ -1,0 +1,42 @@
+#pragma once
+// The engine's 3D renderer: transforms, clip plane and pass flags, and the drawing of node trees
+// of the current scene through the mesh painter, skipping nodes whose bounds lie outside the
+// view.
+
+#include "skarnel/MeshPainter.h"
+#include "skarnel/Renderer3D.h"
+
+namespace NSkarnel {
+
+class CEngineScene;
+class CSceneNode;
+
+class CEngineRenderer3D final : public IRenderer3D {
+ public:
+  explicit CEngineRenderer3D(CEngineScene& scene) : m_scene(scene) {}
+
+  void SetTransform(int which, const glm::mat4& matrix) override;
+  glm::mat4 GetTransform(int which) const override;
+  void SetClipPlane(bool enable, const glm::vec4& plane) override;
+  void SetPassFlags(unsigned flags) override { m_flags = flags; }
+  unsigned GetPassFlags() const override { return m_flags; }
+  void RenderNodeTree(INode* root) override;
+  void RenderFromCamera(ICamera* camera) override;
+  void Prepare() override;
+
+  // Meshes drawn by the last RenderNodeTree or RenderFromCamera.
+  size_t DrawnMeshes() const { return m_painter.DrawCount(); }
+
+ private:
+  void Render(CSceneNode* root, const glm::vec3& eye);
+
+  CEngineScene& m_scene;
+  glm::mat4 m_view{1.0f};
+  glm::mat4 m_projection{1.0f};
+  bool m_clip = false;
+  glm::vec4 m_plane{0.0f, 0.0f, 0.0f, 1.0f};
+  unsigned m_flags = 0;
+  CMeshPainter m_painter;
+};
+
+}  // namespace NSkarnel

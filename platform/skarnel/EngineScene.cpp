@@ -1,0 +1,131 @@
+#include "skarnel/EngineScene.h"
+
+#include <cstring>
+
+#include "kestrand/Exception.h"
+#include "kestrand/Logging.h"
+#include "skarnel/Exception.h"
+#include "skarnel/PathFollower.h"
+#include "skarnel/SceneFile.h"
+
+namespace NSkarnel {
+CEngineScene::CEngineScene(IExceptionFactory* exceptions, std::function<Viewport()> viewport)
+    : m_exceptions(exceptions) {
+  m_context.now = [this] { return Now(); };
+  m_context.viewport = std::move(viewport);
+  CreateScene(kDefaultScene);
+  SelectScene(kDefaultScene);
+}
+
+void CEngineScene::Update() {
+  m_clock.FrameUpdate();
+  const uint32_t now = Now();
+  for (const auto& [name, scene] : m_scenes) scene->Root()->UpdateAt(now);
+}
+
+const char* CEngineScene::GetCurrentSceneName() { return m_current ? m_current->Name().c_str() : ""; }
+
+bool CEngineScene::CreateScene(const char* name) {
+  if (!name || !*name || m_scenes.count(name)) return false;
+  m_scenes.emplace(name, std::make_unique<CNamedScene>(name, &m_context));
+  return true;
+}
+
+bool CEngineScene::SelectScene(const char* name) {
+  if (!name) return false;
+  if (!*name) {
+    m_current = nullptr;
+    return true;
+  }
+  auto it = m_scenes.find(name);
+  if (it == m_scenes.end()) return false;
+  m_current = it->second.get();
+  return true;
+}
+
+bool CEngineScene::DeleteScene(const char* name) {
+  if (!name) return false;
+  auto it = m_scenes.find(name);
+  if (it == m_scenes.end()) return false;
+  if (m_current == it->second.get()) m_current = nullptr;
+  m_scenes.erase(it);
+  return true;
+}
+
+INode* CEngineScene::GetRootNode() { return m_current ? m_current->Root() : nullptr; }
+
+CSceneNode* CEngineScene::OwnNode(INode* node) const {
+  if (!m_current || !node) return nullptr;
+  return m_current->Root()->FindOwn(node);
+}
+
+bool CEngineScene::LoadSceneFile(const char* file, INode* into) {
+  CSceneNode* target = OwnNode(into);
+  if (!file || !target) {
+    NKestrand::Log().Printf(0, "Skarnel: scene file %s: no node of the current scene to load it into\n",
+                            file ? file : "(none)");
+    return false;
+  }
+  CSceneFile reader(m_meshes, &m_context);
+  std::string error;
+  if (!reader.Load(file, &error)) {
+    NKestrand::Log().Printf(0, "Skarnel: %s\n", error.c_str());
+    return false;
+  }
+  for (auto& node : reader.Nodes()) target->AddChild(std::move(node));
+  if (reader.Environment()) m_current->Environment() = *reader.Environment();
+  return true;
+}
+
+void CEngineScene::DeleteObject(INode* object) {
+  CSceneNode* node = OwnNode(object);
+  if (node && node->Parent()) node->Parent()->RemoveChild(node);
+}
+
+void CEngineScene::UpdateObjects() {
+  if (m_current) m_current->Root()->UpdateAt(Now());
+}
+
+void* CEngineScene::FindObject(INode* root, const char* name, int interfaceId) {
+  INode* found = (root && name) ? root->FindNode(name) : nullptr;
+  if (!found) {
+    std::string text = std::string("Searchname: ") + (name ? name : "") + "\nSearchroot: " + (root ? root->GetName() : "");
+    throw m_exceptions->CreateGenericText(11, text.c_str(), __FILE__, __LINE__);
+  }
+  void* object = found->QueryInterface(interfaceId);
+  if (!object) {
+    std::string text = NKestrand::FormatString("Searchname: %s\nSearchroot: %s\nno interface %d", name, root->GetName(),
+                                               interfaceId);
+    throw m_exceptions->CreateGenericText(12, text.c_str(), __FILE__, __LINE__);
+  }
+  return object;
+}
+
+void* CEngineScene::CreateObject(int, const char* name, const void* args) {
+  if (!name || !m_current || std::strcmp(name, CPathFollower::kClassName) != 0 || !args) return nullptr;
+  const auto* a = static_cast<const SCreateArgs*>(args);
+  CSceneNode* path = OwnNode(static_cast<INode*>(const_cast<void*>(a->arg[0])));
+  if (!path) return nullptr;
+  const glm::mat4 identity(1.0f);
+  const auto* placement = a->arg[1] ? static_cast<const glm::mat4*>(a->arg[1]) : &identity;
+  const auto* correction = a->arg[2] ? static_cast<const glm::mat4*>(a->arg[2]) : &identity;
+  auto object = std::make_shared<CPathFollower>(NKestrand::FormatString("%s%d", name, m_objectCounter++), &m_context,
+                                                path->weak_from_this(), *placement, *correction);
+  CPathFollower* raw = object.get();
+  m_current->Root()->AddChild(std::move(object));
+  return static_cast<INode*>(raw);
+}
+
+bool CEngineScene::SupportsInterface(void* object, int interfaceId) {
+  return object && static_cast<INode*>(object)->QueryInterface(interfaceId) != nullptr;
+}
+
+void CEngineScene::AttachDrawable(ISceneDrawable* drawable) {
+  if (m_current) m_current->Attach(drawable);
+}
+
+void CEngineScene::DetachDrawable(ISceneDrawable* drawable) {
+  for (const auto& [name, scene] : m_scenes) scene->Detach(drawable);
+}
+
+}  // namespace NSkarnel

@@ -1,0 +1,162 @@
+#include "skarnel/MeshPainter.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include "kestrand/Logging.h"
+#include "skarnel/DrawContext.h"
+#include "skarnel/Mesh.h"
+
+namespace NSkarnel {
+namespace {
+// The models are flat-shaded (a normal per face), so light and fog are worked out per vertex:
+// the same picture as per pixel, at a fraction of the cost on a software renderer.
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uClipPlane;
+uniform vec4 uTint;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColour;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColour;
+uniform vec2 uFog;
+out vec4 vColour;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec4 colour = aColour * uTint;
+  // Wrapped light: the sides turned from the sun keep a little of it, as painted scenery does;
+  // light from the sky keeps the shape of what faces away.
+  float sun = max((dot(n, -uSunDirection) + 0.3) / 1.3, 0.0);
+  float sky = 0.6 + 0.4 * n.y;
+  vec3 lit = colour.rgb * (uAmbient * sky + uSunColour * sun);
+  float fog = clamp((distance(world.xyz, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
+  vColour = vec4(mix(lit, uFogColour, fog), colour.a);
+  gl_ClipDistance[0] = dot(world, uClipPlane);
+  gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+out vec4 fColour;
+void main() { fColour = vColour; }
+)";
+}  // namespace
+
+CMeshPainter::~CMeshPainter() {
+  if (m_bufferSerial == 0 || m_bufferSerial != DeviceSerial() || !MakeDeviceCurrent()) return;
+  for (const auto& [mesh, b] : m_buffers) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+  }
+}
+
+bool CMeshPainter::Ready() {
+  if (!m_objects.Ready("mesh", kVertexShader, kFragmentShader)) return false;
+  if (m_bufferSerial != m_objects.Serial()) {
+    m_buffers.clear();
+    m_bufferSerial = m_objects.Serial();
+  }
+  return true;
+}
+
+const CMeshPainter::SBuffers& CMeshPainter::Buffers(const CMesh& mesh) {
+  auto found = m_buffers.find(&mesh);
+  if (found != m_buffers.end()) return found->second;
+  SBuffers b;
+  glGenVertexArrays(1, &b.vao);
+  glGenBuffers(1, &b.vbo);
+  glGenBuffers(1, &b.ibo);
+  glBindVertexArray(b.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Vertices().size() * sizeof(SMeshVertex)),
+               mesh.Vertices().data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Indices().size() * sizeof(uint16_t)),
+               mesh.Indices().data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(SMeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SMeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(SMeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<const void*>(offsetof(SMeshVertex, colour)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  b.count = static_cast<int>(mesh.Indices().size());
+  return m_buffers.emplace(&mesh, b).first->second;
+}
+
+void CMeshPainter::Upload(const CMesh& mesh) {
+  if (Ready()) Buffers(mesh);
+}
+
+bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
+  m_drawn = 0;
+  if (!Ready()) return false;
+  CGLProgram& program = m_objects.Program();
+  program.Use();
+  const glm::mat4 viewProjection = pass.projection * pass.view;
+  glUniformMatrix4fv(program.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  const glm::vec4 plane = pass.clip ? pass.clipPlane : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  glUniform4fv(program.Uniform("uClipPlane"), 1, glm::value_ptr(plane));
+  glUniform3fv(program.Uniform("uSunDirection"), 1, glm::value_ptr(e.sunDirection));
+  glUniform3fv(program.Uniform("uSunColour"), 1, glm::value_ptr(e.sunColour));
+  glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(e.ambient));
+  glUniform3fv(program.Uniform("uEye"), 1, glm::value_ptr(pass.eye));
+  glUniform3fv(program.Uniform("uFogColour"), 1, glm::value_ptr(e.fogColour));
+  const float fogScale = e.fogEnd > e.fogStart ? 1.0f / (e.fogEnd - e.fogStart) : 0.0f;
+  glUniform2f(program.Uniform("uFog"), e.fogStart, fogScale);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // A mirrored view turns the triangles' winding round.
+  glFrontFace(glm::determinant(glm::mat3(pass.view)) < 0.0f ? GL_CW : GL_CCW);
+  // Blending only for what is see-through: on a software renderer it doubles a pixel's cost.
+  glDisable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  m_blending = false;
+  if (pass.clip)
+    glEnable(GL_CLIP_DISTANCE0);
+  else
+    glDisable(GL_CLIP_DISTANCE0);
+  return true;
+}
+
+void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::vec4& tint) {
+  const SBuffers& b = Buffers(mesh);
+  CGLProgram& program = m_objects.Program();
+  glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+  glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4fv(program.Uniform("uTint"), 1, glm::value_ptr(tint));
+  if ((tint.a < 1.0f) != m_blending) {
+    m_blending = tint.a < 1.0f;
+    if (m_blending)
+      glEnable(GL_BLEND);
+    else
+      glDisable(GL_BLEND);
+  }
+  glBindVertexArray(b.vao);
+  glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+  ++m_drawn;
+}
+
+void CMeshPainter::End() { ResetDrawState(); }
+
+}  // namespace NSkarnel

@@ -1,0 +1,76 @@
+#pragma once
+// The engine's scene objects: nodes in a tree with transforms, animated objects that play a
+// key-frame path, and cameras. An object answers the interfaces it supports by id.
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+namespace NSkarnel {
+
+// Interface ids of engine objects.
+constexpr int kInterfaceNode = 1;       // every scene node
+constexpr int kInterfaceCamera = 13;    // ICamera
+constexpr int kInterfaceAnimated = 32;  // IAnimatedObject
+
+class INode {
+ public:
+  virtual const char* GetName() const = 0;
+  virtual INode* GetParent() const = 0;
+  virtual int GetChildCount() const = 0;
+  // nullptr outside 0 .. count - 1.
+  virtual INode* GetChild(int index) const = 0;
+  // The first node of the name at or below this one, depth first; nullptr when there is none.
+  virtual INode* FindNode(const char* name) = 0;
+  // The object's interface of the id, or nullptr when it does not support it.
+  virtual void* QueryInterface(int interfaceId) = 0;
+  // The transform relative to the parent. While a path plays, it is the path's pose.
+  virtual glm::mat4 GetTransform() const = 0;
+  virtual void SetTransform(const glm::mat4& transform) = 0;
+  // The transform relative to the scene root, with every playing path at the engine's time.
+  virtual glm::mat4 GetWorldTransform() const = 0;
+  // The preparation step after a tree is built or changed: the bounds of every node below
+  // this one, which the renderer uses to skip what lies outside the view.
+  virtual void Prepare() = 0;
+  // A colour multiplied into the node's mesh (red, green, blue, alpha); alpha 0 hides it.
+  virtual void SetColour(const glm::vec4& colour) = 0;
+
+ protected:
+  virtual ~INode() = default;
+};
+
+// A node that can play a key-frame path: position, rotation and scale at given times,
+// interpolated along a Catmull-Rom curve.
+class IAnimatedObject : public INode {
+ public:
+  // Non-zero: the path starts again from its first key when it reaches its end.
+  virtual void SetLoop(int loop) = 0;
+  // Non-zero starts the path from its first key at the engine's present time; 0 stops it
+  // where it is.
+  virtual void Play(int play) = 0;
+  // False when stopped, and once a path that does not loop has reached its end.
+  virtual bool IsPlaying() const = 0;
+  // Milliseconds from the first to the last key; 0 without keys.
+  virtual uint32_t GetDuration() const = 0;
+};
+
+// A camera looks along the negative z axis of its node.
+class ICamera {
+ public:
+  virtual IAnimatedObject* GetNode() = 0;
+  // The view matrix. The eye is kept at least minHeight above the water plane y = 0, so that
+  // a camera path that dips low never looks at the water from below.
+  virtual glm::mat4 GetViewMatrix(float minHeight) = 0;
+  // The perspective projection for the aspect of the renderer's present viewport.
+  virtual glm::mat4 GetProjectionMatrix() = 0;
+
+ protected:
+  virtual ~ICamera() = default;
+};
+
+// The three creation arguments of a named engine object (IScene::CreateObject).
+struct SCreateArgs {
+  const void* arg[3] = {nullptr, nullptr, nullptr};
+};
+
+}  // namespace NSkarnel

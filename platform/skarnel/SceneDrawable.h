@@ -1,0 +1,36 @@
+#pragma once
+// Something the engine's extension draws as part of a scene (the water): attached to a scene,
+// drawn by the 3D renderer after the scene's nodes, in the pass the renderer is drawing.
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace NSkarnel {
+
+// Pass flags of the 3D renderer.
+constexpr unsigned kPassReflection = 1;  // drawing the mirrored scene into a reflection target
+
+struct SRenderPass {
+  glm::mat4 view{1.0f};
+  glm::mat4 projection{1.0f};
+  glm::vec3 eye{0.0f};  // the eye in scene coordinates
+  unsigned flags = 0;
+  // Points with dot(plane, (p, 1)) < 0 are cut away while clipping is on.
+  bool clip = false;
+  glm::vec4 clipPlane{0.0f, 0.0f, 0.0f, 1.0f};
+  // Milliseconds of the engine's clock at which the pass is drawn.
+  unsigned time = 0;
+};
+
+class ISceneDrawable {
+ public:
+  // Called with the device's context current and the pass's target bound; leaves the drawing
+  // state as the renderer documents it (depth test off, blending off, no program).
+  virtual void Draw(const SRenderPass& pass) = 0;
+
+ protected:
+  virtual ~ISceneDrawable() = default;
+};
+
+}  // namespace NSkarnel

@@ -1,0 +1,116 @@
+#include "vlkext/ParticleRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include "skarnel/DrawContext.h"
+
+namespace NVlkExt {
+namespace {
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aCentre;
+layout(location = 1) in vec3 aCorner;
+layout(location = 2) in vec4 aColour;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColour;
+void main() {
+  vCorner = aCorner.xy;
+  vColour = aColour;
+  vec3 world = aCentre + (uRight * aCorner.x + uUp * aCorner.y) * aCorner.z;
+  gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColour;
+out vec4 fColour;
+void main() {
+  float d = dot(vCorner, vCorner);
+  if (d >= 1.0) discard;
+  float soft = 1.0 - d;
+  fColour = vec4(vColour.rgb, vColour.a * soft * soft);
+}
+)";
+
+constexpr int kFloatsPerVertex = 10;  // centre, corner (x, y, size), colour
+constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+}  // namespace
+
+bool CParticleRenderer::Init() {
+  m_running = m_renderer3D != nullptr;
+  return m_running;
+}
+
+void CParticleRenderer::Step() {
+  if (!m_running) return;
+  for (const auto& definition : m_loader.Definitions()) definition->Step(kStepSeconds);
+}
+
+void CParticleRenderer::Render() {
+  if (!m_running || !m_objects.Ready("particle", kVertexShader, kFragmentShader)) return;
+  const glm::mat4 view = m_renderer3D->GetTransform(NSkarnel::kTransformView);
+  const glm::mat4 projection = m_renderer3D->GetTransform(NSkarnel::kTransformProjection);
+  const glm::mat4 toScene = glm::inverse(view);
+  const glm::vec3 right = glm::normalize(glm::vec3(toScene[0])), up = glm::normalize(glm::vec3(toScene[1]));
+
+  NSkarnel::CGLProgram& p = m_objects.Program();
+  p.Use();
+  const glm::mat4 viewProjection = projection * view;
+  glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform3fv(p.Uniform("uRight"), 1, glm::value_ptr(right));
+  glUniform3fv(p.Uniform("uUp"), 1, glm::value_ptr(up));
+  m_objects.BindArrays();
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kFloatsPerVertex * sizeof(float),
+                        reinterpret_cast<const void*>(6 * sizeof(float)));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+
+  for (bool additive : {false, true}) {
+    m_vertices.clear();
+    for (const auto& definition : m_loader.Definitions())
+      for (const auto& emitter : definition->Emitters())
+        for (size_t i = 0; i < definition->Layers().size(); ++i) {
+          const SParticleLayer& layer = definition->Layers()[i];
+          if (layer.additive != additive) continue;
+          for (const CParticleEmitter::SParticle& particle : emitter->Particles(i)) {
+            const float share = particle.age / particle.life;
+            const glm::vec4 colour = ColourAt(layer, share);
+            const float size = particle.size * (1.0f + (layer.grow - 1.0f) * share);
+            for (const auto& c : kCorners)
+              m_vertices.insert(m_vertices.end(), {particle.position.x, particle.position.y, particle.position.z, c[0],
+                                                   c[1], size, colour.r, colour.g, colour.b, colour.a});
+          }
+        }
+    if (m_vertices.empty()) continue;
+    // Glowing particles add their light; the others cover what lies behind them.
+    if (additive)
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / kFloatsPerVertex));
+  }
+  NSkarnel::ResetDrawState();
+}
+
+void CParticleRenderer::Release() {
+  m_running = false;
+  m_objects.Release();
+}
+
+}  // namespace NVlkExt

@@ -1,0 +1,34 @@
+#pragma once
+// Feature 8: steps every emitter of the loaded definitions and draws their particles as soft
+// round billboards facing the eye: blended layers (smoke) first, then the glowing ones.
+
+#include <vector>
+
+#include "skarnel/DeviceObjects.h"
+#include "skarnel/Renderer3D.h"
+#include "vlkext/ParticleLoader.h"
+
+namespace NVlkExt {
+
+class CParticleRenderer final : public IParticleRenderer {
+ public:
+  static constexpr float kStepSeconds = 0.04f;
+
+  CParticleRenderer(const CParticleLoader& loader, NSkarnel::IRenderer3D* renderer3D)
+      : m_loader(loader), m_renderer3D(renderer3D) {}
+
+  bool Init() override;
+  void Step() override;
+  void Render() override;
+  void Release() override;
+
+
+ private:
+  const CParticleLoader& m_loader;
+  NSkarnel::IRenderer3D* m_renderer3D;
+  bool m_running = false;
+  NSkarnel::CDeviceObjects m_objects;
+  std::vector<float> m_vertices;
+};
+
+}  // namespace NVlkExt

@@ -1,0 +1,35 @@
+// The committed scenes and models are what meshgen writes, byte for byte, and every model reads
+// back as the engine reads it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "skarnel/Mesh.h"
+#include "support/TempTree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path kScenes = fs::path(CORVALA_SOURCE_DIR) / "data/scenes";
+}  // namespace
+
+TEST(Meshgen, WritesTheCommittedScenesAgain) {
+  TempTree tree("meshgen");
+  const std::string command = "'" CORVALA_BINARY_DIR "/bin/meshgen' '" + tree.Root().string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<std::string> committed = FilesBelow(kScenes);
+  ASSERT_EQ(FilesBelow(tree / "scenes"), committed);
+  for (const std::string& name : committed) {
+    EXPECT_TRUE(ReadWholeFile(tree / "scenes" / name) == ReadWholeFile(kScenes / name))
+        << name << " differs from what the tool writes: run meshgen " << (kScenes.parent_path()).string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".mesh") == 0) {
+      NSkarnel::CMesh mesh;
+      std::string error;
+      EXPECT_TRUE(mesh.Read(ReadWholeFile(kScenes / name), &error)) << name << ": " << error;
+    }
+  }
+}

@@ -1,0 +1,65 @@
+// meshgen <data folder>: writes the placeholder models and scene files of the 3D scenes into
+// <data folder>/scenes/: the harbour behind the main menu, the gull, and the ships.
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "Models.h"
+#include "Scenes.h"
+
+namespace {
+std::string Two(int i) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", i);
+  return b;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root = std::filesystem::path(argv[1]) / "scenes";
+  try {
+    auto write = [&](const std::string& name, const std::string& bytes) {
+      const std::filesystem::path path = root / name;
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream out(path, std::ios::binary);
+      out << bytes;
+      if (!out) throw std::runtime_error("cannot write " + path.string());
+    };
+    // Every model is read back as the engine reads it before it is written.
+    auto mesh = [&](const std::string& name, const NSkarnel::CMesh& model) {
+      const std::string bytes = model.Write();
+      NSkarnel::CMesh check;
+      std::string error;
+      if (!check.Read(bytes, &error)) throw std::runtime_error(name + ": " + error);
+      write(name, bytes);
+    };
+    mesh("harbour/kai.mesh", QuayModel());
+    for (int i = 0; i < kHouseVariants; ++i) mesh("harbour/haus" + std::to_string(i + 1) + ".mesh", HouseModel(i));
+    mesh("harbour/kirche.mesh", ChurchModel());
+    mesh("harbour/palme.mesh", PalmModel());
+    mesh("harbour/leuchtturm.mesh", BeaconTowerModel());
+    mesh("harbour/feuerkorb.mesh", FireBasketModel());
+    for (int type = 0; type < kShipTypeCount; ++type) {
+      mesh("ships/schiff" + Two(type) + ".mesh", ShipModel(type));
+      write("ships/Schiff" + Two(type) + ".xml", ShipPictureScene(type));
+    }
+    mesh("ships/flagge.mesh", FlagModel());
+    mesh("moeve/koerper.mesh", GullBodyModel());
+    mesh("moeve/fluegel_links.mesh", GullWingModel(true));
+    mesh("moeve/fluegel_rechts.mesh", GullWingModel(false));
+    write("moeve/Moeve8.xml", GullScene());
+    write("Hauptmenu.xml", HarbourScene());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
+    return 1;
+  }
+  return 0;
+}
