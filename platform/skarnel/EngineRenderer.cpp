@@ -57,7 +57,6 @@ void CEngineRenderer::Clear(uint32_t flags, uint32_t count, const void* rects, u
 
 bool CEngineRenderer::CreateDevice(int, win::HWND window, PresentationParameters* params, uint32_t, int, int) {
   ReleaseDevice();
-  ++m_generation;
   if (!params) return false;
   win::HWND target = params->window ? params->window : window;
   if (m_nullDevice) {
@@ -160,7 +159,6 @@ void CEngineRenderer::ReleaseDevice() {
   m_backend->SetFullscreen(false, m_width, m_height);
   // The context goes before the painter: the window keeps its SDL window only while painted.
   m_backend.reset();
-  ++m_generation;
   if (m_window) win::SetWindowPainter(m_window, win::WindowPainter{});
   m_window = nullptr;
   m_width = m_height = 0;

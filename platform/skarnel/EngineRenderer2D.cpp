@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
-#include "kestrand/Logging.h"
-#include "skarnel/GL2DPipeline.h"
 
 namespace NSkarnel {
 namespace {
@@ -33,12 +30,6 @@ int ClipEdge(const C* in, int count, C* out, F distance) {
 
 CEngineRenderer2D::CEngineRenderer2D(CEngineRenderer& renderer, CEngineTextureManager& textures)
     : m_renderer(renderer), m_textures(textures) {}
-
-CEngineRenderer2D::~CEngineRenderer2D() {
-  // The device's context may be gone already: a pipeline of an earlier device is forgotten.
-  if (m_pipeline && (m_pipelineGeneration != m_renderer.DeviceGeneration() || !m_renderer.BeginDrawing()))
-    m_pipeline->Abandon();
-}
 
 void CEngineRenderer2D::Reset() {
   m_colour = 0xFFFFFFFFu;
@@ -179,27 +170,10 @@ void CEngineRenderer2D::End2D() {
     m_textures.DeadDeviceTextures().clear();
     return;
   }
-  const uint32_t generation = m_renderer.DeviceGeneration();
-  if (m_pipeline && m_pipelineGeneration != generation) {
-    m_pipeline->Abandon();
-    m_pipeline.reset();
-    m_pipelineFailed = false;
-  }
-  if (!m_pipeline && !m_pipelineFailed) {
-    std::string error;
-    m_pipeline = CGL2DPipeline::Create(&error);
-    m_pipelineGeneration = generation;
-    if (!m_pipeline) {
-      m_pipelineFailed = true;
-      NKestrand::Log().Printf(0, "Skarnel: no 2D drawing: %s\n", error.c_str());
-    }
-  }
-  if (!m_pipeline) return;
   Viewport viewport;
   m_renderer.GetViewport(&viewport);
   m_renderer.SetViewport(viewport);  // 3D drawing may have moved the device's viewport
-  m_stats.batches =
-      m_pipeline->Draw(m_vertices, m_indices, m_runs, int(viewport.width), int(viewport.height), m_textures, generation);
+  m_stats.batches = m_pipeline.Draw(m_vertices, m_indices, m_runs, int(viewport.width), int(viewport.height), m_textures);
 }
 
 }  // namespace NSkarnel

@@ -2,22 +2,19 @@
 // The engine's 2D renderer: collects a pass into vertices, indices and batches on the CPU
 // (clipping included) and hands it to the device pipeline at the end of the pass.
 
-#include <memory>
 #include <vector>
 
 #include "skarnel/Batch2D.h"
 #include "skarnel/EngineRenderer.h"
 #include "skarnel/EngineTextureManager.h"
+#include "skarnel/GL2DPipeline.h"
 #include "skarnel/Renderer2D.h"
 
 namespace NSkarnel {
 
-class CGL2DPipeline;
-
 class CEngineRenderer2D final : public IRenderer2D {
  public:
   CEngineRenderer2D(CEngineRenderer& renderer, CEngineTextureManager& textures);
-  ~CEngineRenderer2D() override;
 
   void Begin2D() override;
   void End2D() override;
@@ -50,9 +47,7 @@ class CEngineRenderer2D final : public IRenderer2D {
 
   CEngineRenderer& m_renderer;
   CEngineTextureManager& m_textures;
-  std::unique_ptr<CGL2DPipeline> m_pipeline;
-  uint32_t m_pipelineGeneration = 0;
-  bool m_pipelineFailed = false;
+  CGL2DPipeline m_pipeline;
 
   int m_depth = 0;
   uint32_t m_colour = 0xFFFFFFFFu;

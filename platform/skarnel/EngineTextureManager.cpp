@@ -103,7 +103,7 @@ void CEngineTextureManager::ReleaseTexture(TextureHandle texture) {
   Texture* t = Find(texture);
   if (!t || --t->refs > 0) return;
   if (!t->sharedKey.empty()) m_shared.erase(t->sharedKey);
-  if (t->deviceId) m_dead.push_back(DeadDeviceTexture{t->deviceId, t->deviceGeneration});
+  if (t->deviceId) m_dead.push_back(DeadDeviceTexture{t->deviceId, t->deviceSerial});
   t->live = false;
   t->pixels = {};
   t->name.clear();

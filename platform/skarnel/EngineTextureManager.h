@@ -24,18 +24,18 @@ class CEngineTextureManager final : public ITextureManager {
     uint16_t serial = 0;
     bool live = false;
     // Device copy: its own device texture or its place in an atlas page (the atlas keeps the
-    // place), the device generation and atlas epoch it belongs to, and the part changed since
+    // place), the device serial and atlas epoch it belongs to, and the part changed since
     // it was made (empty when x0 >= x1).
     unsigned deviceId = 0;
     bool inAtlas = false;
-    uint32_t deviceGeneration = 0;
+    uint32_t deviceSerial = 0;
     uint32_t deviceEpoch = 0;
     int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
   };
   // A device texture to free once the device that made it is current.
   struct DeadDeviceTexture {
     unsigned id;
-    uint32_t generation;
+    uint32_t serial;
   };
 
   explicit CEngineTextureManager(IExceptionFactory& exceptions);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "skarnel/DrawContext.h"
+
 namespace NSkarnel {
 namespace {
 const char* kVertexShader = R"(#version 330 core
@@ -42,22 +44,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source, std::string* error) {
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("2D shader: ") + log;
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 void ApplyBlend(uint32_t blend) {
   switch (blend) {
     case 0: glDisable(GL_BLEND); break;
@@ -73,82 +59,61 @@ void ApplyBlend(uint32_t blend) {
 }
 }  // namespace
 
-std::unique_ptr<CGL2DPipeline> CGL2DPipeline::Create(std::string* error) {
-  std::unique_ptr<CGL2DPipeline> p(new CGL2DPipeline);
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vs) return nullptr;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return nullptr;
+bool CGL2DPipeline::Ready() {
+  if (!m_objects.Ready("2D", kVertexShader, kFragmentShader)) return false;
+  if (m_serial != m_objects.Serial()) {
+    // A new device: what was made on the old one went with it.
+    m_atlas.Abandon();
+    m_white = 0;
+    m_serial = m_objects.Serial();
   }
-  p->m_program = glCreateProgram();
-  glAttachShader(p->m_program, vs);
-  glAttachShader(p->m_program, fs);
-  glLinkProgram(p->m_program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(p->m_program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    *error = "2D shader does not link";
-    return nullptr;
+  if (!m_objects.HasArrays()) {
+    m_objects.BindArrays();
+    m_vboCapacity = m_iboCapacity = 0;
+    const GLsizei stride = sizeof(SVertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, u)));
+    // ARGB words are B, G, R, A bytes in memory: the BGRA size reads them as red, green, blue, alpha.
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(SVertex2D, argb)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
   }
-  glUseProgram(p->m_program);
-  glUniform1i(glGetUniformLocation(p->m_program, "uTexture"), 0);
-  p->m_scaleLocation = glGetUniformLocation(p->m_program, "uScale");
-  glUseProgram(0);
-
-  glGenVertexArrays(1, &p->m_vao);
-  glGenBuffers(1, &p->m_vbo);
-  glGenBuffers(1, &p->m_ibo);
-  glBindVertexArray(p->m_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, p->m_vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, p->m_ibo);
-  const GLsizei stride = sizeof(SVertex2D);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, u)));
-  // ARGB words are B, G, R, A bytes in memory: the BGRA size reads them as red, green, blue, alpha.
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, argb)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
-  glBindVertexArray(0);
-
-  const uint32_t white = 0xFFFFFFFFu;
-  glGenTextures(1, &p->m_white);
-  glBindTexture(GL_TEXTURE_2D, p->m_white);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return p;
+  if (!m_white) {
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  return true;
 }
 
-CGL2DPipeline::~CGL2DPipeline() {
-  if (m_program) glDeleteProgram(m_program);
-  if (m_vao) glDeleteVertexArrays(1, &m_vao);
-  if (m_vbo) glDeleteBuffers(1, &m_vbo);
-  if (m_ibo) glDeleteBuffers(1, &m_ibo);
-  if (m_white) glDeleteTextures(1, &m_white);
+void CGL2DPipeline::Release() {
+  if (m_serial != 0 && m_serial == DeviceSerial() && MakeDeviceCurrent()) {
+    if (m_white) glDeleteTextures(1, &m_white);
+    m_atlas.Clear();
+  } else {
+    m_atlas.Abandon();
+  }
+  m_white = 0;
+  m_serial = 0;
+  m_objects.Release();
 }
 
-void CGL2DPipeline::Abandon() {
-  m_program = m_vao = m_vbo = m_ibo = m_white = 0;
-  m_atlas.Abandon();
-}
-
-unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& textures, uint32_t generation,
-                                float transform[4]) {
+unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& textures, float transform[4]) {
   transform[0] = transform[1] = 1.0f;
   transform[2] = transform[3] = 0.0f;
   CEngineTextureManager::Texture* t = handle ? textures.Find(handle) : nullptr;
   if (!t) return m_white;
   if (CGLAtlas::Fits(*t)) {
     CGLAtlas::SPlace place;
-    if (m_atlas.Place(handle, *t, generation, place)) {
+    if (m_atlas.Place(handle, *t, m_serial, place)) {
       const float page = float(CGLAtlas::kPageSize);
       transform[0] = float(t->width) / page;
       transform[1] = float(t->height) / page;
@@ -157,9 +122,9 @@ unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& tex
       return place.page;
     }
   }
-  if (!t->deviceId || t->deviceGeneration != generation) {
+  if (!t->deviceId || t->deviceSerial != m_serial) {
     glGenTextures(1, &t->deviceId);
-    t->deviceGeneration = generation;
+    t->deviceSerial = m_serial;
     glBindTexture(GL_TEXTURE_2D, t->deviceId);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -186,14 +151,14 @@ unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& tex
 }
 
 uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector<uint32_t>& indices,
-                             const std::vector<SRun2D>& runs, int width, int height, CEngineTextureManager& textures,
-                             uint32_t generation) {
+                             const std::vector<SRun2D>& runs, int width, int height, CEngineTextureManager& textures) {
+  const bool ready = Ready();
   // Device copies of released textures go first, while their device is the current one.
   auto& dead = textures.DeadDeviceTextures();
   for (const auto& d : dead)
-    if (d.generation == generation) glDeleteTextures(1, &d.id);
+    if (ready && d.serial == m_serial) glDeleteTextures(1, &d.id);
   dead.clear();
-  if (indices.empty() || width <= 0 || height <= 0) return 0;
+  if (!ready || indices.empty() || width <= 0 || height <= 0) return 0;
 
   // Each run's device texture, with its coordinates moved there; neighbouring runs on the
   // same device texture and blend become one draw call.
@@ -205,7 +170,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   for (const SRun2D& run : runs) {
     if (run.indexCount == 0) continue;
     float tr[4];
-    const unsigned texture = Prepare(run.texture, textures, generation, tr);
+    const unsigned texture = Prepare(run.texture, textures, tr);
     if (tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f)
       for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
         vertices[i].u = tr[2] + vertices[i].u * tr[0];
@@ -225,10 +190,10 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glUseProgram(m_program);
-  glUniform2f(m_scaleLocation, 2.0f / float(width), 2.0f / float(height));
-  glBindVertexArray(m_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+  CGLProgram& program = m_objects.Program();
+  program.Use();
+  glUniform2f(program.Uniform("uScale"), 2.0f / float(width), 2.0f / float(height));
+  m_objects.BindArrays();
   const size_t vertexBytes = vertices.size() * sizeof(SVertex2D);
   // A fresh store each pass, so the driver never waits for the previous frame's draws.
   if (vertexBytes > m_vboCapacity) m_vboCapacity = vertexBytes * 2;
@@ -247,9 +212,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
                    reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  glBindVertexArray(0);
-  glUseProgram(0);
-  glDisable(GL_BLEND);
+  ResetDrawState();
   return uint32_t(calls.size());
 }
 

@@ -4,8 +4,6 @@
 
 namespace NSkarnel {
 
-CGLAtlas::~CGLAtlas() { Clear(); }
-
 void CGLAtlas::Abandon() {
   m_pages.clear();
   m_places.clear();
@@ -73,9 +71,9 @@ void CGLAtlas::Upload(const CEngineTextureManager::Texture& t, const SPlace& pla
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
 }
 
-bool CGLAtlas::Place(TextureHandle handle, CEngineTextureManager::Texture& t, uint32_t generation, SPlace& place) {
+bool CGLAtlas::Place(TextureHandle handle, CEngineTextureManager::Texture& t, uint32_t serial, SPlace& place) {
   auto found = m_places.find(handle);
-  const bool current = found != m_places.end() && t.inAtlas && t.deviceGeneration == generation &&
+  const bool current = found != m_places.end() && t.inAtlas && t.deviceSerial == serial &&
                        t.deviceEpoch == m_epoch;
   if (!current) {
     if (!Allocate(int(t.width), int(t.height), place)) {
@@ -85,7 +83,7 @@ bool CGLAtlas::Place(TextureHandle handle, CEngineTextureManager::Texture& t, ui
     }
     m_places[handle] = place;
     t.inAtlas = true;
-    t.deviceGeneration = generation;
+    t.deviceSerial = serial;
     t.deviceEpoch = m_epoch;
     Upload(t, place, 0, 0, int(t.width), int(t.height));
     t.dirtyX0 = t.dirtyX1 = 0;

@@ -22,15 +22,16 @@ class CGLAtlas {
     int x = 0, y = 0;   // where the texture's first pixel lies
   };
 
-  ~CGLAtlas();
-  // The context that made the pages is gone with them: forget them unfreed.
+  // Frees the pages (the device's context current) ...
+  void Clear();
+  // ... or forgets them when their device is gone with them.
   void Abandon();
   static bool Fits(const CEngineTextureManager::Texture& t) {
     return t.width <= uint32_t(kMaxSide) && t.height <= uint32_t(kMaxSide);
   }
   // The place of a texture, made and filled on its first use and brought up to date after a
   // change; false when there is no room even after starting over.
-  bool Place(TextureHandle handle, CEngineTextureManager::Texture& t, uint32_t generation, SPlace& place);
+  bool Place(TextureHandle handle, CEngineTextureManager::Texture& t, uint32_t serial, SPlace& place);
   size_t PageCount() const { return m_pages.size(); }
 
  private:
@@ -39,7 +40,6 @@ class CGLAtlas {
     int shelfY = 0, shelfHeight = 0, x = 0;
   };
   bool Allocate(int width, int height, SPlace& place);
-  void Clear();
   static void Upload(const CEngineTextureManager::Texture& t, const SPlace& place, int x0, int y0, int x1, int y1);
 
   std::vector<SPage> m_pages;
