@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -27,6 +28,7 @@ const SRow kRows[] = {
     Row<CDynamicImg>("CDynamicImg", 110),
     Row<CIconButton>("CIconButton", 119),
     Row<CScrollObject>("CScrollObject", 121),
+    Row<C3DHarbourScene>("C3DHarbourScene", 128),
 };
 
 void RegisterRange(int first, int last) {
