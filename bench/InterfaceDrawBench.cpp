@@ -4,7 +4,6 @@
 // for. Argument 0: a frame with nothing on it (clear and present); 1: the whole frame; 2: the
 // window's 2D pass alone, without the present.
 
-#include <SDL.h>
 #include <sys/resource.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -18,6 +17,7 @@
 #include "plexa/EngineLink.h"
 #include "plexa/SkarnelClient.h"
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "support/InterfaceDemo.h"
 #include "win/Window.h"
 
@@ -36,26 +36,16 @@ std::string Board() {
 }
 
 void BM_InterfaceFrame(benchmark::State& state) {
-  if (!win::InitVideo()) {
+  if (!support::StartVideo()) {
     state.SkipWithError("no video");
     return;
   }
-  SDL_GL_LoadLibrary(nullptr);
   NSkarnel::IRenderer* renderer = nullptr;
   NSkarnel::IRenderer2D* renderer2D = nullptr;
   NSkarnel::ITextureManager* textures = nullptr;
   NSkarnel::EnterSkarnel(1, 2, 1, 0, nullptr, &renderer, &renderer2D, nullptr, &textures, nullptr, nullptr, 1);
-  win::WNDCLASSEXA cls;
-  cls.lpfnWndProc = win::DefWindowProcA;
-  cls.lpszClassName = "InterfaceBench";
-  win::RegisterClassExA(&cls);
-  win::HWND window = win::CreateWindowExA(0, "InterfaceBench", "bench", win::WS_POPUP, 0, 0, 1024, 768, nullptr,
-                                          nullptr, nullptr, nullptr);
-  NSkarnel::PresentationParameters params;
-  params.width = 1024;
-  params.height = 768;
-  params.window = window;
-  if (!renderer->CreateDevice(1, window, &params, 0, 0, 0)) {
+  win::HWND window = support::CreateHiddenWindow(1024, 768);
+  if (!support::CreateDeviceOn(renderer, window, 1024, 768)) {
     state.SkipWithError("no device");
     return;
   }

@@ -2,7 +2,6 @@
 // The engine on a hidden window under SDL's offscreen driver, with the 2D library drawing
 // through it: tests draw a game state's window for real and read the pixels back.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,34 +13,20 @@
 #include "plexa/EngineLink.h"
 #include "plexa/SkarnelClient.h"
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "win/Window.h"
 #include "yor/Yor.h"
 
 class OffscreenEngine {
  public:
   OffscreenEngine(int width, int height) : m_width(width), m_height(height) {
-    // SDL unloads the GL driver with the last GL window, and LSan cannot name (nor suppress)
-    // the driver's own leaks once it is gone: keep it loaded until the process ends.
-    static const bool loaded = win::InitVideo() && SDL_GL_LoadLibrary(nullptr) == 0;
-    (void)loaded;
+    support::StartVideo();
     NSkarnel::UseNullDevice(false);
     if (NSkarnel::EnterSkarnel(1, 2, 1, 0, nullptr, &m_renderer, &m_renderer2D, nullptr, &m_textures, nullptr,
                                nullptr, 1) != 1)
       return;
-    static bool registered = false;
-    if (!registered) {
-      win::WNDCLASSEXA cls;
-      cls.lpfnWndProc = win::DefWindowProcA;
-      cls.lpszClassName = "OffscreenEngine";
-      registered = win::RegisterClassExA(&cls) != 0;
-    }
-    m_window = win::CreateWindowExA(0, "OffscreenEngine", "test", win::WS_POPUP, 0, 0, width, height, nullptr,
-                                    nullptr, nullptr, nullptr);
-    NSkarnel::PresentationParameters params;
-    params.width = uint32_t(width);
-    params.height = uint32_t(height);
-    params.window = m_window;
-    m_ready = m_window && m_renderer->CreateDevice(1, m_window, &params, 0, 0, 0);
+    m_window = support::CreateHiddenWindow(width, height);
+    m_ready = support::CreateDeviceOn(m_renderer, m_window, width, height);
     NPlexa::SetEngine(m_renderer2D, m_textures);
   }
   ~OffscreenEngine() {

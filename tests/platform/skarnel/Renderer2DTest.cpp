@@ -2,12 +2,12 @@
 // exact pixels, clipping, lines, blend modes, atlas pages without bleeding, large textures,
 // changed pixels and the number of draw calls.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "win/Window.h"
 #include "yor/Yor.h"
 
@@ -17,23 +17,11 @@ namespace {
 class Renderer2DTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (win::InitVideo()) SDL_GL_LoadLibrary(nullptr);
+    support::StartVideo();
     UseNullDevice(false);
     ASSERT_EQ(EnterSkarnel(1, 2, 1, 0, nullptr, &renderer, &r2d, nullptr, &textures, nullptr, nullptr, 1), 1);
-    static bool registered = false;
-    if (!registered) {
-      win::WNDCLASSEXA cls;
-      cls.lpfnWndProc = win::DefWindowProcA;
-      cls.lpszClassName = "Renderer2DTest";
-      registered = win::RegisterClassExA(&cls) != 0;
-    }
-    window = win::CreateWindowExA(0, "Renderer2DTest", "t", win::WS_POPUP, 0, 0, 128, 96, nullptr, nullptr, nullptr,
-                                  nullptr);
-    PresentationParameters params;
-    params.width = 128;
-    params.height = 96;
-    params.window = window;
-    ASSERT_TRUE(renderer->CreateDevice(1, window, &params, 0, 0, 0));
+    window = support::CreateHiddenWindow(128, 96);
+    ASSERT_TRUE(support::CreateDeviceOn(renderer, window, 128, 96));
   }
   void TearDown() override {
     ExitSkarnel();
