@@ -11,6 +11,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownSeams.h"
+#include "support/QuietTownSeams.h"
 
 namespace benchtowns {
 using namespace NGoods;
@@ -59,7 +60,7 @@ class CBenchOffice : public ITownOffice {
     pool -= n;
   }
   int16_t GetUnits(uint8_t) const override { return 0; }
-  void RemoveGoodsUnits(uint8_t, int32_t) override {}
+  int32_t RemoveGoodsUnits(uint8_t, int32_t) override { return 0; }
 
  private:
   static constexpr uint16_t kJobs = 300;
@@ -74,12 +75,7 @@ class CBenchOffice : public ITownOffice {
 // A world of 60 towns with no traders, convoys, characters or buildings beyond the offices,
 // with the ships' own harbour seam, in a town table of its own or in one that the caller has
 // made the towns' table.
-class CBenchWorld : public ITownWorld,
-                    public ITownNews,
-                    public ITownNpcs,
-                    public ITownConvoys,
-                    public ITownOffices,
-                    public ITownBuildings {
+class CBenchWorld : public ITownWorld, public ITownOffices, public CQuietTownSeams {
  public:
   explicit CBenchWorld(SimuArrayFixed<CStadt, CStadtHandle>* towns = nullptr) : m_pTowns(towns ? towns : &m_OwnTowns) {
     m_Random.Seed(42);
@@ -134,45 +130,10 @@ class CBenchWorld : public ITownWorld,
   CNPCHandle GetWanderingNpc(uint8_t, CStadtHandle) override { return CNPCHandle(); }
   uint8_t GetRepLevel(CHaendlerHandle, uint8_t) const override { return 0; }
   bool FindLoanInTown(CHaendlerHandle, CStadtHandle) const override { return false; }
-  void AddMessage(int32_t, int32_t, int32_t, int32_t) override {}
-  void AddChronicle(uint8_t, CStadtHandle, int32_t) override {}
-  void SendRatsLetter(CStadtHandle, const int32_t[4]) override {}
-  void CreateTownStateEvent(CStadtHandle, uint32_t, uint8_t) override {}
-  void TriggerTraderEntersTown(CHaendlerHandle, CStadtHandle) override {}
-  void OfferMissions(CHaendlerHandle, CStadtHandle) override {}
-  int32_t InitLoanOffer(LoanOffer*, int32_t, CStadtHandle, int32_t) override { return 0; }
-  int32_t InitLoanRequest(LoanOffer*, CStadtHandle, bool) override { return 0; }
-  uint8_t GetType(CNPCHandle) const override { return 0; }
-  uint8_t GetKind(CNPCHandle) const override { return 0; }
-  bool IsImportant(CNPCHandle) const override { return false; }
-  CHaendlerHandle GetClient(CNPCHandle) const override { return CHaendlerHandle(); }
-  bool IsConvoyValid(CConvoyHandle) const override { return false; }
-  CHaendlerHandle GetOwner(CConvoyHandle) const override { return CHaendlerHandle(); }
-  bool HasActiveAutoTradeRoute(CConvoyHandle) const override { return false; }
-  int32_t GetCaptainBarterLevel(CConvoyHandle) const override { return -1; }
-  bool ReadIncomingConvoy(CConvoyHandle, SIncomingConvoy&) override { return false; }
-  int32_t GetFreeRoom(CConvoyHandle) const override { return 0; }
-  void AddCargo(CConvoyHandle, uint8_t, int32_t) override {}
-  bool HasPlayerConvoyOutside(CStadtHandle) const override { return false; }
-  bool IsBattleAtTown(CStadtHandle) const override { return false; }
-  void HarbourMilitaryStep(CStadtHandle) override {}
-  void SendHomelandSupply(CStadtHandle) override {}
   ITownOffice* Resolve(CKontorHandle office) override {
     return office.GetIndex() < m_Offices.size() ? m_Offices[office.GetIndex()].get() : nullptr;
   }
   void OpenKontor(CHaendlerHandle, CStadtHandle) override {}
-  void CompleteDueHouses(CStadt&) override {}
-  void DailyBuildings(CStadt&) override {}
-  void CounterDailyStep(CStadt&, uint32_t&, uint8_t) override {}
-  void CounterSettle(CStadt&, uint32_t&) override {}
-  uint32_t GetGrowthFund(const CStadt&) const override { return 0; }
-  void AddGrowthFund(CStadt&, uint32_t) override {}
-  void CreateBuilding(CStadt&, CHaendlerHandle, uint8_t, bool) override {}
-  void GetBuildingMaterials(uint8_t, uint32_t& wood, uint32_t& bricks) const override { wood = bricks = 10; }
-  void SaveBuildings(const CStadt&, MemStream&) override {}
-  void LoadBuildings(CStadt&, MemStream&, uint32_t) override {}
-  void SaveCounters(const CStadt&, MemStream&) override {}
-  void LoadCounters(CStadt&, MemStream&, uint32_t) override {}
 
  private:
   SimuArrayFixed<CStadt, CStadtHandle> m_OwnTowns{60};

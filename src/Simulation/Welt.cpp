@@ -6,6 +6,8 @@
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/SaveParts.h"
@@ -303,6 +305,21 @@ void CWelt::Load(MemStream& stream, uint32_t version) {
   GetDistanceMap().Load(stream, version);
   separator(kLineLastSeparator);
   SetTime(m_uGameTime);
+}
+
+void TransferKontor(CHaendlerHandle giving, CStadtHandle town, CHaendlerHandle receiving) {
+  if (!giving.Get() || !receiving.Get() || !town.Get()) return;
+  CKontor* from = FindKontor(giving, town);
+  if (!from) return;
+  CKontor* to = CreateKontor(receiving, town);
+  if (!to || to == from) return;
+  to->TakeOver(*from);
+  DeleteKontor(from->GetHandle());
+}
+
+bool CanTraderAfford(CHaendlerHandle trader, int32_t amount) {
+  const CHaendler* record = trader.Get();
+  return record && record->GetMoney() >= amount;
 }
 
 CStadtHandle GetTownHandleAtPos(int16_t x, int16_t y) {

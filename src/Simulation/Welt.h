@@ -138,6 +138,13 @@ class CWelt {
 // The world, constructed on first use (at the latest during static initialisation).
 CWelt& GetWelt();
 
+// Hands the giving trader's office in the town to the receiving trader (whose office there,
+// made when it has none, takes over its goods, enterprises and buildings); nothing unless
+// both traders and the town exist and the giving trader has an office there.
+void TransferKontor(CHaendlerHandle giving, CStadtHandle town, CHaendlerHandle receiving);
+// False for a handle that names no trader; otherwise whether its cash reaches the amount.
+bool CanTraderAfford(CHaendlerHandle trader, int32_t amount);
+
 // The town at entry `number` of the sea chart's town-number list: the first town in table
 // order that stands at that position; the unset handle when there is none.
 CStadtHandle GetTownHandleByNumber(uint8_t number);

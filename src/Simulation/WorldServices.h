@@ -52,6 +52,8 @@ class IWorldConvoys {
   virtual CHaendlerHandle GetOwner(CConvoyHandle convoy) = 0;
   // True for a position on a water cell of the navigation grid.
   virtual bool IsSea(int16_t x, int16_t y) = 0;
+  // Sets or clears the town's treasure-fleet mark by the treasure fleets lying there.
+  virtual void UpdateTreasureFleetFlag(CStadtHandle town) = 0;
 };
 
 // Towns.
@@ -95,6 +97,17 @@ class IWorldNations {
   virtual CNation* CreateNation(uint8_t index) = 0;
   virtual void DeleteNation(CNation* nation) = 0;
   virtual void DailyUpdate(CNation& nation) = 0;
+  // What the towns and the traders ask of a nation that exists (index 0..3).
+  virtual bool IsAtWar(uint8_t nation, uint8_t other) = 0;
+  // The nation's list of traders: appended when not listed yet, and removed.
+  virtual void AddTrader(uint8_t nation, CHaendlerHandle trader) = 0;
+  virtual void RemoveTrader(uint8_t nation, CHaendlerHandle trader) = 0;
+  // The nation's list of towns.
+  virtual void AddTown(uint8_t nation, CStadtHandle town) = 0;
+  virtual void RemoveTown(uint8_t nation, CStadtHandle town) = 0;
+  // The nation's summed daily demand of a goods and its total population.
+  virtual uint32_t GetDemand(uint8_t nation, uint8_t goods) = 0;
+  virtual uint32_t GetPopulation(uint8_t nation) = 0;
 };
 
 // The NPC handler.
@@ -114,6 +127,21 @@ class IWorldNpcs {
   virtual void Destroy(CNPCHandle npc) = 0;
   // Destroys every NPC (world reset).
   virtual void Clear() = 0;
+  // The world's single NPC of an element type (3..8: general, treasurer, building master and
+  // the three church characters), moved to the town; the unset handle when there is none.
+  virtual CNPCHandle GetWandering(uint8_t type, CStadtHandle town) = 0;
+  // The NPC's own test whether the player may take it as his wife.
+  virtual bool AcceptsMarriage(CNPCHandle npc) = 0;
+};
+
+// Captains.
+class IWorldCaptains {
+ public:
+  virtual ~IWorldCaptains() = default;
+  // A captain's daily wages in gold; 0 for a handle that names no captain.
+  virtual int32_t GetWages(CCaptainHandle captain) = 0;
+  // A captain for hire in the town's tavern, with names drawn for the nation.
+  virtual void CreateTavernCaptain(CStadtHandle town, uint8_t skillPoints, uint8_t nation) = 0;
 };
 
 // Running battles.
@@ -142,6 +170,8 @@ class IWorldMissions {
   virtual ~IWorldMissions() = default;
   // The mission event OnPauseGame (1 paused, 0 running).
   virtual void TriggerPauseGame(bool paused) = 0;
+  // The mission event OnPlayerLevelUp with the player's new rank.
+  virtual void TriggerPlayerLevelUp(uint8_t rank) = 0;
 };
 
 // The queue of questions to the player.
@@ -180,6 +210,7 @@ struct SWorldServices {
   IWorldMissions* missions = nullptr;
   IWorldQuestions* questions = nullptr;
   IWorldGame* game = nullptr;
+  IWorldCaptains* captains = nullptr;
 };
 
 SWorldServices& GetWorldServices();

@@ -91,13 +91,28 @@ class TWorldTable {
       current = next;
     }
   }
-  // The same, but the next object is found after the step, from the object just stepped; a
-  // step that removes its own object ends the walk.
+  // The same, but the next object is found after the step, from the object just stepped. A
+  // step that removes its own object leaves its place on the used chain to the link that took
+  // it over: the previous object's (or the head, for the first), so the objects after it are
+  // still visited; the free chain is never followed. A step that removes the previous object
+  // as well ends the walk: the place can no longer be found.
   template <class FStep>
   void WalkTakingNextAfter(FStep&& step) const {
+    H previous;
+    bool first = true;
     for (H current = First(); IsLive(current);) {
-      if (!Continue(step, current) || !IsLive(current)) return;
-      current = NextOf(current);
+      if (!Continue(step, current)) return;
+      if (IsLive(current)) {
+        previous = current;
+        first = false;
+        current = NextOf(current);
+      } else if (first) {
+        current = First();
+      } else if (IsLive(previous)) {
+        current = NextOf(previous);
+      } else {
+        return;
+      }
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,9 @@ class CFakeWorld : public IWorldConvoys,
   }
   CHaendlerHandle GetOwner(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].owner; }
   bool IsSea(int16_t x, int16_t) override { return x >= 100; }
+  void UpdateTreasureFleetFlag(CStadtHandle town) override {
+    Note("treasure fleet " + std::to_string(town.GetIndex()));
+  }
 
   // IWorldTowns
   void GetMapPosition(CStadtHandle town, int16_t& x, int16_t& y) override {
@@ -217,6 +221,19 @@ class CFakeWorld : public IWorldConvoys,
     Note("nation " + std::to_string(liveNations.at(&nation)) + " on " + std::to_string(date.day) + "." +
          std::to_string(date.month));
   }
+  bool IsAtWar(uint8_t nation, uint8_t other) override {
+    return wars.count({nation, other}) || wars.count({other, nation});
+  }
+  void AddTrader(uint8_t nation, CHaendlerHandle trader) override {
+    Note("nation " + std::to_string(nation) + " trader " + std::to_string(trader.GetIndex()));
+  }
+  void RemoveTrader(uint8_t nation, CHaendlerHandle trader) override {
+    Note("nation " + std::to_string(nation) + " loses trader " + std::to_string(trader.GetIndex()));
+  }
+  void AddTown(uint8_t, CStadtHandle) override {}
+  void RemoveTown(uint8_t, CStadtHandle) override {}
+  uint32_t GetDemand(uint8_t, uint8_t) override { return 0; }
+  uint32_t GetPopulation(uint8_t) override { return 0; }
 
   // IWorldNpcs
   CNPCHandle Create(int32_t type, CStadtHandle town) override {
@@ -237,6 +254,8 @@ class CFakeWorld : public IWorldConvoys,
     npcData.erase(npc.GetValue());
   }
   void Clear() override { npcData.clear(); }
+  CNPCHandle GetWandering(uint8_t, CStadtHandle) override { return CNPCHandle(); }
+  bool AcceptsMarriage(CNPCHandle npc) override { return Exists(npc) && !npcData.at(npc.GetValue()).engaged; }
 
   // IWorldBattles
   bool Step(CBattleHandle battle) override {
@@ -251,6 +270,7 @@ class CFakeWorld : public IWorldConvoys,
 
   // IWorldMissions
   void TriggerPauseGame(bool paused) override { Note(paused ? "OnPauseGame 1" : "OnPauseGame 0"); }
+  void TriggerPlayerLevelUp(uint8_t rank) override { Note("OnPlayerLevelUp " + std::to_string(rank)); }
 
   // IWorldQuestions
   bool HasPendingQuestion() override { return questionPending; }
@@ -288,6 +308,7 @@ class CFakeWorld : public IWorldConvoys,
   std::map<uint32_t, SFakeBattle> battleData;
   std::map<uint32_t, SFakeWaypoints> waypoints;
   std::map<CNation*, uint8_t> liveNations;
+  std::set<std::pair<uint8_t, uint8_t>> wars;
   std::map<uint32_t, int32_t> ranks;
   std::map<uint32_t, int32_t> money;
   std::vector<std::pair<int16_t, int16_t>> townNumbers;

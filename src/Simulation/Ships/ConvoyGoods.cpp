@@ -360,7 +360,7 @@ int32_t CConvoyGoods::TakeArmsFromKontor(uint8_t kind, int32_t n) {
   else
     n = GetArmsRoom(kind, n);
   if (n <= 0) return 0;
-  const int32_t added = AddArmsAtPrice(kind, n, office->GetAverageWeaponPrice(kind) * n);
+  const int32_t added = AddArmsAtPrice(kind, n, office->GetAverageWeaponPrice(kind).ToInt() * n);
   office->GetStore().AlterWeapons(kind, -added);
   return added;
 }

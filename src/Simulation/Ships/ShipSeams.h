@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Simulation/Fixed.h"
 #include "Simulation/Map/MapPos.h"
 #include "Simulation/Templates/Handles.h"
 
@@ -22,10 +23,12 @@ class IShipOffice {
  public:
   virtual ~IShipOffice() = default;
   virtual CWarenLager& GetStore() = 0;
-  // Average prices in whole gold.
-  virtual int32_t GetAveragePrice(uint8_t goods) const = 0;
-  virtual int32_t GetAverageWeaponPrice(uint8_t kind) const = 0;
-  virtual void RemoveGoodsUnits(uint8_t goods, int32_t units) = 0;
+  // The average price of a goods rounded to whole gold, and the average weapon price plus a
+  // half, whose integer part is the rounded gold.
+  virtual uint16_t GetAveragePrice(uint8_t goods) const = 0;
+  virtual CFixed16 GetAverageWeaponPrice(uint8_t kind) const = 0;
+  // Gives the units left.
+  virtual int32_t RemoveGoodsUnits(uint8_t goods, int32_t units) = 0;
   // Adds units with their total price to the office's average.
   virtual void AddGoodsUnitsWithPrice(uint8_t goods, int32_t units, int32_t price) = 0;
   virtual void AddWeaponsWithPrice(uint8_t kind, int32_t count, int32_t price) = 0;

@@ -87,7 +87,6 @@ class SimuArrayBase {
     int32_t badPresence = 0;  // tables with a presence byte per slot
     int32_t badChains;
     int32_t badEndByte;
-    int32_t badHandle = 0;  // tables whose records hold their own handle
   };
 
   // The header words (capacity, free head, used head, grow step) and the chains; a table
@@ -268,7 +267,10 @@ class SimuArrayRecords : public SimuArrayBase {
     for (T& record : m_aRecords) record.Save(stream);
     stream.WriteU8(form.endByte);
   }
-  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form) {
+  // `check(chains)` then sees the records with each slot's chain (CheckChains) and throws
+  // when they do not fit the chains.
+  template <class FCheck>
+  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form, FCheck&& check) {
     LoadOrEmpty(
         [&] {
           Clear();
@@ -277,29 +279,17 @@ class SimuArrayRecords : public SimuArrayBase {
             ResizeForLoad(m_aRecords, capacity, form.source, form.noObjects);
             m_uCapacity = capacity;
             ReadChains(stream, form);
-            CheckChains(form.source, form.badChains);
+            const std::vector<uint8_t> chains = CheckChains(form.source, form.badChains);
             for (T& record : m_aRecords) record.Load(stream, version);
-            CheckOwnHandles(form);
+            check(chains);
           }
           EndLoad(stream, form);
         },
         [this] { Clear(); });
   }
+  void LoadRecords(MemStream& stream, uint32_t version, const SSaveForm& form) {
+    LoadRecords(stream, version, form, [](const std::vector<uint8_t>&) {});
+  }
 
   std::vector<T> m_aRecords;
-
- private:
-  // A live record must name its own slot with the slot's serial, or every lookup by its
-  // handle would find another record (or none).
-  void CheckOwnHandles(const SSaveForm& form) const {
-    if constexpr (requires(const T& record) { record.GetHandle().GetIndex(); }) {
-      for (uint16_t i = 0; i < m_uCapacity; ++i) {
-        const T& record = m_aRecords[i];
-        if (!record.IsPresent()) continue;
-        const auto handle = record.GetHandle();
-        if (handle.GetIndex() != i || handle.GetSerial() != GetSlotSerial(i))
-          throw CLoadExeption(form.source, form.badHandle);
-      }
-    }
-  }
 };

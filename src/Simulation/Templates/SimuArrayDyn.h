@@ -19,8 +19,8 @@ class SimuArrayDyn : public SimuArrayRecords<T> {
                                                      .noChains = 75,
                                                      .noObjects = 83,
                                                      .badChains = 88,
-                                                     .badEndByte = 93,
-                                                     .badHandle = 97};
+                                                     .badEndByte = 93};
+  enum : int32_t { kLineBadRecord = 97 };
 
   explicit SimuArrayDyn(uint16_t growStep = SimuArrayBase::kDefaultGrowStep) : Base(growStep) {}
   SimuArrayDyn(const SimuArrayDyn&) = delete;
@@ -58,7 +58,23 @@ class SimuArrayDyn : public SimuArrayRecords<T> {
 
   void Save(MemStream& stream) { this->SaveRecords(stream, kForm); }
   // Throws CLoadExeption at the first inconsistency; a failed load leaves the table empty.
-  void Load(MemStream& stream, uint32_t version) { this->LoadRecords(stream, version, kForm); }
+  // A record is present exactly when its slot is on the used chain, and a present record that
+  // knows its own handle (`GetHandle()`) must carry its slot's: anything else is refused
+  // (kLineBadRecord), since a handle of the table would then reach a free record or a record
+  // would answer for another slot.
+  void Load(MemStream& stream, uint32_t version) {
+    this->LoadRecords(stream, version, kForm, [this](const std::vector<uint8_t>& chains) {
+      for (uint16_t i = 0; i < this->m_uCapacity; ++i) {
+        const T& record = this->m_aRecords[i];
+        const bool present = record.IsPresent();
+        if (present != (chains[i] == SimuArrayBase::kOnUsedChain)) throw CLoadExeption(kForm.source, kLineBadRecord);
+        if constexpr (requires { record.GetHandle(); }) {
+          if (present && !(record.GetHandle() == H(NHandle::Make(H::kType, i, this->GetSlotSerial(i)))))
+            throw CLoadExeption(kForm.source, kLineBadRecord);
+        }
+      }
+    });
+  }
 
  private:
   void GrowRecords(uint16_t capacity) {

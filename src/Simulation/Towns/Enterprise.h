@@ -1,13 +1,16 @@
 #pragma once
-// One production unit of a trading office: the enterprises of one goods kind with their jobs
-// and workers, in a singly linked chain per office. The chain's save form is a list of
-// records, each followed by a continuation byte.
+// One production unit of a trading office: the enterprises of one goods kind with their jobs,
+// workers and workforce percentage, in a singly linked chain per office (CEnterpriseList).
+// Each day it turns its workers, raw material and wages into goods of its kind. The chain's
+// save form is a list of records, each followed by a continuation byte.
 
 #include <cstdint>
 #include <memory>
 
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
+
+class CKontor;
 
 class CEnterprise {
  public:
@@ -34,12 +37,35 @@ class CEnterprise {
   uint8_t GetPercent() const { return m_uPercent; }
   uint8_t GetStalled() const { return m_uStalled; }
   CEnterprise* GetNext() const { return m_pNext.get(); }
+  // The link to the next record, for the list that owns the chain.
+  std::unique_ptr<CEnterprise>& NextLink() { return m_pNext; }
 
   // Field access for the office code that owns the chain.
   void SetFigures(uint16_t capacity, uint16_t workers, uint8_t pending, uint8_t percent);
   void SetStalled(uint8_t stalled) { m_uStalled = stalled; }
   // Puts a record behind this one, ahead of the rest of the chain.
   void InsertNext(std::unique_ptr<CEnterprise> next);
+
+  // Jobs for `built` enterprise buildings of the kind and `pending` under way; workers beyond
+  // the jobs at the workforce percentage leave (the caller takes them).
+  void SetCapacity(uint32_t built, uint32_t pending);
+  // Jobs still open at the workforce percentage.
+  uint16_t GetRoom() const;
+  // The built enterprise buildings the jobs stand for.
+  uint16_t GetBuiltBuildings() const;
+  // Takes up to n workers into the open jobs; gives how many.
+  uint16_t AddWorkers(uint32_t n);
+  // Gives up to n workers; gives how many.
+  uint16_t RemoveWorkers(uint32_t n);
+  // A new workforce percentage (above 100 counts as 100); workers beyond it become settlers of
+  // the town. New workers come only through AddWorkers.
+  void SetPercent(uint32_t percent);
+  // The percentage itself, without touching the workers (the computer traders' market rule).
+  void SetPercentOnly(uint8_t percent) { m_uPercent = percent; }
+  // The utilisation in percent; true while below full.
+  bool GetUtilisation(uint8_t& percent) const;
+  // A day's production for the office (its daily step).
+  void Produce(CKontor& office);
 
   // A day's output: planned counts every job (with pending: also the buildings under way)
   // at the workforce percentage, or at full staff with `full`; otherwise the workers (full)

@@ -76,8 +76,8 @@ class CStadtLager : public CStadtZustand {
   // The office of a trader in this town, null when it has none (or for the unset trader).
   ITownOffice* FindKontor(CHaendlerHandle trader) const;
   CHaendlerHandle GetLocalTrader() const;
-  // Calls f(office) for each office of the town's chain in order; a chain that comes back to
-  // an office already met ends there.
+  // Calls f(office) for each office of the town's chain in order; a link back to an office
+  // already met, or to one that is not live, ends the walk.
   template <class F>
   void ForEachKontor(F&& f) const;
 
@@ -131,25 +131,14 @@ class CStadtLager : public CStadtZustand {
   uint8_t m_uSpare = 0;
 };
 
+#include "Simulation/Templates/ChainWalk.h"
 #include "Simulation/Towns/TownSeams.h"
 
 template <class F>
 void CStadtLager::ForEachKontor(F&& f) const {
   if (m_FirstKontor.GetIndex() == NHandle::kNoIndex) return;
   ITownOffices& offices = TownOffices();
-  // A chain from a damaged save may loop: short loops end at the first office met again,
-  // any loop within the table's 65,535 slots.
-  CKontorHandle seen[16];
-  size_t count = 0;
-  uint32_t steps = 0;
-  for (CKontorHandle h = m_FirstKontor; h.GetIndex() != NHandle::kNoIndex && ++steps <= 0xFFFF;) {
-    for (size_t i = 0; i < count; ++i)
-      if (seen[i] == h) return;
-    ITownOffice* office = offices.Resolve(h);
-    if (!office) return;
-    if (count < 16) seen[count++] = h;
-    const CKontorHandle next = office->GetNextInTown();
-    f(*office);
-    h = next;
-  }
+  WalkChain(
+      m_FirstKontor, [&offices](CKontorHandle h) { return offices.Resolve(h); },
+      [](const ITownOffice& office) { return office.GetNextInTown(); }, f);
 }

@@ -200,7 +200,8 @@ class ITownOffice {
   virtual uint16_t AddResidents(uint32_t& pool, uint32_t numerator, uint32_t denominator) = 0;
   virtual void RemoveResidents(uint32_t& pool, uint32_t numerator, uint32_t denominator) = 0;
   virtual int16_t GetUnits(uint8_t goods) const = 0;
-  virtual void RemoveGoodsUnits(uint8_t goods, int32_t barrels) = 0;
+  // Gives the barrels left.
+  virtual int32_t RemoveGoodsUnits(uint8_t goods, int32_t barrels) = 0;
 };
 
 class ITownOffices {

@@ -20,31 +20,9 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/WarenLager.h"
+#include "support/TestConvoy.h"
 
 namespace shipfake {
-
-// A convoy of the tests: the composition side, with the convoy object's operations counted.
-class CTestConvoy : public CConvoyGoods {
- public:
-  explicit CTestConvoy(CConvoyHandle self, std::vector<CConvoyHandle>* deleted) : m_Self(self), m_pDeleted(deleted) {}
-  CConvoyHandle GetConvoyHandle() const override { return m_Self; }
-  uint8_t GetNation() const override { return nation; }
-  uint32_t GetRepairTicksLeft() const override { return repairTicks; }
-  void RedistributeArms() override { ++redistributions; }
-  void UpdateComposition() override { ++compositionUpdates; }
-  void ClampToCapacity() override { ++clamps; }
-  void DeleteConvoy() override { m_pDeleted->push_back(m_Self); }
-
-  uint8_t nation = 0;
-  uint32_t repairTicks = 0;
-  int redistributions = 0;
-  int compositionUpdates = 0;
-  int clamps = 0;
-
- private:
-  CConvoyHandle m_Self;
-  std::vector<CConvoyHandle>* m_pDeleted;
-};
 
 // A pirates' island: only its harbour registry.
 class CTestIsland : public CHarbour {
@@ -103,9 +81,12 @@ struct SBooking {
 class CTestOffice : public IShipOffice {
  public:
   CWarenLager& GetStore() override { return store; }
-  int32_t GetAveragePrice(uint8_t goods) const override { return goodsPrice[goods]; }
-  int32_t GetAverageWeaponPrice(uint8_t kind) const override { return weaponPrice[kind]; }
-  void RemoveGoodsUnits(uint8_t goods, int32_t units) override { store.AlterUnits(goods, -units); }
+  uint16_t GetAveragePrice(uint8_t goods) const override { return goodsPrice[goods]; }
+  CFixed16 GetAverageWeaponPrice(uint8_t kind) const override { return CFixed16::FromInt(weaponPrice[kind]); }
+  int32_t RemoveGoodsUnits(uint8_t goods, int32_t units) override {
+    store.AlterUnits(goods, -units);
+    return store.GetUnits(goods);
+  }
   void AddGoodsUnitsWithPrice(uint8_t goods, int32_t units, int32_t price) override {
     store.AlterUnits(goods, units);
     stored.push_back({"goods", goods, price, units});
@@ -115,7 +96,7 @@ class CTestOffice : public IShipOffice {
     stored.push_back({"weapons", kind, price, count});
   }
   CWarenLager store;
-  int32_t goodsPrice[20] = {};
+  uint16_t goodsPrice[20] = {};
   int32_t weaponPrice[6] = {};
   std::vector<SBooking> stored;
 };

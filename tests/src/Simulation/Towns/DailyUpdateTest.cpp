@@ -7,7 +7,7 @@
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "TownFixture.h"
-#include "plexa/ArchiveManager.h"
+#include "support/GameDataFiles.h"
 
 namespace {
 using namespace NGoods;
@@ -268,21 +268,10 @@ TEST_F(TownDayEvent, RunsTheDayShipyardTraderAndSupply) {
 // One town lives a year on the shipped goods data: seven producing offices, traders who bring
 // once a week what it lacks and take what it has too much of, a plague and rats in between. Every day its stocks,
 // people and prices stay within their bounds.
-class TownYear : public CTownFixture {
- protected:
-  void TearDown() override {
-    NPlexa::g_pArchiveMgr->Reset();
-    CTownFixture::TearDown();
-  }
-};
+class TownYear : public CTownFixture {};
 
 TEST_F(TownYear, StaysWithinItsBoundsForAYear) {
-  NPlexa::g_pArchiveMgr->Reset();
-  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
-  NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-  LoadProductionTables();
-  LoadGoodsBasePrices();
-  LoadGoodsDemand();
+  const SGameDataFiles data;
   const int32_t barrel = GetBarrelSize();
   ASSERT_EQ(barrel, 19200);
 

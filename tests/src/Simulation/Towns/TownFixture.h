@@ -94,7 +94,10 @@ class CFakeOffice : public ITownOffice {
   uint16_t AddResidents(uint32_t& pool, uint32_t numerator, uint32_t denominator) override;
   void RemoveResidents(uint32_t& pool, uint32_t numerator, uint32_t denominator) override;
   int16_t GetUnits(uint8_t goods) const override { return store.GetUnits(goods); }
-  void RemoveGoodsUnits(uint8_t goods, int32_t barrels) override { store.AlterUnits(goods, -barrels); }
+  int32_t RemoveGoodsUnits(uint8_t goods, int32_t barrels) override {
+    store.AlterUnits(goods, -barrels);
+    return store.GetUnits(goods);
+  }
 };
 
 class CTownFixture : public ::testing::Test,
