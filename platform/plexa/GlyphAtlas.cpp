@@ -34,18 +34,8 @@ uint32_t CGlyphAtlas::Epoch() {
 
 bool CGlyphAtlas::Fit(Page& page, int width, int height, SPlace& place) {
   // One pixel of room around each glyph, so that filtering never reads a neighbour.
-  const int w = width + 1, h = height + 1;
-  if (page.x + w > kPageSize) {
-    page.shelfY += page.shelfHeight;
-    page.shelfHeight = 0;
-    page.x = 0;
-  }
-  if (page.shelfY + h > kPageSize) return false;
+  if (!page.Fit(width + 1, height + 1, kPageSize, place.x, place.y)) return false;
   place.texture = page.texture;
-  place.x = page.x;
-  place.y = page.shelfY;
-  page.x += w;
-  if (h > page.shelfHeight) page.shelfHeight = h;
   return true;
 }
 

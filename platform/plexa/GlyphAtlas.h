@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "skarnel/ShelfPage.h"
 #include "skarnel/TextureManager.h"
 
 namespace NPlexa {
@@ -30,11 +31,10 @@ class CGlyphAtlas {
   void Clear();
 
  private:
-  struct Page {
+  struct Page : NSkarnel::SShelfPage {
     NSkarnel::TextureHandle texture = 0;
-    int shelfY = 0, shelfHeight = 0, x = 0;
   };
-  bool Fit(Page& page, int width, int height, SPlace& place);
+  static bool Fit(Page& page, int width, int height, SPlace& place);
   void CheckEngine();
 
   std::vector<Page> m_pages;

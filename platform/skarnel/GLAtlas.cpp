@@ -20,15 +20,9 @@ bool CGLAtlas::Allocate(int width, int height, SPlace& place) {
   // Room for the border pixel on every side.
   const int w = width + 2, h = height + 2;
   for (SPage& page : m_pages) {
-    if (page.x + w > kPageSize) {
-      page.shelfY += page.shelfHeight;
-      page.shelfHeight = 0;
-      page.x = 0;
-    }
-    if (page.shelfY + h > kPageSize) continue;
-    place = SPlace{page.id, page.x + 1, page.shelfY + 1};
-    page.x += w;
-    if (h > page.shelfHeight) page.shelfHeight = h;
+    int x = 0, y = 0;
+    if (!page.Fit(w, h, kPageSize, x, y)) continue;
+    place = SPlace{page.id, x + 1, y + 1};
     return true;
   }
   if (int(m_pages.size()) == kMaxPages) return false;

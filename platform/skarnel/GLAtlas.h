@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "skarnel/EngineTextureManager.h"
+#include "skarnel/ShelfPage.h"
 
 namespace NSkarnel {
 
@@ -35,9 +36,8 @@ class CGLAtlas {
   size_t PageCount() const { return m_pages.size(); }
 
  private:
-  struct SPage {
+  struct SPage : SShelfPage {
     unsigned id = 0;
-    int shelfY = 0, shelfHeight = 0, x = 0;
   };
   bool Allocate(int width, int height, SPlace& place);
   static void Upload(const CEngineTextureManager::Texture& t, const SPlace& place, int x0, int y0, int x1, int y1);
