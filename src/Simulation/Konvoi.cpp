@@ -33,12 +33,6 @@ uint32_t NextRandom() { return GetWelt().GetRandom().Next(); }
 bool IsSet(CStadtHandle town) { return town.GetIndex() != NHandle::kNoIndex; }
 bool IsSet(CConvoyHandle convoy) { return convoy.GetIndex() != NHandle::kNoIndex; }
 
-// The human player's trader when present, else the unset handle.
-CHaendlerHandle Player() {
-  const CHaendlerHandle player = ShipPlayerHandle();
-  return IsPresentTrader(player) ? player : CHaendlerHandle();
-}
-
 bool IsPirate(int32_t type) { return type == CONVOY_PIRATE || type == CONVOY_ISLAND_PIRATE; }
 
 // The trader's player data gets made when the trader is the human player without one.
@@ -156,7 +150,7 @@ uint8_t CKonvoi::GetNation() const {
   const uint8_t nation = GetNationByte();
   if (nation <= PIRATEN_NATION) {
     const CKonvoi* target = m_hAttackTarget.Get();
-    const CHaendlerHandle player = Player();
+    const CHaendlerHandle player = PresentPlayerHandle();
     if (Type() == CONVOY_MILITARY && target && IsPresentTrader(player) && target->GetOwner() == player)
       return PIRATEN_NATION;
     return nation;
@@ -304,7 +298,7 @@ void CKonvoi::SetTargetMaskFromIsland(CIslandHandle island) {
 
 void CKonvoi::SetTargetMaskForNation(uint8_t nation) {
   uint16_t mask = kAttackPirates;
-  const CHaendlerHandle player = Player();
+  const CHaendlerHandle player = PresentPlayerHandle();
   if (player != CHaendlerHandle()) {
     const uint8_t level = ShipTraders()->GetRepLevel(player, nation);
     if (level == 0 || (level == 1 && NextRandom() % 5 == 1)) mask = kAttackPlayer;
@@ -505,7 +499,7 @@ bool CKonvoi::CheckReadyToSail() {
   if (GetArmsAmount(KANONEN) > GetCannonCapacity()) problems |= kProblemCannons;
   if (GetLoad() > GetCargoCapacity()) problems |= kProblemCargo;
   if (problems == 0) return true;
-  const CHaendlerHandle player = Player();
+  const CHaendlerHandle player = PresentPlayerHandle();
   IWorldQuestions* questions = GetWorldServices().questions;
   if (questions && !GetSynchronisation().IsInTick() && player != CHaendlerHandle() && GetOwner() == player &&
       !HasActiveAutoTradeRoute())
@@ -584,7 +578,7 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
   if (Type() != CONVOY_MILITARY) return false;
   switch (otherType) {
     case CONVOY_PLAYER: {
-      const CHaendlerHandle player = Player();
+      const CHaendlerHandle player = PresentPlayerHandle();
       if (!(ownPast || otherPast) || player == CHaendlerHandle()) return false;
       if (ShipTraders()->GetRepLevel(player, GetNationByte()) != 0 || otherCannons >= ownCannons) return false;
       if (std::min(2 * ownCannons, int32_t{GetCrew()}) <= std::min(2 * otherCannons, int32_t{o->GetCrew()})) return false;
@@ -953,7 +947,7 @@ void CKonvoi::SetMilitaryTarget(uint32_t target) {
 
 void CKonvoi::SetTreasureValue() {
   if (Type() != CONVOY_TREASURE) return;
-  const CHaendler* player = Player().Get();
+  const CHaendler* player = PresentPlayerHandle().Get();
   const uint32_t rank = player ? player->GetRank() : 0;
   const uint32_t value = (5 + rank + NextRandom() % 6) * 2500;
   m_nSpecialValue = (GetConvoyFlags() & kFlagCreatedAtSea) ? value : m_nSpecialValue + value;

@@ -69,11 +69,6 @@ bool IsSeaPos(const CMapPos& p) {
   const CNavData* nav = GetNavData();
   return nav && nav->IsSea(p);
 }
-
-CHaendlerHandle PresentPlayer() {
-  const CHaendlerHandle player = ShipPlayerHandle();
-  return IsPresentTrader(player) ? player : CHaendlerHandle();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -275,7 +270,7 @@ CStadtHandle PickEnemyTownForNation(uint8_t nation) {
   if (!nations) return FirstTown();
   bool hostile[6] = {};
   for (uint8_t i = 0; i <= SPANIEN; ++i) hostile[i] = nations->IsAtWar(nation, i);
-  const CHaendlerHandle player = PresentPlayer();
+  const CHaendlerHandle player = PresentPlayerHandle();
   hostile[SPIELER_NATION] = player != CHaendlerHandle() && ShipTraders()->GetRepLevel(player, nation) == 0;
   std::array<uint32_t, kSlots> count{};
   for (uint8_t i = 0; i <= SPANIEN; ++i) {

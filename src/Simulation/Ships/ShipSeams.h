@@ -210,3 +210,5 @@ CConvoyGoods* FindConvoy(CConvoyHandle convoy);
 inline IShipTraders* ShipTraders() { return GetShipSeams().traders; }
 bool IsPresentTrader(CHaendlerHandle trader);
 CHaendlerHandle ShipPlayerHandle();
+// The human player's trader when it is present, else the unset handle.
+CHaendlerHandle PresentPlayerHandle();
