@@ -324,8 +324,10 @@ CCanvas WindBall() {
 CCanvas Needle() {
   CCanvas c(128, 128);
   CCanvas layer(128, 128);
-  layer.Fill({{{64, 6}, {71, 96}, {64, 100}}}, Rgb(206, 56, 40));
-  layer.Fill({{{64, 6}, {64, 100}, {57, 96}}}, Rgb(150, 30, 24));
+  // Dark steel, so that it stands apart from the rose's red and gold points, with a white tip.
+  layer.Fill({{{64, 6}, {71, 96}, {64, 100}}}, Rgb(70, 96, 130));
+  layer.Fill({{{64, 6}, {64, 100}, {57, 96}}}, Rgb(30, 44, 70));
+  layer.Fill({{{64, 6}, {66.2, 34}, {61.8, 34}}}, Rgb(244, 240, 230));
   layer.Fill({TaperedStroke({64, 103}, {64, 124}, 5, 3)}, Rgb(40, 44, 56));
   layer.Fill({Ellipse(64, 103, 9, 9, 40)}, BrassPaint(128));
   layer.Fill({Ellipse(64, 103, 3, 3, 20)}, kInk);

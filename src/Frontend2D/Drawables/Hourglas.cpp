@@ -1,7 +1,5 @@
 #include "Frontend2D/Drawables/Hourglas.h"
 
-#include <cmath>
-
 #include "plexa/RenderData.h"
 #include "win/Time.h"
 
@@ -18,8 +16,8 @@ const SPartFile kParts[CHourglas::PART_COUNT] = {
     {"scripts/Cv2_Sand_oben.anim", {22, 25}},
     {"scripts/Cv2_Sand_unten.anim", {22, 87}},
 };
-// Units of value the shown value moves a second.
-constexpr double kSmoothSpeed = 5.0;
+// The shown value moves one unit every 200 ms: five a second.
+constexpr uint32_t kMillisecondsPerUnit = 200;
 }  // namespace
 
 const std::string& CHourglas::StaticClassName() {
@@ -75,9 +73,11 @@ void CHourglas::StepShown(uint32_t now) {
     m_lastStep = now;
     m_stepping = true;
   }
-  const uint32_t step = uint32_t(std::floor(double(now - m_lastStep) * kSmoothSpeed * 0.001 + 0.5));
+  // Whole units only, the rest of the time carried to the next frame: five a second at any
+  // frame rate.
+  const uint32_t step = (now - m_lastStep) / kMillisecondsPerUnit;
   if (step == 0) return;
-  m_lastStep = now;
+  m_lastStep += step * kMillisecondsPerUnit;
   if (m_shown < m_value)
     m_shown = m_value - m_shown > step ? m_shown + step : m_value;
   else

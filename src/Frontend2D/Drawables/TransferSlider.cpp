@@ -185,6 +185,16 @@ void CTransferSlider::CreateChildren(const NPlexa::CPoint& offset, NPlexa::CStat
   DragButton()->ToFront();
 }
 
+void CTransferSlider::OnClip(NPlexa::CRect& clip) {
+  const CDrawable* parts[5] = {m_icon, m_leftText, m_rightText, m_labels[0], m_labels[1]};
+  for (const CDrawable* part : parts) {
+    if (!part || !part->IsVisible()) continue;
+    const NPlexa::CRect r = part->AbsRect();
+    clip = NPlexa::CRect{std::min(clip.top, r.top), std::min(clip.left, r.left), std::max(clip.bottom, r.bottom),
+                         std::max(clip.right, r.right)};
+  }
+}
+
 void CTransferSlider::Copy(CDrawable* target) const {
   CSlider::Copy(target);
   auto* t = dynamic_cast<CTransferSlider*>(target);

@@ -71,6 +71,9 @@ class CTransferSlider : public NPlexa::CSlider, public virtual SigC::Object {
 
   bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
   void Copy(NPlexa::CDrawable* target) const override;
+  // The copies lie around the track (the numbers beside it, the labels above): the slider's
+  // clip grows to take them in.
+  void OnClip(NPlexa::CRect& clip) override;
 
  private:
   void OnSliderChanged(int position);

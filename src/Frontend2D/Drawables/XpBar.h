@@ -31,6 +31,8 @@ class CXpBar : public NPlexa::CStatic, public virtual SigC::Object {
   void StartBlink(uint32_t halfBlinks);
   void StopBlink();
   bool IsBlinking() const { return m_blinking; }
+  // Falling towards the floor of the current dip (LowestAlpha).
+  bool IsFalling() const { return m_falling; }
   int16_t BlinkAlpha() const { return m_alpha; }
   uint32_t BlinkColor() const { return m_blinkColor; }
   uint8_t LowestAlpha() const { return m_lowest; }
