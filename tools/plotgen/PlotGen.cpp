@@ -189,11 +189,17 @@ class CLayout {
   // The valid cell nearest a ground point (the first of the cells in order of distance);
   // throws when there is none.
   int Nearest(SVec target, const std::function<bool(int)>& valid, const char* what) const {
-    std::vector<std::pair<double, int>> order(kCells);
-    for (int i = 0; i < kCells; ++i) order[i] = {Dist2(Ground(i), target), i};
-    std::sort(order.begin(), order.end());
-    for (const auto& [distance, i] : order)
-      if (valid(i)) return i;
+    // Cells by whole distance first (a bucket each), the exact order inside a bucket.
+    std::vector<std::vector<std::pair<double, int>>> buckets(512);
+    for (int i = 0; i < kCells; ++i) {
+      const double d = Dist2(Ground(i), target);
+      buckets[std::min<size_t>(static_cast<size_t>(std::sqrt(d)), buckets.size() - 1)].push_back({d, i});
+    }
+    for (auto& bucket : buckets) {
+      std::sort(bucket.begin(), bucket.end());
+      for (const auto& [distance, i] : bucket)
+        if (valid(i)) return i;
+    }
     throw std::runtime_error(std::string("plotgen: no place for ") + what);
   }
   int PlaceBuilding(SVec target, int size, int shore, EUse use, const char* what) {
@@ -486,15 +492,33 @@ std::vector<uint8_t> CoastWater(const SNavMask& mask, int x, int y, uint8_t seaS
   };
   // The share of water barely depends on the small pieces the cleaning takes away: the offset
   // is chosen on the raw coast, and only that one is cleaned.
+  const auto share = [&](int step) {
+    // Every fourth cell is enough to measure the share.
+    int n = 0, w = 0;
+    for (int i = 0; i < kCells; i += 4) {
+      if (InEdge(i)) continue;
+      const SVec g = Ground(i);
+      const double offset = step * 0.25;
+      ++n;
+      w += sample(0.5 + g.x * kScale + sea.x * offset, 0.5 + g.y * kScale + sea.y * offset) < 0.5;
+    }
+    return double(w) / n;
+  };
+  const auto miss = [&](int step) { return std::abs(share(step) - 0.32) + std::abs(step) * 1e-4; };
+  // Whole cells of offset first, then quarters round the best.
   int bestStep = 0;
   double bestMiss = 1e9;
-  for (int step = -32; step <= 32; ++step) {
-    const double miss = std::abs(WaterShare(water(step * 0.25)) - 0.32) + std::abs(step) * 1e-4;
-    if (miss < bestMiss) {
-      bestMiss = miss;
+  for (int step = -32; step <= 32; step += 4)
+    if (const double m = miss(step); m < bestMiss) {
+      bestMiss = m;
       bestStep = step;
     }
-  }
+  const int coarse = bestStep;
+  for (int step = coarse - 3; step <= coarse + 3; ++step)
+    if (const double m = miss(step); step != coarse && m < bestMiss) {
+      bestMiss = m;
+      bestStep = step;
+    }
   std::vector<uint8_t> bestWater = water(bestStep * 0.25);
   Clean(bestWater);
   bestMiss = std::abs(WaterShare(bestWater) - 0.32);

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Simulation/Random.h"
+#include "support/BuildingWorld.h"
+#include "support/DamagedImages.h"
+
+namespace {
+using namespace NBuildings;
+
+// Two new-game towns that have lived a little (streets, levels, counters, a licence), and
+// behind the other towns of a new game a founded town with its expansion plan.
+class BuildingSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.AddPlayer(200000);
+    for (uint8_t n : {20, 25}) {
+      const CBuildingWorld::SNewTown built = world.AddNewGameTown(n, {NGoods::WEIZEN, NGoods::HOLZ, NGoods::RUM}, 3);
+      towns.push_back(built.town);
+      CStadt& town = *built.town.Get();
+      world.SetPeople(town, 2000);
+      for (int day = 0; day < 20; ++day) {
+        uint32_t people = town.GetPopulation();
+        town.GetCounters().DailyStep(people, town, 5);
+        town.DailyBuildings();
+        town.ExpandStreets();
+      }
+      town.GetCounters().AddDonation(900);
+    }
+    towns[1].Get()->GrantLicence(0);
+    towns[0].Get()->GetTradeCounter().Alter(CFixed16::FromInt(1));
+    // A founded town comes after the 60 of a new game (their public buildings are given on
+    // loading).
+    for (int k = 2; k < 60; ++k) world.AddTown(0);
+    CStadt& founded = world.AddPlotTown(64, 1, true);
+    ASSERT_EQ(founded.GetHandle().GetIndex(), 60);
+    founded.SetStateBits(NTownState::kFounded);
+    founded.AdvancePlanStage();
+    founded.CreateBuilding(CHaendlerHandle(), kMarketStall, false);
+    towns.push_back(founded.GetHandle());
+  }
+  static std::vector<uint8_t> SaveWorld() {
+    return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
+  }
+  static std::vector<uint8_t> SaveTown(const CStadt& town) {
+    return MemStream::SaveTwoPass([&](MemStream& s) {
+      town.SaveBuildings(s);
+      town.SaveCounters(s);
+    });
+  }
+
+  CBuildingWorld world;
+  std::vector<CStadtHandle> towns;
+};
+}  // namespace
+
+TEST_F(BuildingSaves, SaveLoadSaveGivesTheSameBytes) {
+  const CStadt& before = *towns[0].Get();
+  ASSERT_GT(before.GetStreets().GetSegments().size(), 0u);
+  const size_t houses = before.GetHouseList().Count();
+  const uint32_t fund = before.GetCounters().GetGrowthFund();
+  const std::vector<uint8_t> first = SaveWorld();
+  MemStream in(const_cast<uint8_t*>(first.data()), first.size());
+  GetWelt().Load(in, 2000);
+  EXPECT_EQ(in.GetRemaining(), 0u);
+  const std::vector<uint8_t> second = SaveWorld();
+  ASSERT_EQ(second.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "at " << i << " of " << first.size();
+
+  const CStadt& town = *towns[0].Get();
+  EXPECT_EQ(town.GetHouseList().Count(), houses);
+  EXPECT_EQ(town.GetCounters().GetGrowthFund(), fund);
+  EXPECT_TRUE(towns[1].Get()->GetTradeCounter().HoldsLicence());
+  EXPECT_EQ(towns[2].Get()->GetPlanStage(), 1);
+  // The state word keeps the public buildings placed and open.
+  EXPECT_TRUE(town.HasState(NTownState::kStandardBuildings));
+  // And the towns play on.
+  CStadt& again = *towns[0].Get();
+  again.DailyBuildings();
+  again.SetupTownView();
+}
+
+TEST_F(BuildingSaves, DamagedRecordsFailAtTheirLines) {
+  const CStadt& town = *towns[2].Get();
+  const std::vector<uint8_t> record = SaveTown(town);
+  const auto failure = [&](std::vector<uint8_t> image) -> std::string {
+    CStadt& target = world.AddTown(0);
+    MemStream in(image.data(), image.size());
+    try {
+      target.LoadBuildings(in, 2000);
+      target.LoadCounters(in);
+    } catch (const CLoadExeption& e) {
+      return e.GetFile() + std::string(":") + std::to_string(e.GetLine());
+    }
+    return "loaded";
+  };
+  EXPECT_EQ(failure(record), "loaded");
+  // The house map's version, a house's in-use byte, the plan's presence byte.
+  const size_t pool = CHouseMap::kRecordSize;
+  const uint16_t capacity = static_cast<uint16_t>(record[pool] | (record[pool + 1] << 8));
+  const size_t firstHouse = pool + 8 + 4 * size_t{capacity};
+  const size_t planByte = record.size() - 20 - (2 + CHouseMap::kCells) - 1;
+  ASSERT_EQ(record[planByte], 1);
+  const struct {
+    size_t at;
+    uint8_t value;
+    const char* failure;
+  } cases[] = {
+      {0, 1, "Simulation/Towns/HouseMap:512"},
+      {firstHouse, 2, "Simulation/Towns/House:135"},
+      {planByte, 2, "Simulation/Towns/StadtGebaeude:130"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> damaged = record;
+    damaged[c.at] = c.value;
+    EXPECT_EQ(failure(damaged), c.failure);
+  }
+}
+
+TEST_F(BuildingSaves, ThousandsOfDamagedRecordsLoadOrAreRefused) {
+  CRandom random;
+  random.Seed(2121);
+  CStadt& target = world.AddTown(0);
+  std::vector<uint8_t> mask(CHouseMap::kCells);
+  for (CStadtHandle handle : towns) {
+    const std::vector<uint8_t> record = SaveTown(*handle.Get());
+    // Beyond the cells: the sites, the houses, districts, counters, streets and plan.
+    ExpectDamagedImagesLoadOrAreRefused(
+        record, 700, random,
+        [&](std::vector<uint8_t>& image) {
+          MemStream in(image.data(), image.size());
+          target.LoadBuildings(in, 2000);
+          target.LoadCounters(in);
+          // What loads is used as the game uses it.
+          target.CompleteDueHouses();
+          target.DailyBuildings();
+          target.FillBuildMask(mask.data(), GetObjectOfType(kWarehouse), 1);
+          target.GetHouseMap().SetDirty(CHouseMap::kDirtyStreets);
+          target.SetupTownView();
+          SaveTown(target);
+        },
+        36161);
+  }
+}
