@@ -13,6 +13,7 @@
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
+#include "support/DeviceWindow.h"
 #include "vlkext/Features.h"
 #include "win/Window.h"
 
@@ -28,17 +29,8 @@ struct SEngine {
     NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     if (StartEngine() != 1) std::abort();
-    win::WNDCLASSEXA cls;
-    cls.lpfnWndProc = win::DefWindowProcA;
-    cls.lpszClassName = "HarbourBench";
-    win::RegisterClassExA(&cls);
-    window = win::CreateWindowExA(0, "HarbourBench", "bench", win::WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                  nullptr, nullptr);
-    NSkarnel::PresentationParameters params;
-    params.width = kWidth;
-    params.height = kHeight;
-    params.window = window;
-    if (!window || !g_pRenderer->CreateDevice(0, window, &params, 0, 0, 0)) std::abort();
+    window = support::CreateHiddenWindow(kWidth, kHeight);
+    if (!support::CreateDeviceOn(g_pRenderer, window, kWidth, kHeight)) std::abort();
     C3DHarbourScene::SetClockSource([this] { return now; });
     NSkarnel::SetClockSource([this] { return now; });
   }

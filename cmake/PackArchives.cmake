@@ -1,7 +1,9 @@
-# cmake -DDATA_DIR=<data> -DOUT_DIR=<dir> -P PackArchives.cmake
+# cmake -DDATA_DIR=<data> -DOUT_DIR=<dir> [-DEXTRA_FILES=<list>] -P PackArchives.cmake
 # Packs every top-level folder of DATA_DIR into the zip archive that data/archives.txt names
 # for it (cv2_arcd.quz when unnamed). Archives are written with a fixed time stamp so that
-# the same data gives the same bytes.
+# the same data gives the same bytes. EXTRA_FILES adds files from outside data/ (the font
+# faces of the system), "name in the archive=source path" entries separated by '|'; they go
+# into the archive of their top-level folder like the rest.
 file(STRINGS ${DATA_DIR}/archives.txt lines)
 set(ALL_ARCHIVES cv2_arcd.quz cv2_arct.quz cv2_arcs.quz cv2_loca.quz)
 foreach(line ${lines})
@@ -34,20 +36,57 @@ foreach(e ${entries})
   list(APPEND CONTENT_${a} ${files})
 endforeach()
 
+# The extra files, by archive.
+string(REPLACE "|" ";" EXTRA_FILES "${EXTRA_FILES}")
+foreach(extra ${EXTRA_FILES})
+  string(REPLACE "=" ";" pair "${extra}")
+  list(GET pair 0 name)
+  list(GET pair 1 source)
+  string(REGEX REPLACE "/.*" "" top "${name}")
+  string(TOLOWER "${top}" key)
+  if(DEFINED FOLDER_${key})
+    set(a ${FOLDER_${key}})
+  else()
+    set(a cv2_arcd.quz)
+  endif()
+  list(APPEND EXTRA_${a} "${name}=${source}")
+endforeach()
+
 file(MAKE_DIRECTORY ${OUT_DIR})
 foreach(a ${ALL_ARCHIVES})
   set(out ${OUT_DIR}/${a})
+  set(root ${DATA_DIR})
+  if(EXTRA_${a})
+    # An archive with extra files is packed from a staged copy of its content.
+    set(root ${OUT_DIR}/${a}.stage)
+    file(REMOVE_RECURSE ${root})
+    foreach(f ${CONTENT_${a}})
+      get_filename_component(dir ${f} DIRECTORY)
+      file(COPY ${DATA_DIR}/${f} DESTINATION ${root}/${dir})
+    endforeach()
+    foreach(extra ${EXTRA_${a}})
+      string(REPLACE "=" ";" pair "${extra}")
+      list(GET pair 0 name)
+      list(GET pair 1 source)
+      get_filename_component(dir ${name} DIRECTORY)
+      file(COPY ${source} DESTINATION ${root}/${dir})
+      list(APPEND CONTENT_${a} ${name})
+    endforeach()
+  endif()
   list(SORT CONTENT_${a})
   if(CONTENT_${a})
     string(REPLACE ";" "\n" listing "${CONTENT_${a}}")
     file(WRITE ${OUT_DIR}/${a}.files "${listing}\n")
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${out}.tmp --format=zip --mtime=2000-01-01
                             --files-from=${OUT_DIR}/${a}.files
-                    WORKING_DIRECTORY ${DATA_DIR} RESULT_VARIABLE rc)
+                    WORKING_DIRECTORY ${root} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "packing ${a} failed")
     endif()
     file(REMOVE ${OUT_DIR}/${a}.files)
+    if(EXTRA_${a})
+      file(REMOVE_RECURSE ${root})
+    endif()
   else()
     # An empty zip archive is just its end-of-directory record.
     string(REPEAT "0" 36 zeros)

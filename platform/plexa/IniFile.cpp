@@ -27,6 +27,7 @@ std::string CIniFile::Fold(const std::string& s) {
 
 void CIniFile::Parse(const std::string& input) {
   m_sections.clear();
+  m_order.clear();
   std::string text = input;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   Section* current = nullptr;
@@ -39,7 +40,14 @@ void CIniFile::Parse(const std::string& input) {
     if (line[0] == '[') {
       // A line that does not close its bracket names no section: what follows belongs to none.
       size_t close = line.find(']');
-      current = close == std::string::npos ? nullptr : &m_sections[Fold(Trim(line.substr(1, close - 1)))];
+      if (close == std::string::npos) {
+        current = nullptr;
+        continue;
+      }
+      const std::string name = Trim(line.substr(1, close - 1));
+      auto [it, added] = m_sections.try_emplace(Fold(name));
+      if (added) m_order.push_back(name);
+      current = &it->second;
       continue;
     }
     size_t eq = line.find('=');
@@ -65,6 +73,7 @@ bool CIniFile::Load(const char* name) {
   std::string data;
   if (!ReadArchiveFile(name, data)) {
     m_sections.clear();
+    m_order.clear();
     return false;
   }
   Parse(data);
@@ -75,6 +84,7 @@ bool CIniFile::LoadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     m_sections.clear();
+    m_order.clear();
     return false;
   }
   std::stringstream text;

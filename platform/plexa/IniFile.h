@@ -32,6 +32,8 @@ class CIniFile {
   bool HasSection(const char* section) const;
   // The keys of a section in file order.
   std::vector<std::string> Keys(const char* section) const;
+  // The section names as first written, in file order.
+  const std::vector<std::string>& Sections() const { return m_order; }
 
  private:
   static std::string Fold(const std::string& s);
@@ -41,6 +43,7 @@ class CIniFile {
     std::map<std::string, size_t> index;                        // folded key -> first entry
   };
   std::map<std::string, Section> m_sections;  // folded section name
+  std::vector<std::string> m_order;
 };
 
 }  // namespace NPlexa

@@ -1,6 +1,6 @@
 #include "plexa/ResManager.h"
 
-#include <cctype>
+#include "plexa/Text.h"
 
 namespace NPlexa {
 namespace {
@@ -9,12 +9,7 @@ CResManager& Instance() {
   return manager;
 }
 
-std::string Key(int type, const char* path) {
-  std::string k = std::to_string(type) + ":";
-  for (const char* p = path ? path : ""; *p; ++p)
-    k += (*p == '\\') ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  return k;
-}
+std::string Key(int type, const char* path) { return std::to_string(type) + ":" + FoldPath(path ? path : ""); }
 }  // namespace
 
 CResManager* g_pResMgr = &Instance();

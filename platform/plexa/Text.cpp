@@ -89,4 +89,17 @@ std::u16string Widen(std::string_view text) {
   for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
+std::string FoldPath(std::string_view name) {
+  std::string key;
+  key.reserve(name.size());
+  for (char c : name) key += c == '\\' ? '/' : (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  return key;
+}
+
+std::string FormatColor(uint32_t argb) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += kDigits[(argb >> shift) & 0xF];
+  return out;
+}
 }  // namespace NPlexa

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 (files, fonts, file names) and UTF-16 (every display text) conversions.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,4 +10,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // Plain ASCII into wide text (keys, numbers); bytes above 127 are taken as Latin-1.
 std::u16string Widen(std::string_view text);
+// A data file name as a key: '\\' as '/', ASCII letters in lower case (the archives find
+// names without regard to either).
+std::string FoldPath(std::string_view name);
+// An ARGB colour as screen files and ini files write it: "0xAARRGGBB".
+std::string FormatColor(uint32_t argb);
 }  // namespace NPlexa

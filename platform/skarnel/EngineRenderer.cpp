@@ -175,13 +175,20 @@ void CEngineRenderer::DrawBitmap(const uint32_t* argb, int width, int height, Pi
 
 bool CEngineRenderer::MakeCurrentForDrawing() { return m_backend && m_backend->MakeCurrentForDrawing(); }
 
+bool CEngineRenderer::BeginDrawing() {
+  if (!MakeCurrentForDrawing()) return false;
+  m_backend->BeginScene();
+  return true;
+}
+
 bool CEngineRenderer::Save(int format, int quality, const char* path) {
-  if (!m_backend || format != kPictureJpeg || !path || !*path) return false;
+  if (!m_backend || (format != kPictureJpeg && format != kPicturePng) || !path || !*path) return false;
   std::vector<uint32_t> pixels = m_backend->ReadBackBuffer();
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), m_width, m_height, 32, m_width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return false;
-  bool ok = IMG_SaveJPG(surface, path, std::clamp(quality, 0, 100)) == 0;
+  bool ok = format == kPicturePng ? IMG_SavePNG(surface, path) == 0
+                                   : IMG_SaveJPG(surface, path, std::clamp(quality, 0, 100)) == 0;
   SDL_FreeSurface(surface);
   if (!ok) NKestrand::Log().Printf(0, "Skarnel: cannot save the picture %s: %s\n", path, SDL_GetError());
   return ok;

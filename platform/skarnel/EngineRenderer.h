@@ -35,6 +35,8 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
 
   // The device's context current for 3D drawing; false without a device that draws.
   bool MakeCurrentForDrawing();
+  // The same with the back buffer bound, for the 2D renderer's pass at the end of a frame.
+  bool BeginDrawing();
   // Changes with every device made or released; 0 while none draws.
   uint32_t DeviceSerial() const { return m_serial; }
 

@@ -10,8 +10,8 @@ namespace NSkarnel {
 
 // Clear flags.
 constexpr uint32_t kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4;
-// Picture formats of IPictureWriter::Save.
-constexpr int kPictureJpeg = 0;
+// Picture formats of IPictureWriter::Save: JPEG (the game's screenshots) and lossless PNG.
+constexpr int kPictureJpeg = 0, kPicturePng = 1;
 
 class IPictureWriter {
  public:

@@ -1,9 +1,76 @@
 #pragma once
-// The 2D renderer. Its operations come with the 2D drawing code.
+// The 2D renderer: rectangles, blits and lines in back-buffer pixels (origin top left of the
+// viewport), textured or flat, in a constant colour. Everything drawn between Begin2D and
+// End2D is collected on the CPU (clipping is done on the vertices) and drawn at End2D with one
+// buffer upload; small textures share atlas pages on the device, so draws in a row that use
+// any of them become one draw call.
+
+#include <cstdint>
+
+#include "skarnel/TextureManager.h"
+#include "win/Types.h"
 
 namespace NSkarnel {
 
+struct FRect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+};
+struct FPoint {
+  float x = 0, y = 0;
+};
+
+// Drawing modes: bit 1 takes the texture's colour (else the constant colour), bit 2 the
+// texture's alpha (else the constant alpha), bit 4 multiplies what comes from the texture by
+// the constant colour. 0 draws flat in the constant colour; 7 is the usual picture mode.
+constexpr uint32_t kDrawFlat = 0;
+constexpr uint32_t kDrawTextureColour = 1, kDrawTextureAlpha = 2, kDrawModulate = 4;
+constexpr uint32_t kDrawPicture = 7;
+// Blend modes: 0 replaces the target, 1 blends by the source alpha, 2 adds the source
+// weighed by its alpha.
+constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2;
+
+struct Render2DStats {
+  uint32_t batches = 0;  // draw calls of the last End2D (texture runs without a device)
+  uint32_t quads = 0;    // rectangles and line pieces drawn
+  uint32_t runs = 0;     // runs of one texture before those on the same device texture joined
+};
+
 class IRenderer2D {
+ public:
+  // Starts a 2D pass: colour opaque white, no texture, mode 7, blend 1, no clipping. Passes
+  // may nest; only the outermost End2D draws.
+  virtual void Begin2D() = 0;
+  virtual void End2D() = 0;
+
+  virtual void SetColor(uint32_t argb) = 0;
+  virtual uint32_t GetColor() const = 0;
+  // The texture of the following draws; 0 for none (textured modes then draw white).
+  virtual void SetTexture(TextureHandle texture) = 0;
+  virtual TextureHandle GetTexture() const = 0;
+  virtual void SetDrawMode(uint32_t mode) = 0;
+  virtual uint32_t GetDrawMode() const = 0;
+  // Returns the previous blend mode.
+  virtual uint32_t SetBlendMode(uint32_t mode) = 0;
+  virtual uint32_t GetBlendMode() const = 0;
+
+  // Clipping: while on, nothing is drawn outside the clip rectangle (right and bottom
+  // exclusive).
+  virtual void EnableClipping(bool on) = 0;
+  virtual bool IsClipping() const = 0;
+  virtual void SetClipRect(const win::RECT& rect) = 0;
+  virtual void GetClipRect(win::RECT* rect) const = 0;
+
+  // Pairs of points, each pair one line of the given width in the constant colour.
+  virtual void DrawLineList(const FPoint* points, uint32_t count, float width = 1.0f) = 0;
+  // The texture (or the part source of it, in texels) at (x, y) in its own size.
+  virtual void Blit(int x, int y, const win::RECT* source = nullptr) = 0;
+  // A rectangle: the texture's part source (in texels; the whole texture when null)
+  // stretched over dest, or the flat colour in mode 0.
+  virtual void DrawRect(const FRect& dest, const FRect* source = nullptr) = 0;
+
+  // The counts of the last finished pass.
+  virtual Render2DStats GetFrameStats() const = 0;
+
  protected:
   virtual ~IRenderer2D() = default;
 };

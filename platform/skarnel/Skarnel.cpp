@@ -6,20 +6,20 @@
 #include "skarnel/EngineAccess.h"
 #include "skarnel/EngineException.h"
 #include "skarnel/EngineRenderer.h"
+#include "skarnel/EngineRenderer2D.h"
 #include "skarnel/EngineRenderer3D.h"
 #include "skarnel/EngineScene.h"
+#include "skarnel/EngineTextureManager.h"
 #include "win/Window.h"
 
 namespace NSkarnel {
 namespace {
 // The interfaces whose operations are still to come.
-class CEngineRenderer2D final : public IRenderer2D {};
-class CEngineTextureManager final : public ITextureManager {};
 class CEngineUnused final : public IUnused {};
 
 struct Engine {
   explicit Engine(bool nullDevice)
-      : renderer(nullDevice), scene(&factory, [this] {
+      : renderer(nullDevice), textures(factory), renderer2D(renderer, textures), scene(&factory, [this] {
           Viewport v;
           renderer.GetViewport(&v);
           return v;
@@ -27,10 +27,10 @@ struct Engine {
         renderer3D(scene) {}
   CEngineExceptionFactory factory;
   CEngineRenderer renderer;
+  CEngineTextureManager textures;
   CEngineRenderer2D renderer2D;
   CEngineScene scene;
   CEngineRenderer3D renderer3D;
-  CEngineTextureManager textures;
   CEngineUnused unused;
 };
 

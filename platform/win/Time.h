@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "win/Types.h"
 
 namespace win {
@@ -7,4 +9,7 @@ namespace win {
 DWORD timeGetTime();
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
+// Replaces the clock behind timeGetTime (tests run timing tables on a set clock, across the
+// 32-bit wrap, without sleeping); an empty function restores the real clock.
+void SetTimeSource(std::function<DWORD()> source);
 }  // namespace win

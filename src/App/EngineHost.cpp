@@ -1,6 +1,7 @@
 #include "App/EngineHost.h"
 
 #include "plexa/ArchiveManager.h"
+#include "plexa/EngineLink.h"
 #include "skarnel/Files.h"
 
 NSkarnel::IExceptionFactory* g_pSkarnelExceptions = nullptr;
@@ -45,13 +46,17 @@ int StartEngine(uint32_t keyA, uint32_t keyB, int flag1, int flag2, NSkarnel::IE
 int StartEngine() {
   // The engine reads its scene files and meshes from the game's archives.
   NSkarnel::SetFileReader(NPlexa::ReadArchiveFile);
-  return StartEngine(ENGINE_KEY_A, ENGINE_KEY_B, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D,
-                     &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
+  const int result = StartEngine(ENGINE_KEY_A, ENGINE_KEY_B, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D,
+                                 &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
+  // The 2D library draws through the engine the program holds.
+  if (result) NPlexa::SetEngine(g_pRenderer2D, g_pTextureMgr);
+  return result;
 }
 
 void StopEngine() {
   if (--g_useCount > 0) return;
   if (g_loaded) {
+    NPlexa::SetEngine(nullptr, nullptr);
     try {
       g_exit();
     } catch (NSkarnel::IBaseException* e) {

@@ -9,6 +9,7 @@
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
 #include "App/TextCache.h"
+#include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -71,6 +72,7 @@ CMainGame::CMainGame() : m_pServer(NKestrand::PluginManager().Find<ISkarnelServe
 
 void CMainGame::Init() {
   CW32SkarnelClient::Init();
+  RegisterMainGameDrawables();
   if (IMainGameScreens* screens = GetMainGameServices().screens) screens->Init();
   win::ShowCursor(win::TRUE);
 }

@@ -13,8 +13,8 @@ class ISkarnelServer;
 class IMainGameScreens {
  public:
   virtual ~IMainGameScreens() = default;
-  // At server start: registers the extended tooltip drawable class and creates the town
-  // view drawable, hidden.
+  // At server start (after the main game registered its drawable class, the extended
+  // tooltip): creates the town view drawable, hidden.
   virtual void Init() = 0;
   // At server shutdown: the tooltip drawable, the town view (reset, then deleted) and the
   // layout templates go.

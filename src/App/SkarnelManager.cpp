@@ -138,10 +138,9 @@ void CSkarnelManager::ActivateClient(CGameState* state) {
       break;
     default: break;
   }
-  if ((m_params.windowMode == 1 || m_params.windowMode == 2) && m_current) {
-    win::GetClientRect(m_window, &client);
-    m_current->OnSizeChange(client.right - client.left, client.bottom - client.top);
-  }
+  // The state draws in back-buffer pixels, whatever the window's size (the picture is
+  // letterboxed into it).
+  if (m_current) m_current->OnSizeChange(width, height);
   m_deviceReady = true;
 }
 

@@ -7,6 +7,9 @@
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
 #include "App/TextCache.h"
+#include "Frontend2D/Drawables/DrawableTypes.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Simulation/Options.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "skarnel/Skarnel.h"
@@ -25,8 +28,10 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
       if (!app || !app->LoadArchives()) throw CException(0, "Error loading archives!");
       NKestrand::PluginManager().Register<CStartMenu>("StartMenu", GetStartMenu());
       if (server) server->AddClient("StartMenu", GetStartMenu());
+      CreateHotkeyTable();
     },
     [] {
+      DestroyHotkeyTable();
       NKestrand::PluginManager().Remove("StartMenu");
       if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"))
         server->RemoveClient("StartMenu");
@@ -39,6 +44,30 @@ CStartMenu* GetStartMenu() {
   auto& instance = Instance();
   if (!instance) instance = std::make_unique<CStartMenu>();
   return instance.get();
+}
+
+void CStartMenu::Init() {
+  CW32SkarnelClient::Init();
+  win::ShowCursor(win::TRUE);
+  RegisterStartMenuDrawables();
+  if (CHotkeyTable* hotkeys = GetHotkeyTable()) {
+    hotkeys->Reset();
+    hotkeys->Install();
+    for (int action = 0; action < HOTKEY_ACTION_COUNT; ++action)
+      hotkeys->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
+    // The options file keeps the keys of the actions.
+    SOptionsHooks& hooks = COptions::Hooks();
+    hooks.getHotkey = [](int action) -> std::optional<int32_t> {
+      const CHotkeyTable* table = GetHotkeyTable();
+      const CHotkeyEntry* entry = table ? table->Find(action) : nullptr;
+      return entry ? std::optional<int32_t>(entry->key) : std::nullopt;
+    };
+    hooks.setHotkey = [](int action, int32_t key) {
+      if (CHotkeyTable* table = GetHotkeyTable()) table->SetKey(action, key);
+    };
+  }
+  COptions& options = GetOptions();
+  if (options.Load()) options.Apply();
 }
 
 void CStartMenu::Enter() {

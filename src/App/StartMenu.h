@@ -1,11 +1,14 @@
 #pragma once
-// The start-menu state. Its front end (main menu, options, loading and saving, new-game
-// set-up) is built on top of it; until then it shows the empty window.
+// The start-menu state. Its initialisation prepares what the whole program needs: the game's
+// own drawable classes, the hotkey table with its default keys and the options file. Its
+// front end (main menu, options, loading and saving, new-game set-up) is built on top of it;
+// until then it shows the empty window.
 
 #include "plexa/SkarnelClient.h"
 
 class CStartMenu : public NPlexa::CW32SkarnelClient {
  public:
+  void Init() override;
   void Enter() override;
   void Leave() override;
   void Setup(NSkarnel::PresentationParameters& params) override;

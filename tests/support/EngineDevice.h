@@ -19,35 +19,21 @@
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "win/Window.h"
 
 class CEngineDevice {
  public:
   CEngineDevice(int width, int height) : m_width(width), m_height(height) {
-    // SDL unloads the GL driver with the last GL window, and LSan cannot name (nor suppress)
-    // the driver's own leaks once it is gone: keep it loaded until the process ends.
-    static bool loaded = win::InitVideo() && SDL_GL_LoadLibrary(nullptr) == 0;
-    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(support::StartVideo());
     NPlexa::g_pArchiveMgr->Reset();
     NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     NSkarnel::UseNullDevice(false);
     NSkarnel::SetClockSource([this] { return now; }, [this](uint32_t ms) { now += ms; });
     EXPECT_EQ(StartEngine(), 1);
-    static bool registered = false;
-    if (!registered) {
-      win::WNDCLASSEXA cls;
-      cls.lpfnWndProc = win::DefWindowProcA;
-      cls.lpszClassName = "EngineDevice";
-      registered = win::RegisterClassExA(&cls) != 0;
-    }
-    window = win::CreateWindowExA(0, "EngineDevice", "test", win::WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                  nullptr, nullptr);
-    NSkarnel::PresentationParameters params;
-    params.width = static_cast<uint32_t>(width);
-    params.height = static_cast<uint32_t>(height);
-    params.window = window;
-    ready = window && g_pRenderer && g_pRenderer->CreateDevice(0, window, &params, 0, 0, 0);
+    window = support::CreateHiddenWindow(width, height);
+    ready = support::CreateDeviceOn(g_pRenderer, window, width, height);
     EXPECT_TRUE(ready);
   }
   ~CEngineDevice() {

@@ -187,6 +187,15 @@ void CCanvas::Composite(const CCanvas& layer, int dx, int dy, double opacity,
   }
 }
 
+void CCanvas::Erase(const Path& path) {
+  Rasterize(path, true, [this](int x, int y, double coverage) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    double* p = &m_pixels[(size_t(y) * m_width + x) * 4];
+    const double keep = 1.0 - std::clamp(coverage, 0.0, 1.0);
+    for (int c = 0; c < 4; ++c) p[c] *= keep;
+  });
+}
+
 CCanvas CCanvas::FlippedVertically() const {
   CCanvas out(m_width, m_height);
   for (int y = 0; y < m_height; ++y)

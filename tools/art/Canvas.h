@@ -39,6 +39,9 @@ class CCanvas {
   // pixel whole when its centre lies inside (for pictures that must stay two-coloured).
   void Fill(const Path& path, const SColor& color, bool antialias = true);
   void Fill(const Path& path, const Paint& paint, bool antialias = true);
+  // Takes a path's area away again: what lies under it becomes transparent by its coverage
+  // (the holes of rings and outlines).
+  void Erase(const Path& path);
   // Blends paint(x, y) at the pixel centres of a rectangle (clipped to the canvas).
   void Shade(int left, int top, int right, int bottom, const Paint& paint);
 

@@ -1,21 +1,31 @@
 // gen_placeholder_art <folder>: draws the program's icon, pointers and backdrop into
 // <folder>/<TYPE>/<id>.png, the layout the build embeds as resources.
+// gen_placeholder_art --interface <data folder>: draws the interface's pictures and icon
+// scripts below the data folder.
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
+#include "Interface.h"
 #include "Pictures.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <resource folder>\n", argv[0]);
+  const bool interface = argc == 3 && std::string(argv[1]) == "--interface";
+  if (argc != 2 && !interface) {
+    std::fprintf(stderr, "usage: %s <resource folder> | --interface <data folder>\n", argv[0]);
     return 2;
   }
-  const std::filesystem::path root = argv[1];
+  const std::filesystem::path root = argv[argc - 1];
   try {
+    if (interface) {
+      WriteIconArt(root);
+      WritePanelArt(root);
+      return 0;
+    }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {
       std::filesystem::create_directories(root / type);
       picture.SavePng((root / type / (std::to_string(id) + ".png")).string(), withAlpha);

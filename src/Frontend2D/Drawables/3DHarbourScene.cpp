@@ -8,6 +8,7 @@
 #include "App/ExtLoader.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "kestrand/Logging.h"
+#include "plexa/RenderData.h"
 #include "vlkext/Features.h"
 #include "win/Time.h"
 
@@ -43,8 +44,8 @@ class CSceneSwitch {
 
 const char* const C3DHarbourScene::kClassName = "C3DHarbourScene";
 
-C3DHarbourScene::C3DHarbourScene(std::string name, NPlexa::CDrawable* parent)
-    : NPlexa::CDrawable(std::move(name), parent) {}
+C3DHarbourScene::C3DHarbourScene(std::string name, NPlexa::CObject* parent, int id)
+    : NPlexa::CStatic(std::move(name), parent, id) {}
 
 C3DHarbourScene::~C3DHarbourScene() {
   // A control freed without its destroy event must not leave its scene in the engine.
@@ -163,9 +164,26 @@ void C3DHarbourScene::RemoveGull() {
   m_pGull = nullptr;
 }
 
+void C3DHarbourScene::OnDraw(NPlexa::CRenderData& render) {
+  NPlexa::CDrawable::OnDraw(render);
+  if (!HasScene() || !g_pRenderer) return;
+  NSkarnel::IRenderer2D* renderer2D = render.Renderer();
+  // What the 2D renderer has batched must reach the device before the scene draws over it.
+  renderer2D->End2D();
+  NSkarnel::Viewport screen;
+  g_pRenderer->GetViewport(&screen);
+  struct SRestart {
+    NSkarnel::Viewport screen;
+    NSkarnel::IRenderer2D* renderer2D;
+    ~SRestart() {
+      g_pRenderer->SetViewport(screen);
+      renderer2D->Begin2D();
+    }
+  } restart{screen, renderer2D};
+  OnDraw();
+}
+
 void C3DHarbourScene::OnDraw() {
-  // The 2D renderer's end and restart of its drawing come here once the 2D library has them:
-  // what it has batched must reach the device before the 3D scene draws over it.
   if (!HasScene() || !g_pScene || !g_pRenderer || !g_pRenderer3D) return;
   const NPlexa::CPoint at = AbsPos();
   NSkarnel::Viewport viewport;

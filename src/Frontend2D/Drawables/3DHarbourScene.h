@@ -9,7 +9,7 @@
 #include <string>
 
 #include "App/EngineHost.h"
-#include "plexa/Drawable.h"
+#include "plexa/Static.h"
 
 namespace NVlkExt {
 class IWaterSurface;
@@ -19,25 +19,27 @@ class IParticleDefinition;
 class IParticleEmitter;
 }  // namespace NVlkExt
 
-// Until the 2D library's static control and its draw, create and destroy events are in place,
-// the control stands on the library's drawable and the events are plain operations that the
-// library will call.
-class C3DHarbourScene : public NPlexa::CDrawable {
+class C3DHarbourScene : public NPlexa::CStatic {
  public:
   static const char* const kClassName;  // "C3DHarbourScene"
   static constexpr uint32_t kStepMilliseconds = 40;
   static constexpr uint32_t kMaxBacklog = 1000;
   static constexpr uint32_t kGullLife = 9600;
 
-  explicit C3DHarbourScene(std::string name = "", NPlexa::CDrawable* parent = nullptr);
+  explicit C3DHarbourScene(std::string name = "", NPlexa::CObject* parent = nullptr,
+                           int id = NPlexa::CDrawable::ID_NONE);
   ~C3DHarbourScene() override;
 
   const char* ClassName() const override { return kClassName; }
+  // The library's draw event: the 2D drawing so far reaches the device, the scene draws over
+  // it, and the 2D drawing starts again on the viewport it had. The static's own image is
+  // not drawn.
+  void OnDraw(NPlexa::CRenderData& render) override;
   // Draws the scene into the control's rectangle. An engine exception raised while drawing
   // passes on with the control's source location added.
   void OnDraw();
-  void OnCreate();
-  void OnDestroy();
+  void OnCreate() override;
+  void OnDestroy() override;
   void OnDeviceReset() {}
 
   // Builds the engine scene. A scene file that does not load or a node that is missing leaves

@@ -1,5 +1,10 @@
 #pragma once
-// One read-only file of the data archives, read as a byte stream with a position.
+// One read-only file, read as a byte stream with a position: a file of the data archives, or,
+// given by its full path, a file of the player's own folders (exported routes). A full path
+// outside the user folders is refused.
+
+#include <string>
+#include <vector>
 
 #include "archive/Archive.h"
 
@@ -10,16 +15,25 @@ class CArchiveFile {
   CArchiveFile(const CArchiveFile&) = delete;
   CArchiveFile& operator=(const CArchiveFile&) = delete;
 
-  // Opens a file of the archive manager's archives; a file still open is released first.
+  // Opens a file of the archive manager's archives, or a file below the user folders by its
+  // absolute path; a file still open is released first.
   bool Open(const char* name);
   void Close();
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_file != nullptr || m_onDisc; }
   int Read(void* buffer, int count);
   // Origin 0 from the start, 1 backwards from the end, 2 from the current position;
   // any other origin goes to position 0.
   int Seek(int offset, int origin);
   int GetLength() const;
 
+  // Whether an absolute path lies inside the player's documents or application-data folder
+  // (after "..", "." and links are resolved).
+  static bool IsInUserFolders(const std::string& path);
+
  private:
   ARC_FILE m_file = nullptr;
+  // A file of the user folders, read whole when opened.
+  bool m_onDisc = false;
+  std::vector<char> m_data;
+  int m_position = 0;
 };

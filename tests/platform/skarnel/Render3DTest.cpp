@@ -1,7 +1,6 @@
 // The 3D renderer on a real device: a node tree drawn with the view and projection set, what
 // lies outside the view skipped once the tree is prepared, the clip plane, and a mirrored view.
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "skarnel/EngineRenderer3D.h"
 #include "skarnel/Mesh.h"
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "win/Window.h"
 
 using namespace NSkarnel;
@@ -38,7 +38,7 @@ std::string Square() {
 class Render3D : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (win::InitVideo()) SDL_GL_LoadLibrary(nullptr);
+    support::StartVideo();
   }
   void SetUp() override {
     UseNullDevice(false);
@@ -50,16 +50,8 @@ class Render3D : public ::testing::Test {
       return true;
     });
     files["scenes/square.mesh"] = Square();
-    win::WNDCLASSEXA cls;
-    cls.lpfnWndProc = win::DefWindowProcA;
-    cls.lpszClassName = "Render3DTest";
-    win::RegisterClassExA(&cls);
-    window = win::CreateWindowExA(0, "Render3DTest", "test", win::WS_POPUP, 0, 0, kSize, kSize, nullptr, nullptr,
-                                  nullptr, nullptr);
-    PresentationParameters params;
-    params.width = params.height = kSize;
-    params.window = window;
-    ASSERT_TRUE(renderer->CreateDevice(0, window, &params, 0, 0, 0));
+    window = support::CreateHiddenWindow(kSize, kSize);
+    ASSERT_TRUE(support::CreateDeviceOn(renderer, window, kSize, kSize));
   }
   void TearDown() override {
     renderer->ReleaseDevice();

@@ -15,6 +15,7 @@
 #include "skarnel/DrawContext.h"
 #include "skarnel/SceneDrawable.h"
 #include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
 #include "support/EngineSettings.h"
 #include "vlkext/Extension.h"
 #include "vlkext/Features.h"
@@ -26,18 +27,13 @@ namespace {
 class Features : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (win::InitVideo()) SDL_GL_LoadLibrary(nullptr);
+    support::StartVideo();
   }
   void SetUp() override {
     NSkarnel::UseNullDevice(false);
     ASSERT_EQ(NSkarnel::EnterSkarnel(1, 2, 1, 0, &factory, &renderer, &renderer2D, &renderer3D, &textures, &scene,
                                      nullptr, 1), 1);
-    win::WNDCLASSEXA cls;
-    cls.lpfnWndProc = win::DefWindowProcA;
-    cls.lpszClassName = "FeatureTest";
-    win::RegisterClassExA(&cls);
-    window = win::CreateWindowExA(0, "FeatureTest", "test", win::WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                  nullptr);
+    window = support::CreateHiddenWindow(64, 64);
     params.width = 64;
     params.height = 64;
     params.window = window;

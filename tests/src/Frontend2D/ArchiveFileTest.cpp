@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "App/UserFiles.h"
 #include "Frontend2D/Drawables/ArchiveFile.h"
 #include "Frontend2D/Drawables/FileFinder.h"
 #include "plexa/ArchiveManager.h"
@@ -71,4 +75,28 @@ TEST_F(ArchiveFileTest, SearchesTheFileSystemWhenNoArchiveIsOpen) {
   ASSERT_TRUE(finder.FindNext());
   EXPECT_EQ(finder.GetTitle(), "waren");
   EXPECT_FALSE(finder.FindNext());
+}
+
+TEST_F(ArchiveFileTest, FullPathsOpenOnlyInsideTheUserFolders) {
+  const std::string routes = GetUserFiles().FilePath(USERFILE_AUTOROUTE);
+  {
+    std::ofstream(routes + "voyage.ahr", std::ios::binary) << std::string(12, 'r');
+  }
+  CArchiveFile f;
+  ASSERT_TRUE(f.Open((routes + "voyage.ahr").c_str()));
+  EXPECT_EQ(f.GetLength(), 12);
+  char buffer[8] = {};
+  EXPECT_EQ(f.Read(buffer, 8), 8);
+  EXPECT_EQ(f.Seek(2, 1), 10);
+  EXPECT_EQ(f.Read(buffer, 8), 2);
+  f.Close();
+  EXPECT_EQ(f.GetLength(), 0);
+  tree.Write("outside.ahr", "secret");
+  std::filesystem::create_symlink(tree / "outside.ahr", routes + "link.ahr");
+  for (const std::string& path :
+       {(tree / "outside.ahr").string(), routes + "../../../../../../../" + (tree / "outside.ahr").string().substr(1),
+        routes + "link.ahr", std::string("/etc/hostname")})
+    EXPECT_FALSE(f.Open(path.c_str())) << path;
+  std::filesystem::remove(routes + "link.ahr");
+  std::filesystem::remove(routes + "voyage.ahr");
 }

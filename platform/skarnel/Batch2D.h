@@ -1,0 +1,27 @@
+#pragma once
+// What the 2D renderer hands its device pipeline: vertices in back-buffer pixels with texture
+// coordinates normalised to their own texture, triangle indices, and runs of triangles that
+// share a blend mode and a texture. The pipeline puts small textures into atlas pages, moves
+// the coordinates there and joins neighbouring runs that end up on the same device texture,
+// so a screen of pictures and text is a few draw calls.
+
+#include <cstdint>
+
+#include "skarnel/TextureManager.h"
+
+namespace NSkarnel {
+
+struct SVertex2D {
+  float x, y, u, v;
+  uint32_t argb;
+  uint32_t mode;  // the drawing mode (0 to 7)
+};
+
+struct SRun2D {
+  uint32_t blend = 1;
+  TextureHandle texture = 0;  // 0: flat only
+  uint32_t firstIndex = 0, indexCount = 0;
+  uint32_t firstVertex = 0, vertexCount = 0;
+};
+
+}  // namespace NSkarnel

@@ -1,0 +1,179 @@
+#include "skarnel/EngineRenderer2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+
+namespace NSkarnel {
+namespace {
+// A pass larger than this is drawn in pieces, so that a runaway caller cannot grow the
+// buffers without end.
+constexpr size_t kMaxPassVertices = 1u << 20;
+
+// One Sutherland-Hodgman step: keeps the part of the polygon where inside(corner) >= 0.
+template <class C, class F>
+int ClipEdge(const C* in, int count, C* out, F distance) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const C& a = in[i];
+    const C& b = in[(i + 1) % count];
+    const float da = distance(a), db = distance(b);
+    if (da >= 0) out[n++] = a;
+    if ((da >= 0) != (db >= 0)) {
+      const float t = da / (da - db);
+      out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+    }
+  }
+  return n;
+}
+}  // namespace
+
+CEngineRenderer2D::CEngineRenderer2D(CEngineRenderer& renderer, CEngineTextureManager& textures)
+    : m_renderer(renderer), m_textures(textures) {}
+
+void CEngineRenderer2D::Reset() {
+  m_colour = 0xFFFFFFFFu;
+  m_texture = 0;
+  m_mode = kDrawPicture;
+  m_blend = kBlendAlpha;
+  m_clipping = false;
+  m_clip = win::RECT{};
+}
+
+void CEngineRenderer2D::Begin2D() {
+  if (m_depth++ > 0) return;
+  Reset();
+  m_vertices.clear();
+  m_indices.clear();
+  m_runs.clear();
+  m_running = Render2DStats{};
+}
+
+uint32_t CEngineRenderer2D::SetBlendMode(uint32_t mode) {
+  const uint32_t previous = m_blend;
+  m_blend = mode;
+  return previous;
+}
+
+void CEngineRenderer2D::GetClipRect(win::RECT* rect) const {
+  if (rect) *rect = m_clip;
+}
+
+SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture) {
+  if (!m_runs.empty() && m_runs.back().blend == m_blend) {
+    SRun2D& last = m_runs.back();
+    // Flat polygons go with any texture; a run of flat ones takes the first texture that comes.
+    if (texture == 0 || last.texture == texture) return last;
+    if (last.texture == 0) {
+      last.texture = texture;
+      return last;
+    }
+  }
+  SRun2D run;
+  run.blend = m_blend;
+  run.texture = texture;
+  run.firstIndex = static_cast<uint32_t>(m_indices.size());
+  run.firstVertex = static_cast<uint32_t>(m_vertices.size());
+  m_runs.push_back(run);
+  return m_runs.back();
+}
+
+void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured) {
+  if (m_depth == 0 || count < 3) return;
+  Corner a[8], b[8];
+  std::copy(corners, corners + count, a);
+  int n = count;
+  if (m_clipping) {
+    const float l = float(m_clip.left), t = float(m_clip.top), r = float(m_clip.right), btm = float(m_clip.bottom);
+    if (r <= l || btm <= t) return;
+    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
+    n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
+    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
+    n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
+    if (n < 3) return;
+  }
+  if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
+  const TextureHandle texture = textured ? m_texture : 0;
+  const uint32_t mode = texture ? m_mode : kDrawFlat;
+  SRun2D& run = RunFor(texture);
+  const uint32_t first = static_cast<uint32_t>(m_vertices.size());
+  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, m_colour, mode});
+  for (int i = 1; i + 1 < n; ++i) {
+    m_indices.push_back(first);
+    m_indices.push_back(first + uint32_t(i));
+    m_indices.push_back(first + uint32_t(i) + 1);
+  }
+  run.indexCount += uint32_t(3 * (n - 2));
+  run.vertexCount += uint32_t(n);
+  ++m_running.quads;
+}
+
+void CEngineRenderer2D::DrawRect(const FRect& dest, const FRect* source) {
+  if (dest.right <= dest.left || dest.bottom <= dest.top) return;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  const bool textured = m_texture != 0 && m_mode != kDrawFlat && m_textures.IsValid(m_texture);
+  if (textured && source) {
+    const float w = float(m_textures.GetWidth(m_texture)), h = float(m_textures.GetHeight(m_texture));
+    u0 = source->left / w;
+    v0 = source->top / h;
+    u1 = source->right / w;
+    v1 = source->bottom / h;
+  }
+  const Corner c[4] = {{dest.left, dest.top, u0, v0},
+                       {dest.right, dest.top, u1, v0},
+                       {dest.right, dest.bottom, u1, v1},
+                       {dest.left, dest.bottom, u0, v1}};
+  PushPolygon(c, 4, textured);
+}
+
+void CEngineRenderer2D::Blit(int x, int y, const win::RECT* source) {
+  if (!m_textures.IsValid(m_texture)) return;
+  FRect part{0, 0, float(m_textures.GetWidth(m_texture)), float(m_textures.GetHeight(m_texture))};
+  if (source) part = FRect{float(source->left), float(source->top), float(source->right), float(source->bottom)};
+  DrawRect(FRect{float(x), float(y), float(x) + (part.right - part.left), float(y) + (part.bottom - part.top)},
+           &part);
+}
+
+void CEngineRenderer2D::DrawLineList(const FPoint* points, uint32_t count, float width) {
+  if (!points || !(width > 0)) return;
+  for (uint32_t i = 0; i + 1 < count; i += 2) {
+    // Through the pixel centres, ends included, as wide as asked.
+    const float x0 = points[i].x + 0.5f, y0 = points[i].y + 0.5f;
+    const float x1 = points[i + 1].x + 0.5f, y1 = points[i + 1].y + 0.5f;
+    float dx = x1 - x0, dy = y1 - y0;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+      dx /= length;
+      dy /= length;
+    } else {
+      dx = 1;
+      dy = 0;
+    }
+    const float h = width * 0.5f;
+    const float ex = dx * h, ey = dy * h;  // along the line
+    const float nx = -dy * h, ny = dx * h;  // across it
+    const Corner c[4] = {{x0 - ex + nx, y0 - ey + ny, 0, 0},
+                         {x1 + ex + nx, y1 + ey + ny, 0, 0},
+                         {x1 + ex - nx, y1 + ey - ny, 0, 0},
+                         {x0 - ex - nx, y0 - ey - ny, 0, 0}};
+    PushPolygon(c, 4, false);
+  }
+}
+
+void CEngineRenderer2D::End2D() {
+  if (m_depth == 0 || --m_depth > 0) return;
+  m_running.runs = m_running.batches = uint32_t(m_runs.size());
+  m_stats = m_running;
+  if (!m_renderer.BeginDrawing()) {
+    // No device that draws: the pass is counted and dropped; released textures have no
+    // device copies to free.
+    m_textures.DeadDeviceTextures().clear();
+    return;
+  }
+  Viewport viewport;
+  m_renderer.GetViewport(&viewport);
+  m_renderer.SetViewport(viewport);  // 3D drawing may have moved the device's viewport
+  m_stats.batches = m_pipeline.Draw(m_vertices, m_indices, m_runs, int(viewport.width), int(viewport.height), m_textures);
+}
+
+}  // namespace NSkarnel

@@ -1,0 +1,66 @@
+#pragma once
+// The engine's 2D renderer: collects a pass into vertices, indices and batches on the CPU
+// (clipping included) and hands it to the device pipeline at the end of the pass.
+
+#include <vector>
+
+#include "skarnel/Batch2D.h"
+#include "skarnel/EngineRenderer.h"
+#include "skarnel/EngineTextureManager.h"
+#include "skarnel/GL2DPipeline.h"
+#include "skarnel/Renderer2D.h"
+
+namespace NSkarnel {
+
+class CEngineRenderer2D final : public IRenderer2D {
+ public:
+  CEngineRenderer2D(CEngineRenderer& renderer, CEngineTextureManager& textures);
+
+  void Begin2D() override;
+  void End2D() override;
+  void SetColor(uint32_t argb) override { m_colour = argb; }
+  uint32_t GetColor() const override { return m_colour; }
+  void SetTexture(TextureHandle texture) override { m_texture = texture; }
+  TextureHandle GetTexture() const override { return m_texture; }
+  void SetDrawMode(uint32_t mode) override { m_mode = mode & 7; }
+  uint32_t GetDrawMode() const override { return m_mode; }
+  uint32_t SetBlendMode(uint32_t mode) override;
+  uint32_t GetBlendMode() const override { return m_blend; }
+  void EnableClipping(bool on) override { m_clipping = on; }
+  bool IsClipping() const override { return m_clipping; }
+  void SetClipRect(const win::RECT& rect) override { m_clip = rect; }
+  void GetClipRect(win::RECT* rect) const override;
+  void DrawLineList(const FPoint* points, uint32_t count, float width) override;
+  void Blit(int x, int y, const win::RECT* source) override;
+  void DrawRect(const FRect& dest, const FRect* source) override;
+  Render2DStats GetFrameStats() const override { return m_stats; }
+
+ private:
+  struct Corner {
+    float x, y, u, v;
+  };
+  // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle.
+  void PushPolygon(const Corner* corners, int count, bool textured);
+  // The run the next polygon of the texture (0: flat) goes into, opened when needed.
+  SRun2D& RunFor(TextureHandle texture);
+  void Reset();
+
+  CEngineRenderer& m_renderer;
+  CEngineTextureManager& m_textures;
+  CGL2DPipeline m_pipeline;
+
+  int m_depth = 0;
+  uint32_t m_colour = 0xFFFFFFFFu;
+  TextureHandle m_texture = 0;
+  uint32_t m_mode = kDrawPicture;
+  uint32_t m_blend = kBlendAlpha;
+  bool m_clipping = false;
+  win::RECT m_clip;
+
+  std::vector<SVertex2D> m_vertices;
+  std::vector<uint32_t> m_indices;
+  std::vector<SRun2D> m_runs;
+  Render2DStats m_stats, m_running;
+};
+
+}  // namespace NSkarnel

@@ -1,0 +1,169 @@
+#include "skarnel/EngineTextureManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "kestrand/Logging.h"
+#include "yor/Yor.h"
+
+namespace NSkarnel {
+namespace {
+// A handle is the slot index + 1 in the low 20 bits and the slot's serial above them, so a
+// handle of a released texture does not name the texture that takes its slot.
+constexpr uint32_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
+constexpr uint32_t kSerialMask = (1u << (32 - kIndexBits)) - 1;
+}  // namespace
+
+CEngineTextureManager::CEngineTextureManager(IExceptionFactory& exceptions)
+    : m_exceptions(exceptions), m_loader([this] { return GetArchiveHandle(); }) {}
+
+std::string CEngineTextureManager::SharedKey(const char* name) {
+  std::string key;
+  for (const char* p = name; p && *p; ++p)
+    key += *p == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  if (key.compare(0, 2, "./") == 0) key.erase(0, 2);
+  return key;
+}
+
+CEngineTextureManager::Texture* CEngineTextureManager::Find(TextureHandle texture) {
+  return const_cast<Texture*>(static_cast<const CEngineTextureManager*>(this)->Find(texture));
+}
+
+const CEngineTextureManager::Texture* CEngineTextureManager::Find(TextureHandle texture) const {
+  const uint32_t index = texture & kIndexMask;
+  if (index == 0 || index > m_textures.size()) return nullptr;
+  const Texture& t = m_textures[index - 1];
+  if (!t.live || t.serial != ((texture >> kIndexBits) & kSerialMask)) return nullptr;
+  return &t;
+}
+
+TextureHandle CEngineTextureManager::Allocate(const char* name, uint32_t kind, uint32_t width, uint32_t height) {
+  uint32_t index;
+  if (!m_free.empty()) {
+    index = m_free.back();
+    m_free.pop_back();
+  } else {
+    if (m_textures.size() >= kIndexMask) throw m_exceptions.CreateGeneric(21, "EngineTextureManager", __LINE__);
+    m_textures.emplace_back();
+    index = static_cast<uint32_t>(m_textures.size());
+  }
+  Texture& t = m_textures[index - 1];
+  const uint16_t serial = static_cast<uint16_t>((t.serial + 1) & kSerialMask);
+  t = Texture{};
+  t.serial = serial;
+  t.name = name ? name : "";
+  t.kind = kind;
+  t.width = width;
+  t.height = height;
+  t.pixels.assign(size_t(width) * height, 0u);
+  t.refs = 1;
+  t.live = true;
+  MarkDirty(t, 0, 0, int(width), int(height));
+  ++m_live;
+  return (uint32_t(serial) << kIndexBits) | index;
+}
+
+TextureHandle CEngineTextureManager::CreateTexture(const char* name, uint32_t kind, const TextureDesc& desc) {
+  if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSide || desc.height > kMaxTextureSide ||
+      desc.format != kTextureFormatARGB || desc.depth != 0)
+    throw m_exceptions.CreateGeneric(20, "EngineTextureManager", __LINE__);
+  return Allocate(name, kind, desc.width, desc.height);
+}
+
+TextureHandle CEngineTextureManager::LoadTexture(const char* name) {
+  const std::string key = SharedKey(name);
+  if (key.empty()) return 0;
+  auto found = m_shared.find(key);
+  if (found != m_shared.end() && Find(found->second)) {
+    AddRef(found->second);
+    return found->second;
+  }
+  std::unique_ptr<NYor::CImage> image;
+  try {
+    image = m_loader.LoadFromFile(name);
+  } catch (NYor::IYorException* e) {
+    NKestrand::Log().Printf(0, "Skarnel: cannot load the texture %s: %s\n", name, e->What());
+    e->Release();
+    return 0;
+  }
+  TextureHandle handle = Allocate(name, kTextureKindPicture, uint32_t(image->Width()), uint32_t(image->Height()));
+  Texture& t = *Find(handle);
+  std::memcpy(t.pixels.data(), image->Pixels(), t.pixels.size() * 4);
+  t.sharedKey = key;
+  m_shared[key] = handle;
+  return handle;
+}
+
+void CEngineTextureManager::AddRef(TextureHandle texture) {
+  if (Texture* t = Find(texture)) ++t->refs;
+}
+
+void CEngineTextureManager::ReleaseTexture(TextureHandle texture) {
+  Texture* t = Find(texture);
+  if (!t || --t->refs > 0) return;
+  if (!t->sharedKey.empty()) m_shared.erase(t->sharedKey);
+  if (t->deviceId) m_dead.push_back(DeadDeviceTexture{t->deviceId, t->deviceSerial});
+  t->live = false;
+  t->pixels = {};
+  t->name.clear();
+  t->sharedKey.clear();
+  t->deviceId = 0;
+  m_free.push_back(texture & kIndexMask);
+  --m_live;
+}
+
+uint32_t CEngineTextureManager::GetWidth(TextureHandle texture) const {
+  const Texture* t = Find(texture);
+  return t ? t->width : 0;
+}
+
+uint32_t CEngineTextureManager::GetHeight(TextureHandle texture) const {
+  const Texture* t = Find(texture);
+  return t ? t->height : 0;
+}
+
+void CEngineTextureManager::MarkDirty(Texture& t, int x0, int y0, int x1, int y1) {
+  if (t.dirtyX0 >= t.dirtyX1) {
+    t.dirtyX0 = x0;
+    t.dirtyY0 = y0;
+    t.dirtyX1 = x1;
+    t.dirtyY1 = y1;
+    return;
+  }
+  t.dirtyX0 = std::min(t.dirtyX0, x0);
+  t.dirtyY0 = std::min(t.dirtyY0, y0);
+  t.dirtyX1 = std::max(t.dirtyX1, x1);
+  t.dirtyY1 = std::max(t.dirtyY1, y1);
+}
+
+bool CEngineTextureManager::WritePixels(TextureHandle texture, const void* argb, uint32_t pitch) {
+  Texture* t = Find(texture);
+  if (!t) return false;
+  return WriteRect(texture, 0, 0, int(t->width), int(t->height), argb, pitch);
+}
+
+bool CEngineTextureManager::WriteRect(TextureHandle texture, int x, int y, int width, int height, const void* argb,
+                                      uint32_t pitch) {
+  Texture* t = Find(texture);
+  if (!t || !argb || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t(x) + width > t->width ||
+      int64_t(y) + height > t->height || pitch < uint32_t(width) * 4)
+    return false;
+  const auto* source = static_cast<const uint8_t*>(argb);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(t->pixels.data() + size_t(y + row) * t->width + size_t(x), source + size_t(row) * pitch,
+                size_t(width) * 4);
+  MarkDirty(*t, x, y, x + width, y + height);
+  return true;
+}
+
+bool CEngineTextureManager::ReadPixels(TextureHandle texture, void* argb, uint32_t pitch) const {
+  const Texture* t = Find(texture);
+  if (!t || !argb || pitch < t->width * 4) return false;
+  auto* target = static_cast<uint8_t*>(argb);
+  for (uint32_t row = 0; row < t->height; ++row)
+    std::memcpy(target + size_t(row) * pitch, t->pixels.data() + size_t(row) * t->width, size_t(t->width) * 4);
+  return true;
+}
+
+}  // namespace NSkarnel

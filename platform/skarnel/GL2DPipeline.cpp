@@ -1,0 +1,219 @@
+#include "skarnel/GL2DPipeline.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include "skarnel/DrawContext.h"
+
+namespace NSkarnel {
+namespace {
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in uint aMode;
+uniform vec2 uScale;
+out vec2 vUV;
+out vec4 vColour;
+flat out uint vMode;
+void main() {
+  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
+  vUV = aUV;
+  vColour = aColour;
+  vMode = aMode;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColour;
+flat in uint vMode;
+uniform sampler2D uTexture;
+out vec4 oColour;
+void main() {
+  if ((vMode & 3u) == 0u) {
+    oColour = vColour;
+    return;
+  }
+  vec4 t = textureLod(uTexture, vUV, 0.0);
+  bool modulate = (vMode & 4u) != 0u;
+  vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
+  float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
+  oColour = vec4(rgb, a);
+}
+)";
+
+void ApplyBlend(uint32_t blend) {
+  switch (blend) {
+    case 0: glDisable(GL_BLEND); break;
+    case 2:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      break;
+    default:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+  }
+}
+}  // namespace
+
+bool CGL2DPipeline::Ready() {
+  if (!m_objects.Ready("2D", kVertexShader, kFragmentShader)) return false;
+  if (m_serial != m_objects.Serial()) {
+    // A new device: what was made on the old one went with it.
+    m_atlas.Abandon();
+    m_white = 0;
+    m_serial = m_objects.Serial();
+  }
+  if (!m_objects.HasArrays()) {
+    m_objects.BindArrays();
+    m_vboCapacity = m_iboCapacity = 0;
+    const GLsizei stride = sizeof(SVertex2D);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, u)));
+    // ARGB words are B, G, R, A bytes in memory: the BGRA size reads them as red, green, blue, alpha.
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(SVertex2D, argb)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
+  }
+  if (!m_white) {
+    const uint32_t white = 0xFFFFFFFFu;
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  return true;
+}
+
+void CGL2DPipeline::Release() {
+  if (m_serial != 0 && m_serial == DeviceSerial() && MakeDeviceCurrent()) {
+    if (m_white) glDeleteTextures(1, &m_white);
+    m_atlas.Clear();
+  } else {
+    m_atlas.Abandon();
+  }
+  m_white = 0;
+  m_serial = 0;
+  m_objects.Release();
+}
+
+unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& textures, float transform[4]) {
+  transform[0] = transform[1] = 1.0f;
+  transform[2] = transform[3] = 0.0f;
+  CEngineTextureManager::Texture* t = handle ? textures.Find(handle) : nullptr;
+  if (!t) return m_white;
+  if (CGLAtlas::Fits(*t)) {
+    CGLAtlas::SPlace place;
+    if (m_atlas.Place(handle, *t, m_serial, place)) {
+      const float page = float(CGLAtlas::kPageSize);
+      transform[0] = float(t->width) / page;
+      transform[1] = float(t->height) / page;
+      transform[2] = float(place.x) / page;
+      transform[3] = float(place.y) / page;
+      return place.page;
+    }
+  }
+  if (!t->deviceId || t->deviceSerial != m_serial) {
+    glGenTextures(1, &t->deviceId);
+    t->deviceSerial = m_serial;
+    glBindTexture(GL_TEXTURE_2D, t->deviceId);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t->width), GLsizei(t->height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 t->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t->dirtyX0 = t->dirtyX1 = 0;
+    return t->deviceId;
+  }
+  if (t->dirtyX0 < t->dirtyX1) {
+    glBindTexture(GL_TEXTURE_2D, t->deviceId);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(t->width));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, t->dirtyX0, t->dirtyY0, t->dirtyX1 - t->dirtyX0, t->dirtyY1 - t->dirtyY0,
+                    GL_BGRA, GL_UNSIGNED_BYTE,
+                    t->pixels.data() + size_t(t->dirtyY0) * t->width + size_t(t->dirtyX0));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    t->dirtyX0 = t->dirtyX1 = 0;
+  }
+  return t->deviceId;
+}
+
+uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector<uint32_t>& indices,
+                             const std::vector<SRun2D>& runs, int width, int height, CEngineTextureManager& textures) {
+  const bool ready = Ready();
+  // Device copies of released textures go first, while their device is the current one.
+  auto& dead = textures.DeadDeviceTextures();
+  for (const auto& d : dead)
+    if (ready && d.serial == m_serial) glDeleteTextures(1, &d.id);
+  dead.clear();
+  if (!ready || indices.empty() || width <= 0 || height <= 0) return 0;
+
+  // Each run's device texture, with its coordinates moved there; neighbouring runs on the
+  // same device texture and blend become one draw call.
+  struct SCall {
+    unsigned texture;
+    uint32_t blend, firstIndex, indexCount;
+  };
+  std::vector<SCall> calls;
+  for (const SRun2D& run : runs) {
+    if (run.indexCount == 0) continue;
+    float tr[4];
+    const unsigned texture = Prepare(run.texture, textures, tr);
+    if (tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f)
+      for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
+        vertices[i].u = tr[2] + vertices[i].u * tr[0];
+        vertices[i].v = tr[3] + vertices[i].v * tr[1];
+      }
+    if (!calls.empty() && calls.back().blend == run.blend &&
+        (calls.back().texture == texture || run.texture == 0) &&
+        calls.back().firstIndex + calls.back().indexCount == run.firstIndex) {
+      calls.back().indexCount += run.indexCount;
+      continue;
+    }
+    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount});
+  }
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  CGLProgram& program = m_objects.Program();
+  program.Use();
+  glUniform2f(program.Uniform("uScale"), 2.0f / float(width), 2.0f / float(height));
+  m_objects.BindArrays();
+  const size_t vertexBytes = vertices.size() * sizeof(SVertex2D);
+  // A fresh store each pass, so the driver never waits for the previous frame's draws.
+  if (vertexBytes > m_vboCapacity) m_vboCapacity = vertexBytes * 2;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vboCapacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes), vertices.data());
+  const size_t indexBytes = indices.size() * sizeof(uint32_t);
+  if (indexBytes > m_iboCapacity) m_iboCapacity = indexBytes * 2;
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_iboCapacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices.data());
+
+  glActiveTexture(GL_TEXTURE0);
+  for (const SCall& c : calls) {
+    glBindTexture(GL_TEXTURE_2D, c.texture);
+    ApplyBlend(c.blend);
+    glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  ResetDrawState();
+  return uint32_t(calls.size());
+}
+
+}  // namespace NSkarnel

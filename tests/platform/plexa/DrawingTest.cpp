@@ -1,0 +1,96 @@
+// The 2D library drawing through the engine under the offscreen driver: screens from text,
+// pictures, text and clipping, read back pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include "plexa/ArchiveManager.h"
+#include "plexa/DrawableFactory.h"
+#include "plexa/PlexaFile.h"
+#include "plexa/TextBoxEx.h"
+#include "support/OffscreenEngine.h"
+#include "support/TempTree.h"
+
+using namespace NPlexa;
+
+namespace {
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(engine.Ready());
+    // A checker picture of 64 x 64: red and blue quarters.
+    NYor::CImage picture(64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) picture.At(x, y) = ((x < 32) == (y < 32)) ? 0xFFFF0000u : 0xFF0000FFu;
+    std::filesystem::create_directories(data / "images");
+    ASSERT_TRUE(NYor::SavePng(picture, (data / "images/checker.png").string()));
+    g_pArchiveMgr->SetDiscFolder(data.Root().string());
+    g_pArchiveMgr->EnableDiscSearch(true);
+    CPlexaFile::ClearCache();
+  }
+  void TearDown() override { g_pArchiveMgr->Reset(); }
+
+  CDrawable* Load(const std::string& text) {
+    CPlexaFile file;
+    EXPECT_TRUE(file.Parse(text, "test.screen")) << file.LastError();
+    CDrawable* d = g_pDrawableFab->CreateFromFile(nullptr, file);
+    if (d) d->Create();
+    return d;
+  }
+
+  TempTree data{"drawing"};
+  OffscreenEngine engine{320, 240};
+  TestClient client{320, 240};
+};
+}  // namespace
+
+TEST_F(Drawing, FillsPicturesAndClipping) {
+  CDrawable* screen = Load(
+      "CScreen TEST 0 0 320 240\n"
+      "\tCDrawable Fill 10 10 50 40 color=0xFF00FF00\n"
+      "\tCStatic Picture 100 10 64 64 image=images/checker.png\n"
+      "\tCStatic Half 180 10 32 32 image=images/checker.png\n"
+      "\tCDrawable Clip 10 100 40 40 color=0xFF404040\n"
+      "\t\tCDrawable Inner 20 20 60 60 color=0xFFFFFFFF\n"
+      "\tCDrawable Hidden 250 10 40 40 color=0xFFFFFF00 hidden\n");
+  ASSERT_NE(screen, nullptr);
+  engine.Frame(client);
+  auto shot = engine.Snapshot("/tmp/plexa_drawing.png");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ColourNear(shot->At(30, 30), 0xFF00FF00));
+  EXPECT_TRUE(ColourNear(shot->At(9, 30), 0xFF000000));
+  // The picture in its size: red top-left quarter, blue top-right.
+  EXPECT_TRUE(ColourNear(shot->At(110, 20), 0xFFFF0000));
+  EXPECT_TRUE(ColourNear(shot->At(150, 20), 0xFF0000FF));
+  // Stretched into 32 x 32: the quarters halve.
+  EXPECT_TRUE(ColourNear(shot->At(184, 14), 0xFFFF0000));
+  EXPECT_TRUE(ColourNear(shot->At(206, 14), 0xFF0000FF));
+  // A child is clipped to its parent.
+  EXPECT_TRUE(ColourNear(shot->At(45, 135), 0xFFFFFFFF));
+  EXPECT_TRUE(ColourNear(shot->At(55, 135), 0xFF000000));
+  EXPECT_TRUE(ColourNear(shot->At(260, 20), 0xFF000000));
+  screen->Destroy();
+}
+
+TEST_F(Drawing, TextStaysInsideItsBox) {
+  CDrawable* screen = Load(
+      "CScreen TEST 0 0 320 240\n"
+      "\tCTextBoxEx Text 10 10 120 40 textcolor=0xFFFFFFFF color=0xFF202020\n");
+  ASSERT_NE(screen, nullptr);
+  auto* text = static_cast<CTextBoxEx*>(g_pDrawableFab ? screen->FindChild("Text") : nullptr);
+  text->SetText(u"The harbour master weighs every barrel twice before the fleet may sail <col:FFFF0000>red");
+  engine.Frame(client);
+  auto shot = engine.Snapshot("/tmp/plexa_text.png");
+  ASSERT_TRUE(shot);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const uint32_t c = shot->At(x, y) & 0xFFFFFF;
+      const bool lit = ((c >> 16) & 0xFF) > 0x80;
+      const bool in = x >= 10 && x < 130 && y >= 10 && y < 50;
+      if (lit) (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(text->GetTextHeight(), 40);
+  screen->Destroy();
+}

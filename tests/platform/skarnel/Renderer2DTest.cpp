@@ -1,0 +1,153 @@
+// The 2D renderer and the texture manager on the OpenGL device under the offscreen driver:
+// exact pixels, clipping, lines, blend modes, atlas pages without bleeding, large textures,
+// changed pixels and the number of draw calls.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
+#include "win/Window.h"
+#include "yor/Yor.h"
+
+using namespace NSkarnel;
+
+namespace {
+class Renderer2DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    support::StartVideo();
+    UseNullDevice(false);
+    ASSERT_EQ(EnterSkarnel(1, 2, 1, 0, nullptr, &renderer, &r2d, nullptr, &textures, nullptr, nullptr, 1), 1);
+    window = support::CreateHiddenWindow(128, 96);
+    ASSERT_TRUE(support::CreateDeviceOn(renderer, window, 128, 96));
+  }
+  void TearDown() override {
+    ExitSkarnel();
+    win::DestroyWindow(window);
+  }
+  TextureHandle Solid(uint32_t w, uint32_t h, uint32_t argb) {
+    TextureDesc d;
+    d.width = w;
+    d.height = h;
+    TextureHandle t = textures->CreateTexture("solid", kTextureKindPicture, d);
+    std::vector<uint32_t> pixels(size_t(w) * h, argb);
+    EXPECT_TRUE(textures->WritePixels(t, pixels.data(), w * 4));
+    return t;
+  }
+  // One frame drawn by `draw` on black; its pixels.
+  template <class F>
+  std::unique_ptr<NYor::CImage> Frame(F draw) {
+    const float depth = 1.0f;
+    renderer->BeginScene();
+    renderer->Clear(kClearTarget, 0, nullptr, 0xFF000000u, &depth, 0);
+    r2d->Begin2D();
+    draw();
+    r2d->End2D();
+    renderer->EndScene();
+    const std::string path = ::testing::TempDir() + "/r2d.png";
+    EXPECT_TRUE(renderer->GetPictureWriter()->Save(kPicturePng, 100, path.c_str()));
+    return NYor::LoadImageFile(path);
+  }
+  uint32_t Rgb(const NYor::CImage& i, int x, int y) { return i.At(x, y) & 0xFFFFFFu; }
+
+  IRenderer* renderer = nullptr;
+  IRenderer2D* r2d = nullptr;
+  ITextureManager* textures = nullptr;
+  win::HWND window = nullptr;
+};
+}  // namespace
+
+TEST_F(Renderer2DTest, PicturesLandOnExactPixelsWithoutBleedingFromTheirAtlasNeighbours) {
+  const TextureHandle green = Solid(4, 4, 0xFF00FF00u), red = Solid(4, 4, 0xFFFF0000u);
+  auto shot = Frame([&] {
+    r2d->SetTexture(green);
+    r2d->DrawRect(FRect{10, 10, 42, 42});  // 4 x 4 stretched eightfold
+    r2d->SetTexture(red);
+    r2d->Blit(50, 10);
+  });
+  for (int i = 10; i < 42; ++i) {
+    EXPECT_EQ(Rgb(*shot, i, 10), 0x00FF00u) << i;  // the top and left edges: no neighbour mixed in
+    EXPECT_EQ(Rgb(*shot, 41, i), 0x00FF00u) << i;
+  }
+  EXPECT_EQ(Rgb(*shot, 42, 20), 0u);
+  EXPECT_EQ(Rgb(*shot, 50, 10), 0xFF0000u);
+  EXPECT_EQ(Rgb(*shot, 53, 13), 0xFF0000u);
+  EXPECT_EQ(Rgb(*shot, 54, 13), 0u);
+  EXPECT_EQ(r2d->GetFrameStats().batches, 1u);
+}
+
+TEST_F(Renderer2DTest, ClippingLinesAndBlendModes) {
+  auto shot = Frame([&] {
+    r2d->SetDrawMode(kDrawFlat);
+    r2d->EnableClipping(true);
+    r2d->SetClipRect(win::RECT{20, 20, 30, 30});
+    r2d->SetColor(0xFFFFFFFFu);
+    r2d->DrawRect(FRect{0, 0, 100, 100});
+    r2d->EnableClipping(false);
+    const FPoint line[2] = {{40, 50}, {60, 50}};
+    r2d->DrawLineList(line, 2, 1.0f);
+    r2d->SetColor(0x80FF0000u);
+    r2d->DrawRect(FRect{70, 10, 80, 20});  // half red over black
+    r2d->SetBlendMode(kBlendCopy);
+    r2d->DrawRect(FRect{90, 10, 100, 20});  // red replaces whatever alpha says
+    r2d->SetBlendMode(kBlendAdd);
+    r2d->SetColor(0xFF0000FFu);
+    r2d->DrawRect(FRect{90, 10, 100, 20});  // blue added to it
+  });
+  EXPECT_EQ(Rgb(*shot, 20, 20), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(*shot, 29, 29), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(*shot, 30, 25), 0u);  // right and bottom edges are outside the clip
+  EXPECT_EQ(Rgb(*shot, 19, 25), 0u);
+  EXPECT_EQ(Rgb(*shot, 40, 50), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(*shot, 60, 50), 0xFFFFFFu);  // both ends of a line
+  EXPECT_EQ(Rgb(*shot, 50, 49), 0u);
+  EXPECT_EQ(Rgb(*shot, 50, 51), 0u);
+  EXPECT_NEAR(int(Rgb(*shot, 75, 15) >> 16), 128, 2);
+  EXPECT_EQ(Rgb(*shot, 95, 15), 0xFF00FFu);
+}
+
+TEST_F(Renderer2DTest, LargeTexturesChangedPixelsAndANewDevice) {
+  const TextureHandle big = Solid(600, 20, 0xFF3060C0u), small = Solid(8, 8, 0xFF00FF00u);
+  auto draw = [&] {
+    r2d->SetTexture(big);
+    r2d->Blit(0, 0);
+    r2d->SetTexture(small);
+    r2d->Blit(10, 40);
+  };
+  auto shot = Frame(draw);
+  EXPECT_EQ(Rgb(*shot, 100, 10), 0x3060C0u);
+  // Pixels written after the first draw show in the next one.
+  const std::vector<uint32_t> white(4, 0xFFFFFFFFu);
+  ASSERT_TRUE(textures->WriteRect(small, 2, 2, 2, 2, white.data(), 8));
+  ASSERT_TRUE(textures->WriteRect(big, 100, 5, 2, 2, white.data(), 8));
+  shot = Frame(draw);
+  EXPECT_EQ(Rgb(*shot, 12, 42), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(*shot, 11, 41), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 100, 5), 0xFFFFFFu);
+  // A new device remakes every device copy from the pixels kept in memory.
+  PresentationParameters params;
+  params.width = 128;
+  params.height = 96;
+  params.window = window;
+  ASSERT_TRUE(renderer->CreateDevice(1, window, &params, 0, 0, 0));
+  shot = Frame(draw);
+  EXPECT_EQ(Rgb(*shot, 12, 42), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(*shot, 50, 10), 0x3060C0u);
+  // Refused descriptions and pitches.
+  TextureDesc wide;
+  wide.width = kMaxTextureSide + 1;
+  wide.height = 1;
+  bool refused = false;
+  try {
+    textures->CreateTexture("x", 2, wide);
+  } catch (IBaseException* e) {
+    e->Release();
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(textures->WritePixels(small, white.data(), 8 * 4 - 1));
+  textures->ReleaseTexture(small);
+  EXPECT_FALSE(textures->IsValid(small));
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "Frontend2D/Drawables/GenericDialog.h"
+#include "InterfaceFixture.h"
+#include "plexa/Button.h"
+#include "plexa/TextBoxEx.h"
+
+namespace {
+class GenericDialogTest : public InterfaceTest {};
+}  // namespace
+
+TEST_F(GenericDialogTest, HeightsSnapToTheStepsOfTheVariant) {
+  CGenericDialog dialog;
+  dialog.Setup(nullptr);
+  struct {
+    int asked, applied;
+  } cases[] = {{200, 241}, {181, 181}, {100, 181}, {241, 241}, {242, 301}, {500, 541}, {900, 541}};
+  for (const auto& c : cases) {
+    dialog.SetHeight(c.asked);
+    EXPECT_EQ(dialog.GetScreen()->Height(), c.applied) << c.asked;
+  }
+  dialog.Close();
+}
+
+TEST_F(GenericDialogTest, ButtonsAreSpreadOverTheBarAndAnEmptyCaptionHidesItsPlank) {
+  CGenericDialog dialog;
+  dialog.Setup(nullptr);
+  dialog.SetCaption(u"");
+  EXPECT_FALSE(FindAnyControl("AGD_CaptionBg")->IsVisible());
+  dialog.SetCaption(u"Harbour master");
+  EXPECT_TRUE(FindAnyControl("AGD_CaptionBg")->IsVisible());
+  int clicked = -1;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dialog.AddButton(1, u"Yes", true, [&clicked, i] { clicked = i; }), i);
+  EXPECT_EQ(dialog.AddButton(7, u"No", true, [] {}), CGenericDialog::kUnknownStyle);
+  ASSERT_EQ(dialog.ButtonBar()->Width(), 391);
+  for (int i = 0; i < 3; ++i) {
+    NPlexa::CButton* b = dialog.GetButton(i);
+    EXPECT_EQ(b->Name(), "AGD_Btn_0" + std::to_string(i));
+    EXPECT_EQ(b->Pos().x, i * 130 + (130 - b->Width()) / 2);
+  }
+  EXPECT_EQ(dialog.GetButton(256 + 1), dialog.GetButton(1));
+  dialog.GetButton(1)->Click();
+  EXPECT_EQ(clicked, 1);
+  dialog.Close();
+}
+
+TEST_F(GenericDialogTest, ALongTextScrollsOnceAndAShortOneDoesNot) {
+  CGenericDialog dialog;
+  dialog.Setup(nullptr);
+  dialog.AddButton(1, u"Ok", true, [] {});
+  dialog.SetText(u"Fair winds.");
+  dialog.UpdateSize();
+  EXPECT_FALSE(dialog.IsTextScrolling());
+  std::u16string longText;
+  for (int i = 0; i < 30; ++i) longText += u"The fleet waits in the harbour for the trade winds to turn. ";
+  dialog.SetText(longText);
+  dialog.UpdateSize();
+  ASSERT_TRUE(dialog.IsTextScrolling());
+  EXPECT_EQ(dialog.TextBox()->Name(), "Entry_1_");
+  dialog.UpdateSize();  // on again: still one row
+  EXPECT_EQ(dialog.Entries().size(), 1u);
+  EXPECT_TRUE(FindAnyControl("AGD_Scrollbar")->IsVisible());
+  // The height follows the content when asked to.
+  dialog.SetAutoHeight(true);
+  dialog.SetText(u"Short again.");
+  dialog.ClearButtons();
+  EXPECT_FALSE(dialog.IsTextScrolling());
+  dialog.Close();
+}
+
+TEST_F(GenericDialogTest, TheSharedButtonBarLivesWhileAnyDialogHoldsIt) {
+  auto first = std::make_unique<CGenericDialog>();
+  auto second = std::make_unique<CGenericDialog>();
+  first->SetupCopy("MsgBox_1_", nullptr);
+  second->SetupCopy("MsgBox_2_", nullptr);
+  NPlexa::CDrawable* bar = Window().FindDrawable(CGenericDialog::kButtonBarScreen);
+  ASSERT_NE(bar, nullptr);
+  first->Close();
+  EXPECT_EQ(Window().FindDrawable(CGenericDialog::kButtonBarScreen), bar);
+  EXPECT_EQ(second->AddButton(2, u"Sail", true, [] {}), 0);
+  second->Close();
+  EXPECT_EQ(Window().FindDrawable(CGenericDialog::kButtonBarScreen), nullptr);
+}

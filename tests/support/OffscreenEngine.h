@@ -1,0 +1,89 @@
+#pragma once
+// The engine on a hidden window under SDL's offscreen driver, with the 2D library drawing
+// through it: tests draw a game state's window for real and read the pixels back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "plexa/ContextObject.h"
+#include "plexa/EngineLink.h"
+#include "plexa/SkarnelClient.h"
+#include "skarnel/Skarnel.h"
+#include "support/DeviceWindow.h"
+#include "win/Window.h"
+#include "yor/Yor.h"
+
+class OffscreenEngine {
+ public:
+  OffscreenEngine(int width, int height) : m_width(width), m_height(height) {
+    support::StartVideo();
+    NSkarnel::UseNullDevice(false);
+    if (NSkarnel::EnterSkarnel(1, 2, 1, 0, nullptr, &m_renderer, &m_renderer2D, nullptr, &m_textures, nullptr,
+                               nullptr, 1) != 1)
+      return;
+    m_window = support::CreateHiddenWindow(width, height);
+    m_ready = support::CreateDeviceOn(m_renderer, m_window, width, height);
+    NPlexa::SetEngine(m_renderer2D, m_textures);
+  }
+  ~OffscreenEngine() {
+    NPlexa::SetEngine(nullptr, nullptr);
+    NSkarnel::ExitSkarnel();
+    if (m_window) win::DestroyWindow(m_window);
+  }
+  bool Ready() const { return m_ready; }
+  NSkarnel::IRenderer2D* Renderer2D() const { return m_renderer2D; }
+  NSkarnel::ITextureManager* Textures() const { return m_textures; }
+
+  // One frame of the state's window on a cleared back buffer.
+  void Frame(NPlexa::CSkarnelClient& client, uint32_t clearColour = 0xFF000000u) {
+    const float depth = 1.0f;
+    m_renderer->BeginScene();
+    m_renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, clearColour, &depth, 0);
+    client.Render();
+    m_renderer->EndScene();
+    m_renderer->Present(nullptr, nullptr, nullptr);
+  }
+  // The last frame, losslessly.
+  std::unique_ptr<NYor::CImage> Snapshot(const std::string& savePng = "") {
+    const std::string path = savePng.empty() ? (std::filesystem::path(::testing::TempDir()) /
+                                                ("frame_" + std::to_string(::getpid()) + ".png"))
+                                                   .string()
+                                             : savePng;
+    if (!m_renderer->GetPictureWriter()->Save(NSkarnel::kPicturePng, 100, path.c_str())) return nullptr;
+    auto image = NYor::LoadImageFile(path);
+    if (savePng.empty()) std::filesystem::remove(path);
+    return image;
+  }
+
+ private:
+  int m_width, m_height;
+  NSkarnel::IRenderer* m_renderer = nullptr;
+  NSkarnel::IRenderer2D* m_renderer2D = nullptr;
+  NSkarnel::ITextureManager* m_textures = nullptr;
+  win::HWND m_window = nullptr;
+  bool m_ready = false;
+};
+
+// A game state for tests: its window drawn at the display size, made the current context.
+class TestClient : public NPlexa::CW32SkarnelClient {
+ public:
+  TestClient(int width, int height) {
+    OnSizeChange(width, height);
+    NPlexa::CContextObject::SetContext(this);
+  }
+};
+
+// Colour channels within a tolerance (filtering and blending round).
+inline ::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance = 6) {
+  for (int shift : {16, 8, 0}) {
+    const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
+    if (std::abs(a - e) > tolerance)
+      return ::testing::AssertionFailure() << std::hex << "0x" << (actual & 0xFFFFFF) << " is not near 0x"
+                                           << (expected & 0xFFFFFF);
+  }
+  return ::testing::AssertionSuccess();
+}

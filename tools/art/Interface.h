@@ -1,0 +1,19 @@
+#pragma once
+// The interface's placeholder pictures: the icon sheet with one animation script per icon of
+// the interface icon table, dialog and panel backgrounds, button faces and tab medallions.
+// Everything is written below a data folder ("images/interface/", "scripts/").
+
+#include <filesystem>
+
+#include "Canvas.h"
+
+// Size of one icon frame.
+constexpr int kIconSize = 28;
+
+// The icon sheet: one row per distinct icon name, frames side by side.
+void WriteIconArt(const std::filesystem::path& data);
+void WritePanelArt(const std::filesystem::path& data);
+
+// Shared by both: a layer drawn with a dark outline and a soft shadow, so it stands on wood and
+// on parchment alike.
+CCanvas Outlined(const CCanvas& layer, const SColor& outline, double shadow);

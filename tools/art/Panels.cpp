@@ -1,0 +1,173 @@
+// Backgrounds and faces of the interface: a parchment dialog in a wooden frame with brass
+// corners, a caption plank, wooden button faces in four looks (normal, pressed, highlighted,
+// disabled), round brass tab medallions and the dark wood of panels. The stretchable ones are
+// drawn to be cut into nine parts (corners kept, edges and middle stretched).
+
+#include <cmath>
+#include <functional>
+
+#include "Interface.h"
+#include "Shapes.h"
+
+namespace {
+const SColor kWoodDark = Rgb(74, 44, 22);
+const SColor kWood = Rgb(124, 80, 42);
+const SColor kWoodLight = Rgb(168, 116, 64);
+const SColor kBrass = Rgb(214, 168, 76);
+const SColor kBrassLight = Rgb(250, 222, 150);
+const SColor kBrassDark = Rgb(130, 90, 30);
+const SColor kParchment = Rgb(240, 224, 184);
+const SColor kParchmentDark = Rgb(206, 180, 128);
+
+std::vector<SPoint> Rect(double l, double t, double r, double b) { return {{l, t}, {r, t}, {r, b}, {l, b}}; }
+
+// Rounded rectangle contour.
+std::vector<SPoint> Rounded(double l, double t, double r, double b, double radius) {
+  std::vector<SPoint> out;
+  const SPoint corners[4] = {{r - radius, t + radius}, {r - radius, b - radius}, {l + radius, b - radius}, {l + radius, t + radius}};
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i <= 6; ++i) {
+      const double a = -kPi / 2 + (c + i / 6.0) * kPi / 2;
+      out.push_back({corners[c].x + radius * Cos(a), corners[c].y + radius * Sin(a)});
+    }
+  return out;
+}
+
+// Wood with its grain running along x; shade darkens (< 0) or lightens (> 0).
+// The band between an outer and an inner contour, painted over what is there.
+void Band(CCanvas& c, const std::vector<SPoint>& outer, const std::vector<SPoint>& inner, const Paint& paint) {
+  CCanvas band(c.Width(), c.Height());
+  band.Fill({outer}, paint);
+  band.Erase({inner});
+  c.Composite(band, 0, 0);
+}
+void Band(CCanvas& c, const std::vector<SPoint>& outer, const std::vector<SPoint>& inner, const SColor& colour) {
+  Band(c, outer, inner, Paint([colour](double, double) { return colour; }));
+}
+
+Paint WoodPaint(const SColor& base, double shade) {
+  return [base, shade](double x, double y) {
+    const double grain = Sin(y * 0.9 + 2.2 * Sin(x * 0.045 + y * 0.11)) * 0.5 + 0.5;
+    const double streak = Sin(x * 0.013 + y * 0.7) * 0.5 + 0.5;
+    SColor c = Mix(Mix(base, kWoodDark, 0.35 * grain), kWoodLight, 0.18 * streak);
+    return shade >= 0 ? Mix(c, Rgb(255, 236, 200), shade) : Mix(c, Rgb(0, 0, 0), -shade);
+  };
+}
+
+Paint ParchmentPaint(double width, double height) {
+  return [width, height](double x, double y) {
+    // Darker towards the edges, with a faint mottling.
+    const double dx = std::abs(x / width - 0.5) * 2, dy = std::abs(y / height - 0.5) * 2;
+    const double edge = Smoothstep(0.55, 1.0, std::max(dx, dy));
+    const double mottle = Sin(x * 0.31 + Sin(y * 0.23) * 2) * Sin(y * 0.27 + Sin(x * 0.19) * 2) * 0.5 + 0.5;
+    return Mix(Mix(kParchment, kParchmentDark, 0.25 * edge), kParchmentDark, 0.12 * mottle);
+  };
+}
+
+Paint BrassPaint(double extent) {
+  return [extent](double x, double y) {
+    const double t = (x + y) / (2 * extent);
+    return t < 0.5 ? Mix(kBrassLight, kBrass, t * 2) : Mix(kBrass, kBrassDark, (t - 0.5) * 2);
+  };
+}
+
+void Rivet(CCanvas& c, double x, double y, double r) {
+  c.Fill({Ellipse(x + 0.8, y + 0.8, r, r, 20)}, Rgb(0, 0, 0, 0.4));
+  c.Fill({Ellipse(x, y, r, r, 20)}, [x, y, r](double px, double py) {
+    return Mix(kBrassLight, kBrassDark, Smoothstep(-r, r, (px - x) + (py - y)));
+  });
+}
+
+// A wooden frame of the thickness around an inner fill, with a light and a dark bevel.
+void Frame(CCanvas& c, double thickness, const Paint& inner, double radius) {
+  const double w = c.Width(), h = c.Height();
+  c.Fill({Rounded(0, 0, w, h, radius)}, WoodPaint(kWood, 0));
+  Band(c, Rounded(0, 0, w, h, radius), Rounded(1, 1, w - 1, h - 1, radius), Rgb(30, 16, 6));
+  c.Fill({Rect(2, 2, w - 2, 3)}, Rgb(255, 230, 180, 0.35));
+  c.Fill({Rect(thickness - 2, thickness - 2, w - thickness + 2, h - thickness + 2)}, kBrassDark);
+  c.Fill({Rect(thickness - 1, thickness - 1, w - thickness + 1, h - thickness + 1)}, kBrass);
+  c.Fill({Rect(thickness, thickness, w - thickness, h - thickness)}, inner);
+}
+
+CCanvas DialogBackground() {
+  CCanvas c(96, 96);
+  Frame(c, 9, ParchmentPaint(96, 96), 6);
+  for (double x : {5.0, 91.0})
+    for (double y : {5.0, 91.0}) Rivet(c, x, y, 2.6);
+  return c;
+}
+
+CCanvas PageBackground() {
+  CCanvas c(96, 96);
+  c.Fill({Rounded(0, 0, 96, 96, 4)}, ParchmentPaint(96, 96));
+  Band(c, Rounded(0, 0, 96, 96, 4), Rounded(1.5, 1.5, 94.5, 94.5, 3), kWoodDark);
+  return c;
+}
+
+CCanvas PanelBackground() {
+  CCanvas c(64, 64);
+  c.Fill({Rounded(0, 0, 64, 64, 5)}, WoodPaint(kWoodDark, -0.1));
+  Band(c, Rounded(0, 0, 64, 64, 5), Rounded(2, 2, 62, 62, 4), BrassPaint(64));
+  return c;
+}
+
+CCanvas CaptionBar() {
+  CCanvas c(96, 30);
+  c.Fill({Rounded(0, 0, 96, 30, 8)}, WoodPaint(kWoodDark, 0.05));
+  Band(c, Rounded(0, 0, 96, 30, 8), Rounded(2, 2, 94, 28, 7), BrassPaint(48));
+  c.Fill({Rect(10, 4, 86, 5)}, Rgb(255, 240, 200, 0.3));
+  return c;
+}
+
+// The looks of a button face, one row each: normal, pressed, highlighted, disabled.
+CCanvas ButtonFaces(int width, int height, double radius) {
+  CCanvas sheet(width, height * 4);
+  for (int look = 0; look < 4; ++look) {
+    CCanvas face(width, height);
+    const double w = width, h = height;
+    const double shade = look == 1 ? -0.25 : look == 2 ? 0.18 : 0;
+    face.Fill({Rounded(0, 0, w, h, radius)}, look == 3 ? Paint([](double, double) { return Rgb(120, 112, 100); })
+                                                        : WoodPaint(kWood, shade));
+    const Paint rim = look == 3 ? Paint([](double, double) { return Rgb(90, 86, 80); }) : BrassPaint(w);
+    Band(face, Rounded(0, 0, w, h, radius), Rounded(2, 2, w - 2, h - 2, std::max(radius - 1.5, 1.0)), rim);
+    if (look == 1)
+      face.Fill({Rect(3, 3, w - 3, 5)}, Rgb(0, 0, 0, 0.35));
+    else
+      face.Fill({Rect(4, 3, w - 4, 4)}, Rgb(255, 240, 210, look == 2 ? 0.55 : 0.3));
+    sheet.Composite(face, 0, look * height);
+  }
+  return sheet;
+}
+
+// Round brass medallions for the tabs, one row per look.
+CCanvas TabMedallions(int size) {
+  CCanvas sheet(size, size * 4);
+  const double c = size / 2.0, r = size / 2.0 - 1;
+  for (int look = 0; look < 4; ++look) {
+    CCanvas m(size, size);
+    m.Fill({Ellipse(c + 1, c + 1.5, r, r, 48)}, Rgb(0, 0, 0, 0.45));
+    const Paint rim = look == 3 ? Paint([](double, double) { return Rgb(128, 124, 116); }) : BrassPaint(size);
+    m.Fill({Ellipse(c, c, r, r, 48)}, rim);
+    const SColor centre = look == 1 ? Rgb(120, 28, 24) : look == 2 ? Rgb(70, 50, 36) : look == 3 ? Rgb(76, 74, 70) : Rgb(52, 34, 20);
+    m.Fill({Ellipse(c, c, r - 4, r - 4, 48)}, [c, r, centre](double, double y) {
+      return Mix(Mix(centre, Rgb(255, 255, 255), 0.12), centre, Smoothstep(-r, r, (y - c) * 1.2));
+    });
+    if (look == 2) Band(m, Ellipse(c, c, r - 4, r - 4, 48), Ellipse(c, c, r - 5.5, r - 5.5, 48), Rgb(255, 230, 150, 0.8));
+    sheet.Composite(m, 0, look * size);
+  }
+  return sheet;
+}
+}  // namespace
+
+void WritePanelArt(const std::filesystem::path& data) {
+  const auto folder = data / "images/interface";
+  std::filesystem::create_directories(folder);
+  auto save = [&](const char* name, const CCanvas& c) { c.SavePng((folder / name).string(), true); };
+  save("dialog_bg.yor", DialogBackground());
+  save("page_bg.yor", PageBackground());
+  save("panel_bg.yor", PanelBackground());
+  save("caption_bg.yor", CaptionBar());
+  save("button.yor", ButtonFaces(120, 30, 6));
+  save("button_short.yor", ButtonFaces(48, 34, 6));
+  save("tab_button.yor", TabMedallions(44));
+}
