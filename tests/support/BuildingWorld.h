@@ -27,6 +27,8 @@ class CBuildingWorld : public CTraderWorld, public ITownView, public IBuildingEv
   };
 
   CBuildingWorld() {
+    // The same towns whichever tests ran before.
+    GetWelt().GetRandom().Seed(2024);
     NBuildings::LoadBuildingCosts();
     GetTownBuildingServices().Connect();
     SetBuildingSeams({this, this, nullptr});
@@ -81,6 +83,17 @@ class CBuildingWorld : public CTraderWorld, public ITownView, public IBuildingEv
     built.CompleteAllHouses();
     built.SetStateBits(NTownState::kStandardBuildings);
     return result;
+  }
+
+  // Life in a new-game town: `stock` barrels of every market goods and `settlers` settlers at
+  // the market, the merchant's enterprises staffed, the housing counted.
+  void BringToLife(const SNewTown& built, int32_t stock, int32_t settlers = 0) {
+    CStadt& town = *built.town.Get();
+    for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) town.AlterGoods(g, stock);
+    if (settlers) town.AlterGoods(NGoods::SIEDLER, settlers);
+    uint32_t pool = 10000;
+    FindKontor(built.merchant, built.town)->DistributeWorkers(pool, 1, 1);
+    town.RecountHousing();
   }
 
   // ITownView: a view that shows `shown`.

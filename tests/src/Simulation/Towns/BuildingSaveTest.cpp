@@ -144,3 +144,51 @@ TEST_F(BuildingSaves, ThousandsOfDamagedRecordsLoadOrAreRefused) {
         36161);
   }
 }
+
+// Older saves lack the farm link of a house (before 1005), the tree check (before 1010) and the
+// built-tower count (up to 1072): the link is the farm itself or unset, the tree check is set,
+// and every tower counts as built.
+TEST_F(BuildingSaves, OlderHouseTablesDeriveWhatTheyLack) {
+  CStadt& town = world.AddPlotTown(30);
+  CHouseList& houses = town.GetHouseList();
+  const CHouseHandle farm = houses.Add(CKontorHandle(), NGoods::ZUCKER, 40, 60, 1, town.GetHandle());
+  const CHouseHandle house = houses.Add(CKontorHandle(), kFirstResidential, 50, 80, 0, town.GetHandle());
+  for (int k = 0; k < 2; ++k) town.CreateBuilding(CHaendlerHandle(), kCannonTower, false);
+  houses.SetTreeCheck(0);
+  ASSERT_EQ(houses.GetTowers(), 2);
+  ASSERT_EQ(houses.GetBuiltTowers(), 0);
+  const std::vector<uint8_t> now = MemStream::SaveTwoPass([&](MemStream& s) { houses.Save(s); });
+
+  for (uint32_t version : {1004u, 1009u, 1072u, 1073u}) {
+    SCOPED_TRACE(version);
+    // The same table as that version wrote it.
+    std::vector<uint8_t> image;
+    const auto copy = [&](size_t from, size_t count) {
+      image.insert(image.end(), now.begin() + static_cast<std::ptrdiff_t>(from),
+                   now.begin() + static_cast<std::ptrdiff_t>(from + count));
+    };
+    const uint16_t capacity = static_cast<uint16_t>(now[0] | (now[1] << 8));
+    size_t at = 8 + 4 * size_t{capacity};
+    copy(0, at);
+    for (uint16_t i = 0; i < capacity; ++i) {
+      // A house in use: presence, handle, office, due, row, column, kind, state, then its link.
+      const bool inUse = now[at] == 1;
+      const size_t fields = inUse ? 17 : 5, link = inUse ? 4 : 0;
+      copy(at, fields + (version >= 1005 ? link : 0));
+      at += fields + link;
+    }
+    copy(at, now.size() - 2 - at);
+    if (version >= 1010) image.push_back(now[now.size() - 2]);
+    if (version > 1072) image.push_back(now.back());
+
+    CHouseList loaded;
+    MemStream in(image.data(), image.size());
+    loaded.Load(in, version);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(loaded.Get(farm)->GetLink(), farm);
+    EXPECT_EQ(loaded.Get(house)->GetLink(), CHouseHandle());
+    EXPECT_EQ(loaded.GetTreeCheck(), version < 1010 ? 1 : 0);
+    EXPECT_EQ(loaded.GetBuiltTowers(), version <= 1072 ? 2 : 0);
+    EXPECT_EQ(loaded.GetTowers(), 2);
+  }
+}

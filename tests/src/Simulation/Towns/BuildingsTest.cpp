@@ -285,3 +285,30 @@ TEST_F(Buildings, TearingDownAHouseLowersTheHousing) {
   town.TearDownHouse(church);
   EXPECT_NE(town.GetHouseList().Get(church), nullptr);
 }
+
+TEST_F(Buildings, MaterialsComeFromTheOfficeAndTheMarketMakesUpTheRest) {
+  CStadt& town = PlayerTown();
+  const CKontorHandle office = FindKontor(GetPlayerHandle(), town.GetHandle())->GetHandle();
+  town.AlterGoods(NGoods::HOLZ, 200);
+  town.AlterGoods(NGoods::LEHMZIEGEL, 200);
+  const uint8_t type = NGoods::RUM;
+  const int32_t wood = GetWood(type), bricks = GetBricks(type);
+  ASSERT_GT(wood, 2);
+  ASSERT_GT(bricks, 0);
+  const auto market = [&](uint8_t goods) { return town.GetGoods().GetUnits(goods); };
+  // An empty office: the market gives everything.
+  int32_t marketWood = market(NGoods::HOLZ), marketBricks = market(NGoods::LEHMZIEGEL);
+  town.TakeBuildMaterials(office, type);
+  EXPECT_EQ(marketWood - market(NGoods::HOLZ), wood);
+  EXPECT_EQ(marketBricks - market(NGoods::LEHMZIEGEL), bricks);
+  // Some wood in the office: it gives what it has, the market the rest; enough bricks there.
+  office.Get()->AddGoodsUnits(NGoods::HOLZ, 2);
+  office.Get()->AddGoodsUnits(NGoods::LEHMZIEGEL, bricks + 5);
+  marketWood = market(NGoods::HOLZ);
+  marketBricks = market(NGoods::LEHMZIEGEL);
+  town.TakeBuildMaterials(office, type);
+  EXPECT_EQ(office.Get()->GetUnits(NGoods::HOLZ), 0);
+  EXPECT_EQ(marketWood - market(NGoods::HOLZ), wood - 2);
+  EXPECT_EQ(office.Get()->GetUnits(NGoods::LEHMZIEGEL), 5);
+  EXPECT_EQ(market(NGoods::LEHMZIEGEL), marketBricks);
+}

@@ -145,12 +145,7 @@ TEST(TownPlots, AYearOfTownDaysKeepsTheCountersEqualToARecount) {
                                          {NGoods::BAUMWOLLE, NGoods::KLEIDUNG, NGoods::KAFFEE}};
   for (uint8_t k = 0; k < 3; ++k) {
     const CBuildingWorld::SNewTown built = world.AddNewGameTown(static_cast<uint8_t>(20 + k), goods[k], 3, k == 0);
-    CStadt& town = *built.town.Get();
-    for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) town.AlterGoods(g, 400);
-    town.AlterGoods(NGoods::SIEDLER, 500);
-    uint32_t pool = 10000;
-    FindKontor(built.merchant, built.town)->DistributeWorkers(pool, 1, 1);
-    town.RecountHousing();
+    world.BringToLife(built, 400, 500);
     CEventTownDay::Create(built.town);
     towns.push_back(built.town);
   }
