@@ -160,31 +160,9 @@ void CHouseMap::ReadRecord(MemStream& stream, uint8_t version) {
     return;
   }
 
-  const bool bits = version >= 6;
-  if (version >= 8) {
-    readCells();
-    ReadBits(stream, m_TreeBits);
-    ReadBits(stream, m_PlazaBits);
-    for (SSiteRecord& site : m_SiteRecords) site = ReadSite(stream);
-    for (SSiteRecord& site : m_MoreSites) site = ReadSite(stream);
-    m_Centre = ReadPos(stream);
-    m_HarbourPos = ReadPos(stream);
-    m_LandPos = ReadPos(stream);
-    m_MarkerPos = ReadPos(stream);
-    for (SMapPos& gate : m_Gates) gate = ReadPos(stream);
-    for (SMapPos& berth : m_Berths) berth = ReadPos(stream);
-    for (SMapPos& site : m_TowerSites) site = ReadPos(stream);
-    for (SMapPos& site : m_ExtraSites) site = ReadPos(stream);
-    m_EntryPos = ReadPos(stream);
-    readCount();
-    m_SeaSide = stream.ReadU8();
-    m_ShipSide = stream.ReadU8();
-    m_NoSecondPlots = stream.ReadU8();
-    return;
-  }
-
+  // Versions 3 to 9: the cells first, the bit sets from 6 on, the ship side from 8 on.
   readCells();
-  if (bits) {
+  if (version >= 6) {
     ReadBits(stream, m_TreeBits);
     ReadBits(stream, m_PlazaBits);
   } else {
@@ -221,10 +199,10 @@ void CHouseMap::ReadRecord(MemStream& stream, uint8_t version) {
   }
   readCount();
   m_SeaSide = stream.ReadU8();
+  m_ShipSide = version >= 8 ? stream.ReadU8() : m_SeaSide;
   m_NoSecondPlots = stream.ReadU8();
   if (version < 5) m_EntryPos = m_Centre;
   if (version < 7) m_ExtraSites.fill(SMapPos());
-  m_ShipSide = m_SeaSide;
 }
 
 void CHouseMap::ConvertVersion2Cells() {

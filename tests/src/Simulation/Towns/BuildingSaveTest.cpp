@@ -6,6 +6,7 @@
 #include "Simulation/Random.h"
 #include "support/BuildingWorld.h"
 #include "support/DamagedImages.h"
+#include "support/WorldSaves.h"
 
 namespace {
 using namespace NBuildings;
@@ -41,9 +42,7 @@ class BuildingSaves : public ::testing::Test {
     founded.CreateBuilding(CHaendlerHandle(), kMarketStall, false);
     towns.push_back(founded.GetHandle());
   }
-  static std::vector<uint8_t> SaveWorld() {
-    return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
-  }
+  static std::vector<uint8_t> SaveWorld() { return SaveWorldImage(); }
   static std::vector<uint8_t> SaveTown(const CStadt& town) {
     return MemStream::SaveTwoPass([&](MemStream& s) {
       town.SaveBuildings(s);
@@ -62,12 +61,8 @@ TEST_F(BuildingSaves, SaveLoadSaveGivesTheSameBytes) {
   const size_t houses = before.GetHouseList().Count();
   const uint32_t fund = before.GetCounters().GetGrowthFund();
   const std::vector<uint8_t> first = SaveWorld();
-  MemStream in(const_cast<uint8_t*>(first.data()), first.size());
-  GetWelt().Load(in, 2000);
-  EXPECT_EQ(in.GetRemaining(), 0u);
-  const std::vector<uint8_t> second = SaveWorld();
-  ASSERT_EQ(second.size(), first.size());
-  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "at " << i << " of " << first.size();
+  ExpectReloadSavesTheSame(first);
+  if (HasFatalFailure()) return;
 
   const CStadt& town = *towns[0].Get();
   EXPECT_EQ(town.GetHouseList().Count(), houses);
