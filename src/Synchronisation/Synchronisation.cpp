@@ -15,6 +15,7 @@
 #include "Simulation/Names.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
@@ -261,6 +262,7 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
   GetLetterHandler().Reset();
   GetMissionHandler()->Reset();
@@ -274,12 +276,15 @@ void CSynchronisation::ResetGame() {
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // The sea-marker position tables of kinds 2 to 4 join in their place as their subsystem comes.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
   NBuildings::LoadBuildingCosts();
   LoadProductionTables();
+  // Tables 0 and 1 come with the save.
+  for (uint32_t type : {CSeaMarkerPosTable::kButtonPositions, CSeaMarkerPosTable::kPirateApproaches,
+                        CSeaMarkerPosTable::kPirateHideouts})
+    GetSeaMarkerPosTable(type).LoadFromIni(type);
   LoadGoodsBasePrices();
   BattleConst_Load();
   GetMapListAnchor().Reset();
