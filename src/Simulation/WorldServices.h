@@ -117,6 +117,9 @@ class IWorldNpcs {
   enum : int32_t { kCaptainForHire = 12, kPirate = 13 };
   // A new NPC of an element type in a town.
   virtual CNPCHandle Create(int32_t type, CStadtHandle town) = 0;
+  // The family of a governor (element type 9, given the governor's NPC): the new game makes
+  // one in every governor's seat. None while the characters do not make one.
+  virtual CNPCHandle CreateGovernorFamily(CNPCHandle) { return CNPCHandle(); }
   virtual bool Exists(CNPCHandle npc) = 0;
   virtual int32_t GetType(CNPCHandle npc) = 0;
   // The NPC's trader (unset when none).

@@ -13,6 +13,7 @@ enum : int32_t {
   kConvoyShipLost = 5,
   kChronicleEpidemic = 16,
   kChronicleGoldrush = 17,
+  kChronicleNewPlayer = 19,
   kChronicleStarvation = 24,
   kChronicleRats = 36,
   kChronicleIndiansAttackTown = 39,
@@ -55,6 +56,12 @@ struct SRatsRecord : SCreateRecord {
 struct SIndiansAttackRecord : SCreateRecord {
   CStadtHandle town;
   uint32_t inhabitants = 0;
+};
+
+// A new merchant starts in a town.
+struct SNewPlayerRecord : SCreateRecord {
+  CStadtHandle town;
+  CHaendlerHandle trader;
 };
 
 // A nation turned hostile to the player.
