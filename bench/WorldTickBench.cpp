@@ -1,10 +1,16 @@
 // The world tick over the world as it stands: every subsystem that registers its objects and
-// services with the world makes the tick do more, so the figure falls as the game grows.
+// services with the world makes the tick do more, so the figure falls as the game grows. And
+// the tick of a world at sea: 30 towns on the real chart and 500 computer convoys sailing
+// between them, so that the time of one convoy's step can be read off.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
+#include "support/ConvoyWorld.h"
 
 namespace {
 // A new game's world, as the new-game sequence leaves it.
@@ -39,6 +45,75 @@ void BM_FrameAtFastForward(benchmark::State& state) {
   sync.SetClockSource(nullptr);
 }
 BENCHMARK(BM_FrameAtFastForward);
+
+// 500 convoys that keep sailing for as long as the benchmark runs: navies patrolling between
+// the towns of their nations, armed pirates raiding from three islands, computer traders on
+// their trips (computer trading played plainly), and mission convoys circling. Four nations at
+// war in two pairs; a fixed seed.
+class CSeaWorld {
+ public:
+  static constexpr int kConvoys = 500;
+
+  CSeaWorld() {
+    GetWelt().GetRandom().Seed(500);
+    m_World.wars.insert({0, 1});
+    m_World.wars.insert({2, 3});
+    for (const CMapPos island : {CMapPos(1900, 1700), CMapPos(3000, 1500), CMapPos(1000, 1400)})
+      m_World.islands.Add(island);
+    const std::vector<CStadtHandle> towns = m_World.AddChartTowns(m_Chart, 0, 30);
+    m_World.StandInForTrading(towns);
+    std::vector<CHaendlerHandle> traders;
+    for (size_t i = 0; i < 20; ++i) {
+      CHaendler& trader = m_World.AddTrader(static_cast<uint8_t>(i % 4));
+      trader.SetHomeTown(towns[i]);
+      traders.push_back(trader.GetHandle());
+    }
+    CRandom random;
+    random.Seed(501);
+    const auto anywhere = [&random] {
+      return CMapPos(static_cast<int16_t>(random.Next() % 4800), static_cast<int16_t>(random.Next() % 3800));
+    };
+    for (int i = 0; i < kConvoys; ++i) {
+      switch (i % 4) {
+        case 0:
+          CConvoyCreate::NewKonvoiMilitary(static_cast<uint8_t>(i % 3), anywhere(), towns[i % towns.size()].GetValue());
+          break;
+        case 1: {
+          CKonvoi& pirates = m_World.AddSeaConvoy(CONVOY_PIRATE, 4, anywhere(), {TYP_KORVETTE, TYP_PIRATENBARKE});
+          pirates.GetShip(0)->SetBattleShip(true);
+          pirates.FullyEquip();
+          break;
+        }
+        case 2: {
+          CKonvoi& trading = m_World.AddTraderConvoy(traders[i % traders.size()], towns[i % towns.size()],
+                                                     {TYP_BRIGG, TYP_HANDELSFLEUTE});
+          trading.SetTradeDestTown(towns[(i + 7) % towns.size()]);
+          trading.StarteFahrtZu(trading.GetTradeDestTown());
+          break;
+        }
+        default: {
+          CKonvoi& mission = m_World.AddSeaConvoy(CONVOY_MISSION, 0, anywhere(), {TYP_BRIGG, TYP_FLEUTE});
+          mission.SetMTaskCircle(mission.GetPos(), 80, CConvoyHandle(), 4, 0xFFFFFFFF);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  CRealChart m_Chart;
+  CConvoyWorld m_World;
+};
+
+void BM_WorldTick500SailingConvoys(benchmark::State& state) {
+  CSeaWorld world;
+  // A day first, so that the convoys have left their start places and towns.
+  for (uint32_t i = 0; i < CWelt::kTicksPerDay; ++i) GetWelt().Tick();
+  for (auto _ : state) GetWelt().Tick();
+  // Items: convoy steps, so the rate reads as convoy steps per second.
+  state.SetItemsProcessed(state.iterations() * CSeaWorld::kConvoys);
+}
+BENCHMARK(BM_WorldTick500SailingConvoys)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

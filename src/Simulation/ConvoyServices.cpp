@@ -52,8 +52,11 @@ void CConvoyServices::Disconnect() {
 // ---------------------------------------------------------------------------------------
 // IWorldConvoys
 
-// The per-tick steps of convoys and storms come with the convoys' life at sea.
-void CConvoyServices::TimeStep(CConvoyHandle) {}
+void CConvoyServices::TimeStep(CConvoyHandle convoy) {
+  if (CKonvoi* c = Convoy(convoy)) c->TimeStep();
+}
+
+// The storms' step comes with the storms.
 void CConvoyServices::TimeStep(CUnwetterHandle) {}
 
 void CConvoyServices::UpdateVisibility() { MapObjects_UpdateVisibility(*this); }
