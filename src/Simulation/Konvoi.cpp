@@ -1398,7 +1398,7 @@ void CKonvoi::TreasureHarbourStep() {
       if (GetConvoyFlags() & kFlagCreatedAtSea) {
         // Its first harbour: the world hears of the fleet.
         ClearConvoyFlags(kFlagCreatedAtSea);
-        PublishTreasureFleet(here);
+        if (IShipNews* news = GetShipSeams().news) news->PublishTreasureFleet(here);
         Announce(kMessageTreasureFleet, static_cast<int32_t>(here.GetValue()));
       }
       m_hTradeDestTown = NextNationTown(here, GetNationByte());
@@ -1642,10 +1642,6 @@ void CKonvoi::AI_ArmFightingShips() {
       break;
   }
 }
-
-void CKonvoi::PublishTreasureFleet(CStadtHandle) {}
-
-void CKonvoi::PublishBuccaneerStrike(CStadtHandle, uint8_t, uint32_t) {}
 
 // ---------------------------------------------------------------------------------------
 // Encounters at sea
@@ -1972,7 +1968,8 @@ void CKonvoi::ExecuteBuccaneerAction() {
         break;
     }
     Announce(kMessageBuccaneerStrike, static_cast<int32_t>(here.GetValue()), CaptainNameByte());
-    PublishBuccaneerStrike(here, action, static_cast<uint32_t>(settlers));
+    if (IShipNews* news = GetShipSeams().news)
+      news->PublishBuccaneerDeed({here, m_Self, action, false, true, static_cast<uint32_t>(settlers)});
     town->SetLastSabotage(action);
     nations->SetLastBuccaneerAction(own, hunted, Now());
     m_hBuccaneerTown = here;

@@ -366,9 +366,7 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   void TrainCaptainAtSea();
   // The buccaneer name of the captain (the surname byte of its record), 255 without one.
   int32_t CaptainNameByte() const;
-  // The chronicle entries of a treasure fleet in port and of a buccaneer's deed.
-  void PublishTreasureFleet(CStadtHandle town);
-  void PublishBuccaneerStrike(CStadtHandle town, uint8_t action, uint32_t settlers);
+
   // Calls f for each convoy of the map list within 100 map units in x, first toward smaller
   // x, then toward larger x; f returning true ends the walk.
   template <class F>

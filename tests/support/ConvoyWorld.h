@@ -408,6 +408,8 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
   // IShipNews: messages join the world's list; lost ships are counted.
   void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { CTraderWorld::AddMessage(kind, a, b, c); }
   void SendShipLostLetter(const SShipLostLetter&) override { ++shipsLost; }
+  void PublishTreasureFleet(CStadtHandle town) override { treasureFleetEntries.push_back(town); }
+  void PublishBuccaneerDeed(const SBuccaneerDeed& deed) override { buccaneerDeeds.push_back(deed); }
 
   size_t CountConvoys() const {
     size_t n = 0;
@@ -422,6 +424,8 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
   convoyfake::CMissions missions;
   convoyfake::CQuestions questions;
   int shipsLost = 0;
+  std::vector<CStadtHandle> treasureFleetEntries;
+  std::vector<SBuccaneerDeed> buccaneerDeeds;
 
  private:
   std::vector<CStadtHandle> m_TradeTowns;

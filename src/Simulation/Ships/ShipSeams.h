@@ -156,12 +156,26 @@ struct SShipLostLetter {
   int32_t sailorsLost = 0;
 };
 
-// Messages and letters.
+// A buccaneer's deed in a town for the chronicle (type 48): the deed (1..11), whether it was
+// by land, whether it succeeded, and the settlers it took.
+struct SBuccaneerDeed {
+  CStadtHandle town;
+  CConvoyHandle convoy;
+  uint8_t kind = 0;
+  bool land = false;
+  bool success = false;
+  uint32_t number = 0;
+};
+
+// Messages, letters and the chronicle.
 class IShipNews {
  public:
   virtual ~IShipNews() = default;
   virtual void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) = 0;
   virtual void SendShipLostLetter(const SShipLostLetter& letter) = 0;
+  // Chronicle entries: a treasure fleet lies in a town (type 18); a buccaneer's deed.
+  virtual void PublishTreasureFleet(CStadtHandle town) = 0;
+  virtual void PublishBuccaneerDeed(const SBuccaneerDeed& deed) = 0;
 };
 
 // The ship repair event (game-time event class 3): one per ship being repaired outside a

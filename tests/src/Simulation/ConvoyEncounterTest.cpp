@@ -195,6 +195,13 @@ TEST_F(ConvoyEncounterTest, ABuccaneerVisitsEachTownOfTheHuntedNationOnceThenSer
     if (rankLater > 0) {
       EXPECT_EQ(struck, (std::multiset<uint32_t>{towns[2].GetValue(), second.GetValue()}));
       EXPECT_EQ(world->CountMessages(43) - messages, 2u);
+      ASSERT_EQ(world->buccaneerDeeds.size(), 2u);
+      for (const SBuccaneerDeed& deed : world->buccaneerDeeds) {
+        EXPECT_EQ(deed.convoy, handle);
+        EXPECT_GE(deed.kind, 2);
+        EXPECT_TRUE(deed.success);
+        EXPECT_FALSE(deed.land);
+      }
     } else {
       EXPECT_TRUE(struck.empty());
       EXPECT_EQ(world->CountMessages(43), messages);

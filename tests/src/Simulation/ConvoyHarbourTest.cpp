@@ -88,6 +88,7 @@ TEST_F(ConvoyHarbourTest, ATreasureFleetIsWorthItsValueFreshAtSeaAndAddsAtEveryS
   world->messages.clear();
   fleet.TimeStepHarbourTasks();  // phase 0: announced once, the tour goes on to the next town
   EXPECT_EQ(world->messages, (std::vector<CTraderWorld::SMessage>{{26, int32_t(towns[1].GetValue()), -1, -1}}));
+  EXPECT_EQ(world->treasureFleetEntries, std::vector<CStadtHandle>{towns[1]});
   EXPECT_FALSE(fleet.GetConvoyFlags() & CKonvoi::kFlagCreatedAtSea);
   EXPECT_EQ(fleet.GetTradeDestTown(), fleet.NextNationTown(towns[1], 0));
   fleet.TimeStepHarbourTasks();

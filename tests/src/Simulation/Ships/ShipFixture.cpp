@@ -159,6 +159,8 @@ class CShipFixture::CSeams : public IShipTraders,
   // IShipNews
   void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { m_F.messages.push_back({kind, a, b, c}); }
   void SendShipLostLetter(const SShipLostLetter& letter) override { m_F.lostLetters.push_back(letter); }
+  void PublishTreasureFleet(CStadtHandle) override {}
+  void PublishBuccaneerDeed(const SBuccaneerDeed&) override {}
 
   // IShipRepairs
   void CreateRepairEvent(CSchiffHandle ship, uint32_t ticks) override {
