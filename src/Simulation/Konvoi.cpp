@@ -1155,9 +1155,9 @@ void CKonvoi::EndCourseAtSea() {
       }
       if (Type() == CONVOY_TRANSPORT) {
         // Home with the colonial goods: tobacco, dyes, cocoa, sugar, cotton.
-        const int32_t delivered[5] = {GetGoods(TABAK), GetGoods(FARBEN), GetGoods(KAKAO), GetGoods(ZUCKER),
-                                      GetGoods(BAUMWOLLE)};
-        if (IShipNations* nations = NationOf(GetNationByte())) nations->AddDeliveredGoods(GetNationByte(), delivered);
+        const auto count = [this](uint8_t goods) { return static_cast<uint16_t>(std::max<int16_t>(GetGoods(goods), 0)); };
+        const uint16_t delivered[5] = {count(TABAK), count(FARBEN), count(KAKAO), count(ZUCKER), count(BAUMWOLLE)};
+        if (IShipNations* nations = NationOf(GetNationByte())) nations->AddTransportCounts(GetNationByte(), delivered);
       }
       CConvoyCreate::DeleteKonvoi(self);
       break;
@@ -1500,17 +1500,17 @@ void CKonvoi::Transport_LoadCargo() {
     return std::max<int64_t>(0, int64_t{town->GetGoods().GetUnits(g)} - town->GetStockLevel(g, 0));
   };
 
-  // The colonial goods the homeland wants, by the town's share of the nation's shipyard
-  // towns' workers and the time until the next transport.
+  // The colonial goods the homeland wants, by the town's share of the people of the nation's
+  // seats and the time until the next transport.
   constexpr uint8_t kColonial[4] = {KAFFEE, KAKAO, FARBEN, TABAK};
   int64_t wanted[4] = {};
   int64_t total = 0;
-  const uint32_t shipyardWorkers = nations ? nations->GetShipyardTownWorkers(nation) : 0;
+  const uint32_t seatPopulation = nations ? nations->GetSeatPopulation(nation) : 0;
   for (int i = 0; i < 4; ++i) {
     const uint8_t g = kColonial[i];
     if (spare(g) <= 0) continue;
     int64_t w = totals(g).demand;
-    if (town->GetPopulation() > 0 && shipyardWorkers > 0) w = w * town->GetPopulation() / shipyardWorkers;
+    if (town->GetPopulation() > 0 && seatPopulation > 0) w = w * town->GetPopulation() / seatPopulation;
     w = w * 11 * town->GetExportInterval() / 2560 / 19200;
     wanted[i] = std::min(w, spare(g));
     total += wanted[i];

@@ -62,8 +62,8 @@ class CNations : public IShipNations {
     return other > 3 || m_Wars.count({std::min(nation, other), std::max(nation, other)}) != 0;
   }
   uint8_t GetStrength(uint8_t nation) const override { return strength[nation & 3]; }
-  void AddDeliveredGoods(uint8_t nation, const int32_t (&amounts)[5]) override {
-    delivered.push_back({nation, std::vector<int32_t>(amounts, amounts + 5)});
+  void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) override {
+    delivered.push_back({nation, std::vector<int32_t>(counts, counts + 5)});
   }
   void SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) override {
     buccaneerActions.push_back({nation, hunted, tick});
@@ -72,7 +72,7 @@ class CNations : public IShipNations {
     const auto it = totals.find({nation, goods});
     return it == totals.end() ? SGoodsTotals() : it->second;
   }
-  uint32_t GetShipyardTownWorkers(uint8_t nation) const override { return shipyardWorkers[nation & 3]; }
+  uint32_t GetSeatPopulation(uint8_t nation) const override { return seatPopulation[nation & 3]; }
 
   struct SDelivery {
     uint8_t nation;
@@ -84,7 +84,7 @@ class CNations : public IShipNations {
   };
   bool exist = true;
   uint8_t strength[4] = {};
-  uint32_t shipyardWorkers[4] = {};
+  uint32_t seatPopulation[4] = {};
   std::map<uint8_t, std::vector<std::pair<EList, CConvoyHandle>>> lists;
   std::map<std::pair<uint8_t, uint8_t>, SGoodsTotals> totals;
   std::vector<SDelivery> delivered;

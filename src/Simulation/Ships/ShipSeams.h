@@ -78,19 +78,20 @@ class IShipNations {
   virtual bool IsAtWar(uint8_t nation, uint8_t other) const = 0;
   // Strength class 0, 1 or 2 from its military convoys against its towns.
   virtual uint8_t GetStrength(uint8_t nation) const = 0;
-  // A transport that left the chart delivered tobacco, dyes, cocoa, sugar and cotton home.
-  virtual void AddDeliveredGoods(uint8_t nation, const int32_t (&amounts)[5]) = 0;
+  // Five counts of a transport of the nation that left the chart, added to its monthly and
+  // yearly counters.
+  virtual void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) = 0;
   // A buccaneer of the nation struck a town of the hunted nation at that tick.
   virtual void SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) = 0;
   // The nation's totals of a goods over its towns (as its statistics step keeps them), and
-  // the workers of its towns that have a shipyard (town flag bit 0).
+  // the people (its workers) of its towns that are governor's seats (town flag bit 0).
   struct SGoodsTotals {
     uint32_t demand = 0;
     uint32_t production = 0;
     uint32_t stock = 0;
   };
   virtual SGoodsTotals GetGoodsTotals(uint8_t nation, uint8_t goods) const = 0;
-  virtual uint32_t GetShipyardTownWorkers(uint8_t nation) const = 0;
+  virtual uint32_t GetSeatPopulation(uint8_t nation) const = 0;
 };
 
 // Convoy captains.

@@ -132,7 +132,7 @@ TEST_F(ConvoyHarbourTest, ATransportLoadsWhatItsNationWantsAndTakesSettlersFree)
   // The homeland wants coffee; Tampa has no workers yet, so it takes the nation's whole want.
   ASSERT_EQ(tampa.GetPopulation(), 0);
   world->nations.totals[{0, KAFFEE}] = {192000, 0, 0};
-  world->nations.shipyardWorkers[0] = 1000;
+  world->nations.seatPopulation[0] = 1000;
   for (uint8_t g = 0; g < kMarketGoods; ++g) SetUnits(tampa, g, static_cast<int32_t>(tampa.GetStockLevel(g, 0)));
   SetUnits(tampa, KAFFEE, static_cast<int32_t>(tampa.GetStockLevel(KAFFEE, 0)) + 500);
   SetUnits(tampa, RUM, static_cast<int32_t>(tampa.GetStockLevel(RUM, 0)) + 7);   // passes: no demand

@@ -100,10 +100,10 @@ class CShipFixture::CSeams : public IShipTraders,
   void GetTowns(uint8_t, std::vector<CStadtHandle>& out) const override { out.clear(); }
   bool IsAtWar(uint8_t, uint8_t other) const override { return other > 3; }
   uint8_t GetStrength(uint8_t) const override { return 0; }
-  void AddDeliveredGoods(uint8_t, const int32_t (&)[5]) override {}
+  void AddTransportCounts(uint8_t, const uint16_t (&)[5]) override {}
   void SetLastBuccaneerAction(uint8_t, uint8_t, uint32_t) override {}
   SGoodsTotals GetGoodsTotals(uint8_t, uint8_t) const override { return {}; }
-  uint32_t GetShipyardTownWorkers(uint8_t) const override { return 0; }
+  uint32_t GetSeatPopulation(uint8_t) const override { return 0; }
 
   // IShipCaptains
   bool Exists(CCaptainHandle captain) const override { return m_F.captains.count(captain.GetValue()) != 0; }
