@@ -7,6 +7,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -56,8 +57,7 @@ void CConvoyServices::TimeStep(CConvoyHandle convoy) {
   if (CKonvoi* c = Convoy(convoy)) c->TimeStep();
 }
 
-// The storms' step comes with the storms.
-void CConvoyServices::TimeStep(CUnwetterHandle) {}
+void CConvoyServices::TimeStep(CUnwetterHandle storm) { Storms_TimeStep(storm); }
 
 void CConvoyServices::UpdateVisibility() { MapObjects_UpdateVisibility(*this); }
 
