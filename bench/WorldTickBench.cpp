@@ -1,13 +1,16 @@
 // The world tick over the world as it stands: every subsystem that registers its objects and
 // services with the world makes the tick do more, so the figure falls as the game grows. And
-// the tick of a world at sea: 30 towns on the real chart and 500 computer convoys sailing
-// between them, so that the time of one convoy's step can be read off.
+// the tick of a world at sea: 30 towns on the real chart, 500 computer convoys sailing between
+// them and five storms crossing the chart, so that the time of one convoy's step can be read
+// off.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "Simulation/Map/Unwetter.h"
+#include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "support/ConvoyWorld.h"
@@ -49,12 +52,14 @@ BENCHMARK(BM_FrameAtFastForward);
 // 500 convoys that keep sailing for as long as the benchmark runs: navies patrolling between
 // the towns of their nations, armed pirates raiding from three islands, computer traders on
 // their trips (computer trading played plainly), and mission convoys circling. Four nations at
-// war in two pairs; a fixed seed.
+// war in two pairs; five storms at a time cross the chart; a fixed seed.
 class CSeaWorld {
  public:
   static constexpr int kConvoys = 500;
+  static constexpr size_t kStorms = 5;
 
   CSeaWorld() {
+    GetWelt().Storms().Install<SimuArrayFixed<CUnwetter, CUnwetterHandle>>(uint16_t{32});
     GetWelt().GetRandom().Seed(500);
     m_World.wars.insert({0, 1});
     m_World.wars.insert({2, 3});
@@ -98,22 +103,47 @@ class CSeaWorld {
         }
       }
     }
+    KeepStorms();
   }
+  ~CSeaWorld() {
+    GetWelt().Storms().Clear();
+    GetWelt().Storms().Uninstall();
+  }
+
+  // A storm that ended is followed by a new one crossing the chart from west to east.
+  void KeepStorms() {
+    size_t storms = 0;
+    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle) { ++storms; });
+    for (; storms < kStorms; ++storms) {
+      const auto y = [this] { return static_cast<int16_t>(200 + m_StormRandom.Next() % 3400); };
+      CUnwetter::Create(CMapPos(100, y()), CMapPos(4700, y()));
+    }
+  }
+  size_t CountConvoys() const { return m_World.CountConvoys(); }
 
  private:
   CRealChart m_Chart;
   CConvoyWorld m_World;
+  CRandom m_StormRandom;
 };
 
-void BM_WorldTick500SailingConvoys(benchmark::State& state) {
+void BM_WorldTick500SailingConvoysAndStorms(benchmark::State& state) {
   CSeaWorld world;
   // A day first, so that the convoys have left their start places and towns.
   for (uint32_t i = 0; i < CWelt::kTicksPerDay; ++i) GetWelt().Tick();
-  for (auto _ : state) GetWelt().Tick();
-  // Items: convoy steps, so the rate reads as convoy steps per second.
-  state.SetItemsProcessed(state.iterations() * CSeaWorld::kConvoys);
+  // Items: convoy steps (storms sink some convoys on the way), so the rate reads as convoy
+  // steps per second.
+  int64_t steps = 0;
+  for (auto _ : state) {
+    GetWelt().Tick();
+    state.PauseTiming();
+    steps += static_cast<int64_t>(world.CountConvoys());
+    world.KeepStorms();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(steps);
 }
-BENCHMARK(BM_WorldTick500SailingConvoys)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldTick500SailingConvoysAndStorms)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -39,12 +39,6 @@ bool IsSet(CConvoyHandle convoy) { return convoy.GetIndex() != NHandle::kNoIndex
 
 bool IsPirate(int32_t type) { return type == CONVOY_PIRATE || type == CONVOY_ISLAND_PIRATE; }
 
-// The nations' seam when the nation exists, else null.
-IShipNations* NationOf(uint8_t nation) {
-  IShipNations* nations = GetShipSeams().nations;
-  return nation <= SPANIEN && nations && nations->Exists(nation) ? nations : nullptr;
-}
-
 // A message of the message book (nothing without it).
 void Announce(int32_t kind, int32_t a, int32_t b = -1, int32_t c = -1) {
   if (IShipNews* news = GetShipSeams().news) news->AddMessage(kind, a, b, c);
@@ -1157,7 +1151,7 @@ void CKonvoi::EndCourseAtSea() {
         // Home with the colonial goods: tobacco, dyes, cocoa, sugar, cotton.
         const auto count = [this](uint8_t goods) { return static_cast<uint16_t>(std::max<int16_t>(GetGoods(goods), 0)); };
         const uint16_t delivered[5] = {count(TABAK), count(FARBEN), count(KAKAO), count(ZUCKER), count(BAUMWOLLE)};
-        if (IShipNations* nations = NationOf(GetNationByte())) nations->AddTransportCounts(GetNationByte(), delivered);
+        if (IShipNations* nations = ShipNation(GetNationByte())) nations->AddTransportCounts(GetNationByte(), delivered);
       }
       CConvoyCreate::DeleteKonvoi(self);
       break;
@@ -1494,7 +1488,7 @@ void CKonvoi::Transport_LoadCargo() {
   CStadt* town = GetTown();
   if (!town) return;
   const uint8_t nation = GetNationByte();
-  IShipNations* nations = NationOf(nation);
+  IShipNations* nations = ShipNation(nation);
   const auto totals = [&](uint8_t g) { return nations ? nations->GetGoodsTotals(nation, g) : IShipNations::SGoodsTotals(); };
   const auto spare = [&](uint8_t g) {
     return std::max<int64_t>(0, int64_t{town->GetGoods().GetUnits(g)} - town->GetStockLevel(g, 0));
@@ -1840,7 +1834,7 @@ bool CKonvoi::HireAsBuccaneer(uint8_t nation, uint8_t hired) {
 
 bool CKonvoi::IsBuccaneerActive() const {
   if (Type() != CONVOY_BUCCANEER || GetBuccaneerHired() == 0 || GetShipCount() <= 1) return false;
-  IShipNations* nations = NationOf(GetNationByte());
+  IShipNations* nations = ShipNation(GetNationByte());
   return nations && nations->IsAtWar(GetNationByte(), GetHuntedNation());
 }
 
@@ -1927,7 +1921,7 @@ void CKonvoi::ExecuteBuccaneerAction() {
   CStadt* town = GetTown();
   const CStadtHandle here = GetTownHandle();
   const uint8_t own = GetNationByte(), hunted = GetHuntedNation(), action = GetBuccaneerAction();
-  IShipNations* nations = NationOf(own);
+  IShipNations* nations = ShipNation(own);
   const bool atWar = nations && nations->IsAtWar(own, hunted);
   if (town && here == m_hTradeDestTown && town->GetNation() == hunted && atWar && action >= 2 && action <= 11) {
     int32_t settlers = 0;

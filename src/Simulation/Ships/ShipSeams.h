@@ -254,3 +254,5 @@ bool IsPresentTrader(CHaendlerHandle trader);
 CHaendlerHandle ShipPlayerHandle();
 // The human player's trader when it is present, else the unset handle.
 CHaendlerHandle PresentPlayerHandle();
+// The nations' seam when the nation (0..3) exists, else null.
+IShipNations* ShipNation(uint8_t nation);
