@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "Simulation/Map/Unwetter.h"
-#include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "support/ConvoyWorld.h"
@@ -59,7 +57,6 @@ class CSeaWorld {
   static constexpr size_t kStorms = 5;
 
   CSeaWorld() {
-    GetWelt().Storms().Install<SimuArrayFixed<CUnwetter, CUnwetterHandle>>(uint16_t{32});
     GetWelt().GetRandom().Seed(500);
     m_World.wars.insert({0, 1});
     m_World.wars.insert({2, 3});
@@ -105,20 +102,8 @@ class CSeaWorld {
     }
     KeepStorms();
   }
-  ~CSeaWorld() {
-    GetWelt().Storms().Clear();
-    GetWelt().Storms().Uninstall();
-  }
-
   // A storm that ended is followed by a new one crossing the chart from west to east.
-  void KeepStorms() {
-    size_t storms = 0;
-    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle) { ++storms; });
-    for (; storms < kStorms; ++storms) {
-      const auto y = [this] { return static_cast<int16_t>(200 + m_StormRandom.Next() % 3400); };
-      CUnwetter::Create(CMapPos(100, y()), CMapPos(4700, y()));
-    }
-  }
+  void KeepStorms() { m_World.KeepStorms(kStorms, m_StormRandom); }
   size_t CountConvoys() const { return m_World.CountConvoys(); }
 
  private:
@@ -142,6 +127,8 @@ void BM_WorldTick500SailingConvoysAndStorms(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(steps);
+  // The convoys afloat in an average tick (storms and the chart's edge thin them out).
+  state.counters["convoys"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WorldTick500SailingConvoysAndStorms)->Unit(benchmark::kMicrosecond);
 }  // namespace

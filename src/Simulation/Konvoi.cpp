@@ -834,6 +834,12 @@ void CKonvoi::TimeStep() {
   }
   switch (GetState()) {
     case SHIPSTATE_ONSEA:
+      // Sunk by a storm since its last step: it goes before its course can bring it into a
+      // town without a ship.
+      if (GetShipCount() == 0) {
+        CConvoyCreate::DeleteKonvoi(m_Self);
+        return;
+      }
       m_Morale.DecayTick();
       if (MoveStep())
         OnCourseEnd();

@@ -22,7 +22,10 @@
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/TownSites.h"
+#include "Simulation/Map/Unwetter.h"
+#include "Simulation/Random.h"
 #include "Simulation/Ships/Harbour.h"
+#include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
@@ -318,6 +321,10 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
   }
   ~CConvoyWorld() override {
     GetConvoyHooks() = SConvoyHooks();
+    if (m_bStorms) {
+      GetWelt().Storms().Clear();
+      GetWelt().Storms().Uninstall();
+    }
     GetConvoyServices().Disconnect();
     GetBattleServices().Disconnect();
     SShipSeams seams = GetShipSeams();
@@ -411,6 +418,22 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
   void PublishTreasureFleet(CStadtHandle town) override { treasureFleetEntries.push_back(town); }
   void PublishBuccaneerDeed(const SBuccaneerDeed& deed) override { buccaneerDeeds.push_back(deed); }
 
+  // Storms: the world's storm table is made on first use and goes with the world. Tops the
+  // storms up to `count`, each new one crossing the chart from west to east at heights drawn
+  // from `random`.
+  void KeepStorms(size_t count, CRandom& random) {
+    if (!m_bStorms) {
+      GetWelt().Storms().Install<SimuArrayFixed<CUnwetter, CUnwetterHandle>>(uint16_t{32});
+      m_bStorms = true;
+    }
+    size_t storms = 0;
+    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle) { ++storms; });
+    for (; storms < count; ++storms) {
+      const auto y = [&random] { return static_cast<int16_t>(200 + random.Next() % 3400); };
+      CUnwetter::Create(CMapPos(100, y()), CMapPos(4700, y()));
+    }
+  }
+
   size_t CountConvoys() const {
     size_t n = 0;
     GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle) { ++n; });
@@ -430,4 +453,5 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
  private:
   std::vector<CStadtHandle> m_TradeTowns;
   convoyfake::CSites m_Sites;
+  bool m_bStorms = false;
 };

@@ -6,6 +6,7 @@
 
 #include "ConvoyStepFixture.h"
 #include "Simulation/Map/KonvoiMapBase.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/TownFlags.h"
 
@@ -127,6 +128,43 @@ TEST_F(ConvoyTickTest, StormsSpareMissionConvoysAndSinkOthersOffTheChart) {
   const CConvoyHandle handle = navy.GetHandle();
   handle.Get()->TimeStep();
   EXPECT_EQ(handle.Get(), nullptr);
+}
+
+TEST_F(ConvoyTickTest, TheWorldTickBringsStormsOverConvoysAndASunkConvoyNeverArrives) {
+  CRandom random;
+  world->KeepStorms(0, random);  // the storm table, no storm yet
+  // Two transports sail west, one under the storm, one in the gulf far from it.
+  CKonvoi& sailing = world->AddSeaConvoy(CONVOY_TRANSPORT, 0, kSea, {TYP_FLEUTE});
+  CKonvoi& calm = world->AddSeaConvoy(CONVOY_TRANSPORT, 0, kGulf, {TYP_FLEUTE});
+  ASSERT_TRUE(sailing.SailTo(CMapPos(1000, 1000)));
+  ASSERT_TRUE(calm.SailTo(CMapPos(1000, 450)));
+  const CUnwetterHandle storm = CUnwetter::Create(CMapPos(1850, 1000), CMapPos(4700, 1000));
+  ASSERT_NE(storm.Get(), nullptr);
+  GetWelt().Tick();
+  EXPECT_EQ(sailing.GetLastStormTick(), GetWelt().GetGameTime());
+  EXPECT_EQ(calm.GetLastStormTick(), 0u);
+  EXPECT_LT(calm.GetShip(0)->GetHull(), calm.GetShip(0)->GetMaxHull());  // a tick's wear
+  EXPECT_LT(sailing.GetShip(0)->GetHull(), calm.GetShip(0)->GetHull());
+
+  // Sunk in the tick before its course ends in Tampa (a twin shows when that is): it is gone,
+  // and Tampa never hears of it.
+  const auto sailForTampa = [&] {
+    CKonvoi& c = world->AddSeaConvoy(CONVOY_TRANSPORT, 0, CMapPos(1700, 450), {TYP_FLEUTE});
+    EXPECT_TRUE(c.SailTo(Town(1).GetPos()));
+    return c.GetHandle();
+  };
+  const CConvoyHandle twin = sailForTampa();
+  int ticks = 0;
+  ASSERT_TRUE(StepUntil(twin, [&] { return ++ticks, twin.Get()->GetState() != SHIPSTATE_ONSEA; }));
+  ASSERT_EQ(Convoy(twin).GetTownHandle(), towns[1]);
+  const CConvoyHandle handle = sailForTampa();
+  for (int i = 1; i < ticks; ++i) Convoy(handle).TimeStep();
+  Convoy(handle).OnStorm(storm, 1000000);
+  world->missions.events.clear();
+  Convoy(handle).TimeStep();
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_FALSE(Town(1).GetConvoys().Contains(handle));
+  for (const convoyfake::SMissionEvent& e : world->missions.events) EXPECT_NE(e.name, "enter");
 }
 
 TEST_F(ConvoyTickTest, CoursesEndingAtSeaByType) {

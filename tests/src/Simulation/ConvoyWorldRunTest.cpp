@@ -1,7 +1,9 @@
 // A seeded world of thirty towns on the real chart, computer traders, the player and 200
-// convoys of every kind runs sixty days through the world tick. Every day each convoy is in
-// exactly one place, its ships are its own, its cargo and crew fit, and no list or field names
-// anything that is gone; the towns' goods under way can always be counted.
+// convoys of every kind runs sixty days through the world tick, with two storms at a time
+// crossing the chart. Every day each convoy is in exactly one place, its ships are its own,
+// its cargo and crew fit, and no list or field names anything that is gone; the towns' goods
+// under way can always be counted. A convoy a storm sank in the day's last tick is nowhere
+// and is gone after its next step.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ using namespace NGoods;
 class ConvoyWorldRunTest : public ConvoyStepFixture {
  protected:
   static constexpr int kTowns = 30;
+  static constexpr size_t kStorms = 2;
 
   void SetUp() override {
     ConvoyStepFixture::SetUp();
@@ -103,10 +106,14 @@ class ConvoyWorldRunTest : public ConvoyStepFixture {
     }
     EXPECT_EQ(n, 200u);
     EXPECT_EQ(world->CountConvoys(), 200u);
+    stormRandom.Seed(99);
+    world->KeepStorms(kStorms, stormRandom);
   }
 
   // Every convoy in one place and whole, and nothing that names what is gone.
   void CheckWorld() {
+    for (CConvoyHandle h : sunk) EXPECT_EQ(h.Get(), nullptr) << "a convoy sunk by a storm is still there";
+    sunk.clear();
     std::map<uint32_t, int> lying;  // convoy → the harbour lists that hold it
     GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle t) {
       const CStadt& town = *t.Get();
@@ -133,6 +140,15 @@ class ConvoyWorldRunTest : public ConvoyStepFixture {
       const CKonvoi& c = *h.Get();
       SCOPED_TRACE("convoy type " + std::to_string(c.GetType()) + " state " + std::to_string(c.GetState()));
       const int places = lying.count(h.GetValue()) ? lying[h.GetValue()] : 0;
+      if (c.GetShipCount() == 0) {
+        // Sunk by a storm in this tick: off the chart and out of every harbour until its step.
+        EXPECT_EQ(c.GetState(), SHIPSTATE_ONSEA);
+        EXPECT_EQ(c.GetLastStormTick(), GetWelt().GetGameTime());
+        EXPECT_FALSE(c.IsOnChart());
+        EXPECT_EQ(places, 0);
+        sunk.push_back(h);
+        return;
+      }
       switch (c.GetState()) {
         case SHIPSTATE_ONSEA:
           EXPECT_TRUE(c.IsOnChart());
@@ -177,6 +193,8 @@ class ConvoyWorldRunTest : public ConvoyStepFixture {
 
   std::vector<CStadtHandle> all;
   std::vector<CHaendlerHandle> traders;
+  std::vector<CConvoyHandle> sunk;
+  CRandom stormRandom;
   std::map<int32_t, int> seen;
 };
 
@@ -186,6 +204,7 @@ TEST_F(ConvoyWorldRunTest, SixtyDaysKeepEveryConvoyWholeAndInOnePlace) {
   for (int day = 1; day <= 60; ++day) {
     for (uint32_t t = 0; t < CWelt::kTicksPerDay; ++t) GetWelt().Tick();
     SCOPED_TRACE("day " + std::to_string(day));
+    world->KeepStorms(kStorms, stormRandom);
     CheckWorld();
     ASSERT_FALSE(HasFailure());
   }
@@ -196,6 +215,9 @@ TEST_F(ConvoyWorldRunTest, SixtyDaysKeepEveryConvoyWholeAndInOnePlace) {
   EXPECT_FALSE(world->nations.delivered.empty());
   EXPECT_FALSE(world->nations.buccaneerActions.empty());
   EXPECT_LT(world->CountConvoys(), 200u);
+  size_t weathered = 0;
+  GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle h) { weathered += h.Get()->GetLastStormTick() != 0; });
+  EXPECT_GT(weathered, 0u);
   for (int32_t type : {CONVOY_PLAYER, CONVOY_AI_TRADER, CONVOY_PIRATE, CONVOY_MILITARY, CONVOY_MISSION})
     EXPECT_GT(seen[type], 0) << type;
 }
