@@ -184,6 +184,8 @@ class IWorldQuestions {
   enum : int32_t { kStopRepair = 35 };
   virtual bool HasPendingQuestion() = 0;
   virtual void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) = 0;
+  // Every question gone (the game is reset).
+  virtual void Clear() {}
 };
 
 // The game information record and the save games.

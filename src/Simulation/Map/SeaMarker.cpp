@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Simulation/ConvoyHooks.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
@@ -71,9 +72,15 @@ void SeaMarkers_Connect() {
   GetWelt().SeaMarkers().Install<CMarkerTable>(uint16_t{32});
   GetSaveParts().treasureState = &g_TreasurePart;
   GetSaveParts().seaMarkerPositions = &SeaMarkerPositionsSavePart();
+  // A pirate lurks at a free hiding place without taking it.
+  GetConvoyHooks().pickHidingPlace = [](uint32_t seed, CMapPos& pos) {
+    const int32_t index = HidingPlaces().PickFreeIndex(seed);
+    return index >= 0 && HidingPlaces().GetEntry(static_cast<uint16_t>(index), pos);
+  };
 }
 
 void SeaMarkers_Disconnect() {
+  GetConvoyHooks().pickHidingPlace = nullptr;
   if (GetSaveParts().seaMarkerPositions == &SeaMarkerPositionsSavePart()) GetSaveParts().seaMarkerPositions = nullptr;
   if (GetSaveParts().treasureState == &g_TreasurePart) GetSaveParts().treasureState = nullptr;
   GetWelt().SeaMarkers().Uninstall();
