@@ -15,6 +15,7 @@ enum : int32_t {
   kChronicleGoldrush = 17,
   kChronicleTreasureFleetTown = 18,
   kChronicleNewPlayer = 19,
+  kChronicleNationRelations = 20,
   kChronicleStarvation = 24,
   kChronicleRats = 36,
   kChronicleIndiansAttackTown = 39,
