@@ -92,49 +92,9 @@ void CStadtTabelle::AddEnterprise(uint32_t index, uint32_t entry) {
     ++m_Records[index].enterprises[entry];
 }
 
-uint8_t CStadtTabelle::GetTownNumber(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->townNumber : kNone;
-}
-
-uint8_t CStadtTabelle::GetNation(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->nation : kNone;
-}
-
-uint8_t CStadtTabelle::GetSeaSide(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->seaSide : kNone;
-}
-
-uint8_t CStadtTabelle::GetShipSide(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->shipSide : kNone;
-}
-
-uint32_t CStadtTabelle::GetRegion(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->region : 4;
-}
-
-uint32_t CStadtTabelle::GetMiniRegion(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r ? r->miniRegion : 8;
-}
-
-bool CStadtTabelle::IsGovernorSeat(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r && r->seat == kGovernorSeat;
-}
-
-bool CStadtTabelle::IsViceroySeat(uint32_t index) const {
-  const SRecord* r = Record(index);
-  return r && r->seat == kViceroySeat;
-}
-
 uint16_t CStadtTabelle::GetGoodsMask(uint32_t index) const {
   uint16_t mask = 0;
   for (uint32_t e = 0; e < kGoodsEntries; ++e)
-    if (const uint8_t g = GetGoods(index, e); g < NGoods::CARDWAREN) mask = static_cast<uint16_t>(mask | (1u << g));
+    if (const uint8_t g = GetGoods(index, e); g < NGoods::kProducible) mask = static_cast<uint16_t>(mask | (1u << g));
   return mask;
 }

@@ -38,19 +38,24 @@ class CStadtTabelle {
   uint8_t GetEnterpriseCount(uint32_t index, uint32_t entry) const;  // 0
   // One more enterprise of the entry (at most 255); nothing out of range.
   void AddEnterprise(uint32_t index, uint32_t entry);
-  uint8_t GetTownNumber(uint32_t index) const;  // 255
-  uint8_t GetNation(uint32_t index) const;  // 255
-  uint8_t GetSeaSide(uint32_t index) const;  // 255
-  uint8_t GetShipSide(uint32_t index) const;  // 255
-  uint32_t GetRegion(uint32_t index) const;  // 4
-  uint32_t GetMiniRegion(uint32_t index) const;  // 8
-  bool IsGovernorSeat(uint32_t index) const;
-  bool IsViceroySeat(uint32_t index) const;
-  // The goods mask of the record: bit g for every goods entry g below 20.
+  uint8_t GetTownNumber(uint32_t index) const { return Field(index, &SRecord::townNumber, kNone); }
+  uint8_t GetNation(uint32_t index) const { return Field(index, &SRecord::nation, kNone); }
+  uint8_t GetSeaSide(uint32_t index) const { return Field(index, &SRecord::seaSide, kNone); }
+  uint8_t GetShipSide(uint32_t index) const { return Field(index, &SRecord::shipSide, kNone); }
+  uint32_t GetRegion(uint32_t index) const { return Field(index, &SRecord::region, 4u); }
+  uint32_t GetMiniRegion(uint32_t index) const { return Field(index, &SRecord::miniRegion, 8u); }
+  bool IsGovernorSeat(uint32_t index) const { return Field(index, &SRecord::seat, kNone) == kGovernorSeat; }
+  bool IsViceroySeat(uint32_t index) const { return Field(index, &SRecord::seat, kNone) == kViceroySeat; }
+  // The goods mask of the record: bit g for every producible goods g it names.
   uint16_t GetGoodsMask(uint32_t index) const;
 
  private:
   const SRecord* Record(uint32_t index) const { return index < m_Records.size() ? &m_Records[index] : nullptr; }
+  template <class T>
+  T Field(uint32_t index, T SRecord::*field, T otherwise) const {
+    const SRecord* r = Record(index);
+    return r ? r->*field : otherwise;
+  }
   std::vector<SRecord> m_Records;
 };
 
