@@ -1,17 +1,34 @@
 #include "Simulation/Towns/StadtCreate.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
+#include "Simulation/Towns/BuildingSeams.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/StadtTabelle.h"
+#include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "plexa/ResManager.h"
 
 namespace {
+// The definitions answer the house maps' question for a town's sides.
+const bool g_registered = NKestrand::RegisterDelayedInitialization(
+    [](std::ostream&) {
+      SBuildingSeams seams = GetBuildingSeams();
+      seams.definitions = &TownDefinitionsFromTable();
+      SetBuildingSeams(seams);
+    },
+    [] {
+      SBuildingSeams seams = GetBuildingSeams();
+      if (seams.definitions == &TownDefinitionsFromTable()) seams.definitions = nullptr;
+      SetBuildingSeams(seams);
+    },
+    "TownCreation: TownBuildings");
+
 // The town table makes room for all towns of a new game at once, and grows by four for the
 // towns founded later.
 constexpr uint16_t kNewGameGrowStep = SStartLists::kTowns;

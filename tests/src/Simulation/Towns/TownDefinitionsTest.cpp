@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "Simulation/Towns/BuildingSeams.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/StadtCreate.h"
 #include "Simulation/Towns/StadtTabelle.h"
@@ -155,6 +156,11 @@ TEST(TownDefinitions, TheShippedTownsAreCompleteAndMatchTheirPlots) {
     ASSERT_EQ(plot.size(), 36319u);
     EXPECT_EQ(table.GetSeaSide(i), plot[36316]);
     EXPECT_EQ(table.GetShipSide(i), plot[36317]);
+    if (i % 25 == 0) {
+      // The house maps' default plots ask the same through their seam.
+      EXPECT_EQ(TownDefinitionsFromTable().GetSeaSide(i), plot[36316]);
+      EXPECT_EQ(TownDefinitionsFromTable().GetShipSide(i), plot[36317]);
+    }
     uint32_t goods = 0, enterprises = 0;
     for (uint8_t e = 0; e < CStadtTabelle::kGoodsEntries; ++e) {
       const uint8_t g = table.GetGoods(i, e);
