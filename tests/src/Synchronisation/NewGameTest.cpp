@@ -88,7 +88,8 @@ TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameAndRunsAYear) {
     for (uint8_t type : {NBuildings::kTavern, NBuildings::kShipyard, NBuildings::kChurch})
       EXPECT_NE(houses.FindFirst(type), CHouseHandle()) << int(type);
     EXPECT_GE(houses.GetStalls(), 1);
-    EXPECT_EQ(houses.GetTowers(), town.HasFlags(NTownFlags::kGovernorSeat) && !town.HasFlags(NTownFlags::kViceroySeat) ? 5 : 2);
+    // Five towers in a governor's seat, two elsewhere; the tower funds may have bought more.
+    EXPECT_GE(houses.GetTowers(), town.HasFlags(NTownFlags::kGovernorSeat) && !town.HasFlags(NTownFlags::kViceroySeat) ? 5 : 2);
     EXPECT_TRUE(town.HasState(NTownState::kStandardBuildings));
     EXPECT_GT(town.GetPopulation(), 0);
     // Its merchant: an office with enterprises and houses, and a convoy of at most four ships.
