@@ -77,6 +77,34 @@ TEST_F(TraderCreationTest, LocalTradersSailAtMostFourShipsTheirNationBuildsAndHo
   EXPECT_FALSE(CreateLocalTrader(CStadtHandle(), 7).Get());
 }
 
+TEST_F(TraderCreationTest, ATraderWithoutConvoyBuysTheLargestCargoShipForSaleNearby) {
+  const CRealChart chart;
+  ASSERT_TRUE(chart.loaded);
+  CStadt& far = world.AddTownAt(3, chart.positions[44]);   // Barbados
+  CStadt& home = world.AddTownAt(3, chart.positions[25]);  // Havana
+  CStadt& near = world.AddTownAt(3, chart.positions[26]);  // Trinidad, Cuba
+  CHaendler& trader = world.AddTrader(3);
+  trader.SetHomeTown(home.GetHandle());
+  const CHaendlerHandle handle = trader.GetHandle();
+  // Types 0 (cargo 25), 10 (cargo 60, but 40 guns outweigh it) and 5 (cargo 60, 16 guns).
+  for (uint8_t type : {0, 10, 5}) near.EnsureShipForSale(type);
+  far.EnsureShipForSale(13);
+  GetTraderCreation().AcquireConvoy(handle);
+  ASSERT_EQ(handle.Get()->GetConvoys().GetCount(), 1u);
+  const CKonvoi& bought = *handle.Get()->GetConvoys().begin()->Get();
+  EXPECT_EQ(bought.GetShip(0)->GetType(), 5);
+  EXPECT_EQ(bought.GetTownHandle(), near.GetHandle());
+  EXPECT_EQ(near.GetForSale().GetCount(), 2u);
+  // Nothing for sale within reach: a new ship of the nation's kind at home.
+  CHaendler& other = world.AddTrader(3);
+  other.SetHomeTown(far.GetHandle());
+  far.GetForSale().Clear();
+  near.GetForSale().Clear();
+  GetTraderCreation().AcquireConvoy(other.GetHandle());
+  ASSERT_EQ(other.GetConvoys().GetCount(), 1u);
+  EXPECT_EQ(other.GetConvoys().begin()->Get()->GetTownHandle(), far.GetHandle());
+}
+
 TEST_F(TraderCreationTest, ThePlayerStartsInTheFirstGovernorsSeatOfEnglandWithoutCrew) {
   Town(1, NTownFlags::kGovernorSeat);
   Town(0, NTownFlags::kSeat);  // a viceroy's seat
