@@ -1,5 +1,6 @@
 // A ten-ship convoy's composition: the hull damage every convoy at sea takes on every tick,
-// and the recounts, distributions, choice of fighting ships and cargo shares around it.
+// and the recounts, distributions, choice of fighting ships and cargo shares around it. And the
+// sea chart's visibility pass over 500 real five-ship convoys on the real chart.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include "Simulation/Ships/ConvoyGoods.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
+#include "support/ConvoyWorld.h"
 
 namespace {
 
@@ -110,6 +112,35 @@ void BM_GetShipShare(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetShipShare);
+
+// 500 convoys of five ships at sea, spread at random over the chart's water (fixed seed), the
+// first N of them the player's; each pass ages every object of the chart and marks what lies
+// within 100 units of a player's convoy.
+class CVisibilityWorld {
+ public:
+  explicit CVisibilityWorld(int players) {
+    const CHaendlerHandle player = m_World.AddPlayer().GetHandle();
+    CRandom random;
+    random.Seed(500);
+    for (int i = 0; i < 500; ++i) {
+      const CMapPos pos(static_cast<int16_t>(random.Next() % 4800), static_cast<int16_t>(random.Next() % 3800));
+      CKonvoi& convoy = m_World.AddSeaConvoy(CONVOY_MISSION, 0, pos, {TYP_BRIGG, TYP_FLEUTE, TYP_KORVETTE, TYP_PINASSE,
+                                                                       TYP_FREGATTE});
+      if (i < players) convoy.SetTrader(player);
+    }
+  }
+
+ private:
+  CRealChart m_Chart;
+  CConvoyWorld m_World;
+};
+
+void BM_VisibilityPass500Convoys(benchmark::State& state) {
+  CVisibilityWorld world(static_cast<int>(state.range(0)));
+  for (auto _ : state) GetConvoyServices().UpdateVisibility();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VisibilityPass500Convoys)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

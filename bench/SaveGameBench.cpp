@@ -1,6 +1,7 @@
 // Saving and loading the current world: 60 towns in the world's town table, every other part
 // as it stands (the empty forms of the parts whose subsystems are not there yet), the game's
-// data files read from the source tree. The save folder is a temporary one.
+// data files read from the source tree. The save folder is a temporary one. Then the world
+// section of a world with traders, offices and 500 five-ship convoys on the real chart.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/ArchiveManager.h"
+#include "support/ConvoyWorld.h"
+#include "support/GameDataFiles.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -115,6 +118,59 @@ void BM_LoadGame60Towns(benchmark::State& state) {
     if (!GetSynchronisation().LoadGame("bench")) state.SkipWithError("the load failed");
 }
 BENCHMARK(BM_LoadGame60Towns)->Unit(benchmark::kMillisecond);
+// The economy of the trader world (60 towns at their harbours, 61 traders, 140 offices) with
+// 500 convoys of five ships: each trader's (and the player's) in their towns, at sea on the
+// shared routes between towns, and at sea on courses of their own, with cargo and arms.
+class CConvoySaveWorld {
+ public:
+  CConvoySaveWorld() {
+    const CTraderWorld::SEconomy economy = m_World.AddEconomy();
+    for (size_t i = 0; i < economy.towns.size(); ++i) {
+      CStadt& town = *economy.towns[i].Get();
+      town.SetPosition(m_Chart.positions[i].x, m_Chart.positions[i].y);
+      town.InsertIntoList(&GetMapListAnchor());
+    }
+    NavData().ResizeTownRouteCache(59);
+    for (int i = 0; i < 500; ++i) {
+      const size_t t = static_cast<size_t>(i) % economy.towns.size();
+      const CHaendlerHandle owner = i % 10 == 0 ? economy.player : economy.traders[t];
+      CKonvoi& convoy = m_World.AddTraderConvoy(owner, economy.towns[t], {TYP_BRIGG, TYP_FLEUTE, TYP_KORVETTE,
+                                                                         TYP_PINASSE, TYP_HANDELSFLEUTE});
+      convoy.HireSailors(200);
+      convoy.AddArms(NGoods::KANONEN, 30);
+      convoy.AddGoods(static_cast<uint8_t>(i % 19), 100);
+      if (i % 3 == 1) convoy.SailTo(m_Chart.positions[(t + 7) % economy.towns.size()]);
+      if (i % 3 == 2) convoy.SailTo(CMapPos(static_cast<int16_t>(1900 + i), 1400));
+    }
+  }
+  static Bytes Section() { return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); }); }
+
+ private:
+  SGameDataFiles m_Data;
+  CRealChart m_Chart;
+  CConvoyWorld m_World;
+};
+
+void BM_SaveWorldSection500Convoys(benchmark::State& state) {
+  CConvoySaveWorld world;
+  const size_t size = CConvoySaveWorld::Section().size();
+  for (auto _ : state) benchmark::DoNotOptimize(CConvoySaveWorld::Section());
+  state.counters["bytes"] = double(size);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_SaveWorldSection500Convoys)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadWorldSection500Convoys(benchmark::State& state) {
+  CConvoySaveWorld world;
+  Bytes section = CConvoySaveWorld::Section();
+  for (auto _ : state) {
+    MemStream in(section.data(), section.size());
+    GetWelt().Load(in, CSynchronisation::kSaveVersion);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(section.size()));
+}
+BENCHMARK(BM_LoadWorldSection500Convoys)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

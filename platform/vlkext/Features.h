@@ -27,6 +27,8 @@ class IShipScene {
   // only the depth is cleared. False, drawing nothing, for another type or when its model
   // cannot be loaded.
   virtual bool DrawShipPicture(int shipType, int nation, const NSkarnel::Viewport& viewport) = 0;
+  // One world tick of the played sea battle that holds the world.
+  virtual void StepBattle() = 0;
 
  protected:
   virtual ~IShipScene() = default;

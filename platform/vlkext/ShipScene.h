@@ -19,6 +19,9 @@ class CShipScene final : public IShipScene {
   ~CShipScene() override;
 
   bool DrawShipPicture(int shipType, int nation, const NSkarnel::Viewport& viewport) override;
+  // The sea battle's ships join this scene with the sea battle; until then a held tick has
+  // nothing to move.
+  void StepBattle() override {}
 
   // The flag colour of a nation.
   static glm::vec4 FlagColour(int nation);

@@ -1,6 +1,6 @@
 #pragma once
-// A convoy of the tests before the convoy object exists: the composition side,
-// with the convoy object's operations answered plainly and counted.
+// A convoy of the composition side alone, for the tests of the composition and of the
+// traders' books: the convoy object's operations answered plainly and counted.
 
 #include <vector>
 

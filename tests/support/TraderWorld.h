@@ -2,7 +2,7 @@
 // A world of towns, traders and trading offices for tests and benchmarks: the world's town
 // table with real towns, the real trader and office tables and services, the real ship pool
 // and harbours (towns, traders and ships reach each other through their seams as in the game),
-// convoys of the composition side alone (`CTestConvoy`, until the convoy object exists), and
+// convoys of the composition side alone (`CTestConvoy`; ConvoyWorld.h has real ones), and
 // every other subsystem played by one fake that records what it is asked to do: messages,
 // letters, loans, houses of the offices, nations, trade counters and the game's difficulty
 // level. It leaves an empty world behind.

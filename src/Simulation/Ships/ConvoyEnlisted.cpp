@@ -172,6 +172,14 @@ void CConvoyEnlisted::SetType(int32_t type, uint8_t nation) {
   UpdateHarbourEntry();
 }
 
+void CConvoyEnlisted::SetIslandlessPirate(int32_t type) {
+  if (type != CONVOY_PIRATE && type != CONVOY_ISLAND_PIRATE) return;
+  Unregister();
+  m_nType = type;
+  m_nNation = PIRATEN_NATION;
+  UpdateHarbourEntry();
+}
+
 void CConvoyEnlisted::SetTypeFromShip(CHaendlerHandle trader) {
   Unregister();
   m_nType = CONVOY_ISLAND_PIRATE;

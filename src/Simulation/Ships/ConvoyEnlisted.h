@@ -71,6 +71,9 @@ class CConvoyEnlisted : public CConvoyShips {
   void SetPirateIsland(CIslandHandle island);
   void SetType(int32_t type, uint8_t nation);
   void SetTypeFromShip(CHaendlerHandle trader);
+  // Pirates (3 or 7) of no island, nation 4: made at sea where no island is found; they look
+  // for one themselves.
+  void SetIslandlessPirate(int32_t type);
   void EnsurePirateIsland(CMapPos pos);
 
   void EnterTown(CStadtHandle town);

@@ -99,10 +99,12 @@ void CConvoyShips::RecomputeTotals() {
   m_nPending = -1;
 }
 
-void CConvoyShips::RecomputeSpeed() {
+void CConvoyShips::RecomputeSpeed() { m_nSpeed = ComputeSpeed(); }
+
+uint32_t CConvoyShips::ComputeSpeed() const {
   uint32_t speed = 0xFFFFFFFF;
   ForEachShip([&](const CSchiff& ship) { speed = std::min(speed, static_cast<uint32_t>(ship.GetSpeed())); });
-  m_nSpeed = speed;
+  return speed;
 }
 
 CSchiff* CConvoyShips::FindSunkShip() const {

@@ -68,6 +68,8 @@ class CConvoyShips {
   bool RemoveShip(CSchiffHandle ship);
   void RecomputeTotals();
   void RecomputeSpeed();
+  // The smallest speed of the ships (0xFFFFFFFF without a ship).
+  uint32_t ComputeSpeed() const;
   CSchiff* FindSunkShip() const;
   void SetState(int32_t state);
 

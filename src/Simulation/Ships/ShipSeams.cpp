@@ -13,3 +13,8 @@ CConvoyGoods* FindConvoy(CConvoyHandle convoy) { return s_Seams.convoys ? s_Seam
 bool IsPresentTrader(CHaendlerHandle trader) { return s_Seams.traders && s_Seams.traders->IsPresent(trader); }
 
 CHaendlerHandle ShipPlayerHandle() { return s_Seams.traders ? s_Seams.traders->GetPlayerHandle() : CHaendlerHandle(); }
+
+CHaendlerHandle PresentPlayerHandle() {
+  const CHaendlerHandle player = ShipPlayerHandle();
+  return IsPresentTrader(player) ? player : CHaendlerHandle();
+}

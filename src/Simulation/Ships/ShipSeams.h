@@ -1,13 +1,14 @@
 #pragma once
-// What the ships, the composition side of the convoys and the harbours need of the subsystems
-// around them, as small interfaces that each of those subsystems connects when it starts
-// (SetShipSeams with its own member filled in). An interface that is not connected is
-// absent, and the callers take the path of a missing object: no trader is present, no
-// nation, island or captain exists, no convoy is found, no message or letter is sent, no
-// ship repair event exists and no harbour scene is shown.
+// What the ships, the convoys and the harbours need of the subsystems around them, as small
+// interfaces that each of those subsystems connects when it starts (SetShipSeams with its own
+// member filled in). An interface that is not connected is absent, and the callers take the
+// path of a missing object: no trader is present, no nation, island or captain exists, no
+// convoy is found, no message or letter is sent, no ship repair event exists, no harbour scene
+// is shown, a town has no cannon towers and no mission hears of a convoy.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Simulation/Fixed.h"
 #include "Simulation/Map/MapPos.h"
@@ -60,7 +61,8 @@ class IShipTraders {
   virtual IShipOffice* FindOffice(CHaendlerHandle trader, CStadtHandle town) = 0;
 };
 
-// The four colonial nations and their convoy lists.
+// The four colonial nations, their convoy lists and their towns. Every query but Exists is
+// asked only of a nation that exists.
 class IShipNations {
  public:
   virtual ~IShipNations() = default;
@@ -68,6 +70,14 @@ class IShipNations {
   virtual bool Exists(uint8_t nation) const = 0;
   virtual void AddConvoy(uint8_t nation, EList list, CConvoyHandle convoy) = 0;
   virtual void RemoveConvoy(uint8_t nation, EList list, CConvoyHandle convoy) = 0;
+  // The handles of a list, in list order (the military list holds the buccaneers too).
+  virtual void GetConvoys(uint8_t nation, EList list, std::vector<CConvoyHandle>& out) const = 0;
+  // The nation's towns, in list order.
+  virtual void GetTowns(uint8_t nation, std::vector<CStadtHandle>& out) const = 0;
+  // True when the nation is at war with the other (always for another above 3).
+  virtual bool IsAtWar(uint8_t nation, uint8_t other) const = 0;
+  // Strength class 0, 1 or 2 from its military convoys against its towns.
+  virtual uint8_t GetStrength(uint8_t nation) const = 0;
 };
 
 // Convoy captains.
@@ -79,6 +89,18 @@ class IShipCaptains {
   // The stored byte of the first of the captain's three skills.
   virtual uint8_t GetFirstSkillByte(CCaptainHandle captain) const = 0;
   virtual void Destroy(CCaptainHandle captain) = 0;
+  // A new captain commanding the convoy (named for the nation of its town or owner); the
+  // unset handle when none can be made.
+  virtual CCaptainHandle CreateForConvoy(CConvoyHandle convoy) = 0;
+  // The captain goes over to another convoy.
+  virtual void SetConvoy(CCaptainHandle captain, CConvoyHandle convoy) = 0;
+  // The captain leaves his convoy: into the tavern of the town when one is given, else he is
+  // gone.
+  virtual void Release(CCaptainHandle captain, CStadtHandle town) = 0;
+  // The experience of a departure (counted at most once per 768 ticks).
+  virtual void TrainDeparture(CCaptainHandle captain) = 0;
+  // The barter skill level 0..5.
+  virtual uint8_t GetBarterLevel(CCaptainHandle captain) const = 0;
 };
 
 // The pirates' islands.
@@ -95,6 +117,11 @@ class IShipIslands {
   virtual void RemoveConvoy(CIslandHandle island, CConvoyHandle convoy) = 0;
   // The active island nearest to a position; the unset handle when there is none.
   virtual CIslandHandle FindNearest(CMapPos pos) const = 0;
+  virtual CMapPos GetPosition(CIslandHandle island) const = 0;
+  // The hostility bits: bit n set for the nation byte n (0..5) the island's pirates attack.
+  virtual uint8_t GetHostility(CIslandHandle island) const = 0;
+  // The world's time of the last pirate raid on a town (ticks), kept with the islands.
+  virtual uint32_t GetLastTownRaidTime() const = 0;
 };
 
 // What a convoy that lost a ship writes to its owner (letter type 5).
@@ -124,6 +151,25 @@ class IShipRepairs {
   virtual bool FindRepairEvent(CSchiffHandle ship, uint32_t& dueTime) const = 0;
 };
 
+// What the convoys read of a town beyond its store: its cannon towers (the buildings) and the
+// direction a convoy leaving it first faces (0..7, 0 north, clockwise; the town data).
+class IShipTowns {
+ public:
+  virtual ~IShipTowns() = default;
+  virtual uint8_t GetCannonTowers(CStadtHandle town) const = 0;
+  virtual uint8_t GetStartDirection(CStadtHandle town) const = 0;
+};
+
+// The mission events raised on a convoy's own event source.
+class IShipMissions {
+ public:
+  virtual ~IShipMissions() = default;
+  // OnConvoyLeaveTown (the town is unset when the convoy left an island).
+  virtual void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) = 0;
+  // OnConvoyDestroy, raised before the convoy goes.
+  virtual void TriggerConvoyDestroy(CConvoyHandle convoy) = 0;
+};
+
 // The convoy objects: the one lookup by which a ship or a harbour reaches a convoy's
 // composition side.
 class IShipConvoys {
@@ -149,6 +195,8 @@ struct SShipSeams {
   IShipRepairs* repairs = nullptr;
   IShipConvoys* convoys = nullptr;
   IHarbourScenes* scenes = nullptr;
+  IShipTowns* towns = nullptr;
+  IShipMissions* missions = nullptr;
 };
 
 void SetShipSeams(const SShipSeams& seams);
@@ -162,3 +210,5 @@ CConvoyGoods* FindConvoy(CConvoyHandle convoy);
 inline IShipTraders* ShipTraders() { return GetShipSeams().traders; }
 bool IsPresentTrader(CHaendlerHandle trader);
 CHaendlerHandle ShipPlayerHandle();
+// The human player's trader when it is present, else the unset handle.
+CHaendlerHandle PresentPlayerHandle();

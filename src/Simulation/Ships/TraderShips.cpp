@@ -20,7 +20,8 @@ class CTraderShips : public ITraderShips {
   bool GetConvoy(CConvoyHandle handle, STraderConvoy& out) const override {
     const CConvoyGoods* convoy = FindConvoy(handle);
     if (!convoy) return false;
-    out.type = static_cast<uint8_t>(convoy->GetType());
+    // A convoy flying the pirate flag counts as a pirate.
+    out.type = static_cast<uint8_t>((convoy->GetConvoyFlags() & CONVOY_FLAG_PIRATE) ? int32_t{CONVOY_PIRATE} : convoy->GetType());
     out.nation = convoy->GetNation();
     out.state = convoy->GetState();
     out.town = convoy->GetTownHandle();

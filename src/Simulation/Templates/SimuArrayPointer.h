@@ -36,6 +36,14 @@ class SimuArrayPointer : public SimuArrayOwner<T, H> {
     if (entry) throw CException(0, "SimuArrayPointer::RegisterType - type registered twice");
     entry = create;
   }
+  static CreateFn GetCreateFn(uint8_t type) { return Registry()[type]; }
+  // Puts another create function in place of a type's (tests stand in their own elements);
+  // gives the one it replaced.
+  static CreateFn ReplaceType(uint8_t type, CreateFn create) {
+    const CreateFn previous = Registry()[type];
+    Registry()[type] = create;
+    return previous;
+  }
 
   // Takes ownership of an element that has no handle yet, stores its new handle in it and
   // gives it. An element that already has a handle, or a full table, gives the unset

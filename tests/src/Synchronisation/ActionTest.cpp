@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "support/PlayerOrders.h"
 #include "support/SyncFixture.h"
 
 namespace {
 class ActionTest : public SyncFixture {
  protected:
   static CAction Order(int32_t type, uint32_t first, uint32_t second, int16_t x = 0, int16_t y = 0) {
-    CAction action;
-    action.m_iType = type;
-    action.m_uFirst = first;
-    action.m_uSecond = second;
-    action.m_sX = x;
-    action.m_sY = y;
-    return action;
+    return PlayerOrder(type, first, second, x, y);
   }
   // Submits the orders and runs one step (the game stays stopped: orders run anyway).
   std::vector<std::string> Run(std::initializer_list<CAction> orders) {

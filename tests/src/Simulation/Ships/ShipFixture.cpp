@@ -92,6 +92,14 @@ class CShipFixture::CSeams : public IShipTraders,
   void RemoveConvoy(uint8_t nation, EList list, CConvoyHandle convoy) override {
     EraseValue(m_F.nationLists[nation], std::pair<int, CConvoyHandle>{list, convoy});
   }
+  void GetConvoys(uint8_t nation, EList list, std::vector<CConvoyHandle>& out) const override {
+    out.clear();
+    for (const auto& [kind, convoy] : m_F.nationLists[nation])
+      if (kind == list) out.push_back(convoy);
+  }
+  void GetTowns(uint8_t, std::vector<CStadtHandle>& out) const override { out.clear(); }
+  bool IsAtWar(uint8_t, uint8_t other) const override { return other > 3; }
+  uint8_t GetStrength(uint8_t) const override { return 0; }
 
   // IShipCaptains
   bool Exists(CCaptainHandle captain) const override { return m_F.captains.count(captain.GetValue()) != 0; }
@@ -101,6 +109,11 @@ class CShipFixture::CSeams : public IShipTraders,
     m_F.destroyedCaptains.push_back(captain.GetValue());
     m_F.captains.erase(captain.GetValue());
   }
+  CCaptainHandle CreateForConvoy(CConvoyHandle) override { return CCaptainHandle(); }
+  void SetConvoy(CCaptainHandle captain, CConvoyHandle convoy) override { m_F.captains[captain.GetValue()] = convoy; }
+  void Release(CCaptainHandle captain, CStadtHandle) override { Destroy(captain); }
+  void TrainDeparture(CCaptainHandle) override {}
+  uint8_t GetBarterLevel(CCaptainHandle) const override { return 0; }
 
   // IShipIslands
   CHarbour* GetHarbour(CIslandHandle island) override {
@@ -129,6 +142,10 @@ class CShipFixture::CSeams : public IShipTraders,
     }
     return best;
   }
+
+  CMapPos GetPosition(CIslandHandle island) const override { return m_F.m_Islands.at(island.GetValue())->pos; }
+  uint8_t GetHostility(CIslandHandle) const override { return 0x3F; }
+  uint32_t GetLastTownRaidTime() const override { return 0; }
 
   // IShipNews
   void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { m_F.messages.push_back({kind, a, b, c}); }

@@ -1,0 +1,48 @@
+#include "Simulation/Battles/BattleServices.h"
+
+#include <ostream>
+
+#include "App/ExtLoader.h"
+#include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Welt.h"
+#include "kestrand/Core.h"
+#include "vlkext/Features.h"
+
+void CBattleServices::Connect() {
+  GetWelt().Battles().Install<CBattleArray>();
+  GetWorldServices().battles = this;
+}
+
+void CBattleServices::Disconnect() {
+  if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
+  GetWelt().Battles().Uninstall();
+}
+
+bool CBattleServices::Step(CBattleHandle battle) {
+  CBaseElement* element = battle.Get();
+  return element && element->Step();
+}
+
+void CBattleServices::OnWorldHeld(CBattleHandle battle) {
+  CBaseElement* element = battle.Get();
+  if (!element || !element->GetSeaBattle()) return;
+  CCV2ExtLoader* loader = GetExtLoader();
+  if (auto* ships = loader ? static_cast<NVlkExt::IShipScene*>(loader->GetFeature(NVlkExt::kFeatureShipScene)) : nullptr)
+    ships->StepBattle();
+}
+
+bool CBattleServices::AllowsSave(CBattleHandle battle) {
+  const CBaseElement* element = battle.Get();
+  return !element || element->AllowsSave();
+}
+
+CBattleServices& GetBattleServices() {
+  static CBattleServices services;
+  return services;
+}
+
+namespace {
+const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
+                                                                   [] { GetBattleServices().Disconnect(); },
+                                                                   "Battles: Application");
+}  // namespace
