@@ -24,8 +24,8 @@ void CDrawClient::DashSegments(NPlexa::CPoint p, NPlexa::CPoint q, std::vector<N
   const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
   const int64_t length = int64_t(std::sqrt(dx * dx + dy * dy));
   if (length == 0) return;
-  const double scale = 1.0 / (double(length) * 0.2);
-  const double sx = dx * scale, sy = dy * scale;
+  // Five pixels along the line (dx / (L x 0.2), worked out so that whole steps stay whole).
+  const double sx = dx * 5.0 / double(length), sy = dy * 5.0 / double(length);
   double u = 0, v = 0;
   bool dash = true;
   while (std::abs(u) < std::abs(dx) || std::abs(v) < std::abs(dy)) {

@@ -12,6 +12,7 @@
 #include "Frontend2D/Drawables/Hourglas.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceCreature.h"
+#include "Frontend2D/Drawables/MultipleChoice.h"
 #include "Frontend2D/Drawables/ProgressBarEx.h"
 #include "Frontend2D/Drawables/ScrollObject.h"
 #include "Frontend2D/Drawables/SeamapStorm.h"
@@ -65,6 +66,7 @@ const SRow kRows[] = {
     Row<CHourglas>("CHourglas", 130),
     Row<CWindrose>("CWindrose", 131),
     Row<CSeamapStorm>("CSeamapStorm", 132),
+    Row<CMultipleChoice>("CMultipleChoice", 134),
 };
 
 void RegisterRange(int first, int last) {
