@@ -98,11 +98,22 @@ void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textu
   if (m_clipping) {
     const float l = float(m_clip.left), t = float(m_clip.top), r = float(m_clip.right), btm = float(m_clip.bottom);
     if (r <= l || btm <= t) return;
-    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
-    n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
-    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
-    n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
-    if (n < 3) return;
+    // Most polygons lie wholly inside or wholly outside the clip: no cutting for them.
+    float x0 = a[0].x, x1 = a[0].x, y0 = a[0].y, y1 = a[0].y;
+    for (int i = 1; i < n; ++i) {
+      x0 = std::min(x0, a[i].x);
+      x1 = std::max(x1, a[i].x);
+      y0 = std::min(y0, a[i].y);
+      y1 = std::max(y1, a[i].y);
+    }
+    if (x1 <= l || x0 >= r || y1 <= t || y0 >= btm) return;
+    if (x0 < l || x1 > r || y0 < t || y1 > btm) {
+      n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
+      n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
+      n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
+      n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
+      if (n < 3) return;
+    }
   }
   if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
   const TextureHandle texture = textured ? m_texture : 0;

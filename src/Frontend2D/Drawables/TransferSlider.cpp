@@ -28,6 +28,10 @@ const std::string& CTransferSlider::StaticClassName() {
 
 CTransferSlider::CTransferSlider(std::string name, NPlexa::CObject* parent, int id)
     : CSlider(std::move(name), parent, id) {
+  // The positions the amounts are made of, at the neutral middle, unless the screen file
+  // says otherwise.
+  CSlider::SetRange(0, 2 * kMiddle);
+  SetValue(kMiddle);
   // Connected once for the slider's life: a slider whose children are made again (or that
   // has none) reports each change once.
   SignalValueChanged().connect(sigc::mem_fun(*this, &CTransferSlider::OnSliderChanged));

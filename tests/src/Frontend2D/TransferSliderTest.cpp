@@ -69,6 +69,13 @@ TEST_F(TransferSliderTest, AmountsOfPositions) {
 }
 
 TEST_F(TransferSliderTest, SetRangeMovesToTheAmountZeroAndReportsIt) {
+  // A file that gives no range: positions 0 to 200, at the middle.
+  auto* plain = static_cast<CTransferSlider*>(Load("CTransferSlider Plain 0 0 200 20 horizontal"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Min(), 0);
+  EXPECT_EQ(plain->Max(), 200);
+  EXPECT_EQ(plain->Value(), 100);
+  plain->Destroy();
   slider->SetValue(30);
   slider->SetRange(40, 40);
   EXPECT_EQ(slider->Value(), 100);
