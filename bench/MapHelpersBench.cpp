@@ -3,84 +3,28 @@
 // with their rain; 500 dashed lines. The drawing ones draw a whole frame on Mesa's renderer
 // under the offscreen driver and wait for it.
 
-#include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
-
 #include <functional>
-#include <memory>
-#include <vector>
+#include <string>
 
+#include "BenchDisplay.h"
 #include "Frontend2D/Drawables/DrawClient.h"
-#include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/MapMarkerList.h"
 #include "Frontend2D/Drawables/SeamapStorm.h"
 #include "Frontend2D/Drawables/ShipIconSet.h"
-#include "plexa/ArchiveManager.h"
-#include "plexa/ContextObject.h"
 #include "plexa/DrawableFactory.h"
-#include "plexa/EngineLink.h"
 #include "plexa/RenderData.h"
-#include "plexa/SkarnelClient.h"
-#include "skarnel/Skarnel.h"
-#include "support/DeviceWindow.h"
-#include "win/Time.h"
-#include "win/Window.h"
 
 namespace {
-constexpr int kWidth = 1024, kHeight = 768;
+using benchdisplay::CDisplay;
+constexpr int kWidth = CDisplay::kWidth, kHeight = CDisplay::kHeight;
 
-// A display with the engine and a game state's window on it, the game's own content read
-// from the source tree.
-class CDisplay {
- public:
-  bool Open() {
-    if (!support::StartVideo()) return false;
-    NSkarnel::EnterSkarnel(1, 2, 1, 0, nullptr, &m_renderer, &m_renderer2D, nullptr, &m_textures, nullptr, nullptr, 1);
-    m_window = support::CreateHiddenWindow(kWidth, kHeight);
-    if (!support::CreateDeviceOn(m_renderer, m_window, kWidth, kHeight)) return false;
-    NPlexa::SetEngine(m_renderer2D, m_textures);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
-    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-    RegisterStartMenuDrawables();
-    RegisterMainGameDrawables();
-    m_client = std::make_unique<NPlexa::CW32SkarnelClient>();
-    m_client->OnSizeChange(kWidth, kHeight);
-    NPlexa::CContextObject::SetContext(m_client.get());
-    return true;
-  }
-  ~CDisplay() {
-    NPlexa::CContextObject::SetContext(nullptr);
-    m_client.reset();
-    NPlexa::SetEngine(nullptr, nullptr);
-    NPlexa::g_pArchiveMgr->Reset();
-    NSkarnel::ExitSkarnel();
-    if (m_window) win::DestroyWindow(m_window);
-  }
-  // One whole frame, waited for.
-  void Frame() {
-    const float depth = 1.0f;
-    m_renderer->BeginScene();
-    m_renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, 0xFF2B5F8A, &depth, 0);
-    m_client->Render();
-    m_renderer->EndScene();
-    m_renderer->Present(nullptr, nullptr, nullptr);
-    glFinish();
-  }
-  NPlexa::CDrawable* Chart() {
-    auto* chart = new NPlexa::CDrawable("Chart", nullptr);
-    chart->SetSize(kWidth, kHeight);
-    chart->Create();
-    return chart;
-  }
-  NSkarnel::IRenderer2D* Renderer2D() const { return m_renderer2D; }
-
- private:
-  NSkarnel::IRenderer* m_renderer = nullptr;
-  NSkarnel::IRenderer2D* m_renderer2D = nullptr;
-  NSkarnel::ITextureManager* m_textures = nullptr;
-  win::HWND m_window = nullptr;
-  std::unique_ptr<NPlexa::CW32SkarnelClient> m_client;
-};
+// The chart the drawing benchmarks put their helpers on.
+NPlexa::CDrawable* Chart() {
+  auto* chart = new NPlexa::CDrawable("Chart", nullptr);
+  chart->SetSize(kWidth, kHeight);
+  chart->Create();
+  return chart;
+}
 
 // 2,000 markers spread over a chart of 4,864 x 3,840; each iteration scrolls the view by a
 // few pixels, placing every marker again, and runs the frame pass. Argument: depth sort.
@@ -89,9 +33,7 @@ void BM_MarkersMovedAndCulled(benchmark::State& state) {
   client.OnSizeChange(kWidth, kHeight);
   NPlexa::CContextObject::SetContext(&client);
   {
-    auto* chart = new NPlexa::CDrawable("Chart", nullptr);
-    chart->SetSize(kWidth, kHeight);
-    chart->Create();
+    NPlexa::CDrawable* chart = Chart();
     CMapMarkerList layer;
     layer.m_bDepthSort = state.range(0) != 0;
     uint32_t seed = 7;
@@ -137,14 +79,11 @@ class CPainter : public NPlexa::CDrawable {
 
 // 300 ship icons of every type and heading in one frame.
 void BM_ShipIconsDrawn(benchmark::State& state) {
-  CDisplay display;
-  if (!display.Open()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  CDisplay display(state);
+  if (!display.Ready()) return;
   {
     CShipIconSet icons;
-    NPlexa::CDrawable* chart = display.Chart();
+    NPlexa::CDrawable* chart = Chart();
     auto* painter = new CPainter(chart, [&](NPlexa::CRenderData& render) {
       for (int i = 0; i < 300; ++i) {
         const NPlexa::CPoint at{50 + (i % 20) * 48, 50 + (i / 20) * 45};
@@ -154,8 +93,9 @@ void BM_ShipIconsDrawn(benchmark::State& state) {
     });
     painter->Create();
     display.Frame();
+    const double start = CDisplay::ProcessTimeMs();
     for (auto _ : state) display.Frame();
-    state.counters["batches"] = display.Renderer2D()->GetFrameStats().batches;
+    display.Report(state, start);
     chart->Destroy();
   }
 }
@@ -163,11 +103,8 @@ BENCHMARK(BM_ShipIconsDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 300 hit tests on the ships' masks, as the chart asks for each mouse move over its ships.
 void BM_ShipIconsHit(benchmark::State& state) {
-  CDisplay display;
-  if (!display.Open()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  CDisplay display(state);
+  if (!display.Ready()) return;
   CShipIconSet icons;
   int64_t hits = 0;
   uint32_t seed = 11;
@@ -183,13 +120,10 @@ BENCHMARK(BM_ShipIconsHit)->Unit(benchmark::kMicrosecond);
 
 // Six storms of 49 clouds, rain and lightning in one frame.
 void BM_StormsDrawn(benchmark::State& state) {
-  CDisplay display;
-  if (!display.Open()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  CDisplay display(state);
+  if (!display.Ready()) return;
   {
-    NPlexa::CDrawable* chart = display.Chart();
+    NPlexa::CDrawable* chart = Chart();
     for (int i = 0; i < 6; ++i) {
       auto* storm = static_cast<CSeamapStorm*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CSeamapStorm", "S" + std::to_string(i), chart));
       storm->Create();
@@ -199,9 +133,9 @@ void BM_StormsDrawn(benchmark::State& state) {
       storm->SetPos(-100 + (i % 3) * 380, -100 + (i / 3) * 380);
     }
     display.Frame();
+    const double start = CDisplay::ProcessTimeMs();
     for (auto _ : state) display.Frame();
-    state.counters["batches"] = display.Renderer2D()->GetFrameStats().batches;
-    state.counters["rectangles"] = display.Renderer2D()->GetFrameStats().quads;
+    display.Report(state, start);
     chart->Destroy();
   }
 }
@@ -209,13 +143,10 @@ BENCHMARK(BM_StormsDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 500 dashed lines of 40 to 400 pixels, a third of them two pixels wide, in one frame.
 void BM_DashedLinesDrawn(benchmark::State& state) {
-  CDisplay display;
-  if (!display.Open()) {
-    state.SkipWithError("no display");
-    return;
-  }
+  CDisplay display(state);
+  if (!display.Ready()) return;
   {
-    NPlexa::CDrawable* chart = display.Chart();
+    NPlexa::CDrawable* chart = Chart();
     auto* lines = static_cast<CDrawClient*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CDrawClient", "Lines", chart));
     lines->Create();
     lines->SetSize(kWidth, kHeight);
@@ -228,8 +159,9 @@ void BM_DashedLinesDrawn(benchmark::State& state) {
       lines->AddLine(from, to, CDrawClient::LINE_DASHED, i % 3 == 0 ? 2 : 1, 0xFFFFFFFFu);
     }
     display.Frame();
+    const double start = CDisplay::ProcessTimeMs();
     for (auto _ : state) display.Frame();
-    state.counters["quads"] = display.Renderer2D()->GetFrameStats().quads;
+    display.Report(state, start);
     chart->Destroy();
   }
 }

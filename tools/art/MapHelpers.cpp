@@ -236,9 +236,10 @@ void WriteSoldiers(const fs::path& data) {
 
 // --- The storm --------------------------------------------------------------------------------
 
-// A cloud of puffs, moved a little from frame to frame.
+// A cloud of puffs, moved a little from frame to frame; the frames two to a row, so that every
+// sheet of the storm fits the renderer's shared texture pages (512 pixels).
 CCanvas CloudSheet(int width, int height, int frames, unsigned long long seed) {
-  CCanvas sheet(width * frames, height);
+  CCanvas sheet(width * 2, height * ((frames + 1) / 2));
   CRandom random(seed);
   struct SPuff {
     double x, y, r, phase;
@@ -259,27 +260,31 @@ CCanvas CloudSheet(int width, int height, int frames, unsigned long long seed) {
         return Mix(Rgb(236, 238, 244), Rgb(92, 96, 110), shade * 0.8);
       });
     }
-    sheet.Composite(layer, f * width, 0);
+    sheet.Composite(layer, f % 2 * width, f / 2 * height);
   }
   return sheet;
 }
 
+// Rain falling through 15 frames, eight to a row.
 CCanvas RainSheet() {
   constexpr int w = 60, h = 90, frames = 15;
-  CCanvas sheet(w * frames, h);
+  CCanvas sheet(w * 8, h * 2);
   CRandom random(77);
   std::vector<SPoint> drops;
   for (int i = 0; i < 26; ++i) drops.push_back({random.Range(4, w - 4), random.Range(0, h)});
-  for (int f = 0; f < frames; ++f)
+  for (int f = 0; f < frames; ++f) {
+    CCanvas frame(w, h);
     for (const SPoint& d : drops) {
       const double y = d.y + f * h / double(frames);
       for (int wrap = -1; wrap <= 0; ++wrap) {
         const double yy = y + wrap * h;
-        const SPoint a{f * w + d.x, yy}, b{f * w + d.x - 3, yy + 12};
+        const SPoint a{d.x, yy}, b{d.x - 3, yy + 12};
         if (b.y < 0 || a.y > h) continue;
-        sheet.Fill({Capsule(a, b, 0.7)}, Rgb(190, 206, 226, 0.55 * (1 - yy / h * 0.6)));
+        frame.Fill({Capsule(a, b, 0.7)}, Rgb(190, 206, 226, 0.55 * (1 - yy / h * 0.6)));
       }
     }
+    sheet.Composite(frame, f % 8 * w, f / 8 * h);
+  }
   return sheet;
 }
 
@@ -322,11 +327,11 @@ void WriteStorm(const fs::path& data) {
     SaveArt(data, picture, CloudSheet(cloud.w, cloud.h, 4, cloud.seed));
     SaveArtText(data, std::string("scripts/Cv2_Seekarte_Wolke") + cloud.name + ".anim",
                 "# A storm cloud of the sea chart, drifting slowly.\nimage " + picture + "\ndelay 420\nmode pingpong\n" +
-                    Format("grid 0 0 %d %d 4\nstart\n", cloud.w, cloud.h));
+                    Format("grid 0 0 %d %d 4 2\nstart\n", cloud.w, cloud.h));
   }
   SaveArt(data, "images/seekarte/regen.yor", RainSheet());
   SaveArtText(data, "scripts/Cv2_Anim_Regen_0015.anim",
-              "# Rain under a storm cloud.\nimage images/seekarte/regen.yor\ndelay 60\ngrid 0 0 60 90 15\nstart\n");
+              "# Rain under a storm cloud.\nimage images/seekarte/regen.yor\ndelay 60\ngrid 0 0 60 90 15 8\nstart\n");
   SaveArt(data, "images/seekarte/blitz.yor", LightningSheet());
   SaveArtText(data, "scripts/Cv2_Anim_Blitz_0004.anim",
               "# One stroke of lightning, played once per flash.\nimage images/seekarte/blitz.yor\ndelay 70\nmode once\n"

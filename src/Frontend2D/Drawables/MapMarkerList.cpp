@@ -1,7 +1,6 @@
 #include "Frontend2D/Drawables/MapMarkerList.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "App/Utilities.h"
 
@@ -148,35 +147,21 @@ void CMapMarkerList::Update() {
 }
 
 void CMapMarkerList::Reorder(const std::vector<CMapMarkerEntry*>& sorted) {
-  // Where each drawable stands among its siblings, worked out again only after a move: a
-  // layer that is in order already costs one walk over the siblings.
-  std::unordered_map<const NPlexa::CObject*, size_t> place;
-  const NPlexa::CObject* placedParent = nullptr;
-  auto standing = [&](const NPlexa::CDrawable* d) {
-    const NPlexa::CObject* parent = d->Parent();
-    if (parent != placedParent) {
-      place.clear();
-      placedParent = parent;
-      if (parent)
-        for (size_t i = 0; i < parent->Children().size(); ++i) place[parent->Children()[i]] = i;
+  // The drawables of one parent (the chart, as a rule) take the places they hold among its
+  // children in the sorted order, so each lies in front of those before it; whatever else the
+  // parent holds keeps its place. One walk over the children, however many are out of order.
+  std::vector<NPlexa::CDrawable*> group;
+  std::vector<bool> done(sorted.size(), false);
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    if (done[i] || !sorted[i]->drawable) continue;
+    NPlexa::CDrawable* parent = sorted[i]->drawable->ParentDrawable();
+    group.clear();
+    for (size_t k = i; k < sorted.size(); ++k) {
+      NPlexa::CDrawable* d = sorted[k]->drawable;
+      if (done[k] || !d || d->ParentDrawable() != parent) continue;
+      group.push_back(d);
+      done[k] = true;
     }
-    const auto it = place.find(d);
-    return it == place.end() ? size_t(-1) : it->second;
-  };
-  NPlexa::CDrawable* prev = sorted.front()->drawable;
-  for (size_t i = 1; i < sorted.size(); ++i) {
-    NPlexa::CDrawable* d = sorted[i]->drawable;
-    if (!d || !prev) {
-      prev = d;
-      continue;
-    }
-    const size_t p = standing(prev), q = standing(d);
-    const bool inOrder = d->Parent() == prev->Parent() && p != size_t(-1) && q != size_t(-1) && p < q;
-    if (!inOrder) {
-      // Drawn later, so in front: directly over the one before it.
-      d->InsertBefore(prev);
-      placedParent = nullptr;
-    }
-    prev = d;
+    if (parent) parent->ArrangeChildren(group);
   }
 }

@@ -86,7 +86,8 @@ class CMapMarkerList : public NPlexa::IObjectWatcher, public virtual SigC::Objec
  private:
   CMapMarkerEntry* FindEntry(int32_t key) const;
   void Place(const CMapMarkerEntry& entry) const;
-  // Puts the drawables of the sorted markers in that order among their siblings.
+  // Puts the drawables of the sorted markers in that order among their siblings, in the places
+  // they hold.
   static void Reorder(const std::vector<CMapMarkerEntry*>& sorted);
 
   std::vector<std::unique_ptr<CMapMarkerEntry>> m_entries;
