@@ -10,8 +10,8 @@
 #include "Frontend2D/Drawables/ShipIconSet.h"
 #include "Frontend2D/Drawables/TreasureMap.h"
 #include "InterfaceFixture.h"
-#include "Simulation/Events/MapLetter.h"
 #include "support/TempTree.h"
+#include "support/TestMapLetters.h"
 
 using NPlexa::CPoint;
 
@@ -30,11 +30,6 @@ class MapHelpersDrawTest : public InterfaceDrawTest {
     ASSERT_TRUE(NYor::SavePng(image, (files / name).string()));
   }
   TempTree files{"map_helper_pictures"};
-};
-
-struct SLetter : IMapLetter {
-  uint8_t GetMapLetterType() const override { return kScriptLetter; }
-  CMapPos GetMapPosition() const override { return CMapPos(4800, 200); }
 };
 }  // namespace
 
@@ -137,8 +132,8 @@ TEST_F(MapHelpersDrawTest, ATreasureMapTintsItsTilesSepiaAndLeavesMissingOnesBla
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) white.At(x, y) = 0xFFFFFFFFu;
   Save(white, "images/karte/images/map18_0.yor");  // (17, 0), (17, 1) and (18, 1) are missing
-  SLetter letter;
-  SetMapLetterResolver([&](CLetterHandle) -> const IMapLetter* { return &letter; });
+  CTestMapLetters letters;
+  letters[CLetterHandle::Make(1, 1)].at = CMapPos(4800, 200);
   auto* map = static_cast<CTreasureMap*>(Load("CTreasureMap Map 0 0 330 330"));
   ASSERT_NE(map, nullptr);
   map->SetLetter(CLetterHandle::Make(1, 1));
@@ -153,5 +148,4 @@ TEST_F(MapHelpersDrawTest, ATreasureMapTintsItsTilesSepiaAndLeavesMissingOnesBla
   auto shot = Draw();
   ASSERT_TRUE(shot);
   EXPECT_TRUE(ColourNear(shot->At(150, 100), 0xFFFFFFE7u, 4));
-  SetMapLetterResolver({});
 }

@@ -22,7 +22,6 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Drawables/TreasureMap.h"
 #include "Frontend2D/Drawables/WerftSchiff.h"
-#include "Simulation/Events/MapLetter.h"
 #include "plexa/PartMapper.h"
 #include "plexa/RenderData.h"
 #include "plexa/TexturePage.h"
@@ -30,6 +29,7 @@
 #include "support/DamagedText.h"
 #include "support/NullEngineWindow.h"
 #include "support/TempTree.h"
+#include "support/TestMapLetters.h"
 #include "win/Time.h"
 
 namespace fs = std::filesystem;
@@ -52,17 +52,6 @@ const char* kMapControls =
     "\tCStadtSchlachtAnim MC_Soldier 300 300 41 41\n"
     "\tCTreasureMap MC_Map 400 200 330 330\n"
     "\tCMultipleChoice MC_PopUp 40 300 40 40\n";
-
-struct SLetter : IMapLetter {
-  uint8_t GetMapLetterType() const override { return type; }
-  CMapPos GetMapPosition() const override { return at; }
-  uint16_t GetPiecesHeld() const override { return held; }
-  uint8_t GetTreasurePiece() const override { return piece; }
-  uint8_t type = kScriptLetter;
-  CMapPos at;
-  uint16_t held = 0;
-  uint8_t piece = 0;
-};
 
 // Drives whatever map helper the damaged screen still holds, as its screens would.
 void Drive(NPlexa::CDrawable* d, std::mt19937& rng) {
@@ -106,15 +95,6 @@ void Drive(NPlexa::CDrawable* d, std::mt19937& rng) {
   }
   if (auto* map = dynamic_cast<CTreasureMap*>(d)) map->SetLetter(CLetterHandle::Make(uint16_t(rng() % 3), 1));
   if (auto* popup = dynamic_cast<CMultipleChoice*>(d)) popup->AddConvoy(CConvoyHandle::Make(uint16_t(rng() % 4), 1));
-  for (NPlexa::CObject* c : d->Children())
-    if (auto* child = dynamic_cast<NPlexa::CDrawable*>(c); child && !(child->Flags() & NPlexa::CDrawable::FLAG_INTERNAL))
-      Drive(child, rng);
-}
-
-void Classes(const NPlexa::CDrawable* d, std::set<std::string>& seen) {
-  seen.insert(d->ClassName());
-  for (const NPlexa::CObject* c : d->Children())
-    if (auto* child = dynamic_cast<const NPlexa::CDrawable*>(c)) Classes(child, seen);
 }
 }  // namespace
 
@@ -125,46 +105,26 @@ TEST(DamagedMapHelpers, ScreensOfTheMapHelpersAreBuiltDrivenAndDrawnOrRefusedWit
   RegisterMainGameDrawables();
   uint32_t now = 0xFFFF0000u;  // the run crosses the wrap of the clock
   win::SetTimeSource([&now] { return now; });
-  std::map<uint32_t, SLetter> letters;
-  letters[CLetterHandle::Make(1, 1).GetValue()].at = CMapPos(-32768, 32767);
-  SLetter& treasure = letters[CLetterHandle::Make(2, 1).GetValue()];
+  CTestMapLetters letters;
+  letters[CLetterHandle::Make(1, 1)].at = CMapPos(-32768, 32767);
+  STestMapLetter& treasure = letters[CLetterHandle::Make(2, 1)];
   treasure.type = IMapLetter::kTreasureMap;
   treasure.at = CMapPos(10, 20);
   treasure.held = 0xFFFF;
   treasure.piece = 200;  // a damaged letter: no map
-  SetMapLetterResolver([&](CLetterHandle h) -> const IMapLetter* {
-    const auto it = letters.find(h.GetValue());
-    return it == letters.end() ? nullptr : &it->second;
-  });
   const std::vector<std::string> seeds = {kMapControls, Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts/KONVOI_AUSWAHL_800x600.screen"),
                                           Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts/SCHIFF_AUSWAHL_800x600.screen")};
   std::mt19937 rng(1303);
-  int built = 0, refused = 0;
-  std::set<std::string> seen;
-  for (int i = 0; i < 2000; ++i) {
-    const std::string text = Mutate(seeds[i % 4 == 3 ? 1 + size_t(i / 4) % 2 : 0], rng);
-    NPlexa::CDrawable* d = BuildDamagedScreen(text);
-    if (!d) {
-      ++refused;
-      continue;
-    }
-    ++built;
-    Classes(d, seen);
-    Drive(d, rng);
-    for (int frame = 0; frame < 3; ++frame) {
-      now += 400 + rng() % 11000;
-      window.Client().Render();
-    }
-    window.Client().GetWindowManager().MouseMove(NPlexa::CPoint{int(rng() % 800), int(rng() % 600)}, 0, 0);
-    d->Destroy();
-  }
-  SetMapLetterResolver({});
+  // Most rounds damage the screen of every map helper; the others the two card screens.
+  const SDamagedScreens run = RunDamagedScreens(
+      window.Client(), 2000, rng, [&](int i) { return seeds[i % 4 == 3 ? 1 + size_t(i / 4) % 2 : 0]; },
+      [&](NPlexa::CDrawable* d) { Drive(d, rng); }, [&] { now += 400 + rng() % 11000; });
   win::SetTimeSource({});
-  EXPECT_GT(built, 100);
-  EXPECT_GT(refused, 100);
+  EXPECT_GT(run.built, 100);
+  EXPECT_GT(run.refused, 100);
   for (const char* cls : {"CStretchBg", "CSeamapStorm", "CDrawClient", "CStaticEx", "CProgressBarEx", "CWerftSchiff",
                           "CStadtSchlachtAnim", "CTreasureMap", "CMultipleChoice"})
-    EXPECT_TRUE(seen.count(cls)) << cls;
+    EXPECT_TRUE(run.classes.count(cls)) << cls;
 }
 
 TEST(DamagedMapHelpers, TexturePagesAndPartMapsAreReadOrRefusedWithTheirLine) {
@@ -224,9 +184,8 @@ TEST(DamagedMapHelpers, DamagedShipSheetsAndChartTilesShowNothingOfThemselves) {
   const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
   const std::string sheet = Read(data / "images/schiffstypen/00_PINASSE.yor");
   const std::string tile = Read(data / "images/Wellentextur_Schatzkarte110x110.yor");  // a picture, smaller than a tile
-  SLetter letter;
-  letter.at = CMapPos(300, 300);
-  SetMapLetterResolver([&](CLetterHandle) -> const IMapLetter* { return &letter; });
+  CTestMapLetters letters;
+  letters[CLetterHandle::Make(1, 1)].at = CMapPos(300, 300);
   std::mt19937 rng(3905);
   NPlexa::CRenderData render(NPlexa::Renderer2D(), NPlexa::TextureMgr(), 0, 16);
   for (int i = 0; i < 150; ++i) {
@@ -245,5 +204,4 @@ TEST(DamagedMapHelpers, DamagedShipSheetsAndChartTilesShowNothingOfThemselves) {
     map.OnCreate();
     map.SetLetter(CLetterHandle::Make(1, 1));
   }
-  SetMapLetterResolver({});
 }

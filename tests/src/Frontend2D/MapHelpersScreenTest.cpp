@@ -30,12 +30,12 @@
 #include "Frontend2D/Drawables/TreasureMap.h"
 #include "Frontend2D/Drawables/WerftSchiff.h"
 #include "InterfaceFixture.h"
-#include "Simulation/Events/MapLetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "skarnel/Files.h"
 #include "plexa/Event.h"
 #include "support/ConvoyWorld.h"
 #include "support/TempTree.h"
+#include "support/TestMapLetters.h"
 
 using NPlexa::CPoint;
 using NPlexa::CRect;
@@ -65,18 +65,6 @@ const std::string kScreen =
 
 constexpr uint32_t kSea = 0xFF2B5F8Au;
 constexpr uint32_t kBand = 0xE0F0E0B0u;
-
-// A letter of the test that carries a piece of the chart.
-struct STestLetter : IMapLetter {
-  uint8_t GetMapLetterType() const override { return type; }
-  CMapPos GetMapPosition() const override { return at; }
-  uint16_t GetPiecesHeld() const override { return held; }
-  uint8_t GetTreasurePiece() const override { return piece; }
-  uint8_t type = kTreasureMap;
-  CMapPos at;
-  uint16_t held = 0;
-  uint8_t piece = 0;
-};
 
 // Ship icons of the chart, one highlighted.
 class CIconLayer : public NPlexa::CDrawable {
@@ -136,10 +124,6 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
     NSkarnel::SetFileReader(NPlexa::ReadArchiveFile);
     WriteTiles();
     CSeamapStorm::SetSeedSource([] { return 4711u; });
-    SetMapLetterResolver([this](CLetterHandle h) -> const IMapLetter* {
-      const auto it = letters.find(h.GetValue());
-      return it == letters.end() ? nullptr : &it->second;
-    });
     world = std::make_unique<CConvoyWorld>();
     town = world->AddTownAt(0, CMapPos(400, 400)).GetHandle();
     player = world->AddPlayer().GetHandle();
@@ -160,7 +144,6 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
     markers.Reset();
     icons.reset();
     world.reset();
-    SetMapLetterResolver({});
     CSeamapStorm::SetSeedSource({});
     DestroyExtLoader();
     NSkarnel::SetFileReader({});
@@ -254,13 +237,11 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
   }
 
   void BuildPictures() {
-    letters[CLetterHandle::Make(3, 1).GetValue()] = [] {
-      STestLetter l;
-      l.at = CMapPos(1000, 600);
-      l.held = 0x1FF & ~((1 << 5) | (1 << 8));  // the middle right and bottom right pieces missing
-      l.piece = 4;
-      return l;
-    }();
+    STestMapLetter& letter = letters[CLetterHandle::Make(3, 1)];
+    letter.type = IMapLetter::kTreasureMap;
+    letter.at = CMapPos(1000, 600);
+    letter.held = 0x1FF & ~((1 << 5) | (1 << 8));  // the middle right and bottom right pieces missing
+    letter.piece = 4;
     map = static_cast<CTreasureMap*>(screen->FindChild("MH_Map"));
     map->SetLetter(CLetterHandle::Make(3, 1));
 
@@ -310,7 +291,7 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
   }
 
   TempTree tiles{"map_tiles"};
-  std::map<uint32_t, STestLetter> letters;
+  CTestMapLetters letters;
   std::unique_ptr<CConvoyWorld> world;
   std::unique_ptr<CShipIconSet> icons;
   CStadtHandle town;
@@ -398,8 +379,7 @@ TEST_F(MapHelpersScreenTest, TheLettersMapIsCutAtItsTreasureAndTinted) {
   EXPECT_EQ(map->WindowPos(), (CPoint{835, 435}));
   EXPECT_EQ(map->MapOrigin(), (CPoint{835 - 768, 435 - 256}));
   // A script's letter near the chart's right edge moves in by whole pieces; the cross follows.
-  STestLetter script;
-  script.type = IMapLetter::kScriptLetter;
+  STestMapLetter script;
   script.at = CMapPos(4800, 200);
   EXPECT_EQ(CTreasureMap::WindowFor(script), (CPoint{4525, 35}));
   script.at = CMapPos(100, 100);
