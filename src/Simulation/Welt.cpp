@@ -10,6 +10,8 @@
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Nation.h"
+#include "Simulation/NationSeams.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
@@ -67,6 +69,25 @@ void CWelt::NewWorld() {
   Reset();
   if (IWorldNations* nations = GetWorldServices().nations)
     for (uint8_t i = 0; i < kNationCount; ++i) m_apNations[i] = nations->CreateNation(i);
+}
+
+void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
+  CNation* first = GetNation(a);
+  CNation* second = GetNation(b);
+  if (a == b || !first || !second) return;
+  const uint8_t old = first->GetRelation(b);
+  first->SetRelationByte(b, relation);
+  second->SetRelationByte(a, relation);
+  const bool war = first->GetRelation(b) == CNation::kWar;
+  if (old != first->GetRelation(b)) {
+    if (INationNews* news = GetNationSeams().news) {
+      news->ChronicleRelations(a, b);
+      news->AddMessage(war ? 17 : 18, -1, a, b);
+    }
+    if (CHaendler* player = GetPlayerHandle().Get(); !war && player && player->IsPresent()) player->CheckLettersOfMarque();
+  }
+  for (CNation* nation : {first, second})
+    if (!nation->IsAtWarWithAny()) nation->SetTownsLost(0);
 }
 
 SDate CWelt::CalcDate(uint32_t ticks) {

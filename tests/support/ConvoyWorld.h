@@ -60,6 +60,7 @@ class CNations : public IShipNations {
     return other > 3 || m_Wars.count({std::min(nation, other), std::max(nation, other)}) != 0;
   }
   uint8_t GetStrength(uint8_t nation) const override { return strength[nation & 3]; }
+  void AddTransportCounts(uint8_t, const uint16_t (&)[5]) override {}
 
   bool exist = true;
   uint8_t strength[4] = {};
@@ -99,6 +100,9 @@ class CCaptains : public IShipCaptains {
     taverns.push_back({captain, town});
   }
   void TrainDeparture(CCaptainHandle captain) override { ++records[captain.GetValue()].departures; }
+  void TrainAtSea(CCaptainHandle) override {}
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
   uint8_t GetBarterLevel(CCaptainHandle captain) const override { return records.at(captain.GetValue()).barter; }
 
   std::map<uint32_t, SRecord> records;

@@ -78,6 +78,9 @@ class IShipNations {
   virtual bool IsAtWar(uint8_t nation, uint8_t other) const = 0;
   // Strength class 0, 1 or 2 from its military convoys against its towns.
   virtual uint8_t GetStrength(uint8_t nation) const = 0;
+  // Five counts of a transport of the nation that left the chart, added to its monthly and
+  // yearly counters.
+  virtual void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) = 0;
 };
 
 // Convoy captains.
@@ -97,8 +100,13 @@ class IShipCaptains {
   // The captain leaves his convoy: into the tavern of the town when one is given, else he is
   // gone.
   virtual void Release(CCaptainHandle captain, CStadtHandle town) = 0;
-  // The experience of a departure (counted at most once per 768 ticks).
+  // The experience of a departure (counted at most once per 768 ticks), of a tick at sea and
+  // of a round of battle.
   virtual void TrainDeparture(CCaptainHandle captain) = 0;
+  virtual void TrainAtSea(CCaptainHandle captain) = 0;
+  virtual void TrainInBattle(CCaptainHandle captain) = 0;
+  // The captain of a convoy the player has beaten is taken captive.
+  virtual void TakeCaptive(CCaptainHandle captain) = 0;
   // The barter skill level 0..5.
   virtual uint8_t GetBarterLevel(CCaptainHandle captain) const = 0;
 };

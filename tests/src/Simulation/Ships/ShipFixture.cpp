@@ -100,6 +100,7 @@ class CShipFixture::CSeams : public IShipTraders,
   void GetTowns(uint8_t, std::vector<CStadtHandle>& out) const override { out.clear(); }
   bool IsAtWar(uint8_t, uint8_t other) const override { return other > 3; }
   uint8_t GetStrength(uint8_t) const override { return 0; }
+  void AddTransportCounts(uint8_t, const uint16_t (&)[5]) override {}
 
   // IShipCaptains
   bool Exists(CCaptainHandle captain) const override { return m_F.captains.count(captain.GetValue()) != 0; }
@@ -113,6 +114,9 @@ class CShipFixture::CSeams : public IShipTraders,
   void SetConvoy(CCaptainHandle captain, CConvoyHandle convoy) override { m_F.captains[captain.GetValue()] = convoy; }
   void Release(CCaptainHandle captain, CStadtHandle) override { Destroy(captain); }
   void TrainDeparture(CCaptainHandle) override {}
+  void TrainAtSea(CCaptainHandle) override {}
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
   uint8_t GetBarterLevel(CCaptainHandle) const override { return 0; }
 
   // IShipIslands
