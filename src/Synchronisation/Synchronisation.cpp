@@ -7,6 +7,7 @@
 #include "App/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/LobbyRegistration.h"
@@ -249,9 +250,8 @@ int32_t CSynchronisation::PreRunStep() {
 bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - GameStartTime() < kPreRunTicks; }
 
 void CSynchronisation::ResetGame() {
-  // Released here too, as their subsystems come: the letters, the sea-marker position tables,
-  // the NPCs and the message book (before the fields below), and the question store and the
-  // statistics events (after them).
+  // Released here too, as their subsystems come: the sea-marker position tables and the NPCs
+  // (before the fields below), and the question store and the statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -259,6 +259,7 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  GetMessageSystem().Clear();
   GetMissionHandler()->Reset();
   GetGlobals().Reset();
   GetNames().Reset();
