@@ -11,10 +11,21 @@
 
 namespace {
 struct SBenchNations {
+  // Each town allows the two kinds its offices make and a third (wood in every third town);
+  // ten game days settle the towns' people, stock and thresholds.
   SBenchNations() {
-    world.AddEconomy();
+    const CTraderWorld::SEconomy economy = world.AddEconomy();
+    for (size_t i = 0; i < economy.towns.size(); ++i) {
+      const auto kind = [i](size_t k) { return static_cast<uint16_t>(1u << ((i + k) % NGoods::kProducible)); };
+      CStadt& town = *economy.towns[i].Get();
+      town.InitRegion(4, 8, kind(0) | kind(5) | (i % 3 == 0 ? uint16_t{1u << NGoods::HOLZ} : kind(9)));
+      // The buildings under way are finished: nothing holds a kind back from the planning.
+      for (STownHouse& house : world.houses[town.GetHandle().GetIndex()]) house.built = true;
+      CKontor::ForEachInTown(town, [](CKontor& office) { office.UpdateEnterprises(); });
+    }
     GetSynchronisation().GetRandom().Seed(7);
-    for (uint8_t n = 0; n < CNation::kCount; ++n) world.Nation(n).DailyUpdate();
+    for (uint32_t tick = 0; tick < 10 * CWelt::kTicksPerDay; ++tick) GetWelt().Tick();
+    world.builds.clear();
   }
   SGameDataFiles data;
   CNationWorld world;
@@ -30,7 +41,8 @@ void BM_NationsDailyUpdate60Towns(benchmark::State& state) {
 BENCHMARK(BM_NationsDailyUpdate60Towns);
 
 // One planning of nation 0: the needs and production of 60 towns and 120 computer offices,
-// its candidate towns, and the search for a builder.
+// its candidate towns, and the search for a builder, who builds (the building itself is the
+// buildings' and not timed).
 void BM_PlanEnterprise60Towns(benchmark::State& state) {
   SBenchNations bench;
   size_t built = 0;

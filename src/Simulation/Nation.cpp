@@ -6,6 +6,7 @@
 #include "Simulation/Account.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Fixed.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -24,6 +25,8 @@
 
 namespace {
 constexpr uint32_t kTicksPerDay = CWelt::kTicksPerDay;
+// The message of a town that changed hands.
+constexpr int32_t kMessageTownAnnexed = 25;
 
 INationEvents* Events() { return GetNationSeams().events; }
 INationNews* News() { return GetNationSeams().news; }
@@ -377,10 +380,9 @@ bool CNation::AnnexTown(CStadtHandle handle) {
   uint8_t first = kNone, last = kNone;
   if (const INameCharacters* characters = GetNameSeams().characters)
     characters->GetNameIndexes(governor, first, last);
-  if (INationNews* news = News()) {
+  if (INationNews* news = News())
     news->ChronicleAnnexation(handle, old, m_uIndex, newSeat ? newSeat->GetHandle() : CStadtHandle(), first, last);
-    news->AddMessage(25, static_cast<int32_t>(handle.GetValue()), -1, -1);
-  }
+  GetMessageSystem().AddMessage(kMessageTownAnnexed, static_cast<int32_t>(handle.GetValue()), -1, -1);
 
   m_uFlags = (m_uFlags | kAnnexationSucceeded) & ~uint32_t{kAnnexationExpired};
   if (CPlayerData* data = player->GetPlayerData()) data->SetAnnexCounter(old, static_cast<uint16_t>(data->GetAnnexCounter(old) + 1));

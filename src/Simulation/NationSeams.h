@@ -2,8 +2,8 @@
 // What the nations need of the subsystems around them. The game-time events that drive them:
 // the nation's timers (whose development step runs CNation::PlanEnterprise), the event that
 // builds the military convoys a nation has planned, the peace event that keeps the next change
-// date of every pair of nations, and a nation's annexation timer. The news: messages, the
-// chronicle and the player's annexation orders. Each subsystem fills its interface when it
+// date of every pair of nations, and a nation's annexation timer. The news beyond the message
+// book: the chronicle and the player's annexation orders. Each subsystem fills its interface when it
 // starts (and clears it when it ends); until then none of its events exists (a nation
 // schedules none and finds none) and no news is told.
 
@@ -32,8 +32,6 @@ class INationEvents {
 class INationNews {
  public:
   virtual ~INationNews() = default;
-  // A message to the player: 17 war and 18 peace (−1, a, b), 25 a town annexed (the town).
-  virtual void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) = 0;
   // Chronicle entries: war begins or ends between two nations; a town changed hands (with the
   // old nation's new viceroy's seat when the town was that seat, and the name indexes of the
   // governor named in the entry); a town has a new governor.

@@ -6,6 +6,7 @@
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
@@ -80,10 +81,8 @@ void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
   second->SetRelationByte(a, relation);
   const bool war = first->GetRelation(b) == CNation::kWar;
   if (old != first->GetRelation(b)) {
-    if (INationNews* news = GetNationSeams().news) {
-      news->ChronicleRelations(a, b);
-      news->AddMessage(war ? 17 : 18, -1, a, b);
-    }
+    if (INationNews* news = GetNationSeams().news) news->ChronicleRelations(a, b);
+    GetMessageSystem().AddMessage(war ? MessageSystem::kWarBegin : MessageSystem::kWarEnd, -1, a, b);
     if (CHaendler* player = GetPlayerHandle().Get(); !war && player && player->IsPresent()) player->CheckLettersOfMarque();
   }
   for (CNation* nation : {first, second})

@@ -63,10 +63,6 @@ class CFakeNationEvents : public INationEvents {
 
 class CFakeNationNews : public INationNews {
  public:
-  void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override {
-    told.push_back("message " + std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
-                   std::to_string(c));
-  }
   void ChronicleRelations(uint8_t a, uint8_t b) override {
     told.push_back("relations " + std::to_string(a) + " " + std::to_string(b));
   }

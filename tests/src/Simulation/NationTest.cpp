@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Simulation/Account.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Nation.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -16,6 +17,18 @@
 namespace {
 class Nations : public ::testing::Test {
  protected:
+  Nations() { GetMessageSystem().Clear(); }
+  ~Nations() override { GetMessageSystem().Clear(); }
+  // The messages posted since the last call, as "kind a b c".
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    MessageSystem& book = GetMessageSystem();
+    for (; const CMessage* m = book.GetFront(); book.PopFront())
+      out.push_back(std::to_string(m->kind) + " " + std::to_string(m->arg1) + " " + std::to_string(m->arg2) + " " +
+                    std::to_string(m->arg3));
+    return out;
+  }
+
   CNationWorld world;
   std::vector<std::string>& told = world.seams.news.told;
   CNation& Nation(uint8_t i) { return world.Nation(i); }
@@ -58,20 +71,24 @@ TEST_F(Nations, RelationsChangeOnBothSidesAndAreToldOnce) {
   w.SetNationRelation(2, 4, CNation::kWar);
   EXPECT_EQ(Nation(2).GetRelation(2), CNation::kPeace);
   EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(Messages().empty());
 
   w.SetNationRelation(1, 2, CNation::kWar);
   w.SetNationRelation(2, 1, CNation::kWar);
   EXPECT_TRUE(Nation(1).IsAtWar(2));
   EXPECT_TRUE(Nation(2).IsAtWar(1));
-  EXPECT_EQ(told, (std::vector<std::string>{"relations 1 2", "message 17 -1 1 2"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"relations 1 2"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"17 -1 1 2"}));
   // The mark in the top bit is kept with the relation and changes nothing that is told.
   told.clear();
   w.SetNationRelation(1, 2, 0x81);
   EXPECT_EQ(Nation(2).GetRelationByte(1), 0x81);
   EXPECT_EQ(Nation(2).GetRelation(1), CNation::kWar);
   EXPECT_TRUE(told.empty());
+  EXPECT_TRUE(Messages().empty());
   w.SetNationRelation(1, 2, CNation::kPeace);
-  EXPECT_EQ(told, (std::vector<std::string>{"relations 1 2", "message 18 -1 1 2"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"relations 1 2"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"18 -1 1 2"}));
 
   EXPECT_TRUE(Nation(0).IsAtWar(4));
   EXPECT_EQ(Nation(0).GetRelation(4), 255);
@@ -253,6 +270,7 @@ class Annexation : public Nations {
     npcs.Create(CStadt::kWedding, other->GetHandle());
     viceroy = npcs.Create(CStadt::kViceroy, seat->GetHandle());
     told.clear();
+    Messages();
   }
   CStadt& AddSeat(bool viceroySeat) {
     CStadt& town = world.AddTown(1);
@@ -357,8 +375,8 @@ TEST_F(Annexation, TakingTheViceroysSeatMovesHimToAnotherSeat) {
   EXPECT_EQ(told, (std::vector<std::string>{"governor " + std::to_string(seat->GetHandle().GetIndex()),
                                             "annexation " + std::to_string(seat->GetHandle().GetIndex()) + " 1 0 seat " +
                                                 std::to_string(other->GetHandle().GetIndex()) + " governor " + governor,
-                                            "message 25 " + std::to_string(seat->GetHandle().GetValue()) + " -1 -1",
                                             "order done 0 1"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"25 " + std::to_string(seat->GetHandle().GetValue()) + " -1 -1"}));
   EXPECT_EQ(nation.GetFlags(), uint32_t{CNation::kAnnexationSucceeded});
   EXPECT_EQ(nation.GetAnnexationTimer(), nullptr);
   EXPECT_EQ(GetPlayerHandle().Get()->GetPlayerData()->GetAnnexCounter(1), 1);
