@@ -269,3 +269,26 @@ TEST_F(Captains, AReleasedCaptainGoesToTheTavernOrIsGone) {
   third.Dissolve(nullptr);
   EXPECT_FALSE(GetWelt().Captains().IsLive(c));
 }
+
+// A nation's military build, with the real convoys: one convoy a run, from the chart's edge,
+// for a town of the nation.
+TEST(NationNavy, EachBuildMakesOneMilitaryConvoyForATownOfTheNation) {
+  CCaptainWorld world;
+  CNationSeamsInstaller seams;
+  CStadt& town = world.AddTown(1);
+  town.SetPosition(3000, 1200);
+  CNation& nation = *GetWelt().GetNation(1);
+  nation.SetMilitaryToBuild(2);
+  nation.BuildMilitaryConvoy();
+  EXPECT_EQ(nation.GetMilitaryToBuild(), 1u);
+  ASSERT_EQ(nation.GetNumMilitaryConvoys(), 1u);
+  const CKonvoi& convoy = *nation.GetMilitaryConvoys().begin()->Get();
+  EXPECT_EQ(convoy.GetNationByte(), 1);
+  EXPECT_EQ(convoy.GetType(), CONVOY_MILITARY);
+  EXPECT_EQ(convoy.GetOrderTown(), town.GetHandle());
+  EXPECT_TRUE(convoy.IsAtMapEdge());
+  EXPECT_EQ(convoy.GetCaptainHandle().Get()->GetNation(), 1);
+  nation.SetMilitaryToBuild(0);
+  nation.BuildMilitaryConvoy();
+  EXPECT_EQ(nation.GetNumMilitaryConvoys(), 1u);
+}
