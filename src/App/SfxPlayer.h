@@ -6,6 +6,7 @@
 #include <functional>
 
 // The effect types the interface plays.
+constexpr int SFX_TYP_EREIGNIS_NACHRICHT = 85;
 constexpr int SFX_TYP_EREIGNIS_BETEN = 87;
 constexpr int SFX_TYP_SEEKARTE_DONNER = 89;
 constexpr int SFX_TYP_MENUCLICK_SOUND = 90;

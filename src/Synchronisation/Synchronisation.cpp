@@ -7,6 +7,7 @@
 #include "App/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
@@ -260,6 +261,7 @@ void CSynchronisation::ResetGame() {
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
   GetMessageSystem().Clear();
+  GetLetterHandler().Reset();
   GetMissionHandler()->Reset();
   GetGlobals().Reset();
   GetNames().Reset();

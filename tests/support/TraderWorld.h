@@ -228,7 +228,7 @@ class CTraderWorld : public CQuietTownSeams,
     letters.push_back({type, trader, town, number});
   }
   void DeleteLetter(CLetterHandle letter) override { deletedLetters.push_back(letter); }
-  void DeleteOldLetters(THandleList<CLetterHandle>&, uint32_t) override { ++letterCleanUps; }
+  void PruneMailbox(CHaendlerHandle) override { ++letterCleanUps; }
   void GetLoans(std::vector<STraderLoan>& out) const override { out = loans; }
   void ScheduleKontorBuilding(CKontorHandle office, uint8_t goods, uint8_t value, uint32_t due) override {
     scheduled.push_back({office, goods, value, due});
