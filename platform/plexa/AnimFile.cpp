@@ -84,6 +84,9 @@ std::shared_ptr<const SAnimData> CAnimFile::Parse(const std::string& text, const
         data->mode = SAnimData::MODE_PINGPONG;
       else
         return report(fail("mode takes loop, once or pingpong"));
+    } else if (cmd == "border") {
+      if (w.size() != 2 || !numbers(1, 1, 0, kMaxSide / 2)) return report(fail("border takes a number of pixels"));
+      data->border = int(n[0]);
     } else if (cmd == "start") {
       if (w.size() != 1) return report(fail("start takes nothing"));
       data->start = true;

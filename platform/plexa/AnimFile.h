@@ -11,6 +11,9 @@
 //   grid X Y W H COUNT [COLUMNS]        COUNT frames of W x H from (X, Y), left to right,
 //                                       COLUMNS to a row (default: all in one row)
 //   start                               runs from the moment it is loaded
+//   border N                            drawn in another size, each frame is cut into nine
+//                                       parts: corners of N pixels keep their size, edges and
+//                                       middle stretch (bars and frames)
 //
 // Files are parsed once and kept; every error names the file and the line.
 
@@ -36,6 +39,7 @@ struct SAnimData {
   std::vector<SAnimFrame> frames;
   EMode mode = MODE_LOOP;
   bool start = false;
+  int border = 0;
 };
 
 class CAnimFile {

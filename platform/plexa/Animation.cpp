@@ -18,6 +18,7 @@ void CAnimation::Unload() {
   m_file.clear();
   m_frame = 0;
   m_running = false;
+  m_size = CPoint{};
 }
 
 bool CAnimation::Load(const std::string& fileName) {
@@ -132,8 +133,23 @@ void CAnimation::Update(uint32_t now) {
 }
 
 CRect CAnimation::GetSize() const {
+  if (m_size.x > 0 && m_size.y > 0) return CRect{0, 0, m_size.y, m_size.x};
   const SAnimFrame* f = Current();
   return f ? CRect{0, 0, f->source.Height(), f->source.Width()} : CRect{};
+}
+
+void CAnimation::SetSize(int width, int height) {
+  m_size = width > 0 && height > 0 ? CPoint{width, height} : CPoint{};
+}
+
+CRect CAnimation::GetMinSize() const {
+  const int b = m_data ? 2 * m_data->border : 0;
+  return CRect{0, 0, b, b};
+}
+
+CRect CAnimation::FrameSource() const {
+  const SAnimFrame* f = Current();
+  return f ? f->source : CRect{};
 }
 
 CRect CAnimation::GetStdSize() const { return m_data ? CRect{0, 0, m_data->size.y, m_data->size.x} : CRect{}; }
@@ -142,7 +158,8 @@ void CAnimation::DrawAt(CRenderData& render, int x, int y) {
   Update(render.Now() ? render.Now() : win::timeGetTime());
   const SAnimFrame* f = Current();
   if (!f) return;
-  DrawStretched(render, CRect::At(x + f->offset.x, y + f->offset.y, f->source.Width(), f->source.Height()));
+  const CRect size = GetSize();
+  DrawStretched(render, CRect::At(x + f->offset.x, y + f->offset.y, size.Width(), size.Height()));
 }
 
 void CAnimation::DrawStretched(CRenderData& render, const CRect& dest) {
@@ -150,6 +167,10 @@ void CAnimation::DrawStretched(CRenderData& render, const CRect& dest) {
   NSkarnel::IRenderer2D* r = render.Renderer();
   const NSkarnel::TextureHandle texture = Texture();
   if (!f || !r || !texture) return;
+  if (m_data->border > 0) {
+    render.DrawNinePart(texture, f->source, dest, m_data->border);
+    return;
+  }
   const NSkarnel::TextureHandle previous = r->GetTexture();
   r->SetTexture(texture);
   const NSkarnel::FRect source{float(f->source.left), float(f->source.top), float(f->source.right),

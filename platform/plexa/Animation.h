@@ -42,13 +42,21 @@ class CAnimation : public CObject {
   void Update(uint32_t now);
 
   // Draws the current frame with its top-left corner at the absolute point (plus the frame's
-  // offset), in its own size, in the renderer's colour.
+  // offset), in its size (see SetSize), in the renderer's colour.
   void DrawAt(CRenderData& render, int x, int y);
-  // The same stretched over a rectangle (absolute).
+  // The same stretched over a rectangle (absolute); a script with a border is stretched in
+  // nine parts.
   void DrawStretched(CRenderData& render, const CRect& dest);
-  // The size of the current frame, and the script's standard size, as rectangles from 0,0.
+  // The size the frames are drawn in: the one set, else the current frame's; and the
+  // script's standard size; both as rectangles from 0,0.
   CRect GetSize() const;
   CRect GetStdSize() const;
+  // Draws every frame in this size from now on; 0 x 0 gives each frame its own size again.
+  void SetSize(int width, int height);
+  // The smallest size the frames can be drawn in without their borders overlapping.
+  CRect GetMinSize() const;
+  // The current frame's part of the picture (empty without frames).
+  CRect FrameSource() const;
   NSkarnel::TextureHandle Texture();
 
  private:
@@ -61,6 +69,7 @@ class CAnimation : public CObject {
   NSkarnel::ITextureManager* m_textureOwner = nullptr;
   int m_frame = 0;
   int m_direction = 1;
+  CPoint m_size;  // (0, 0): each frame in its own size
   bool m_running = false, m_paused = false, m_ping = false;
   uint32_t m_last = 0;
   uint32_t m_carry = 0;

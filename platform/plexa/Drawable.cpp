@@ -70,6 +70,7 @@ bool CDrawable::LoadProperties(CPlexaFile& file) {
   if (file.HasFlag("disabled")) SetFlag(FLAG_ENABLED, false);
   if (file.HasFlag("nohit")) SetFlag(FLAG_NO_HIT, true);
   m_fill = file.GetColor("color", m_fill);
+  m_blend = uint32_t(file.GetInt("blend", int(m_blend), 0, 7));
   if (file.Has("tooltip")) {
     m_ttipGroup = file.GetString("ttgroup", "DEFAULT_TTIP_GROUP");
     m_ttipText = file.GetText("tooltip");
@@ -88,6 +89,7 @@ bool CDrawable::SaveProperties(CPlexaFile& file) const {
   if (!IsEnabled()) file.SetFlag("disabled");
   if (m_flags & FLAG_NO_HIT) file.SetFlag("nohit");
   if (m_fill) file.Set("color", FormatColor(m_fill));
+  if (m_blend != 1) file.Set("blend", std::to_string(m_blend));
   if (!m_ttipText.empty()) {
     file.Set("tooltip", Utf16ToUtf8(m_ttipText));
     file.Set("ttgroup", m_ttipGroup);
@@ -98,6 +100,7 @@ bool CDrawable::SaveProperties(CPlexaFile& file) const {
 void CDrawable::DefaultProperties() {
   m_flags = (m_flags & ~(FLAG_VISIBLE | FLAG_ENABLED | FLAG_NO_HIT)) | FLAG_VISIBLE | FLAG_ENABLED;
   m_fill = 0;
+  m_blend = 1;
 }
 
 void CDrawable::Copy(CDrawable* target) const {
@@ -107,6 +110,7 @@ void CDrawable::Copy(CDrawable* target) const {
   constexpr uint32_t kCopied = FLAG_VISIBLE | FLAG_ENABLED | FLAG_FOCUSABLE | FLAG_NO_HIT;
   target->m_flags = (target->m_flags & ~kCopied) | (m_flags & kCopied);
   target->m_fill = m_fill;
+  target->m_blend = m_blend;
   target->m_ttipGroup = m_ttipGroup;
   target->m_ttipText = m_ttipText;
 }

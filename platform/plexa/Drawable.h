@@ -148,6 +148,10 @@ class CDrawable : public CObject {
   // Plain fill colour (ARGB, 0 for none) drawn behind the drawable's own picture.
   uint32_t FillColor() const { return m_fill; }
   void SetFillColor(uint32_t argb) { m_fill = argb; }
+  // The engine's blend mode that drawables drawing in their own way use for their picture
+  // (NSkarnel::kBlendAlpha unless the screen file says otherwise).
+  uint32_t BlendMode() const { return m_blend; }
+  void SetBlendMode(uint32_t mode) { m_blend = mode; }
 
   // The factory's name of the class the drawable was made as ("" when made in code).
   const std::string& TypeName() const { return m_typeName; }
@@ -170,6 +174,7 @@ class CDrawable : public CObject {
   uint32_t m_flags = FLAG_VISIBLE | FLAG_ENABLED;
   int m_id;
   uint32_t m_fill = 0;
+  uint32_t m_blend = 1;
   std::string m_typeName;
   std::string m_ttipGroup;
   std::u16string m_ttipText;

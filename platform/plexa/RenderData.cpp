@@ -1,5 +1,7 @@
 #include "plexa/RenderData.h"
 
+#include <algorithm>
+
 namespace NPlexa {
 namespace {
 // Sets a colour and mode for one helper and puts the old ones back after it.
@@ -81,6 +83,23 @@ void CRenderData::DrawTexture(NSkarnel::TextureHandle texture, const CRect& abso
   } else {
     m_renderer->DrawRect(ToF(absolute));
   }
+}
+
+void CRenderData::DrawNinePart(NSkarnel::TextureHandle texture, const CRect& src, const CRect& dest, int border) {
+  if (!m_renderer || !texture) return;
+  const int b = std::max(0, std::min({border, src.Width() / 2, src.Height() / 2, dest.Width() / 2, dest.Height() / 2}));
+  const int sx[4] = {src.left, src.left + b, src.right - b, src.right};
+  const int sy[4] = {src.top, src.top + b, src.bottom - b, src.bottom};
+  const int dx[4] = {dest.left, dest.left + b, dest.right - b, dest.right};
+  const int dy[4] = {dest.top, dest.top + b, dest.bottom - b, dest.bottom};
+  const NSkarnel::TextureHandle previous = m_renderer->GetTexture();
+  m_renderer->SetTexture(texture);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      const NSkarnel::FRect s{float(sx[col]), float(sy[row]), float(sx[col + 1]), float(sy[row + 1])};
+      m_renderer->DrawRect(NSkarnel::FRect{float(dx[col]), float(dy[row]), float(dx[col + 1]), float(dy[row + 1])}, &s);
+    }
+  m_renderer->SetTexture(previous);
 }
 
 void CRenderData::DrawLine(CPoint from, CPoint to, uint32_t argb, float width) {

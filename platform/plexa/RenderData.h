@@ -31,6 +31,10 @@ class CRenderData {
   void DrawFrame(const CRect& absolute, uint32_t argb, int thickness = 1);
   // The texture part (whole when null) stretched over the rectangle, in the colour.
   void DrawTexture(NSkarnel::TextureHandle texture, const CRect& absolute, const CRect* source, uint32_t argb);
+  // The texture part stretched over the rectangle in nine parts: corners of the border keep
+  // their size, edges stretch one way and the middle both, in the renderer's colour and mode.
+  // The border shrinks to what the part and the rectangle allow.
+  void DrawNinePart(NSkarnel::TextureHandle texture, const CRect& source, const CRect& absolute, int border);
   void DrawLine(CPoint from, CPoint to, uint32_t argb, float width = 1.0f);
 
   // Narrows the clip (absolute) for a part of a drawing; PopClip restores it.

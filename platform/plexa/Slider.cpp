@@ -122,7 +122,10 @@ bool CSlider::EventFilter(CObject* target, CEvent* event) {
     return false;  // the button shows itself pressed
   }
   if (type == EVENT_MOUSE_UP) {
-    m_dragging = false;
+    if (m_dragging) {
+      m_dragging = false;
+      m_released.emit(m_value);
+    }
     return false;
   }
   if (!m_dragging) return false;

@@ -24,6 +24,12 @@ class CSlider : public CDrawable {
   void SetValue(int value);
   int Value() const { return m_value; }
   sigc::signal<void(int)>& SignalValueChanged() { return m_valueChanged; }
+  // Emitted with the value when a drag of the drag button ends.
+  sigc::signal<void(int)>& SignalReleased() { return m_released; }
+  // Set while the drag button is dragged: by the mouse, or by a derived slider that drags in
+  // a way of its own.
+  bool IsDragging() const { return m_dragging; }
+  void SetDragging(bool dragging) { m_dragging = dragging; }
 
   // The step of the buttons and the wheel, from the range: a fifth of it, 1 to 32.
   void RecalcIncrement();
@@ -64,6 +70,7 @@ class CSlider : public CDrawable {
   CButton* m_increase;
   CButton* m_drag;
   sigc::signal<void(int)> m_valueChanged;
+  sigc::signal<void(int)> m_released;
   int m_min = 0, m_max = 100, m_value = 0;
   int m_increment = 1;
   bool m_horizontal = false;

@@ -78,22 +78,7 @@ void CStatic::DrawPicture(CRenderData& render, const CRect& dest, uint32_t argb,
   r->SetColor(argb);
   r->SetDrawMode(NSkarnel::kDrawPicture);
   if (m_image && m_border > 0) {
-    // Nine parts: corners in their size, edges stretched one way, the middle both ways.
-    const NSkarnel::TextureHandle texture = m_animation.Texture();
-    const CRect src = part ? *part : m_animation.GetSize();
-    const int b = std::min({m_border, src.Width() / 2, src.Height() / 2, dest.Width() / 2, dest.Height() / 2});
-    const int sx[4] = {src.left, src.left + b, src.right - b, src.right};
-    const int sy[4] = {src.top, src.top + b, src.bottom - b, src.bottom};
-    const int dx[4] = {dest.left, dest.left + b, dest.right - b, dest.right};
-    const int dy[4] = {dest.top, dest.top + b, dest.bottom - b, dest.bottom};
-    const NSkarnel::TextureHandle previous = r->GetTexture();
-    r->SetTexture(texture);
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) {
-        const NSkarnel::FRect s{float(sx[col]), float(sy[row]), float(sx[col + 1]), float(sy[row + 1])};
-        r->DrawRect(NSkarnel::FRect{float(dx[col]), float(dy[row]), float(dx[col + 1]), float(dy[row + 1])}, &s);
-      }
-    r->SetTexture(previous);
+    render.DrawNinePart(m_animation.Texture(), part ? *part : m_animation.FrameSource(), dest, m_border);
   } else if (m_image && part) {
     const NSkarnel::TextureHandle previous = r->GetTexture();
     r->SetTexture(m_animation.Texture());

@@ -39,6 +39,7 @@ void CTextBoxEx::DeleteDrawables() {
     d->SetFlag(FLAG_DESTROYED, true);
     CWindowManager::QueueDelete(d);
   }
+  ++m_layoutSerial;
   m_laidOut = false;
 }
 

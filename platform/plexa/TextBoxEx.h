@@ -20,6 +20,9 @@ class CTextBoxEx : public CTextBox {
   void FuncCreateSubDrawables();
   // Removes the pieces; the text is laid out again when next needed.
   void DeleteDrawables();
+  // Counts the times the pieces were removed: who keeps pointers to pieces sees by it that
+  // they went (a new text, a new width).
+  uint32_t LayoutSerial() const { return m_layoutSerial; }
   // Height of the laid-out text, and the width of its widest line.
   int GetTextHeight();
   int GetWidth();
@@ -40,6 +43,7 @@ class CTextBoxEx : public CTextBox {
   void EnsureLayout();
 
   bool m_laidOut = false;
+  uint32_t m_layoutSerial = 0;
   int m_textHeight = 0, m_textWidth = 0;
   int m_layoutWidth = -1;
   int m_lineSpacing = 0;

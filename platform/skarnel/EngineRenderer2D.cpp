@@ -10,6 +10,17 @@ namespace {
 // buffers without end.
 constexpr size_t kMaxPassVertices = 1u << 20;
 
+// The colour between two colours, channel by channel.
+uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
+  if (a == b) return a;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
+    out |= uint32_t(std::lround(ca + (cb - ca) * t)) << shift;
+  }
+  return out;
+}
+
 // One Sutherland-Hodgman step: keeps the part of the polygon where inside(corner) >= 0.
 template <class C, class F>
 int ClipEdge(const C* in, int count, C* out, F distance) {
@@ -21,7 +32,8 @@ int ClipEdge(const C* in, int count, C* out, F distance) {
     if (da >= 0) out[n++] = a;
     if ((da >= 0) != (db >= 0)) {
       const float t = da / (da - db);
-      out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+      out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t,
+                   LerpColour(a.argb, b.argb, t)};
     }
   }
   return n;
@@ -86,18 +98,29 @@ void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textu
   if (m_clipping) {
     const float l = float(m_clip.left), t = float(m_clip.top), r = float(m_clip.right), btm = float(m_clip.bottom);
     if (r <= l || btm <= t) return;
-    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
-    n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
-    n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
-    n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
-    if (n < 3) return;
+    // Most polygons lie wholly inside or wholly outside the clip: no cutting for them.
+    float x0 = a[0].x, x1 = a[0].x, y0 = a[0].y, y1 = a[0].y;
+    for (int i = 1; i < n; ++i) {
+      x0 = std::min(x0, a[i].x);
+      x1 = std::max(x1, a[i].x);
+      y0 = std::min(y0, a[i].y);
+      y1 = std::max(y1, a[i].y);
+    }
+    if (x1 <= l || x0 >= r || y1 <= t || y0 >= btm) return;
+    if (x0 < l || x1 > r || y0 < t || y1 > btm) {
+      n = ClipEdge(a, n, b, [&](const Corner& c) { return c.x - l; });
+      n = ClipEdge(b, n, a, [&](const Corner& c) { return r - c.x; });
+      n = ClipEdge(a, n, b, [&](const Corner& c) { return c.y - t; });
+      n = ClipEdge(b, n, a, [&](const Corner& c) { return btm - c.y; });
+      if (n < 3) return;
+    }
   }
   if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
   const TextureHandle texture = textured ? m_texture : 0;
   const uint32_t mode = texture ? m_mode : kDrawFlat;
   SRun2D& run = RunFor(texture);
   const uint32_t first = static_cast<uint32_t>(m_vertices.size());
-  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, m_colour, mode});
+  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, a[i].argb, mode});
   for (int i = 1; i + 1 < n; ++i) {
     m_indices.push_back(first);
     m_indices.push_back(first + uint32_t(i));
@@ -119,10 +142,10 @@ void CEngineRenderer2D::DrawRect(const FRect& dest, const FRect* source) {
     u1 = source->right / w;
     v1 = source->bottom / h;
   }
-  const Corner c[4] = {{dest.left, dest.top, u0, v0},
-                       {dest.right, dest.top, u1, v0},
-                       {dest.right, dest.bottom, u1, v1},
-                       {dest.left, dest.bottom, u0, v1}};
+  const Corner c[4] = {{dest.left, dest.top, u0, v0, m_colour},
+                       {dest.right, dest.top, u1, v0, m_colour},
+                       {dest.right, dest.bottom, u1, v1, m_colour},
+                       {dest.left, dest.bottom, u0, v1, m_colour}};
   PushPolygon(c, 4, textured);
 }
 
@@ -134,29 +157,51 @@ void CEngineRenderer2D::Blit(int x, int y, const win::RECT* source) {
            &part);
 }
 
+void CEngineRenderer2D::PushLine(FPoint a, FPoint b, float width) {
+  // Through the pixel centres, ends included, as wide as asked.
+  const float x0 = a.x + 0.5f, y0 = a.y + 0.5f;
+  const float x1 = b.x + 0.5f, y1 = b.y + 0.5f;
+  float dx = x1 - x0, dy = y1 - y0;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length > 0) {
+    dx /= length;
+    dy /= length;
+  } else {
+    dx = 1;
+    dy = 0;
+  }
+  const float h = width * 0.5f;
+  const float ex = dx * h, ey = dy * h;  // along the line
+  const float nx = -dy * h, ny = dx * h;  // across it
+  const Corner c[4] = {{x0 - ex + nx, y0 - ey + ny, 0, 0, m_colour},
+                       {x1 + ex + nx, y1 + ey + ny, 0, 0, m_colour},
+                       {x1 + ex - nx, y1 + ey - ny, 0, 0, m_colour},
+                       {x0 - ex - nx, y0 - ey - ny, 0, 0, m_colour}};
+  PushPolygon(c, 4, false);
+}
+
 void CEngineRenderer2D::DrawLineList(const FPoint* points, uint32_t count, float width) {
   if (!points || !(width > 0)) return;
-  for (uint32_t i = 0; i + 1 < count; i += 2) {
-    // Through the pixel centres, ends included, as wide as asked.
-    const float x0 = points[i].x + 0.5f, y0 = points[i].y + 0.5f;
-    const float x1 = points[i + 1].x + 0.5f, y1 = points[i + 1].y + 0.5f;
-    float dx = x1 - x0, dy = y1 - y0;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    if (length > 0) {
-      dx /= length;
-      dy /= length;
-    } else {
-      dx = 1;
-      dy = 0;
+  for (uint32_t i = 0; i + 1 < count; i += 2) PushLine(points[i], points[i + 1], width);
+}
+
+void CEngineRenderer2D::DrawLineStrip(const FPoint* points, uint32_t count, float width) {
+  if (!points || !(width > 0)) return;
+  for (uint32_t i = 0; i + 1 < count; ++i) PushLine(points[i], points[i + 1], width);
+}
+
+void CEngineRenderer2D::DrawIndexedTriangles(const FVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                             uint32_t indexCount) {
+  if (!vertices || !indices) return;
+  const bool textured = m_texture != 0 && m_mode != kDrawFlat && m_textures.IsValid(m_texture);
+  for (uint32_t i = 0; i + 2 < indexCount; i += 3) {
+    if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount) continue;
+    Corner c[3];
+    for (int k = 0; k < 3; ++k) {
+      const FVertex& v = vertices[indices[i + uint32_t(k)]];
+      c[k] = Corner{v.x, v.y, v.u, v.v, v.argb};
     }
-    const float h = width * 0.5f;
-    const float ex = dx * h, ey = dy * h;  // along the line
-    const float nx = -dy * h, ny = dx * h;  // across it
-    const Corner c[4] = {{x0 - ex + nx, y0 - ey + ny, 0, 0},
-                         {x1 + ex + nx, y1 + ey + ny, 0, 0},
-                         {x1 + ex - nx, y1 + ey - ny, 0, 0},
-                         {x0 - ex - nx, y0 - ey - ny, 0, 0}};
-    PushPolygon(c, 4, false);
+    PushPolygon(c, 3, textured);
   }
 }
 

@@ -31,6 +31,9 @@ class CEngineRenderer2D final : public IRenderer2D {
   void SetClipRect(const win::RECT& rect) override { m_clip = rect; }
   void GetClipRect(win::RECT* rect) const override;
   void DrawLineList(const FPoint* points, uint32_t count, float width) override;
+  void DrawLineStrip(const FPoint* points, uint32_t count, float width) override;
+  void DrawIndexedTriangles(const FVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                            uint32_t indexCount) override;
   void Blit(int x, int y, const win::RECT* source) override;
   void DrawRect(const FRect& dest, const FRect* source) override;
   Render2DStats GetFrameStats() const override { return m_stats; }
@@ -38,9 +41,12 @@ class CEngineRenderer2D final : public IRenderer2D {
  private:
   struct Corner {
     float x, y, u, v;
+    uint32_t argb;
   };
   // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle.
   void PushPolygon(const Corner* corners, int count, bool textured);
+  // One line from a to b through the pixel centres, both ends included.
+  void PushLine(FPoint a, FPoint b, float width);
   // The run the next polygon of the texture (0: flat) goes into, opened when needed.
   SRun2D& RunFor(TextureHandle texture);
   void Reset();

@@ -13,16 +13,26 @@ namespace {
 // handle of a released texture does not name the texture that takes its slot.
 constexpr uint32_t kIndexBits = 20, kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kSerialMask = (1u << (32 - kIndexBits)) - 1;
+
+// The edge of a square texture (kind 6) that holds a picture of the size.
+uint32_t SquareEdge(uint32_t width, uint32_t height) {
+  const uint32_t side = std::max(width, height);
+  uint32_t edge = 1;
+  while (edge < side) edge <<= 1;
+  return edge;
+}
 }  // namespace
 
 CEngineTextureManager::CEngineTextureManager(IExceptionFactory& exceptions)
     : m_exceptions(exceptions), m_loader([this] { return GetArchiveHandle(); }) {}
 
-std::string CEngineTextureManager::SharedKey(const char* name) {
+std::string CEngineTextureManager::SharedKey(const char* name, uint32_t kind) {
   std::string key;
   for (const char* p = name; p && *p; ++p)
     key += *p == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   if (key.compare(0, 2, "./") == 0) key.erase(0, 2);
+  // A picture loaded as another kind is another texture.
+  if (!key.empty() && kind != kTextureKindPicture) key = std::to_string(kind) + ":" + key;
   return key;
 }
 
@@ -68,11 +78,16 @@ TextureHandle CEngineTextureManager::CreateTexture(const char* name, uint32_t ki
   if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSide || desc.height > kMaxTextureSide ||
       desc.format != kTextureFormatARGB || desc.depth != 0)
     throw m_exceptions.CreateGeneric(20, "EngineTextureManager", __LINE__);
+  if (kind == kTextureKindSquare) {
+    const uint32_t edge = SquareEdge(desc.width, desc.height);
+    if (edge > kMaxTextureSide) throw m_exceptions.CreateGeneric(20, "EngineTextureManager", __LINE__);
+    return Allocate(name, kind, edge, edge);
+  }
   return Allocate(name, kind, desc.width, desc.height);
 }
 
-TextureHandle CEngineTextureManager::LoadTexture(const char* name) {
-  const std::string key = SharedKey(name);
+TextureHandle CEngineTextureManager::LoadTexture(const char* name, uint32_t kind) {
+  const std::string key = SharedKey(name, kind);
   if (key.empty()) return 0;
   auto found = m_shared.find(key);
   if (found != m_shared.end() && Find(found->second)) {
@@ -87,9 +102,17 @@ TextureHandle CEngineTextureManager::LoadTexture(const char* name) {
     e->Release();
     return 0;
   }
-  TextureHandle handle = Allocate(name, kTextureKindPicture, uint32_t(image->Width()), uint32_t(image->Height()));
+  const uint32_t width = uint32_t(image->Width()), height = uint32_t(image->Height());
+  const bool square = kind == kTextureKindSquare;
+  const uint32_t edge = square ? SquareEdge(width, height) : 0;
+  if (square && edge > kMaxTextureSide) {
+    NKestrand::Log().Printf(0, "Skarnel: the texture %s is too large to be made square\n", name);
+    return 0;
+  }
+  TextureHandle handle = Allocate(name, square ? kind : kTextureKindPicture, square ? edge : width, square ? edge : height);
   Texture& t = *Find(handle);
-  std::memcpy(t.pixels.data(), image->Pixels(), t.pixels.size() * 4);
+  for (uint32_t row = 0; row < height; ++row)
+    std::memcpy(t.pixels.data() + size_t(row) * t.width, image->Pixels() + size_t(row) * width, size_t(width) * 4);
   t.sharedKey = key;
   m_shared[key] = handle;
   return handle;
@@ -121,6 +144,11 @@ uint32_t CEngineTextureManager::GetWidth(TextureHandle texture) const {
 uint32_t CEngineTextureManager::GetHeight(TextureHandle texture) const {
   const Texture* t = Find(texture);
   return t ? t->height : 0;
+}
+
+uint32_t CEngineTextureManager::GetEdge(TextureHandle texture) const {
+  const Texture* t = Find(texture);
+  return t ? std::max(t->width, t->height) : 0;
 }
 
 void CEngineTextureManager::MarkDirty(Texture& t, int x0, int y0, int x1, int y1) {

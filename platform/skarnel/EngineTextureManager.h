@@ -41,12 +41,13 @@ class CEngineTextureManager final : public ITextureManager {
   explicit CEngineTextureManager(IExceptionFactory& exceptions);
 
   TextureHandle CreateTexture(const char* name, uint32_t kind, const TextureDesc& desc) override;
-  TextureHandle LoadTexture(const char* name) override;
+  TextureHandle LoadTexture(const char* name, uint32_t kind = kTextureKindPicture) override;
   void AddRef(TextureHandle texture) override;
   void ReleaseTexture(TextureHandle texture) override;
   bool IsValid(TextureHandle texture) const override { return Find(texture) != nullptr; }
   uint32_t GetWidth(TextureHandle texture) const override;
   uint32_t GetHeight(TextureHandle texture) const override;
+  uint32_t GetEdge(TextureHandle texture) const override;
   bool WritePixels(TextureHandle texture, const void* argb, uint32_t pitch) override;
   bool ReadPixels(TextureHandle texture, void* argb, uint32_t pitch) const override;
   bool WriteRect(TextureHandle texture, int x, int y, int width, int height, const void* argb,
@@ -64,7 +65,7 @@ class CEngineTextureManager final : public ITextureManager {
  private:
   TextureHandle Allocate(const char* name, uint32_t kind, uint32_t width, uint32_t height);
   static void MarkDirty(Texture& t, int x0, int y0, int x1, int y1);
-  static std::string SharedKey(const char* name);
+  static std::string SharedKey(const char* name, uint32_t kind);
 
   IExceptionFactory& m_exceptions;
   std::function<ARC_HANDLE()> m_archive;

@@ -2,6 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace NSkarnel {
 
 void CGLAtlas::Abandon() {
@@ -38,31 +41,27 @@ bool CGLAtlas::Allocate(int width, int height, SPlace& place) {
   return Allocate(width, height, place);
 }
 
-// Uploads the part [x0, x1) x [y0, y1) of the texture, and the border pixels next to it where
-// the part touches an edge.
+// Uploads the part [x0, x1) x [y0, y1) of the texture together with the border pixels next to
+// it where the part touches an edge, as one block copied on the CPU: a place costs one upload
+// however small the picture (a flag is 128 textures of one column each).
 void CGLAtlas::Upload(const CEngineTextureManager::Texture& t, const SPlace& place, int x0, int y0, int x1, int y1) {
   const int w = int(t.width), h = int(t.height);
+  const int bx0 = x0 == 0 ? -1 : x0, by0 = y0 == 0 ? -1 : y0;
+  const int bx1 = x1 == w ? w + 1 : x1, by1 = y1 == h ? h + 1 : y1;
+  const int bw = bx1 - bx0, bh = by1 - by0;
+  static thread_local std::vector<uint32_t> block;
+  block.resize(size_t(bw) * size_t(bh));
+  for (int y = by0; y < by1; ++y) {
+    const uint32_t* row = t.pixels.data() + size_t(std::clamp(y, 0, h - 1)) * size_t(w);
+    uint32_t* out = block.data() + size_t(y - by0) * size_t(bw);
+    out[0] = row[std::clamp(bx0, 0, w - 1)];
+    std::copy(row + std::max(bx0, 0), row + std::min(bx1, w), out + (bx0 < 0 ? 1 : 0));
+    out[bw - 1] = row[std::clamp(bx1 - 1, 0, w - 1)];
+  }
   glBindTexture(GL_TEXTURE_2D, place.page);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
-  // A part of the source (sx, sy, sw, sh) to the page at (dx, dy).
-  auto copy = [&](int sx, int sy, int sw, int sh, int dx, int dy) {
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, sx);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, sy);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, sw, sh, GL_BGRA, GL_UNSIGNED_BYTE, t.pixels.data());
-  };
-  copy(x0, y0, x1 - x0, y1 - y0, place.x + x0, place.y + y0);
-  if (x0 == 0) copy(0, y0, 1, y1 - y0, place.x - 1, place.y + y0);
-  if (x1 == w) copy(w - 1, y0, 1, y1 - y0, place.x + w, place.y + y0);
-  if (y0 == 0) copy(x0, 0, x1 - x0, 1, place.x + x0, place.y - 1);
-  if (y1 == h) copy(x0, h - 1, x1 - x0, 1, place.x + x0, place.y + h);
-  if (x0 == 0 && y0 == 0) copy(0, 0, 1, 1, place.x - 1, place.y - 1);
-  if (x1 == w && y0 == 0) copy(w - 1, 0, 1, 1, place.x + w, place.y - 1);
-  if (x0 == 0 && y1 == h) copy(0, h - 1, 1, 1, place.x - 1, place.y + h);
-  if (x1 == w && y1 == h) copy(w - 1, h - 1, 1, 1, place.x + w, place.y + h);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, place.x + bx0, place.y + by0, bw, bh, GL_BGRA, GL_UNSIGNED_BYTE, block.data());
 }
 
 bool CGLAtlas::Place(TextureHandle handle, CEngineTextureManager::Texture& t, uint32_t serial, SPlace& place) {

@@ -18,6 +18,12 @@ struct FRect {
 struct FPoint {
   float x = 0, y = 0;
 };
+// A corner of a triangle: where it lies, where on the texture (0 to 1 across the whole
+// texture) and its own colour.
+struct FVertex {
+  float x = 0, y = 0, u = 0, v = 0;
+  uint32_t argb = 0xFFFFFFFFu;
+};
 
 // Drawing modes: bit 1 takes the texture's colour (else the constant colour), bit 2 the
 // texture's alpha (else the constant alpha), bit 4 multiplies what comes from the texture by
@@ -26,8 +32,10 @@ constexpr uint32_t kDrawFlat = 0;
 constexpr uint32_t kDrawTextureColour = 1, kDrawTextureAlpha = 2, kDrawModulate = 4;
 constexpr uint32_t kDrawPicture = 7;
 // Blend modes: 0 replaces the target, 1 blends by the source alpha, 2 adds the source
-// weighed by its alpha.
-constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2;
+// weighed by its alpha, 7 blends the colour by the source alpha and leaves the target's
+// alpha as it was (what is drawn over a picture, such as a shadow or a needle, never makes
+// the picture more or less opaque). Any other value blends as 1.
+constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendOverlay = 7;
 
 struct Render2DStats {
   uint32_t batches = 0;  // draw calls of the last End2D (texture runs without a device)
@@ -62,6 +70,13 @@ class IRenderer2D {
 
   // Pairs of points, each pair one line of the given width in the constant colour.
   virtual void DrawLineList(const FPoint* points, uint32_t count, float width = 1.0f) = 0;
+  // One line through all the points, one after the other, in the constant colour.
+  virtual void DrawLineStrip(const FPoint* points, uint32_t count, float width = 1.0f) = 0;
+  // Triangles, three indices each into the vertices (a last incomplete triple and indices
+  // beyond the vertices are left out), textured with the texture in the drawing mode, each
+  // corner in its own colour.
+  virtual void DrawIndexedTriangles(const FVertex* vertices, uint32_t vertexCount, const uint16_t* indices,
+                                    uint32_t indexCount) = 0;
   // The texture (or the part source of it, in texels) at (x, y) in its own size.
   virtual void Blit(int x, int y, const win::RECT* source = nullptr) = 0;
   // A rectangle: the texture's part source (in texels; the whole texture when null)

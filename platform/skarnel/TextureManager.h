@@ -22,8 +22,12 @@ using TextureHandle = uint32_t;
 
 // The one pixel format: 32-bit ARGB words, straight alpha.
 constexpr uint32_t kTextureFormatARGB = 21;
-// Texture kinds: a picture the game loads or makes at run time.
+// Texture kinds: 2 a picture the game loads or makes at run time, in its own size; 6 a
+// square picture whose edge is the larger side rounded up to a power of two, the picture in
+// its top-left corner and the rest transparent (what is turned about a point, such as a
+// needle, keeps its shape whatever the angle).
 constexpr uint32_t kTextureKindPicture = 2;
+constexpr uint32_t kTextureKindSquare = 6;
 // Textures larger than this on either side are refused.
 constexpr uint32_t kMaxTextureSide = 8192;
 
@@ -49,20 +53,24 @@ class IImageLoader {
 
 class ITextureManager {
  public:
-  // A new texture of the description, transparent black, with one reference. The name need
-  // not be unique. A description it cannot make (a side of 0 or above kMaxTextureSide, a
-  // format other than ARGB, depth other than 0) raises IGenericException* with code 20.
+  // A new texture of the description, transparent black, with one reference (kind 6: the
+  // square that holds it). The name need not be unique. A description it cannot make (a side
+  // of 0 or above kMaxTextureSide, a format other than ARGB, depth other than 0) raises
+  // IGenericException* with code 20.
   virtual TextureHandle CreateTexture(const char* name, uint32_t kind, const TextureDesc& desc) = 0;
-  // The picture file of that name from the archives, shared by name (case and '\' or '/'
-  // do not matter): a second load hands out the same texture with one more reference. 0 when
-  // the file is missing or does not decode (written to the log).
-  virtual TextureHandle LoadTexture(const char* name) = 0;
+  // The picture file of that name from the archives as a texture of the kind, shared by name
+  // and kind (case and '\' or '/' do not matter): a second load hands out the same texture
+  // with one more reference. 0 when the file is missing or does not decode (written to the
+  // log).
+  virtual TextureHandle LoadTexture(const char* name, uint32_t kind = kTextureKindPicture) = 0;
   virtual void AddRef(TextureHandle texture) = 0;
   // Drops one reference; the texture goes with the last. Unknown handles are ignored.
   virtual void ReleaseTexture(TextureHandle texture) = 0;
   virtual bool IsValid(TextureHandle texture) const = 0;
   virtual uint32_t GetWidth(TextureHandle texture) const = 0;
   virtual uint32_t GetHeight(TextureHandle texture) const = 0;
+  // The edge of a square texture (kind 6); the larger side of any other; 0 for none.
+  virtual uint32_t GetEdge(TextureHandle texture) const = 0;
   // Copies a whole picture into the texture or out of it: ARGB words, rows `pitch` bytes
   // apart. False for an unknown texture, no pixels or a pitch below 4 x width.
   virtual bool WritePixels(TextureHandle texture, const void* argb, uint32_t pitch) = 0;

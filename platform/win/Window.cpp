@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "win/Keys.h"
@@ -72,6 +73,9 @@ struct State {
   bool quitPosted = false;
   int quitCode = 0;
   int cursorCount = 0;
+  // Where SetCursorPos put the pointer while no pointer could be moved (no video, or a driver
+  // without one, such as the offscreen driver): GetCursorPos answers it until a warp works.
+  std::optional<POINT> placedCursor;
   HWND capture = nullptr;
   std::unique_ptr<Cursor> blankCursor;
   std::vector<std::unique_ptr<Cursor>> cursors;
@@ -480,10 +484,25 @@ int GetSystemMetrics(int index) {
 BOOL AdjustWindowRect(RECT*, DWORD, BOOL) { return TRUE; }  // window sizes are client sizes here
 
 BOOL GetCursorPos(POINT* point) {
-  if (!point || !S().videoOk) return FALSE;
+  if (!point) return FALSE;
+  if (S().placedCursor) {
+    *point = *S().placedCursor;
+    return TRUE;
+  }
+  if (!S().videoOk) return FALSE;
   int x = 0, y = 0;
   SDL_GetGlobalMouseState(&x, &y);
   *point = POINT{x, y};
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  State& s = S();
+  if (s.videoOk && SDL_WarpMouseGlobal(x, y) == 0) {
+    s.placedCursor.reset();
+    return TRUE;
+  }
+  s.placedCursor = POINT{x, y};
   return TRUE;
 }
 

@@ -100,7 +100,11 @@ BOOL SetMenu(HWND hwnd, HMENU menu);
 BOOL SetWindowTextA(HWND hwnd, const char* text);
 int GetSystemMetrics(int index);
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+// The pointer in desktop pixels. SetCursorPos moves it there (SDL's warp); where the pointer
+// cannot be moved (no video, or a driver without a pointer) the position is kept and
+// GetCursorPos answers it, so code and tests that move the pointer work everywhere.
 BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
 // Messages

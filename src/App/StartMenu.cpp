@@ -7,11 +7,13 @@
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
 #include "App/TextCache.h"
+#include "App/TextFormat.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Simulation/Options.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
+#include "plexa/FontManager.h"
 #include "skarnel/Skarnel.h"
 
 namespace {
@@ -46,10 +48,23 @@ CStartMenu* GetStartMenu() {
   return instance.get();
 }
 
+void ConnectTextFormatHooks() {
+  STextFormatHooks& hooks = TextFormatHooks();
+  hooks.measureText = [](const NPlexa::CFont* font, std::u16string_view text) -> int32_t {
+    if (!font) font = NPlexa::g_pFontMgr->GetFont(NPlexa::CFontManager::kDefaultFont);
+    return font ? font->LineWidth(text) : 0;
+  };
+  hooks.keyName = [](int32_t action) {
+    const CHotkeyTable* table = GetHotkeyTable();
+    return table ? table->GetKeyName(action) : std::u16string();
+  };
+}
+
 void CStartMenu::Init() {
   CW32SkarnelClient::Init();
   win::ShowCursor(win::TRUE);
   RegisterStartMenuDrawables();
+  ConnectTextFormatHooks();
   if (CHotkeyTable* hotkeys = GetHotkeyTable()) {
     hotkeys->Reset();
     hotkeys->Install();

@@ -21,3 +21,7 @@ class CStartMenu : public NPlexa::CW32SkarnelClient {
 };
 
 CStartMenu* GetStartMenu();
+
+// Gives the text formatting the interface's measures: the width of a line of text in a font
+// (the default font for none) and the name of the key the hotkey table binds to an action.
+void ConnectTextFormatHooks();

@@ -187,6 +187,28 @@ void CCanvas::Composite(const CCanvas& layer, int dx, int dy, double opacity,
   }
 }
 
+CCanvas CCanvas::Scaled(int width, int height) const {
+  CCanvas out(width, height);
+  const double sx = double(m_width) / width, sy = double(m_height) / height;
+  // The weight of source cell [i, i + 1) within [a, b).
+  auto overlap = [](double a, double b, int i) { return std::max(0.0, std::min(b, i + 1.0) - std::max(a, double(i))); };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double x0 = x * sx, x1 = (x + 1) * sx, y0 = y * sy, y1 = (y + 1) * sy;
+      double acc[4] = {0, 0, 0, 0}, total = 0;
+      for (int j = int(y0); j < m_height && j < y1; ++j)
+        for (int i = int(x0); i < m_width && i < x1; ++i) {
+          const double w = overlap(x0, x1, i) * overlap(y0, y1, j);
+          const double* p = &m_pixels[(size_t(j) * m_width + i) * 4];
+          for (int c = 0; c < 4; ++c) acc[c] += p[c] * w;
+          total += w;
+        }
+      double* p = &out.m_pixels[(size_t(y) * width + x) * 4];
+      for (int c = 0; c < 4; ++c) p[c] = total > 0 ? acc[c] / total : 0.0;
+    }
+  return out;
+}
+
 void CCanvas::Erase(const Path& path) {
   Rasterize(path, true, [this](int x, int y, double coverage) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;

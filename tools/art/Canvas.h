@@ -50,6 +50,9 @@ class CCanvas {
   void Composite(const CCanvas& layer, int dx, int dy, double opacity = 1.0,
                  const std::function<double(int row)>& rowShift = {});
   CCanvas FlippedVertically() const;
+  // The picture in another size, each new pixel the area-weighted average of what it covers
+  // (for small versions of larger pictures).
+  CCanvas Scaled(int width, int height) const;
   // Multiplies the opacity of every row by fade(row).
   void FadeRows(const std::function<double(int row)>& fade);
 

@@ -147,7 +147,6 @@ const std::map<std::string, SIcon>& Icons() {
   return icons;
 }
 
-std::vector<SPoint> Rect(double l, double t, double r, double b) { return {{l, t}, {r, t}, {r, b}, {l, b}}; }
 std::vector<SPoint> Circle(double cx, double cy, double r, int n = 40) { return Ellipse(cx, cy, r, r, n); }
 // A ring: the disc, and its middle among the holes.
 void Ring(Path& p, Path& holes, double cx, double cy, double r, double w) {
@@ -603,6 +602,12 @@ CCanvas Outlined(const CCanvas& layer, const SColor& outline, double shadow) {
     for (int x = 0; x < w; ++x) out.Blend(x, y, outline, grown.At(x, y));
   out.Composite(layer, 0, 0);
   return out;
+}
+
+CCanvas DrawIconPicture(const std::string& name) {
+  auto it = Icons().find(name);
+  if (it == Icons().end()) throw std::runtime_error("no picture for the icon " + name);
+  return DrawIcon(it->second, 0);
 }
 
 void WriteIconArt(const std::filesystem::path& data) {

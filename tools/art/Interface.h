@@ -4,6 +4,7 @@
 // Everything is written below a data folder ("images/interface/", "scripts/").
 
 #include <filesystem>
+#include <string>
 
 #include "Canvas.h"
 
@@ -13,6 +14,11 @@ constexpr int kIconSize = 28;
 // The icon sheet: one row per distinct icon name, frames side by side.
 void WriteIconArt(const std::filesystem::path& data);
 void WritePanelArt(const std::filesystem::path& data);
+// The display controls' pictures: flags, the hourglass, the wind rose, the experience bar,
+// and the in-text symbols with their screen files.
+void WriteControlArt(const std::filesystem::path& data);
+// The first frame of an icon of the table, by its script's name.
+CCanvas DrawIconPicture(const std::string& name);
 
 // Shared by both: a layer drawn with a dark outline and a soft shadow, so it stands on wood and
 // on parchment alike.

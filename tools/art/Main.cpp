@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     if (interface) {
       WriteIconArt(root);
       WritePanelArt(root);
+      WriteControlArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

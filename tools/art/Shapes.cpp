@@ -17,6 +17,19 @@ std::vector<SPoint> Ellipse(double cx, double cy, double rx, double ry, int segm
   return out;
 }
 
+std::vector<SPoint> Rect(double l, double t, double r, double b) { return {{l, t}, {r, t}, {r, b}, {l, b}}; }
+
+std::vector<SPoint> Rounded(double l, double t, double r, double b, double radius) {
+  std::vector<SPoint> out;
+  const SPoint corners[4] = {{r - radius, t + radius}, {r - radius, b - radius}, {l + radius, b - radius}, {l + radius, t + radius}};
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i <= 6; ++i) {
+      const double a = -kPi / 2 + (c + i / 6.0) * kPi / 2;
+      out.push_back({corners[c].x + radius * Cos(a), corners[c].y + radius * Sin(a)});
+    }
+  return out;
+}
+
 std::vector<SPoint> TaperedStroke(SPoint a, SPoint b, double radiusA, double radiusB) {
   double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
   if (len <= 0) return Ellipse(a.x, a.y, radiusA, radiusA, 16);

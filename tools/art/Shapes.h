@@ -8,6 +8,8 @@
 double Smoothstep(double edge0, double edge1, double x);
 
 std::vector<SPoint> Ellipse(double cx, double cy, double rx, double ry, int segments = 72);
+std::vector<SPoint> Rect(double left, double top, double right, double bottom);
+std::vector<SPoint> Rounded(double left, double top, double right, double bottom, double radius);
 // A stroke from a to b with round ends: the shape of every line and limb we draw.
 std::vector<SPoint> Capsule(SPoint a, SPoint b, double radius, int segmentsPerEnd = 12);
 // A stroke that narrows from `radiusA` at a to `radiusB` at b.

@@ -3,10 +3,19 @@
 #include <iterator>
 
 #include "Frontend2D/Drawables/3DHarbourScene.h"
+#include "Frontend2D/Drawables/ColorStatic.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
+#include "Frontend2D/Drawables/Flag.h"
+#include "Frontend2D/Drawables/Hourglas.h"
 #include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/InterfaceCreature.h"
 #include "Frontend2D/Drawables/ScrollObject.h"
+#include "Frontend2D/Drawables/SpecialTextBox.h"
+#include "Frontend2D/Drawables/TransferSlider.h"
+#include "Frontend2D/Drawables/VorluneDiagramm.h"
+#include "Frontend2D/Drawables/Windrose.h"
+#include "Frontend2D/Drawables/XpBar.h"
 #include "plexa/DrawableFactory.h"
 
 namespace {
@@ -22,13 +31,22 @@ constexpr SRow Row(const char* className, int typeId) {
   return SRow{className, typeId, NPlexa::FactoryCreate<T>, NPlexa::FactoryCopy<T>};
 }
 
-// In id order.
+// In id order. The experience bar is registered as "CXPBar" while its class name is "CXpBar".
 const SRow kRows[] = {
     Row<CExTooltip>("CExTooltip", 99),
+    Row<CXpBar>("CXPBar", 109),
     Row<CDynamicImg>("CDynamicImg", 110),
+    Row<CVorluneDiagramm>("CVorluneDiagramm", 111),
+    Row<CColorStatic>("CColorStatic", 113),
     Row<CIconButton>("CIconButton", 119),
+    Row<CSpecialTextBox>("CSpecialTextBox", 120),
     Row<CScrollObject>("CScrollObject", 121),
+    Row<CTransferSlider>("CTransferSlider", 124),
+    Row<CInterfaceCreature>("CInterfaceCreature", 126),
+    Row<CFlag>("CFlag", 127),
     Row<C3DHarbourScene>("C3DHarbourScene", 128),
+    Row<CHourglas>("CHourglas", 130),
+    Row<CWindrose>("CWindrose", 131),
 };
 
 void RegisterRange(int first, int last) {

@@ -36,12 +36,12 @@ class Renderer2DTest : public ::testing::Test {
     EXPECT_TRUE(textures->WritePixels(t, pixels.data(), w * 4));
     return t;
   }
-  // One frame drawn by `draw` on black; its pixels.
+  // One frame drawn by `draw` on the background (opaque black); its pixels.
   template <class F>
-  std::unique_ptr<NYor::CImage> Frame(F draw) {
+  std::unique_ptr<NYor::CImage> Frame(F draw, uint32_t background = 0xFF000000u) {
     const float depth = 1.0f;
     renderer->BeginScene();
-    renderer->Clear(kClearTarget, 0, nullptr, 0xFF000000u, &depth, 0);
+    renderer->Clear(kClearTarget, 0, nullptr, background, &depth, 0);
     r2d->Begin2D();
     draw();
     r2d->End2D();
@@ -150,4 +150,56 @@ TEST_F(Renderer2DTest, LargeTexturesChangedPixelsAndANewDevice) {
   EXPECT_FALSE(textures->WritePixels(small, white.data(), 8 * 4 - 1));
   textures->ReleaseTexture(small);
   EXPECT_FALSE(textures->IsValid(small));
+}
+
+TEST_F(Renderer2DTest, SquareTexturesOverlayBlendingLineStripsAndTriangles) {
+  // Kind 6 is square, its edge the larger side rounded up to a power of two.
+  TextureDesc d;
+  d.width = 20;
+  d.height = 10;
+  const TextureHandle square = textures->CreateTexture("needle", kTextureKindSquare, d);
+  EXPECT_EQ(textures->GetWidth(square), 32u);
+  EXPECT_EQ(textures->GetHeight(square), 32u);
+  EXPECT_EQ(textures->GetEdge(square), 32u);
+  const TextureHandle green = Solid(20, 10, 0xFF00FF00u);
+  EXPECT_EQ(textures->GetEdge(green), 20u);
+
+  auto shot = Frame(
+      [&] {
+        r2d->SetDrawMode(kDrawFlat);
+        r2d->SetColor(0x80FF0000u);
+        r2d->DrawRect(FRect{0, 0, 10, 10});  // blend 1 makes the target half opaque
+        r2d->SetBlendMode(kBlendOverlay);
+        r2d->DrawRect(FRect{10, 0, 20, 10});  // blend 7 leaves its alpha alone
+        r2d->SetBlendMode(kBlendAlpha);
+        r2d->SetColor(0xFFFFFFFFu);
+        const FPoint strip[3] = {{30, 40}, {50, 40}, {50, 60}};
+        r2d->DrawLineStrip(strip, 3, 1.0f);
+        // A textured quad as two triangles; a last incomplete triple and a triangle naming a
+        // corner that does not exist are left out.
+        r2d->SetDrawMode(kDrawPicture);
+        r2d->SetTexture(green);
+        const FVertex quad[4] = {{60, 40, 0, 0}, {80, 40, 1, 0}, {80, 60, 1, 1}, {60, 60, 0, 1}};
+        const uint16_t indices[10] = {0, 1, 2, 0, 2, 3, 0, 1, 9, 2};
+        r2d->DrawIndexedTriangles(quad, 4, indices, 10);
+        // Each corner in its own colour: a flat triangle fading from white to black.
+        r2d->SetTexture(0);
+        const FVertex fade[3] = {{90, 10, 0, 0, 0xFFFFFFFFu}, {120, 10, 0, 0, 0xFF000000u}, {90, 40, 0, 0, 0xFFFFFFFFu}};
+        const uint16_t one[3] = {0, 1, 2};
+        r2d->DrawIndexedTriangles(fade, 3, one, 3);
+      },
+      0x00000000u);
+  EXPECT_NEAR(int(shot->At(5, 5) >> 24), 128, 2);
+  EXPECT_NEAR(int((shot->At(5, 5) >> 16) & 0xFF), 128, 2);
+  EXPECT_EQ(shot->At(15, 5) >> 24, 0u);
+  EXPECT_NEAR(int((shot->At(15, 5) >> 16) & 0xFF), 128, 2);
+  for (const auto& [x, y] : {std::pair{30, 40}, {40, 40}, {50, 40}, {50, 50}, {50, 60}})
+    EXPECT_EQ(Rgb(*shot, x, y), 0xFFFFFFu) << x << "," << y;
+  EXPECT_EQ(Rgb(*shot, 40, 50), 0u);
+  EXPECT_EQ(Rgb(*shot, 62, 58), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 78, 42), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 81, 50), 0u);
+  EXPECT_GT(Rgb(*shot, 91, 11) & 0xFF, 0xE0u);
+  EXPECT_LT(Rgb(*shot, 115, 11) & 0xFF, 0x40u);
+  textures->ReleaseTexture(square);
 }

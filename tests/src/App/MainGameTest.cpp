@@ -9,8 +9,11 @@
 #include "App/MainGame.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "App/TextFormat.h"
 #include "App/UserFiles.h"
 #include "kestrand/Core.h"
+#include "plexa/Font.h"
+#include "plexa/FontManager.h"
 #include "skarnel/Skarnel.h"
 #include "support/SyncFixture.h"
 #include "support/TempTree.h"
@@ -182,6 +185,15 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
 
   server->SelectClient("StartMenu");
   for (int i = 0; i < 5; ++i) server->Update();
+  // The running interface measures names in its fonts and names the keys of the actions.
+  const NPlexa::CFont* font = NPlexa::g_pFontMgr->GetFont(NPlexa::CFontManager::kDefaultFont);
+  ASSERT_NE(font, nullptr);
+  const int32_t shortWidth = font->LineWidth(u"B. Harlow");
+  EXPECT_EQ(FitName(u"Bartholomew", u"Harlow", font->LineWidth(u"Bartholomew Harlow"), nullptr),
+            u"Bartholomew Harlow");
+  EXPECT_EQ(FitName(u"Bartholomew", u"Harlow", shortWidth, nullptr), u"B. Harlow");
+  EXPECT_EQ(FitName(u"Bartholomew", u"Harlow", shortWidth - 1, nullptr), u"Harlow");
+  EXPECT_EQ(ShortcutTooltip("IDT_SCHLIESSEN", 1), u"Close (R)");  // action 1's default key
   // A new game as the loading sequence leaves it: the world at its start time.
   CWelt& world = GetWelt();
   world.SetTime(CSynchronisation::kDefaultStartTime);

@@ -15,6 +15,7 @@
 #include "plexa/DrawableFactory.h"
 #include "plexa/FontManager.h"
 #include "plexa/PlexaFile.h"
+#include "plexa/RenderData.h"
 #include "plexa/StringManager.h"
 #include "support/OffscreenEngine.h"
 #include "win/Time.h"
@@ -53,6 +54,11 @@ class InterfaceTest : public ::testing::Test {
     return d;
   }
   NPlexa::CWindowManager& Window() { return client->GetWindowManager(); }
+  // One frame of a drawable's logic at the test's time, without an engine to draw with.
+  void Frame(NPlexa::CDrawable* d) {
+    NPlexa::CRenderData render(nullptr, nullptr, now, 0);
+    d->Draw(render);
+  }
   void Click(int x, int y) {
     client->MsgMouseMove(x, y, 0);
     client->MsgLButtonDown(x, y, win::MK_LBUTTON);

@@ -1,0 +1,124 @@
+// Damaged screen files naming the game's own display controls never crash: thousands of
+// mutated copies are built, driven, drawn (through the engine's null device) and destroyed,
+// or refused with the file and line of the fault.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+
+#include "Frontend2D/Drawables/DrawableTypes.h"
+#include "Frontend2D/Drawables/Flag.h"
+#include "Frontend2D/Drawables/Hourglas.h"
+#include "Frontend2D/Drawables/SpecialTextBox.h"
+#include "Frontend2D/Drawables/TransferSlider.h"
+#include "Frontend2D/Drawables/VorluneDiagramm.h"
+#include "Frontend2D/Drawables/Windrose.h"
+#include "Frontend2D/Drawables/XpBar.h"
+#include "support/DamagedScreen.h"
+#include "support/DamagedText.h"
+#include "support/NullEngineWindow.h"
+#include "win/Time.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* kControls =
+    "CScreen CONTROLS 0 0 800 600\n"
+    "\tCFlag CT_Flag 10 10 64 40\n"
+    "\tCHourglas CT_Glass 10 60 100 156 image=images/interface/hourglass.yor\n"
+    "\tCSpecialTextBox CT_Text 120 10 300 60 font=FONT_BLACK_14 linespacing=2 text=\"Off to <col:FF0000C0>Havana<col>\"\n"
+    "\tCTransferSlider CT_Slider 120 100 300 20 horizontal min=0 max=200 value=100 dragsize=30\n"
+    "\tCWindrose CT_Rose 10 240 248 186 image=images/interface/windrose.yor\n"
+    "\tCXPBar CT_Xp 300 140 200 12 anim=scripts/Cv2_XpBar.anim\n"
+    "\tCColorStatic CT_Mark 300 160 16 16 image=images/interface/intext/haus.yor tint=#E04030 blend=7\n"
+    "\tCVorluneDiagramm CT_Chart 300 200 400 300\n"
+    "\tCInterfaceCreature CT_Figure 520 140 40 40\n"
+    "\tCDynamicImg CT_Image 560 140 32 32\n"
+    "\tCIconButton CT_Button 600 140 48 34 image=images/interface/button_short.yor looks=4\n";
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Drives whatever display control the damaged screen still holds, as its screens would.
+void Drive(NPlexa::CDrawable* d) {
+  if (auto* flag = dynamic_cast<CFlag*>(d)) flag->LoadFlag("images/interface/nation02.yor");
+  if (auto* glass = dynamic_cast<CHourglas*>(d)) {
+    glass->SetMaximum(10);
+    glass->SetSmooth(true);
+    glass->SetValue(7);
+    glass->StartSand();
+  }
+  if (auto* text = dynamic_cast<CSpecialTextBox*>(d)) {
+    text->SetLinkMode(true);
+    text->WriteText(u"Gold <col:FF0000C0>from<col> <g:intext_gold.screen> Tortuga");
+  }
+  if (auto* slider = dynamic_cast<CTransferSlider*>(d)) slider->SetRange(30, 70);
+  if (auto* rose = dynamic_cast<CWindrose*>(d)) rose->SetDirection(170, true);
+  if (auto* bar = dynamic_cast<CXpBar*>(d)) {
+    bar->SetMaximum(100);
+    bar->SetValue(40);
+    bar->StartBlink(5);
+  }
+  if (auto* chart = dynamic_cast<CVorluneDiagramm*>(d)) {
+    chart->SetHorizontalAxis(0, 10, 2, 1, true);
+    chart->SetVerticalAxis(0, 100, 25, 0, true);
+    chart->SetPlotRect(NPlexa::CRect{0, 20, d->Height() - 20, d->Width()});
+    chart->AddCurve(0xFF00FF00u, {{0, 0}, {5, 150}, {10, -20}}, 2, u"x", 0);
+  }
+  for (NPlexa::CObject* c : d->Children())
+    if (auto* child = dynamic_cast<NPlexa::CDrawable*>(c); child && !(child->Flags() & NPlexa::CDrawable::FLAG_INTERNAL))
+      Drive(child);
+}
+
+void Classes(const NPlexa::CDrawable* d, std::set<std::string>& seen) {
+  seen.insert(d->ClassName());
+  for (const NPlexa::CObject* c : d->Children())
+    if (auto* child = dynamic_cast<const NPlexa::CDrawable*>(c)) Classes(child, seen);
+}
+}  // namespace
+
+TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
+  NullEngineWindow window(CORVALA_SOURCE_DIR "/data");
+  ASSERT_TRUE(window.Ready());
+  RegisterStartMenuDrawables();
+  RegisterMainGameDrawables();
+  uint32_t now = 0xFFFF0000u;  // the run crosses the wrap of the clock
+  win::SetTimeSource([&now] { return now; });
+  std::vector<std::string> seeds = {kControls};
+  for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen"})
+    seeds.push_back(Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts" / name));
+  std::mt19937 rng(1207);
+  int built = 0, refused = 0;
+  std::set<std::string> seen;
+  for (int i = 0; i < 2500; ++i) {
+    // Most rounds damage the screen of every control; the others the game's own files.
+    const std::string text = Mutate(seeds[i % 5 == 4 ? 1 + size_t(i / 5) % 3 : 0], rng);
+    NPlexa::CDrawable* d = BuildDamagedScreen(text);
+    if (!d) {
+      ++refused;
+      continue;
+    }
+    ++built;
+    Classes(d, seen);
+    Drive(d);
+    for (int frame = 0; frame < 3; ++frame) {
+      now += 700;
+      window.Client().Render();
+    }
+    window.Client().GetWindowManager().MouseMove(NPlexa::CPoint{int(rng() % 800), int(rng() % 600)}, 0, 0);
+    d->Destroy();
+  }
+  win::SetTimeSource({});
+  EXPECT_GT(built, 100);
+  EXPECT_GT(refused, 100);
+  for (const char* cls : {"CFlag", "CHourglas", "CSpecialTextBox", "CTransferSlider", "CWindrose", "CXpBar",
+                          "CColorStatic", "CVorluneDiagramm", "CInterfaceCreature"})
+    EXPECT_TRUE(seen.count(cls)) << cls;
+}
