@@ -6,6 +6,9 @@
 #include "Simulation/Account.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterBase.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Fixed.h"
 #include "Simulation/Haendler.h"
@@ -29,7 +32,22 @@ constexpr uint32_t kTicksPerDay = CWelt::kTicksPerDay;
 constexpr int32_t kMessageTownAnnexed = 25;
 
 INationEvents* Events() { return GetNationSeams().events; }
-INationNews* News() { return GetNationSeams().news; }
+
+// The player's first open annexation order (of the ordering nation against the target; 255
+// for any) is done, and achieved when the town was taken.
+void CloseAnnexationOrder(CHaendler& player, uint8_t nation, uint8_t target, bool achieved) {
+  for (CLetterHandle handle : player.GetLetters()) {
+    CLetterBase* letter = handle.Get();
+    auto* order = dynamic_cast<IAnnexationOrder*>(letter);
+    if (!order || letter->GetType() != NLetterType::kAnnexationOrder || letter->IsRead()) continue;
+    if ((nation != CNation::kNone && order->GetOrderingNation() != nation) ||
+        (target != CNation::kNone && order->GetTargetNation() != target))
+      continue;
+    letter->SetRead(true);
+    if (achieved) order->MarkAchieved();
+    return;
+  }
+}
 
 CHaendler* Player() {
   CHaendler* player = GetPlayerHandle().Get();
@@ -370,7 +388,7 @@ bool CNation::AnnexTown(CStadtHandle handle) {
     governor = ReplaceGovernor(*newSeat);
     if (npcs) RemoveNpc(*newSeat, CStadt::kWedding);
     ReplaceGovernor(*town);
-    if (INationNews* news = News()) news->ChronicleNewGovernor(handle);
+    GetLetterHandler().CreateAndGet(STownLetterRecord{{NLetterType::kChronicleNewGovernor}, handle});
   } else if (town->HasFlags(NTownFlags::kGovernorSeat)) {
     governor = ReplaceGovernor(*town);
   } else {
@@ -380,13 +398,18 @@ bool CNation::AnnexTown(CStadtHandle handle) {
   uint8_t first = kNone, last = kNone;
   if (const INameCharacters* characters = GetNameSeams().characters)
     characters->GetNameIndexes(governor, first, last);
-  if (INationNews* news = News())
-    news->ChronicleAnnexation(handle, old, m_uIndex, newSeat ? newSeat->GetHandle() : CStadtHandle(), first, last);
+  GetLetterHandler().CreateAndGet(SAnnexationRecord{{NLetterType::kChronicleAnnexation},
+                                                    handle,
+                                                    old,
+                                                    m_uIndex,
+                                                    newSeat ? newSeat->GetHandle() : CStadtHandle(),
+                                                    first,
+                                                    last});
   GetMessageSystem().AddMessage(kMessageTownAnnexed, static_cast<int32_t>(handle.GetValue()), -1, -1);
 
   m_uFlags = (m_uFlags | kAnnexationSucceeded) & ~uint32_t{kAnnexationExpired};
   if (CPlayerData* data = player->GetPlayerData()) data->SetAnnexCounter(old, static_cast<uint16_t>(data->GetAnnexCounter(old) + 1));
-  if (INationNews* news = News()) news->MarkAnnexationOrderDone(m_uIndex, old);
+  CloseAnnexationOrder(*player, m_uIndex, old, true);
 
   delete GetEventSystem().RemoveElement(m_AnnexationTimer);
   m_AnnexationTimer = CEventHandle();
@@ -397,10 +420,14 @@ bool CNation::AnnexTown(CStadtHandle handle) {
 void CNation::OnAnnexationTimerExpired() {
   const CEventSystem& system = GetEventSystem();
   const CEventBase* timer = GetAnnexationTimer();
-  if (!timer || !system.IsRunning() || system.GetFirst() != timer || !Player()) return;
+  CHaendler* player = Player();
+  if (!timer || !system.IsRunning() || system.GetFirst() != timer || !player) return;
+  // The order this timer served is over; another nation's order stays open.
+  uint8_t target = kNone;
+  if (INationEvents* events = Events()) events->GetAnnexationTarget(m_AnnexationTimer, target);
   m_uFlags = (m_uFlags | kAnnexationExpired) & ~uint32_t{kAnnexationSucceeded};
   m_AnnexationTimer = CEventHandle();
-  if (INationNews* news = News()) news->MarkAnnexationOrderDone(m_uIndex, kNone);
+  CloseAnnexationOrder(*player, m_uIndex, target, false);
 }
 
 // ---------------------------------------------------------------------------------------

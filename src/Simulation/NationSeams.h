@@ -1,11 +1,11 @@
 #pragma once
-// What the nations need of the subsystems around them. The game-time events that drive them:
-// the nation's timers (whose development step runs CNation::PlanEnterprise), the event that
-// builds the military convoys a nation has planned, the peace event that keeps the next change
-// date of every pair of nations, and a nation's annexation timer. The news beyond the message
-// book: the chronicle and the player's annexation orders. Each subsystem fills its interface when it
-// starts (and clears it when it ends); until then none of its events exists (a nation
-// schedules none and finds none) and no news is told.
+// What the nations need of the subsystems around them: the game-time events that drive them
+// (the nation's timers, whose development step runs CNation::PlanEnterprise; the event that
+// builds the military convoys a nation has planned; the peace event that keeps the next change
+// date of every pair of nations; a nation's annexation timer), which their classes fill when
+// they start (and clear when they end) - until then none of them exists, and a nation
+// schedules none and finds none; and what the nations read of the player's annexation orders,
+// which the order letter's class implements.
 
 #include <cstdint>
 
@@ -29,24 +29,19 @@ class INationEvents {
   virtual bool GetAnnexationTarget(CEventHandle timer, uint8_t& target) const = 0;
 };
 
-class INationNews {
+// An annexation order in the player's mailbox (a letter of type 47), as the nations read it:
+// the nation that gave it, the nation whose town it wants, and its success.
+class IAnnexationOrder {
  public:
-  virtual ~INationNews() = default;
-  // Chronicle entries: war begins or ends between two nations; a town changed hands (with the
-  // old nation's new viceroy's seat when the town was that seat, and the name indexes of the
-  // governor named in the entry); a town has a new governor.
-  virtual void ChronicleRelations(uint8_t a, uint8_t b) = 0;
-  virtual void ChronicleAnnexation(CStadtHandle town, uint8_t oldNation, uint8_t newNation, CStadtHandle newSeat,
-                                   uint8_t governorFirst, uint8_t governorLast) = 0;
-  virtual void ChronicleNewGovernor(CStadtHandle town) = 0;
-  // The player's first open annexation order of the ordering nation (against the target nation;
-  // any target for 255) is done.
-  virtual void MarkAnnexationOrderDone(uint8_t nation, uint8_t target) = 0;
+  virtual ~IAnnexationOrder() = default;
+  virtual uint8_t GetOrderingNation() const = 0;
+  virtual uint8_t GetTargetNation() const = 0;
+  // Sets the success flag of an order that is done (read).
+  virtual void MarkAchieved() = 0;
 };
 
 struct SNationSeams {
   INationEvents* events = nullptr;
-  INationNews* news = nullptr;
 };
 
 SNationSeams& GetNationSeams();

@@ -6,13 +6,14 @@
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Nation.h"
-#include "Simulation/NationSeams.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
@@ -81,7 +82,7 @@ void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
   second->SetRelationByte(a, relation);
   const bool war = first->GetRelation(b) == CNation::kWar;
   if (old != first->GetRelation(b)) {
-    if (INationNews* news = GetNationSeams().news) news->ChronicleRelations(a, b);
+    GetLetterHandler().CreateAndGet(SNationRelationsRecord{{NLetterType::kChronicleNationRelations}, a, b});
     GetMessageSystem().AddMessage(war ? MessageSystem::kWarBegin : MessageSystem::kWarEnd, -1, a, b);
     if (CHaendler* player = GetPlayerHandle().Get(); !war && player && player->IsPresent()) player->CheckLettersOfMarque();
   }

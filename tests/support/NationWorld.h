@@ -5,10 +5,13 @@
 // lists as the real handler does.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Simulation/CaptainServices.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Nation.h"
 #include "Simulation/NationSeams.h"
 #include "Simulation/NationServices.h"
@@ -61,22 +64,91 @@ class CFakeNationEvents : public INationEvents {
   std::vector<uint8_t> timers, builds;
 };
 
-class CFakeNationNews : public INationNews {
+// The chronicle entries and the order letter the nations make, played by one test class put in
+// for their type ids: each entry made is told as a line; an order is delivered to its
+// recipient and tells whether it was achieved.
+struct SOrderRecord : SCreateRecord {
+  CHaendlerHandle recipient;
+  uint8_t ordering = 0, target = 0;
+};
+
+class CNationLetter : public CLetterBase, public IAnnexationOrder {
  public:
-  void ChronicleRelations(uint8_t a, uint8_t b) override {
-    told.push_back("relations " + std::to_string(a) + " " + std::to_string(b));
+  CNationLetter(CLetterHandle handle, uint32_t type) : CLetterBase(handle, type) {}
+  void GetText(std::u16string& out) const override { out = u"text"; }
+  void GetHeader(std::u16string& out) const override { out = u"header"; }
+  int32_t GetCategory() const override {
+    return GetType() == NLetterType::kAnnexationOrder ? kCategoryOrder : kCategoryChronicle;
   }
-  void ChronicleAnnexation(CStadtHandle town, uint8_t oldNation, uint8_t newNation, CStadtHandle newSeat, uint8_t first,
-                           uint8_t last) override {
-    told.push_back("annexation " + std::to_string(town.GetIndex()) + " " + std::to_string(oldNation) + " " +
-                   std::to_string(newNation) + " seat " + std::to_string(newSeat.GetIndex()) + " governor " +
-                   std::to_string(first) + " " + std::to_string(last));
+  uint8_t GetOrderingNation() const override { return ordering; }
+  uint8_t GetTargetNation() const override { return target; }
+  void MarkAchieved() override { achieved = IsRead(); }
+
+  static CLetterBase* Create(CLetterHandle handle, const SCreateRecord& record) {
+    auto letter = std::make_unique<CNationLetter>(handle, static_cast<uint32_t>(record.m_iType));
+    const auto number = [](auto value) { return std::to_string(value); };
+    switch (record.m_iType) {
+      case NLetterType::kChronicleNationRelations: {
+        const auto& r = static_cast<const SNationRelationsRecord&>(record);
+        Told("relations " + number(r.first) + " " + number(r.second));
+        break;
+      }
+      case NLetterType::kChronicleAnnexation: {
+        const auto& r = static_cast<const SAnnexationRecord&>(record);
+        Told("annexation " + number(r.town.GetIndex()) + " " + number(r.oldNation) + " " + number(r.newNation) + " seat " +
+             number(r.newSeat.GetIndex()) + " governor " + number(r.governorFirst) + " " + number(r.governorLast));
+        break;
+      }
+      case NLetterType::kChronicleNewGovernor:
+        Told("governor " + number(static_cast<const STownLetterRecord&>(record).town.GetIndex()));
+        break;
+      case NLetterType::kAnnexationOrder: {
+        const auto& r = static_cast<const SOrderRecord&>(record);
+        letter->ordering = r.ordering;
+        letter->target = r.target;
+        letter->Deliver(r.recipient);
+        return letter.release();
+      }
+    }
+    letter->Publish();
+    return letter.release();
   }
-  void ChronicleNewGovernor(CStadtHandle town) override { told.push_back("governor " + std::to_string(town.GetIndex())); }
-  void MarkAnnexationOrderDone(uint8_t nation, uint8_t target) override {
-    told.push_back("order done " + std::to_string(nation) + " " + std::to_string(target));
+  static CLetterBase* Read(MemStream& stream, uint32_t version) {
+    auto letter = std::make_unique<CNationLetter>(CLetterHandle(), 0);
+    letter->Load(stream, version);
+    return letter.release();
+  }
+  static void Told(std::string line) {
+    if (s_pTold) s_pTold->push_back(std::move(line));
+  }
+
+  static inline std::vector<std::string>* s_pTold = nullptr;
+  uint8_t ordering = 0, target = 0;
+  bool achieved = false;
+};
+
+class CNationLetters {
+ public:
+  static constexpr int32_t kTypes[] = {NLetterType::kChronicleNationRelations, NLetterType::kChronicleAnnexation,
+                                       NLetterType::kChronicleNewGovernor, NLetterType::kAnnexationOrder};
+  CNationLetters() {
+    CNationLetter::s_pTold = &told;
+    for (int32_t type : kTypes) m_Replaced.push_back(ReplaceLetterClass(type, {CNationLetter::Create, CNationLetter::Read}));
+  }
+  ~CNationLetters() {
+    GetLetterHandler().Reset();
+    for (size_t i = 0; i < m_Replaced.size(); ++i) ReplaceLetterClass(kTypes[i], m_Replaced[i]);
+    CNationLetter::s_pTold = nullptr;
+  }
+  // An annexation order of a nation against another, in the trader's mailbox.
+  CNationLetter& Order(CHaendlerHandle recipient, uint8_t ordering, uint8_t target) {
+    return *static_cast<CNationLetter*>(
+        GetLetterHandler().CreateAndGet(SOrderRecord{{NLetterType::kAnnexationOrder}, recipient, ordering, target}));
   }
   std::vector<std::string> told;
+
+ private:
+  std::vector<SLetterClass> m_Replaced;
 };
 
 // The NPC handler: NPCs with a type, a town (whose list holds them) and, for a captain for
@@ -155,7 +227,7 @@ class CNationSeamsInstaller {
     GetNationServices().Connect();
     GetWorldServices().npcs = &npcs;
     GetNameSeams().characters = &npcs;
-    GetNationSeams() = {&events, &news};
+    GetNationSeams() = {&events};
     world.NewWorld();
     world.SetTime(time);
   }
@@ -166,7 +238,7 @@ class CNationSeamsInstaller {
     GetNationServices().Disconnect();
   }
   CFakeNationEvents events;
-  CFakeNationNews news;
+  CNationLetters letters;
   CFakeNpcs npcs;
 };
 

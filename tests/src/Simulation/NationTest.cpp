@@ -30,7 +30,7 @@ class Nations : public ::testing::Test {
   }
 
   CNationWorld world;
-  std::vector<std::string>& told = world.seams.news.told;
+  std::vector<std::string>& told = world.seams.letters.told;
   CNation& Nation(uint8_t i) { return world.Nation(i); }
 };
 
@@ -308,12 +308,18 @@ TEST_F(Annexation, TheTimerNeedsAWarAndHoldsItUntilItRuns) {
   third.StartAnnexationTimer(3);
   EXPECT_EQ(world.seams.events.GetChangeDate(2, 3), now + 13056);
 
-  // When it runs out, the nation knows and the player's order is done.
-  world.seams.news.told.clear();
+  // When it runs out, the nation knows and the player's order for it is over, not achieved;
+  // an order of another nation stays open.
+  const CHaendlerHandle player = GetPlayerHandle();
+  CNationLetters& letters = world.seams.letters;
+  const CNationLetter& otherOrder = letters.Order(player, 1, 0);
+  const CNationLetter& order = letters.Order(player, 0, 1);
   while (nation.GetAnnexationTimer()) GetWelt().Tick();
   EXPECT_EQ(GetWelt().GetGameTime(), today + 13055);
   EXPECT_EQ(nation.GetFlags(), uint32_t{CNation::kAnnexationExpired});
-  EXPECT_EQ(told, (std::vector<std::string>{"order done 2 255", "order done 0 255"}));
+  EXPECT_TRUE(order.IsRead());
+  EXPECT_FALSE(order.achieved);
+  EXPECT_FALSE(otherOrder.IsRead());
 }
 
 TEST_F(Annexation, AViceroyOffersOnlyAStrongNationsWeakEnemies) {
@@ -354,6 +360,8 @@ TEST_F(Annexation, TakingTheViceroysSeatMovesHimToAnotherSeat) {
   CNation& nation = Nation(0);
   nation.StartAnnexationTimer(1);
   const CNPCHandle oldGovernor = npcs.InTown(*other, CStadt::kGovernor).at(0);
+  const CNationLetter& elsewhere = world.seams.letters.Order(GetPlayerHandle(), 0, 2);
+  const CNationLetter& order = world.seams.letters.Order(GetPlayerHandle(), 0, 1);
   told.clear();
   ASSERT_TRUE(nation.AnnexTown(seat->GetHandle()));
 
@@ -374,8 +382,9 @@ TEST_F(Annexation, TakingTheViceroysSeatMovesHimToAnotherSeat) {
   const std::string governor = std::to_string(governors[0].GetIndex()) + " 7";
   EXPECT_EQ(told, (std::vector<std::string>{"governor " + std::to_string(seat->GetHandle().GetIndex()),
                                             "annexation " + std::to_string(seat->GetHandle().GetIndex()) + " 1 0 seat " +
-                                                std::to_string(other->GetHandle().GetIndex()) + " governor " + governor,
-                                            "order done 0 1"}));
+                                                std::to_string(other->GetHandle().GetIndex()) + " governor " + governor}));
+  EXPECT_TRUE(order.achieved);
+  EXPECT_FALSE(elsewhere.IsRead());
   EXPECT_EQ(Messages(), (std::vector<std::string>{"25 " + std::to_string(seat->GetHandle().GetValue()) + " -1 -1"}));
   EXPECT_EQ(nation.GetFlags(), uint32_t{CNation::kAnnexationSucceeded});
   EXPECT_EQ(nation.GetAnnexationTimer(), nullptr);
