@@ -21,17 +21,13 @@ CCaptainServices& GetCaptainServices() { return g_Services; }
 void CCaptainServices::Connect() {
   GetWelt().Captains().Install<CCaptainTable>(uint16_t{32});
   GetWorldServices().captains = this;
-  SShipSeams shipSeams = GetShipSeams();
-  shipSeams.captains = this;
-  SetShipSeams(shipSeams);
+  ConnectShipSeam<IShipCaptains>(&SShipSeams::captains, this);
   GetNameSeams().captains = this;
 }
 
 void CCaptainServices::Disconnect() {
   if (GetNameSeams().captains == this) GetNameSeams().captains = nullptr;
-  SShipSeams shipSeams = GetShipSeams();
-  if (shipSeams.captains == this) shipSeams.captains = nullptr;
-  SetShipSeams(shipSeams);
+  DisconnectShipSeam<IShipCaptains>(&SShipSeams::captains, this);
   if (GetWorldServices().captains == this) GetWorldServices().captains = nullptr;
   GetWelt().Captains().Uninstall();
 }

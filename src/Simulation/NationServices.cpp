@@ -34,17 +34,13 @@ CNationServices& GetNationServices() { return g_Services; }
 
 void CNationServices::Connect() {
   GetWorldServices().nations = this;
-  SShipSeams shipSeams = GetShipSeams();
-  shipSeams.nations = this;
-  SetShipSeams(shipSeams);
+  ConnectShipSeam<IShipNations>(&SShipSeams::nations, this);
   GetSaveParts().nations = this;
 }
 
 void CNationServices::Disconnect() {
   if (GetSaveParts().nations == this) GetSaveParts().nations = nullptr;
-  SShipSeams shipSeams = GetShipSeams();
-  if (shipSeams.nations == this) shipSeams.nations = nullptr;
-  SetShipSeams(shipSeams);
+  DisconnectShipSeam<IShipNations>(&SShipSeams::nations, this);
   // The world's nations are this one's objects: they go with it.
   if (GetWorldServices().nations == this) {
     GetWelt().DeleteNations();

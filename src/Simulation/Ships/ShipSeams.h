@@ -210,6 +210,19 @@ struct SShipSeams {
 void SetShipSeams(const SShipSeams& seams);
 const SShipSeams& GetShipSeams();
 
+// Connects one of the seams, keeping the others; disconnects it only while it is still the one
+// given.
+template <class T>
+void ConnectShipSeam(T* SShipSeams::*member, T* value) {
+  SShipSeams seams = GetShipSeams();
+  seams.*member = value;
+  SetShipSeams(seams);
+}
+template <class T>
+void DisconnectShipSeam(T* SShipSeams::*member, T* value) {
+  if (GetShipSeams().*member == value) ConnectShipSeam<T>(member, nullptr);
+}
+
 // The composition side of a live convoy, null when the handle names none.
 CConvoyGoods* FindConvoy(CConvoyHandle convoy);
 
