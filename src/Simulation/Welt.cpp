@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
@@ -262,7 +264,11 @@ void CWelt::SetLevel(uint8_t level) {
   if (!services.game) return;
   const uint8_t old = services.game->GetLevel();
   if (level == old) return;
-  if (IWorldTowns* towns = services.towns)
+  IWorldTowns* towns = services.towns;
+  // Each counter is emptied under the old level, and raised to its share of the new limit
+  // with the new level in force: the counters are capped by the limit of the level in force.
+  std::vector<std::pair<CStadtHandle, CFixed16>> shares;
+  if (towns)
     m_Towns.WalkTakingNextAfter([&](CStadtHandle town) {
       const CFixed16 counter = towns->GetTradeCounter(town);
       const CFixed16 oldLimit = towns->GetTradeCounterLimit(town, old);
@@ -271,9 +277,10 @@ void CWelt::SetLevel(uint8_t level) {
                                  : CFixed16::FromRaw(static_cast<int32_t>(
                                        (int64_t{counter.GetRaw()} * CFixed16::kOne) / oldLimit.GetRaw()));
       towns->AlterTradeCounter(town, CFixed16() - counter);
-      towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
+      shares.emplace_back(town, share);
     });
   services.game->SetLevel(level);
+  for (const auto& [town, share] : shares) towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
 }
 
 void CWelt::Save(MemStream& stream) {

@@ -19,6 +19,7 @@
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/MarketPrice.h"
+#include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -273,11 +274,11 @@ void CSynchronisation::ResetGame() {
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // Building costs and the sea-marker position tables of kinds 2 to 4 join in their places as
-  // their subsystems come.
+  // The sea-marker position tables of kinds 2 to 4 join in their place as their subsystem comes.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
+  NBuildings::LoadBuildingCosts();
   LoadProductionTables();
   LoadGoodsBasePrices();
   BattleConst_Load();

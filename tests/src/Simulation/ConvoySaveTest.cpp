@@ -11,6 +11,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Welt.h"
 #include "support/DamagedImages.h"
+#include "support/WorldSaves.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ class ConvoySaveTest : public ConvoyFixture {
     navy.SplitForBattle();
   }
 
-  static std::vector<uint8_t> Image() {
-    return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
-  }
+  static std::vector<uint8_t> Image() { return SaveWorldImage(); }
   static void Load(std::vector<uint8_t> image) {
     MemStream in(image.data(), image.size());
     GetWelt().Load(in, 2000);
