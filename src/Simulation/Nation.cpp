@@ -49,11 +49,6 @@ void CloseAnnexationOrder(CHaendler& player, uint8_t nation, uint8_t target, boo
   }
 }
 
-CHaendler* Player() {
-  CHaendler* player = GetPlayerHandle().Get();
-  return player && player->IsPresent() ? player : nullptr;
-}
-
 // Calls f(town) for every live town of the world, in the town table's order.
 template <class F>
 void ForEachTown(F&& f) {
@@ -170,7 +165,7 @@ void CNation::UpdateMilitaryQuota(bool townLost) {
   const uint32_t target = GetMilitaryTarget();
   if (uint64_t{GetNumMilitaryConvoys()} + m_uMilitaryToBuild >= target) return;
   m_uMilitaryToBuild = target - GetNumMilitaryConvoys();
-  if (const CHaendler* player = Player()) {
+  if (const CHaendler* player = GetPlayerHandle().Get()) {
     if (townLost) m_uMilitaryToBuild = std::min(m_uMilitaryToBuild, TownsLostCap(m_uTownsLost));
     // The navy grows with the warships the player has beaten.
     const uint32_t beaten = player->GetAccount().IsActive() ? CAccount::GetSheet().warshipsDefeated : 0;
@@ -359,7 +354,7 @@ bool CNation::CanAnnexTown(CStadtHandle town) const {
 
 bool CNation::AnnexTown(CStadtHandle handle) {
   CStadt* town = handle.Get();
-  CHaendler* player = Player();
+  CHaendler* player = GetPlayerHandle().Get();
   if (!town || !player || !CanAnnexTown(handle)) return false;
   const uint8_t old = town->GetNation();
   CNation& loser = *GetWelt().GetNation(old);
@@ -420,7 +415,7 @@ bool CNation::AnnexTown(CStadtHandle handle) {
 void CNation::OnAnnexationTimerExpired() {
   const CEventSystem& system = GetEventSystem();
   const CEventBase* timer = GetAnnexationTimer();
-  CHaendler* player = Player();
+  CHaendler* player = GetPlayerHandle().Get();
   if (!timer || !system.IsRunning() || system.GetFirst() != timer || !player) return;
   // The order this timer served is over; another nation's order stays open.
   uint8_t target = kNone;

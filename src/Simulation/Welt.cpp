@@ -86,7 +86,7 @@ void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
   if (old != first->GetRelation(b)) {
     GetLetterHandler().CreateAndGet(SNationRelationsRecord{{NLetterType::kChronicleNationRelations}, a, b});
     GetMessageSystem().AddMessage(war ? MessageSystem::kWarBegin : MessageSystem::kWarEnd, -1, a, b);
-    if (CHaendler* player = GetPlayerHandle().Get(); !war && player && player->IsPresent()) player->CheckLettersOfMarque();
+    if (CHaendler* player = GetPlayerHandle().Get(); !war && player) player->CheckLettersOfMarque();
   }
   for (CNation* nation : {first, second})
     if (!nation->IsAtWarWithAny()) nation->SetTownsLost(0);
