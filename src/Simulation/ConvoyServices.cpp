@@ -7,6 +7,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -52,9 +53,9 @@ void CConvoyServices::Disconnect() {
 // ---------------------------------------------------------------------------------------
 // IWorldConvoys
 
-// The per-tick steps of convoys and storms come with the convoys' life at sea.
+// The per-tick step of convoys comes with the convoys' life at sea.
 void CConvoyServices::TimeStep(CConvoyHandle) {}
-void CConvoyServices::TimeStep(CUnwetterHandle) {}
+void CConvoyServices::TimeStep(CUnwetterHandle storm) { Storms_TimeStep(storm); }
 
 void CConvoyServices::UpdateVisibility() { MapObjects_UpdateVisibility(*this); }
 
