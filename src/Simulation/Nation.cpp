@@ -299,6 +299,10 @@ uint32_t CNation::PlanEnterprise() {
   return delay;
 }
 
+void CNation::RaiseRankingLevel(uint8_t nation) {
+  if (INationEvents* events = Events(); events && nation < kCount) events->RaiseRankingLevel(nation);
+}
+
 // ---------------------------------------------------------------------------------------
 // Annexation
 

@@ -104,6 +104,8 @@ class CNation {
   // of its population: 4,000 days over it, 1 to 20 days (10 without people).
   uint32_t PlanEnterprise();
   static uint32_t GetPlanningDelay(uint32_t population);
+  // A battle the nation won: its ranking timers rise a level (none above 3, nothing).
+  static void RaiseRankingLevel(uint8_t nation);
 
   // Annexation: the timer the player's acceptance of a viceroy's offer starts (throws when one
   // runs, the target is no nation or there is no war with it), the running timer, the nation

@@ -1,6 +1,6 @@
 #pragma once
 // What the nations need of the subsystems around them: the game-time events that drive them
-// (the nation's timers, whose development step runs CNation::PlanEnterprise; the event that
+// (the nation's timers, whose ranking timer runs CNation::PlanEnterprise; the event that
 // builds the military convoys a nation has planned; the peace event that keeps the next change
 // date of every pair of nations; a nation's annexation timer), which their classes fill when
 // they start (and clear when they end) - until then none of them exists, and a nation
@@ -16,6 +16,8 @@ class INationEvents {
   virtual ~INationEvents() = default;
   // The nation's timers, made unless it has them.
   virtual void CreateNationTimers(uint8_t nation) = 0;
+  // Every scheduled ranking timer of the nation raises its level by 1 (it stops at 5).
+  virtual void RaiseRankingLevel(uint8_t nation) = 0;
   // An event that builds the nation's planned military convoys.
   virtual void CreateMilitaryBuild(uint8_t nation) = 0;
   // The peace event: whether it is scheduled, the next change date of a pair (either order),

@@ -35,6 +35,7 @@ class CFakeNationEvents : public INationEvents {
   };
 
   void CreateNationTimers(uint8_t nation) override { timers.push_back(nation); }
+  void RaiseRankingLevel(uint8_t nation) override { rankings.push_back(nation); }
   void CreateMilitaryBuild(uint8_t nation) override { builds.push_back(nation); }
   bool HasPeaceEvent() const override { return peace; }
   uint32_t GetChangeDate(uint8_t a, uint8_t b) const override {
@@ -61,7 +62,7 @@ class CFakeNationEvents : public INationEvents {
 
   bool peace = true;
   std::map<int, uint32_t> changeDates;
-  std::vector<uint8_t> timers, builds;
+  std::vector<uint8_t> timers, builds, rankings;
 };
 
 // The chronicle entries and the order letter the nations make, played by one test class put in

@@ -503,6 +503,11 @@ TEST_F(Planning, AnEnterpriseNeedingRawMaterialWaitsForIt) {
   EXPECT_EQ(world.builds.size(), 1u);
 }
 
-TEST_F(Nations, TheDevelopmentStepWaitsByTheNationsPeople) {
-  EXPECT_EQ(Nation(3).PlanEnterprise(), CNation::GetPlanningDelay(0));
+TEST_F(Nations, APlanningWithoutPeopleWaitsTenDays) {
+  EXPECT_EQ(Nation(3).PlanEnterprise(), 10u * 256);
+}
+
+TEST_F(Nations, AWonBattleRaisesTheRankingTimersOfANationOnly) {
+  for (uint8_t nation : {2, 4, 255}) CNation::RaiseRankingLevel(nation);
+  EXPECT_EQ(world.seams.events.rankings, (std::vector<uint8_t>{2}));
 }
