@@ -142,6 +142,19 @@ void CCaptain::SetNames(uint16_t packed) {
   m_uLastName = low >= 100 ? 0 : low;
 }
 
+void CCaptain::TakeBuccaneerName(uint8_t nation) {
+  if (nation > 3) return;
+  // Each nation's names follow one another, so that two buccaneers of one nation sailing at
+  // once are told apart.
+  static uint8_t s_auNext[4] = {};
+  const uint8_t count = nation == 3 ? 20 : 10;
+  uint8_t& next = s_auNext[nation];
+  next %= count;
+  m_uLastName = static_cast<uint8_t>(nation * 10 + next);
+  m_uNation = nation;
+  next = static_cast<uint8_t>((next + 1) % count);
+}
+
 void CCaptain::ReleaseFromConvoy() {
   CKonvoi* convoy = m_Convoy.Get();
   const bool commands = convoy && convoy->GetCaptainHandle() == m_Self;

@@ -66,6 +66,10 @@ class CCaptain {
   void AlterSkill(uint8_t skill, int8_t delta);
   // First name from the high byte, last name from the low byte (out of range: name 0).
   void SetNames(uint16_t packed);
+  // The captain of a convoy turned buccaneer takes the next buccaneer name of his nation (they
+  // rotate per nation: ten each for nations 0 to 2, twenty for nation 3); his surname byte holds
+  // its index, the byte after it the nation he sails for. Nothing for a nation above 3.
+  void TakeBuccaneerName(uint8_t nation);
 
   // Leaves his convoy (the convoy has no captain then), or the player's captives.
   void ReleaseFromConvoy();

@@ -102,6 +102,10 @@ uint8_t CCaptainServices::GetBarterLevel(CCaptainHandle captain) const {
   return c ? c->GetSkill(CCaptain::CSKILL_BARTER) : 0;
 }
 
+void CCaptainServices::TakeBuccaneerName(CCaptainHandle captain, uint8_t nation) {
+  if (CCaptain* c = Captain(captain)) c->TakeBuccaneerName(nation);
+}
+
 // ---------------------------------------------------------------------------------------
 // INameCaptains
 

@@ -33,6 +33,7 @@ class CCaptainServices : public IWorldCaptains, public IShipCaptains, public INa
   void TrainInBattle(CCaptainHandle captain) override;
   void TakeCaptive(CCaptainHandle captain) override;
   uint8_t GetBarterLevel(CCaptainHandle captain) const override;
+  void TakeBuccaneerName(CCaptainHandle captain, uint8_t nation) override;
 
   // INameCaptains
   bool GetCaptain(CCaptainHandle captain, SCaptainNames& out) const override;

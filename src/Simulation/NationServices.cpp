@@ -125,6 +125,21 @@ void CNationServices::AddTransportCounts(uint8_t nation, const uint16_t (&counts
   if (CNation* n = Nation(nation)) n->AddTransportCounts(counts);
 }
 
+void CNationServices::SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) {
+  if (CNation* n = Nation(nation)) n->SetLastBuccAction(hunted, tick);
+}
+
+IShipNations::SGoodsTotals CNationServices::GetGoodsTotals(uint8_t nation, uint8_t goods) const {
+  const CNation* n = Nation(nation);
+  if (!n) return {};
+  return {n->GetDemand(goods), n->GetProduction(goods), n->GetStock(goods)};
+}
+
+uint32_t CNationServices::GetSeatPopulation(uint8_t nation) const {
+  const CNation* n = Nation(nation);
+  return n ? n->GetSeatPopulation() : 0;
+}
+
 // ---------------------------------------------------------------------------------------
 // ISavePart
 

@@ -39,6 +39,9 @@ class CNationServices : public IWorldNations, public IShipNations, public ISaveP
   bool IsAtWar(uint8_t nation, uint8_t other) const override;
   uint8_t GetStrength(uint8_t nation) const override;
   void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) override;
+  void SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) override;
+  SGoodsTotals GetGoodsTotals(uint8_t nation, uint8_t goods) const override;
+  uint32_t GetSeatPopulation(uint8_t nation) const override;
 
   // ISavePart: the four nation records in index order (a nation that is not there writes the
   // record of a new one).

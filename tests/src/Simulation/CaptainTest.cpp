@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Simulation/Captain.h"
@@ -268,6 +269,29 @@ TEST_F(Captains, AReleasedCaptainGoesToTheTavernOrIsGone) {
   const CCaptainHandle c = third.GetCaptainHandle();
   third.Dissolve(nullptr);
   EXPECT_FALSE(GetWelt().Captains().IsLive(c));
+}
+
+TEST_F(Captains, BuccaneersTakeTheirNationsNamesInTurn) {
+  const CMapPos sea(1000, 1000);
+  CCaptain& captain = Of(world.AddSeaConvoy(CONVOY_MILITARY, 3, sea, {TYP_BRIGG}));
+  // Nation 3 has the last twenty of the fifty names, the others ten each.
+  const struct {
+    uint8_t nation, first, count;
+  } cases[] = {{3, 30, 20}, {0, 0, 10}, {2, 20, 10}};
+  for (const auto& c : cases) {
+    std::vector<bool> seen(c.count);
+    for (uint32_t i = 0; i < 2u * c.count; ++i) {
+      captain.TakeBuccaneerName(c.nation);
+      const uint8_t name = captain.GetLastName();
+      ASSERT_GE(name, c.first);
+      ASSERT_LT(name, c.first + c.count);
+      seen[name - c.first] = true;
+      EXPECT_EQ(captain.GetNation(), c.nation);
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), c.count) << int(c.nation);
+  }
+  GetCaptainServices().TakeBuccaneerName(captain.GetHandle(), 4);
+  EXPECT_EQ(captain.GetNation(), 2) << "no buccaneers of a nation above 3";
 }
 
 // A nation's military build, with the real convoys: one convoy a run, from the chart's edge,

@@ -8,6 +8,7 @@
 #include "Simulation/Account.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Nation.h"
+#include "Simulation/NationServices.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Synchronisation/Synchronisation.h"
@@ -141,6 +142,15 @@ TEST_F(Nations, TheDailyUpdateSumsTheNationsTowns) {
   EXPECT_EQ(Nation(0).GetSeatPopulation(), seat.GetPopulation());
   EXPECT_EQ(Nation(1).GetStock(NGoods::RUM), 0u) << "nation 1 has not counted yet";
   EXPECT_EQ(Nation(0).GetDemand(20), 0u);
+  // The convoys read the same totals.
+  const IShipNations::SGoodsTotals totals = GetNationServices().GetGoodsTotals(0, NGoods::RUM);
+  EXPECT_EQ(totals.stock, Nation(0).GetStock(NGoods::RUM));
+  EXPECT_EQ(totals.production, Nation(0).GetProduction(NGoods::RUM));
+  EXPECT_EQ(totals.demand, Nation(0).GetDemand(NGoods::RUM));
+  EXPECT_EQ(GetNationServices().GetSeatPopulation(0), seat.GetPopulation());
+  GetNationServices().SetLastBuccaneerAction(0, 2, 5000);
+  EXPECT_EQ(Nation(0).GetLastBuccAction(2), 5000u);
+  EXPECT_EQ(Nation(2).GetLastBuccAction(0), 0u);
 }
 
 TEST_F(Nations, TheFirstOfJanuaryRollsTheMonthAndTheYear) {
