@@ -80,6 +80,16 @@ void CConvoyServices::GetTownNumberPosition(uint8_t number, int16_t& x, int16_t&
   y = pos.y;
 }
 
+uint8_t CConvoyServices::GetTownNumberCode(uint8_t number) {
+  const CSeaMarkerPosTable& table = GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions);
+  return number < table.GetCount() ? table.GetKey(number) : 0;
+}
+
+uint8_t CConvoyServices::GetTownNumberUse(uint8_t number) {
+  const CSeaMarkerPosTable& table = GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions);
+  return number < table.GetCount() ? table.GetUse(number) : 0;
+}
+
 int32_t CConvoyServices::GetState(CConvoyHandle convoy) {
   const CKonvoi* c = Convoy(convoy);
   return c ? c->GetState() : SHIPSTATE_UNPLACED;

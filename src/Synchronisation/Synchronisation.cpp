@@ -21,6 +21,7 @@
 #include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Names.h"
+#include "Simulation/Nation.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
@@ -287,6 +288,8 @@ void CSynchronisation::ResetGame() {
   if (IWorldQuestions* questions = GetWorldServices().questions) questions->Clear();
   // The houses of a world without player reach their levels at once.
   CHouse::SetLevelDelay(1);
+  // A new game or load left half-way (a stage that threw) starts again from its first stage.
+  m_iLoadStep = 0;
 }
 
 int32_t CSynchronisation::NewGameStep() {
@@ -330,9 +333,11 @@ int32_t CSynchronisation::NewGameStep() {
       GetDistanceMap().Init();
       break;
     case 8:
-      if (IWorldNations* nations = GetWorldServices().nations)
-        for (uint8_t n = 0; n < CWelt::kNationCount; ++n)
-          if (CNation* nation = world.GetNation(n)) nations->DailyUpdate(*nation);
+      for (uint8_t n = 0; n < CWelt::kNationCount; ++n)
+        if (CNation* nation = world.GetNation(n)) {
+          nation->DailyUpdate();
+          nation->NewGameInit();
+        }
       break;
     case 9:
       CreateWorldEvents();

@@ -52,6 +52,8 @@ void CLoadingSequence::StartLoad(const std::string& name) {
 }
 
 void CLoadingSequence::Begin(std::vector<SStep> steps, bool load) {
+  // Whatever ran before, the sequence starts from a cleared game at its first stage.
+  GetSynchronisation().ResetGame();
   m_Steps = std::move(steps);
   m_uStep = 0;
   m_iDoneWeight = 0;
