@@ -25,6 +25,7 @@ enum : int32_t {
   kChronicleNewGovernor = 46,
   kAnnexationOrder = 47,
   kChronicleBuccaneerAttackTown = 48,
+  kChronicleNewTown = 52,
   kRep = 55,
   kChroniclePlayerLevelup = 58,
   kHostile = 59,
@@ -62,6 +63,12 @@ struct SRatsRecord : SCreateRecord {
 struct SIndiansAttackRecord : SCreateRecord {
   CStadtHandle town;
   uint32_t inhabitants = 0;
+};
+
+// A town was founded for a nation.
+struct SNewTownRecord : SCreateRecord {
+  CStadtHandle town;
+  uint8_t nation = 0;
 };
 
 // A new merchant starts in a town.

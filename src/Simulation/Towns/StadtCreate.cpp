@@ -4,12 +4,19 @@
 #include <ostream>
 #include <string>
 
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
+#include "Simulation/Events/MessageSystem.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Towns/BuildingSeams.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/StadtTabelle.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "plexa/ResManager.h"
@@ -88,4 +95,29 @@ void CStadtCreate(uint32_t total) {
   }
   townTable->SetGrowStep(kFoundingGrowStep);
   if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(63);
+}
+
+CStadtHandle FoundTown(uint8_t number, uint8_t nation) {
+  CNation* founder = GetWelt().GetNation(nation);
+  if (!GetPlayerHandle().Get() || !founder) return CStadtHandle();
+  bool offered = false;
+  for (uint8_t slot = 0; slot < CNation::kCount; ++slot) offered |= founder->GetChosenTown(slot) == number;
+  if (!offered) return CStadtHandle();
+  auto* townTable = CStadtHandle::GetTable();
+  CStadt* town = townTable ? townTable->Insert().Get() : nullptr;
+  if (!town) throw CException(0, "CStadtCreate: out of memory");
+  const CStadtHandle handle = town->GetHandle();
+  town->InitFoundedTown(number, nation);
+  founder->ValidateChosenTowns();
+  town->GrantLicence(0);
+  // With the licence held this fills the counter to its limit.
+  town->GetTradeCounter().Alter(CFixed16());
+  SNewTownRecord entry;
+  entry.m_iType = NLetterType::kChronicleNewTown;
+  entry.town = handle;
+  entry.nation = nation;
+  GetLetterHandler().CreateAndGet(entry);
+  GetMessageSystem().AddMessage(MessageSystem::kNewTown, static_cast<int32_t>(handle.GetValue()), -1, -1);
+  if (IWorldNpcs* npcs = GetWorldServices().npcs) npcs->Create(CStadt::kFestival, handle);
+  return handle;
 }

@@ -7,11 +7,13 @@
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/TraderCreation.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/StadtCreate.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "support/ProgramWorld.h"
@@ -60,7 +62,7 @@ TEST(NewGame, StagesReportTheirNumbersThenElevenAndPlayStartsOnce) {
   EXPECT_EQ(GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions).GetCount(), 0);
 }
 
-TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameAndRunsAYear) {
+TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameTakesAFoundedTownAndRunsAYear) {
   CProgramWorld program;
   ChooseStart(-1, 2, 0);
   CProgramWorld::RunStages(2024);
@@ -136,11 +138,34 @@ TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameAndRunsAYear) {
   EXPECT_EQ(in.GetRemaining(), 0u);
   EXPECT_TRUE(CProgramWorld::SaveImage() == second);
 
+  // The player founds a town a nation offers; the nation's offers are then spent.
+  CNation& england = *world.GetNation(0);
+  const uint8_t site = england.GetChosenTown(0);
+  ASSERT_GE(site, 60);
+  EXPECT_EQ(FoundTown(site, 4), CStadtHandle());
+  EXPECT_EQ(FoundTown(site, world.GetNation(1)->GetChosenTown(0) == site ? 2 : 1), CStadtHandle());
+  const CStadtHandle founded = FoundTown(site, 0);
+  const CStadt* town = founded.Get();
+  ASSERT_NE(town, nullptr);
+  EXPECT_EQ(town->GetPos(), positions.GetPos(site));
+  EXPECT_EQ(positions.GetUse(site), 1);
+  EXPECT_TRUE(town->HasState(NTownState::kFounded));
+  EXPECT_TRUE(town->GetTradeCounter().HoldsLicence());
+  EXPECT_EQ(town->GetTradeCounter().GetValue(), town->GetTradeCounter().GetLimit());
+  EXPECT_EQ(town->GetHouseList().GetStalls(), 1);
+  for (uint8_t slot = 0; slot < 4; ++slot) EXPECT_EQ(england.GetChosenTown(slot), 255);
+  EXPECT_EQ(FoundTown(site, 0), CStadtHandle());
+
   // The world runs a year.
   CSynchronisation& sync = GetSynchronisation();
   for (uint32_t tick = 0; tick < CWelt::kTicksPerYear; ++tick) sync.DoTick(tick % 8 == 7);
+  // The towns of the new game still live (the founded one waits for the settlers the player
+  // brings).
   size_t alive = 0;
-  world.Towns().WalkTakingNextAfter([&](CStadtHandle handle) { alive += handle.Get()->GetPopulation() > 0 ? 1 : 0; });
+  world.Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    const CStadt& town = *handle.Get();
+    alive += town.GetTownNumber() < CWelt::kTownNumbers && town.GetPopulation() > 0 ? 1 : 0;
+  });
   EXPECT_EQ(alive, 60u);
   EXPECT_TRUE(GetPlayerHandle().Get());
 }
