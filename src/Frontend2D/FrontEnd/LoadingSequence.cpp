@@ -90,6 +90,7 @@ void CLoadingSequence::End(bool succeeded) {
   m_Steps.clear();
   m_uStep = 0;
   m_bSucceeded = succeeded;
+  NKestrand::Log().Printf(3, succeeded ? "Game ready\n" : "Loading failed\n");
   if (!succeeded) return;
   m_iProgress = kProgressMax;
   if (m_fnFinish)
