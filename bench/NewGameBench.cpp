@@ -12,9 +12,12 @@
 #include "support/ProgramWorld.h"
 
 namespace {
+// Taken down at the end of main, while the program's other objects still stand.
+std::unique_ptr<CProgramWorld> g_pProgram;
+
 CProgramWorld& Program() {
-  static CProgramWorld program;
-  return program;
+  if (!g_pProgram) g_pProgram = std::make_unique<CProgramWorld>();
+  return *g_pProgram;
 }
 
 void ChooseStart() {
@@ -23,7 +26,7 @@ void ChooseStart() {
   GetGameInfo().m_sSurname = u"Reade";
 }
 
-// One stage (the argument), the stages before it run untimed.
+// One stage (the argument), the stages before and after it untimed: a few whole new games.
 void BM_NewGameStage(benchmark::State& state) {
   Program();
   CSynchronisation& sync = GetSynchronisation();
@@ -41,7 +44,7 @@ void BM_NewGameStage(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_NewGameStage)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewGameStage)->DenseRange(0, 10)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // All stages: the world of a new game, before its pre-run.
 void BM_NewGameStages(benchmark::State& state) {
@@ -67,7 +70,7 @@ void BM_PreRun(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * CSynchronisation::kPreRunTicks);
 }
-BENCHMARK(BM_PreRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A tick of the world the player starts in (the day's work every 256th).
 void BM_NewWorldTick(benchmark::State& state) {
@@ -83,4 +86,11 @@ void BM_NewWorldTick(benchmark::State& state) {
 BENCHMARK(BM_NewWorldTick);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  g_pProgram.reset();
+  benchmark::Shutdown();
+  return 0;
+}
