@@ -38,6 +38,10 @@ enum EEventType {
   EVENT_CAPTURE_LOST = 23,
   EVENT_DROP = 28,
   EVENT_FRAME = 33,
+  // Sent by a drawable that asks for it to its own filters just before and just after it is
+  // drawn (the sea chart scrolls before its frame and tidies up after it).
+  EVENT_BEGIN_DRAW = 34,
+  EVENT_FINISH_DRAW = 35,
 };
 
 // Mouse buttons of a mouse event: bit 0 left, bit 1 right, bit 2 middle.
