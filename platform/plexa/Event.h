@@ -118,6 +118,16 @@ class CHitEvent : public CEvent {
   bool m_hit = false;
 };
 
+// The begin-draw and finish-draw events, with the milliseconds of the last drawn frame.
+class CDrawEvent : public CEvent {
+ public:
+  CDrawEvent(int type, uint32_t frameTime) : CEvent(type), m_frameTime(frameTime) {}
+  uint32_t FrameTime() const { return m_frameTime; }
+
+ private:
+  uint32_t m_frameTime;
+};
+
 // A drag object let go over a drawable.
 class CDropEvent : public CEvent {
  public:

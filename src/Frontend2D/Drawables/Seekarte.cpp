@@ -41,7 +41,7 @@ void CSeekarte::OnDestroy() {
 
 void CSeekarte::OnBeginDraw(NPlexa::CRenderData& render) {
   CDrawable::OnBeginDraw(render);
-  NPlexa::CEvent event(NPlexa::EVENT_BEGIN_DRAW);
+  NPlexa::CDrawEvent event(NPlexa::EVENT_BEGIN_DRAW, render.FrameTime());
   FilterEvent(this, &event);
 }
 
@@ -51,6 +51,6 @@ void CSeekarte::OnDraw(NPlexa::CRenderData& render) {
 
 void CSeekarte::OnFinishDraw(NPlexa::CRenderData& render) {
   CDrawable::OnFinishDraw(render);
-  NPlexa::CEvent event(NPlexa::EVENT_FINISH_DRAW);
+  NPlexa::CDrawEvent event(NPlexa::EVENT_FINISH_DRAW, render.FrameTime());
   FilterEvent(this, &event);
 }
