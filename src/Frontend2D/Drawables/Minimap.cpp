@@ -56,6 +56,12 @@ void CMinimap::SetWorldSize(int16_t width, int16_t height) {
 int CMinimap::ScaleX(int x) const { return m_worldWidth ? x * m_image.AbsWidth() / m_worldWidth : 0; }
 int CMinimap::ScaleY(int y) const { return m_worldHeight ? y * m_image.AbsHeight() / m_worldHeight : 0; }
 
+// The hit tests scale as unsigned numbers: their callers pass points on the map.
+std::pair<int, int> CMinimap::HitPoint(int x, int y) const {
+  return {int(uint32_t(x * m_image.AbsWidth()) / uint32_t(std::max<int>(1, m_worldWidth))),
+          int(uint32_t(y * m_image.AbsHeight()) / uint32_t(std::max<int>(1, m_worldHeight)))};
+}
+
 void CMinimap::Outline(int left, int top) {
   int w = 0, h = 0;
   if (m_worldWidth && m_worldHeight) {
@@ -100,8 +106,7 @@ int32_t CMinimap::GetTownMarkerType(CStadtHandle town) const {
 }
 
 CStadtHandle CMinimap::HitTestTown(int x, int y) const {
-  const int mx = int(uint32_t(x * m_image.AbsWidth()) / uint32_t(std::max<int>(1, m_worldWidth)));
-  const int my = int(uint32_t(y * m_image.AbsHeight()) / uint32_t(std::max<int>(1, m_worldHeight)));
+  const auto [mx, my] = HitPoint(x, y);
   for (const auto& [key, m] : m_towns) {
     if (m.type == 0) continue;
     if (m.position.x <= mx && mx <= m.position.x + m_bigRect.AbsWidth() && m.position.y <= my &&
@@ -120,8 +125,7 @@ void CMinimap::AddObjectMarker(uint32_t key, int x, int y, int32_t kind, int32_t
 }
 
 uint32_t CMinimap::HitTestObject(int32_t kind, int x, int y) const {
-  const int mx = int(uint32_t(x * m_image.AbsWidth()) / uint32_t(std::max<int>(1, m_worldWidth)));
-  const int my = int(uint32_t(y * m_image.AbsHeight()) / uint32_t(std::max<int>(1, m_worldHeight)));
+  const auto [mx, my] = HitPoint(x, y);
   const int hw = m_smallRect.AbsWidth() / 2, hh = m_smallRect.AbsHeight() / 2;
   for (const auto& [key, m] : m_objects)
     if ((m.type & 0xFF) == kind && m.position.x - hw <= mx && mx <= m.position.x + hw && m.position.y - hh <= my &&

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Frontend2D/Drawables/MappedPart.h"
@@ -101,6 +102,7 @@ class CMinimap : public NPlexa::CDrawable, public virtual SigC::Object {
  private:
   int ScaleX(int x) const;
   int ScaleY(int y) const;
+  std::pair<int, int> HitPoint(int x, int y) const;
   void Outline(int left, int top);
   void SortUnits();
   // The blink alpha of this frame: starts or steps the shared animator.

@@ -27,7 +27,7 @@ template <class H>
 void Clear(std::vector<H>& list, bool notify, int32_t menu, sigc::signal<void(H)>& deselected) {
   if (notify && !list.empty()) {
     RaiseGameMenuEvent(menu, SUBMENU_ANY, false);
-    // By index over a copy: the list keeps every handle while the listeners run.
+    // Over a copy: the list keeps every handle while the listeners run.
     const std::vector<H> leaving = list;
     for (H handle : leaving) deselected.emit(handle);
   }
