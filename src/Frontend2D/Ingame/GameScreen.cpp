@@ -6,6 +6,7 @@
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/ShipIconSet.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
@@ -63,6 +64,7 @@ void CGameScreen::Reset() {
 void CGameScreen::Init(void* application) {
   m_application = application;
   if (!m_selection) m_selection = std::make_unique<CSelectionManager>();
+  if (!CShipIconSet::Get()) m_shipIcons = std::make_unique<CShipIconSet>();
   CreateSeaChartPage();
   m_lastMouse = m_dragStart = NPlexa::CPoint{};
   m_bDragScrolling = false;
@@ -79,6 +81,7 @@ void CGameScreen::Shutdown() {
     battle->DestroyDuelPage();
   }
   m_selection.reset();
+  m_shipIcons.reset();
   m_bInitialised = m_bEnabled = false;
 }
 

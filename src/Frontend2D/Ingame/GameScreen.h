@@ -16,6 +16,7 @@
 
 class CSeaChartScreen;
 class CSelectionManager;
+class CShipIconSet;
 
 class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
  public:
@@ -26,7 +27,8 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   ~CGameScreen() override;
 
   void Reset();
-  // Each time a game starts or is loaded: the selection (made once), the chart page.
+  // Each time a game starts or is loaded: the selection (made once), the ship icons, the chart
+  // page.
   void Init(void* application);
   void Shutdown();
   // Every frame, from the main game's Render.
@@ -89,6 +91,8 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   int32_t m_viewMode = VIEW_NONE, m_previousViewMode = VIEW_NONE;
   void* m_application = nullptr;
   std::unique_ptr<CSelectionManager> m_selection;
+  // The game's ship icons, made by the first Init when no one else made them.
+  std::unique_ptr<CShipIconSet> m_shipIcons;
   bool m_bWaypointMode = false, m_bInitialised = false, m_bKeyBlock = false;
   uint32_t m_nextWaveTime = 0, m_nextWhaleTime = 0;
   std::vector<std::string> m_locks;
