@@ -53,8 +53,10 @@ void CConvoyServices::Disconnect() {
 // ---------------------------------------------------------------------------------------
 // IWorldConvoys
 
-// The per-tick step of convoys comes with the convoys' life at sea.
-void CConvoyServices::TimeStep(CConvoyHandle) {}
+void CConvoyServices::TimeStep(CConvoyHandle convoy) {
+  if (CKonvoi* c = Convoy(convoy)) c->TimeStep();
+}
+
 void CConvoyServices::TimeStep(CUnwetterHandle storm) { Storms_TimeStep(storm); }
 
 void CConvoyServices::UpdateVisibility() { MapObjects_UpdateVisibility(*this); }

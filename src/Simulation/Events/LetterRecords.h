@@ -13,11 +13,13 @@ enum : int32_t {
   kConvoyShipLost = 5,
   kChronicleEpidemic = 16,
   kChronicleGoldrush = 17,
+  kChronicleTreasureFleetTown = 18,
   kChronicleStarvation = 24,
   kChronicleRats = 36,
   kChronicleIndiansAttackTown = 39,
   kBuildingLost = 43,
   kRats = 44,
+  kChronicleBuccaneerAttackTown = 48,
   kRep = 55,
   kChroniclePlayerLevelup = 58,
   kHostile = 59,
@@ -55,6 +57,17 @@ struct SRatsRecord : SCreateRecord {
 struct SIndiansAttackRecord : SCreateRecord {
   CStadtHandle town;
   uint32_t inhabitants = 0;
+};
+
+// A buccaneer struck a town (or tried to): the town, the convoy, the deed, by land or not,
+// its success and the settlers it took.
+struct SBuccaneerAttackTownRecord : SCreateRecord {
+  CStadtHandle town;
+  CConvoyHandle convoy;
+  uint8_t kind = 0;
+  uint8_t land = 0;
+  uint8_t success = 0;
+  uint32_t number = 0;
 };
 
 // A nation turned hostile to the player.

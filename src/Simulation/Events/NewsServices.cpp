@@ -108,6 +108,16 @@ void CNewsServices::SendShipLostLetter(const SShipLostLetter& letter) {
                              Clamp16(letter.cannonsLost), Clamp16(letter.sailorsLost)});
 }
 
+void CNewsServices::PublishTreasureFleet(CStadtHandle town) {
+  Send(STownLetterRecord{{NLetterType::kChronicleTreasureFleetTown}, town});
+}
+
+void CNewsServices::PublishBuccaneerDeed(const SBuccaneerDeed& deed) {
+  Send(SBuccaneerAttackTownRecord{{NLetterType::kChronicleBuccaneerAttackTown}, deed.town, deed.convoy, deed.kind,
+                                  deed.land ? uint8_t{1} : uint8_t{0}, deed.success ? uint8_t{1} : uint8_t{0},
+                                  deed.number});
+}
+
 // ---------------------------------------------------------------------------------------
 // The world
 

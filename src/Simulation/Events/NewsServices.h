@@ -37,6 +37,8 @@ class CNewsServices : public ITownNews, public ITraderNews, public IShipNews, pu
 
   // IShipNews
   void SendShipLostLetter(const SShipLostLetter& letter) override;
+  void PublishTreasureFleet(CStadtHandle town) override;
+  void PublishBuccaneerDeed(const SBuccaneerDeed& deed) override;
 
   // IWorldLetters
   void DailyStep() override;
