@@ -145,23 +145,23 @@ void CMinimap::SortUnits() {
   std::stable_sort(m_units.begin(), m_units.end(), [](const auto& a, const auto& b) { return (a->type & 0xFF) > (b->type & 0xFF); });
 }
 
-void CMinimap::AddConvoyMarker(CConvoyHandle convoy, int x, int y, int32_t kind) {
-  if (HasUnitMarker(convoy.GetValue())) return;
+bool CMinimap::AppendUnit(uint32_t handle, int32_t kind) {
+  if (HasUnitMarker(handle)) return false;
   auto m = std::make_unique<CMinimapMarker>();
   m->type = kind;
-  m->key = convoy.GetValue();
+  m->key = handle;
   m_units.push_back(std::move(m));
+  return true;
+}
+
+void CMinimap::AddConvoyMarker(CConvoyHandle convoy, int x, int y, int32_t kind) {
+  if (!AppendUnit(convoy.GetValue(), kind)) return;
   SortUnits();
   SetConvoyMarkerPos(convoy, x, y);
 }
 
 void CMinimap::AddShipMarker(CSchiffHandle ship, int x, int y, int32_t kind) {
-  if (HasUnitMarker(ship.GetValue())) return;
-  auto m = std::make_unique<CMinimapMarker>();
-  m->type = kind;
-  m->key = ship.GetValue();
-  m_units.push_back(std::move(m));
-  SetShipMarkerPos(ship, x, y);
+  if (AppendUnit(ship.GetValue(), kind)) SetShipMarkerPos(ship, x, y);
 }
 
 void CMinimap::SetConvoyMarkerPos(CConvoyHandle convoy, int x, int y) {

@@ -105,6 +105,8 @@ class CMinimap : public NPlexa::CDrawable, public virtual SigC::Object {
   std::pair<int, int> HitPoint(int x, int y) const;
   void Outline(int left, int top);
   void SortUnits();
+  // A new unit marker at (0, 0); false when the handle has one.
+  bool AppendUnit(uint32_t handle, int32_t kind);
   // The blink alpha of this frame: starts or steps the shared animator.
   int BlinkAlpha();
 
