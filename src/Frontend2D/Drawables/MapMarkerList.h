@@ -19,7 +19,6 @@ struct CMapMarkerEntry {
   NPlexa::CDrawable* drawable = nullptr;
   NPlexa::CPoint position;  // on the map
   NPlexa::CPoint offset;    // the drawable's pixel that lies on the position
-  uint32_t kind = 0;
   bool enabled = true;      // takes part in the frame pass and in hit tests
   int32_t order = -1;       // breaks ties of the map row in the depth order
 };

@@ -25,9 +25,13 @@ std::map<int32_t, SLetterClass>& Classes() {
   return classes;
 }
 
-const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) {},
-                                                                    [] { DestroyLetterHandler(); },
-                                                                    "LetterHandler:Application");
+const bool g_registered = NKestrand::RegisterDelayedInitialization(
+    [](std::ostream&) { SetMapLetterResolver(FindMapLetter); },
+    [] {
+      SetMapLetterResolver({});
+      DestroyLetterHandler();
+    },
+    "LetterHandler:Application");
 
 // The letter block of a save game is always there, whichever handler exists.
 class CLetterSavePart : public ISavePart {
@@ -62,6 +66,8 @@ LetterHandler& GetLetterHandler() {
 }
 
 void DestroyLetterHandler() { Instance().reset(); }
+
+const IMapLetter* FindMapLetter(CLetterHandle letter) { return dynamic_cast<const IMapLetter*>(letter.Get()); }
 
 bool RegisterLetterClass(int32_t type, LetterHandler::CreateFn create, LetterHandler::ReadFn read) {
   if (!Classes().try_emplace(type, SLetterClass{create, read}).second)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Simulation/Events/LetterBase.h"
+#include "Simulation/Events/MapLetter.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Templates/THandleList.h"
 #include "Simulation/Templates/THandler.h"
@@ -55,6 +56,10 @@ class LetterHandler : public THandler<CLetterBase, CLetterHandle> {
 // The handler, made on first use; the component's end destroys it.
 LetterHandler& GetLetterHandler();
 void DestroyLetterHandler();
+
+// The letter of the handle as the treasure map reads it: null unless its class carries a piece
+// of the chart. The component registers it as the map-letter resolver while the game runs.
+const IMapLetter* FindMapLetter(CLetterHandle letter);
 
 // Registers a letter or chronicle class by its type id, once per program (at static
 // initialisation); a second registration of an id throws. The handler that exists now and

@@ -22,19 +22,9 @@
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
 #include "support/ConvoyWorld.h"
+#include "support/TestCaptainNames.h"
 
 namespace {
-// Captains as their names show: a surname and three skills per handle.
-struct SCaptainNames : INameCaptains {
-  bool GetCaptain(CCaptainHandle captain, ::SCaptainNames& out) const override {
-    const auto it = names.find(captain.GetValue());
-    if (it == names.end()) return false;
-    out = it->second;
-    return true;
-  }
-  std::map<uint32_t, ::SCaptainNames> names;
-};
-
 class ConvoyCardsTest : public InterfaceTest {
  protected:
   void SetUp() override {
@@ -44,24 +34,13 @@ class ConvoyCardsTest : public InterfaceTest {
     town = world->AddTownAt(0, CMapPos(400, 400)).GetHandle();
     player = world->AddPlayer().GetHandle();
     trader = world->AddTrader(1).GetHandle();
-    GetNameSeams().captains = &captainNames;
   }
   void TearDown() override {
-    GetNameSeams().captains = nullptr;
     world.reset();
     InterfaceTest::TearDown();
   }
-  // A captain of the skills for the convoy, whose surname is stock surname 3.
   void GiveCaptain(CKonvoi& convoy, uint8_t navigation, uint8_t barter, uint8_t combat) {
-    const CCaptainHandle captain = world->captains.CreateForConvoy(convoy.GetHandle());
-    convoy.SetCaptain(captain);
-    ::SCaptainNames names;
-    names.surname = 3;
-    names.convoy = convoy.GetHandle();
-    names.navigation = navigation;
-    names.barter = barter;
-    names.combat = combat;
-    captainNames.names[captain.GetValue()] = names;
+    captainNames.Give(*world, convoy, navigation, barter, combat);
   }
   CMultipleChoice* PopUp() {
     auto* popup = static_cast<CMultipleChoice*>(
@@ -72,7 +51,7 @@ class ConvoyCardsTest : public InterfaceTest {
   }
 
   std::unique_ptr<CConvoyWorld> world;
-  SCaptainNames captainNames;
+  CTestCaptainNames captainNames;
   CStadtHandle town;
   CHaendlerHandle player, trader;
 };

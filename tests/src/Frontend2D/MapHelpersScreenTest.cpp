@@ -35,6 +35,7 @@
 #include "plexa/Event.h"
 #include "support/ConvoyWorld.h"
 #include "support/TempTree.h"
+#include "support/TestCaptainNames.h"
 #include "support/TestMapLetters.h"
 
 using NPlexa::CPoint;
@@ -222,7 +223,12 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
     popup = static_cast<CMultipleChoice*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CMultipleChoice", "SEA_MultipleChoiceList", chart));
     popup->Create();
     popup->SetPos(20, 120);
-    own = world->AddTraderConvoy(player, town, {2, 3, 8}).GetHandle();
+    // The player's convoy, manned and armed, under a captain of rank 4.
+    CKonvoi& ownConvoy = world->AddTraderConvoy(player, town, {2, 3, 8});
+    ownConvoy.HireSailors(60);
+    ownConvoy.AddArms(NGoods::KANONEN, 24);
+    captainNames.Give(*world, ownConvoy, 5, 6, 7);
+    own = ownConvoy.GetHandle();
     military = world->AddSeaConvoy(4, 1, CMapPos(500, 500), {10, 9}).GetHandle();
     treasure = world->AddSeaConvoy(6, 3, CMapPos(500, 500), {11, 11, 14, 11}).GetHandle();
     CMultipleChoice::SetOwnerFlagImageHook([](CConvoyHandle c) {
@@ -293,6 +299,7 @@ class MapHelpersScreenTest : public InterfaceDrawTest {
   TempTree tiles{"map_tiles"};
   CTestMapLetters letters;
   std::unique_ptr<CConvoyWorld> world;
+  CTestCaptainNames captainNames;
   std::unique_ptr<CShipIconSet> icons;
   CStadtHandle town;
   CHaendlerHandle player;

@@ -233,6 +233,34 @@ TEST_F(LetterHandlerTest, ATypeWithoutClassOrADecliningClassCreatesNothing) {
   }
 }
 
+TEST_F(LetterHandlerTest, TheTreasureMapFindsOnlyLettersThatCarryAPieceOfTheChart) {
+  // A letter class that carries a map, in for a type id the game leaves unused.
+  struct SMapLetter : CTestLetter, IMapLetter {
+    using CTestLetter::CTestLetter;
+    int32_t GetCategory() const override { return kCategoryMapLetter; }
+    uint8_t GetMapLetterType() const override { return kScriptLetter; }
+    CMapPos GetMapPosition() const override { return CMapPos(300, 200); }
+    static CLetterBase* Create(CLetterHandle handle, const SCreateRecord& record) {
+      auto letter = std::make_unique<SMapLetter>(handle, static_cast<uint32_t>(record.m_iType));
+      letter->Deliver(static_cast<const STestRecord&>(record).recipient);
+      return letter.release();
+    }
+  };
+  constexpr int32_t kMapType = 23;
+  const SLetterClass replaced = ReplaceLetterClass(kMapType, {SMapLetter::Create, CTestLetter::Read});
+  const CLetterHandle map = Create(kMapType, a)->GetHandle();
+  const CLetterHandle plain = Create(kLetterType, a)->GetHandle();
+  SetMapLetterResolver(FindMapLetter);
+  const IMapLetter* found = GetMapLetter(map);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->GetMapPosition(), CMapPos(300, 200));
+  EXPECT_EQ(GetMapLetter(plain), nullptr);
+  handler.RemoveElement(map);
+  EXPECT_EQ(GetMapLetter(map), nullptr);  // a stale handle
+  SetMapLetterResolver({});
+  ReplaceLetterClass(kMapType, replaced);
+}
+
 TEST_F(LetterHandlerTest, TheSenderLineNamesTownNationOrCaptain) {
   CStadt& town = world.AddTown(1);
   CLetterBase* letter = Create(kLetterType, a);
