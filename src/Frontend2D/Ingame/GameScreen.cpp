@@ -11,6 +11,7 @@
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Battles/BaseElement.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -161,7 +162,9 @@ void CGameScreen::ClearTownUnlessKept(int32_t newMode) {
 
 void CGameScreen::AddMenuButton() {
   if (IGameScreenTopBar* bar = GetGameScreenPeers().topBar)
-    bar->AddFunctionButton(kMenuButton, ShortcutTooltip("IDT_SPIELMENU", kMenuHotkey), kMenuIcon, 0, [] {});
+    bar->AddFunctionButton(kMenuButton, ShortcutTooltip("IDT_SPIELMENU", kMenuHotkey), kMenuIcon, 0, [] {
+      if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->Lock();
+    });
 }
 
 void CGameScreen::Leave(int32_t oldMode, int32_t newMode) {
@@ -294,7 +297,10 @@ void CGameScreen::Enter(int32_t newMode) {
         p.menu->SetMessageBoxMode(0);
       }
       AddMenuButton();
-      if (p.topBar) p.topBar->AddFunctionButton(kMapButton, NPlexa::g_pStringMgr->GetText("IDT_MAP"), kMapIcon, 0, [] {});
+      if (p.topBar)
+        p.topBar->AddFunctionButton(kMapButton, NPlexa::g_pStringMgr->GetText("IDT_MAP"), kMapIcon, 0, [] {
+          if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->OpenPoliticalMap();
+        });
       break;
     case VIEW_TOWN:
       if (p.town) p.town->ShowPage(true, m_currentTown, m_selection.get());
@@ -477,11 +483,25 @@ void CGameScreen::ReturnToChart() {
   m_selection->PopConvoyHistory();
 }
 
-void CGameScreen::ReturnFromSeaBattle(CBattleHandle) {
+void CGameScreen::ReturnFromSeaBattle(CBattleHandle battle) {
   SetViewMode(VIEW_CHART);
-  if (!m_selection) return;
-  m_selection->ClearShips(true);
-  m_selection->ClearConvoys(true);
+  if (m_selection) {
+    m_selection->ClearShips(true);
+    m_selection->ClearConvoys(true);
+  }
+  const CBaseElement* element = battle.Get();
+  if (!element) return;
+  const CConvoyHandle first = element->GetConvoy(0), second = element->GetConvoy(1);
+  CenterOnConvoy(first.Get() ? first : second);
+  // The player's side keeps its convoy selected.
+  const CHaendlerHandle player = GetPlayerHandle();
+  const int side = player == CHaendlerHandle()         ? -1
+                   : element->GetAttacker() == player ? 0
+                   : element->GetDefender() == player ? 1
+                                                      : -1;
+  if (side < 0 || !m_selection) return;
+  const CConvoyHandle own = element->GetConvoy(side);
+  if (own.Get()) m_selection->SelectConvoy(own);
 }
 
 void CGameScreen::EnterDuel(CBattleHandle battle) {

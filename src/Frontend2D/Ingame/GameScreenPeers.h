@@ -52,6 +52,9 @@ class IGameScreenMenu {
   virtual void ShowLandBattleInterface(CBattleHandle battle) = 0;
   virtual void CloseLandBattleInterface() = 0;
   virtual void ShowScreenMessage(const char* key) = 0;
+  // The top menu bar's buttons of the chart: the in-game main menu and the political map.
+  virtual void Lock() = 0;
+  virtual void OpenPoliticalMap() = 0;
 };
 
 // The top menu bar over the game view.

@@ -19,6 +19,8 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView {
   void Connect();
   void Disconnect();
 
+  // The town view's drawable, the tooltips, the front end's feature and the game menu's frame
+  // and refresh belong to their own subsystems; the game screen has nothing to do there.
   void Init() override {}
   void Exit() override;
   void InstallTooltips() override {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
@@ -57,11 +58,15 @@ class CRecordingPeers : public IGameScreenSound,
   void ShowLandBattleInterface(CBattleHandle) override {}
   void CloseLandBattleInterface() override {}
   void ShowScreenMessage(const char* key) override { Add(key); }
+  void Lock() override { Add("Lock"); }
+  void OpenPoliticalMap() override { Add("PoliticalMap"); }
 
   void RemoveFunctionButtons() override { Add("RemoveButtons"); }
-  void AddFunctionButton(int id, const std::u16string&, int, int, std::function<void()>) override {
+  void AddFunctionButton(int id, const std::u16string&, int, int, std::function<void()> onClick) override {
     Add("Button " + std::to_string(id));
+    buttons[id] = std::move(onClick);
   }
+  std::map<int, std::function<void()>> buttons;
   void ShowTownPanel(bool, CStadtHandle) override {}
   void EnableButtons(bool) override {}
 
@@ -162,6 +167,10 @@ TEST_F(GameScreenTest, TheChartViewRunsItsStepsInOrder) {
   const std::vector<std::string> enter = {"Scene 5", "Music 3", "TopBar on", "Bar on", "Minimap 2", "Box 0", "Button 999",
                                           "Button 500"};
   EXPECT_EQ(peers.calls, enter);
+  peers.buttons[999]();
+  peers.buttons[500]();
+  EXPECT_TRUE(peers.Has("Lock"));
+  EXPECT_TRUE(peers.Has("PoliticalMap"));
   EXPECT_TRUE(screen->GetSeaChartPage()->IsKeyboardEnabled());
   Switch(CGameScreen::VIEW_TOWN);
   EXPECT_EQ(peers.calls.front(), "StopMusic 3,13");
