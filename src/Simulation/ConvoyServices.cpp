@@ -69,6 +69,8 @@ int32_t CConvoyServices::GetSpeed(CConvoyHandle convoy) {
 // The town-number list is the sea chart's table of town positions, which the new game loads.
 uint32_t CConvoyServices::GetTownNumberCount() { return 0; }
 void CConvoyServices::GetTownNumberPosition(uint8_t, int16_t& x, int16_t& y) { x = y = -1; }
+uint8_t CConvoyServices::GetTownNumberCode(uint8_t) { return 0; }
+uint8_t CConvoyServices::GetTownNumberUse(uint8_t) { return 0; }
 
 int32_t CConvoyServices::GetState(CConvoyHandle convoy) {
   const CKonvoi* c = Convoy(convoy);

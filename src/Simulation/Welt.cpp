@@ -8,10 +8,14 @@
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Nation.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
@@ -69,6 +73,23 @@ void CWelt::NewWorld() {
   Reset();
   if (IWorldNations* nations = GetWorldServices().nations)
     for (uint8_t i = 0; i < kNationCount; ++i) m_apNations[i] = nations->CreateNation(i);
+}
+
+void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
+  CNation* first = GetNation(a);
+  CNation* second = GetNation(b);
+  if (a == b || !first || !second) return;
+  const uint8_t old = first->GetRelation(b);
+  first->SetRelationByte(b, relation);
+  second->SetRelationByte(a, relation);
+  const bool war = first->GetRelation(b) == CNation::kWar;
+  if (old != first->GetRelation(b)) {
+    GetLetterHandler().CreateAndGet(SNationRelationsRecord{{NLetterType::kChronicleNationRelations}, a, b});
+    GetMessageSystem().AddMessage(war ? MessageSystem::kWarBegin : MessageSystem::kWarEnd, -1, a, b);
+    if (CHaendler* player = GetPlayerHandle().Get(); !war && player) player->CheckLettersOfMarque();
+  }
+  for (CNation* nation : {first, second})
+    if (!nation->IsAtWarWithAny()) nation->SetTownsLost(0);
 }
 
 SDate CWelt::CalcDate(uint32_t ticks) {

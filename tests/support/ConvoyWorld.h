@@ -129,6 +129,8 @@ class CCaptains : public IShipCaptains {
     taverns.push_back({captain, town});
   }
   void TrainDeparture(CCaptainHandle captain) override { ++records[captain.GetValue()].departures; }
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
   uint8_t GetBarterLevel(CCaptainHandle captain) const override { return records.at(captain.GetValue()).barter; }
   void TrainAtSea(CCaptainHandle captain) override { ++records[captain.GetValue()].ticksAtSea; }
   // Names rotate per nation as the captains' own table does: ten, twenty for nation 3.

@@ -14,11 +14,15 @@ enum : int32_t {
   kChronicleEpidemic = 16,
   kChronicleGoldrush = 17,
   kChronicleTreasureFleetTown = 18,
+  kChronicleNationRelations = 20,
   kChronicleStarvation = 24,
+  kChronicleAnnexation = 25,
   kChronicleRats = 36,
   kChronicleIndiansAttackTown = 39,
   kBuildingLost = 43,
   kRats = 44,
+  kChronicleNewGovernor = 46,
+  kAnnexationOrder = 47,
   kChronicleBuccaneerAttackTown = 48,
   kRep = 55,
   kChroniclePlayerLevelup = 58,
@@ -73,4 +77,21 @@ struct SBuccaneerAttackTownRecord : SCreateRecord {
 // A nation turned hostile to the player.
 struct SHostileRecord : SCreateRecord {
   uint8_t nation = 0;
+};
+
+// War began or ended between two nations (the entry reads their relation when it is made).
+struct SNationRelationsRecord : SCreateRecord {
+  uint8_t first = 0;
+  uint8_t second = 0;
+};
+
+// A town changed hands. When it was the old nation's viceroy's seat, the seat moved to the
+// town given; the governor named is the annexed town's, or the new seat's when the seat moved.
+struct SAnnexationRecord : SCreateRecord {
+  CStadtHandle town;
+  uint8_t oldNation = 0;
+  uint8_t newNation = 0;
+  CStadtHandle newSeat;
+  uint8_t governorFirst = 255;
+  uint8_t governorLast = 255;
 };

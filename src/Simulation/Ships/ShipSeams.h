@@ -111,12 +111,15 @@ class IShipCaptains {
   // The captain leaves his convoy: into the tavern of the town when one is given, else he is
   // gone.
   virtual void Release(CCaptainHandle captain, CStadtHandle town) = 0;
-  // The experience of a departure (counted at most once per 768 ticks).
+  // The experience of a departure (counted at most once per 768 ticks), of a tick at sea and
+  // of a round of battle.
   virtual void TrainDeparture(CCaptainHandle captain) = 0;
+  virtual void TrainAtSea(CCaptainHandle captain) = 0;
+  virtual void TrainInBattle(CCaptainHandle captain) = 0;
+  // The captain of a convoy the player has beaten is taken captive.
+  virtual void TakeCaptive(CCaptainHandle captain) = 0;
   // The barter skill level 0..5.
   virtual uint8_t GetBarterLevel(CCaptainHandle captain) const = 0;
-  // The experience of one tick at sea.
-  virtual void TrainAtSea(CCaptainHandle captain) = 0;
   // The captain of a convoy turned buccaneer takes the next buccaneer name of the nation.
   virtual void TakeBuccaneerName(CCaptainHandle captain, uint8_t nation) = 0;
 };
@@ -243,6 +246,19 @@ struct SShipSeams {
 
 void SetShipSeams(const SShipSeams& seams);
 const SShipSeams& GetShipSeams();
+
+// Connects one of the seams, keeping the others; disconnects it only while it is still the one
+// given.
+template <class T>
+void ConnectShipSeam(T* SShipSeams::*member, T* value) {
+  SShipSeams seams = GetShipSeams();
+  seams.*member = value;
+  SetShipSeams(seams);
+}
+template <class T>
+void DisconnectShipSeam(T* SShipSeams::*member, T* value) {
+  if (GetShipSeams().*member == value) ConnectShipSeam<T>(member, nullptr);
+}
 
 // The composition side of a live convoy, null when the handle names none.
 CConvoyGoods* FindConvoy(CConvoyHandle convoy);

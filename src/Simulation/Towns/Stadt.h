@@ -30,7 +30,7 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
   enum ENpcType : uint8_t {
     kGovernor = 1, kViceroy = 2, kGeneral = 3, kTreasurer = 4, kBuildingMaster = 5, kChurchPray = 6,
     kChurchBless = 7, kChurchDonate = 8, kGovernorFamily = 9, kMarketCharacter = 10, kTavernCharacter = 11,
-    kCaptain = 12, kPirate = 13, kFestival = 14,
+    kCaptain = 12, kPirate = 13, kFestival = 14, kWedding = 15,
   };
 
   explicit CStadt(CStadtHandle self) : m_Self(self) {}

@@ -11,6 +11,9 @@
 #include "App/TextCache.h"
 #include "App/TextFormat.h"
 #include "Simulation/Events/MessageSystem.h"
+#include "Simulation/Nation.h"
+#include "Simulation/NationServices.h"
+#include "Simulation/Welt.h"
 #include "plexa/Text.h"
 #include "support/TextFixture.h"
 
@@ -160,6 +163,26 @@ TEST_F(LocaContentTest, EveryMessageOfTheMessageBookHasItsText) {
   for (int32_t rank = 1; rank <= 16; ++rank) check({MessageSystem::kLevelUpDescription, -1, rank, 0, {}});
   for (int32_t rank = 0; rank <= 16; ++rank) check({MessageSystem::kPlayerLevelUp, -1, rank, 0, {}});
   EXPECT_TRUE(NPlexa::g_pStringMgr->Exists("IDCV_FORMAT_MSGBOX_LINK"));
+}
+
+// What the nations post when two of them go to war and make peace reads whole.
+TEST_F(LocaContentTest, TheNationsWarsAndPeacesReadWhole) {
+  GetNationServices().Connect();
+  GetWelt().NewWorld();
+  MessageSystem& book = GetMessageSystem();
+  book.Clear();
+  GetWelt().SetNationRelation(0, 3, CNation::kWar);
+  GetWelt().SetNationRelation(3, 0, CNation::kPeace);
+  std::vector<std::u16string> texts;
+  for (; const CMessage* message = book.GetFront(); book.PopFront()) {
+    std::u16string text;
+    book.GetMessageText(*message, text);
+    Check(text, "message " + std::to_string(message->kind));
+    texts.push_back(text);
+  }
+  GetNationServices().Disconnect();
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"War! England and Spain are at war.",
+                                                u"Peace: Spain and England have laid down their arms."}));
 }
 
 TEST_F(LocaContentTest, NamesOfOneTableAreAllDifferent) {

@@ -30,8 +30,11 @@ constexpr const char* kStrings =
 class CNpcs : public IWorldNpcs {
  public:
   CNPCHandle Create(int32_t, CStadtHandle) override { return {}; }
+  CNPCHandle CreateCaptain(CStadtHandle, CCaptainHandle) override { return {}; }
   bool Exists(CNPCHandle npc) override { return live.count(npc.GetValue()) != 0; }
   int32_t GetType(CNPCHandle) override { return 0; }
+  CStadtHandle GetTown(CNPCHandle) override { return {}; }
+  CCaptainHandle GetCaptain(CNPCHandle) override { return {}; }
   CHaendlerHandle GetTrader(CNPCHandle) override { return {}; }
   bool IsEngaged(CNPCHandle) override { return false; }
   void SetTown(CNPCHandle, CStadtHandle) override {}

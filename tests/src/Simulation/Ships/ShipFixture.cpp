@@ -117,8 +117,10 @@ class CShipFixture::CSeams : public IShipTraders,
   void SetConvoy(CCaptainHandle captain, CConvoyHandle convoy) override { m_F.captains[captain.GetValue()] = convoy; }
   void Release(CCaptainHandle captain, CStadtHandle) override { Destroy(captain); }
   void TrainDeparture(CCaptainHandle) override {}
-  uint8_t GetBarterLevel(CCaptainHandle) const override { return 0; }
   void TrainAtSea(CCaptainHandle) override {}
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
+  uint8_t GetBarterLevel(CCaptainHandle) const override { return 0; }
   void TakeBuccaneerName(CCaptainHandle, uint8_t) override {}
 
   // IShipIslands
