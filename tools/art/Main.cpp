@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
       WritePanelArt(root);
       WriteControlArt(root);
       WriteMapHelperArt(root);
+      WriteSeaChartArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -48,9 +48,12 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
   uint32_t GetLastStormTime() const { return m_uLastStormTime; }
 
   // As an object of the sea chart. A storm reaches the town: its farms suffer for six days,
-  // whatever the damage. Seen by a player convoy: the town becomes known.
+  // whatever the damage. Seen by a player convoy: seen this tick, as a convoy is, and known.
   void OnStorm(CUnwetterHandle, int32_t) override { StartStorm(); }
-  void MarkVisible() override { CStadtLager::MarkVisible(); }
+  void MarkVisible() override {
+    SetSeen(1);
+    CStadtLager::MarkVisible();
+  }
   CMoveableMapObject* AsMoveable() override { return nullptr; }
   bool IsKonvoi() const override { return false; }
 
