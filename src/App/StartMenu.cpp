@@ -10,6 +10,7 @@
 #include "App/TextFormat.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/FrontEnd/LoadingSequence.h"
 #include "Simulation/Options.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
@@ -90,6 +91,11 @@ void CStartMenu::Enter() {
   CW32SkarnelClient::Enter();
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(IDC_NORMAL);
   m_entered = true;
+}
+
+void CStartMenu::Logic() {
+  CW32SkarnelClient::Logic();
+  GetLoadingSequence().Step();
 }
 
 void CStartMenu::Leave() {

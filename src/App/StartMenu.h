@@ -2,7 +2,8 @@
 // The start-menu state. Its initialisation prepares what the whole program needs: the game's
 // own drawable classes, the hotkey table with its default keys and the options file. Its
 // front end (main menu, options, loading and saving, new-game set-up) is built on top of it;
-// until then it shows the empty window.
+// until its menus come, the program starts a new game from the start menu (the loading
+// sequence runs in its logic) and shows the empty window meanwhile.
 
 #include "plexa/SkarnelClient.h"
 
@@ -11,6 +12,8 @@ class CStartMenu : public NPlexa::CW32SkarnelClient {
   void Init() override;
   void Enter() override;
   void Leave() override;
+  // Steps the front end: the loading sequence while one runs.
+  void Logic() override;
   void Setup(NSkarnel::PresentationParameters& params) override;
   void OnExitResources() override;
   void OnInitResources() override;

@@ -17,6 +17,7 @@
 #include "NodePlanner.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "TownFiles.h"
 #include "TownTable.h"
 
 #include <chrono>
@@ -36,7 +37,6 @@ using namespace navgen;
 
 namespace {
 
-constexpr int kTownCount = 76;
 constexpr int kGameTowns = 60;
 constexpr double kMaxRouteRatio = 1.3; // against the plain grid shortest path
 constexpr int kShipPassage = 2;        // cells a ship needs across a passage
@@ -215,14 +215,9 @@ int main(int argc, char** argv)
         out["data/NavData/nav_junctions.dat"] = JunctionFile(junctions);
         out["data/Data/TownDistances.ini"] = TownDistanceFile(distances);
         {
-            const fs::path ini = root / "data/Data/verstecke.ini";
-            std::string text;
-            if (fs::exists(ini)) {
-                const Bytes old = ReadFile(ini);
-                text.assign(old.begin(), old.end());
-            }
-            const std::string merged = MergeApproachSection(text, towns);
-            out["data/Data/verstecke.ini"] = Bytes(merged.begin(), merged.end());
+            const STownFiles files = MakeTownFiles(grid, root.string());
+            out["data/Data/verstecke.ini"] = Bytes(files.verstecke.begin(), files.verstecke.end());
+            out["data/Data/Piratenverstecke.ini"] = Bytes(files.piratenverstecke.begin(), files.piratenverstecke.end());
         }
         out["docs/map.png"] = DrawChartPicture(pic);
 

@@ -3,8 +3,10 @@
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
 
 namespace {
@@ -49,6 +51,13 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
 
 void CInGameInterface::ShowTown(CStadtHandle town) {
   if (!m_screen) return;
+  // Until the town view comes, the player's town is shown on the chart.
+  const CStadt* place = town.Get();
+  if (!GetGameScreenPeers().town && place) {
+    m_screen->SetViewMode(CGameScreen::VIEW_CHART);
+    if (CSeaChartScreen* chart = m_screen->GetSeaChartPage()) chart->CenterOn(place->GetPos().x, place->GetPos().y);
+    return;
+  }
   m_screen->SetCurrentTown(town);
   m_screen->SetViewMode(CGameScreen::VIEW_TOWN);
 }

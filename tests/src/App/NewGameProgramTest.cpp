@@ -1,0 +1,92 @@
+// The program as the entry point brings it up, on the offscreen driver: the start menu runs the
+// loading sequence of a new game and hands over to the main game, which opens the game screen
+// on the player's start. With CORVALA_SCREENSHOT_DIR set the first frame is written there as
+// new-game.png (docs/screens/ keeps the one the project shows).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "App/Application.h"
+#include "App/EngineHost.h"
+#include "App/MainGame.h"
+#include "App/SkarnelManager.h"
+#include "Frontend2D/FrontEnd/LoadingSequence.h"
+#include "Simulation/GameInfo.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Welt.h"
+#include "Synchronisation/Synchronisation.h"
+#include "kestrand/Core.h"
+#include "skarnel/Skarnel.h"
+#include "support/TempTree.h"
+#include "yor/Yor.h"
+
+namespace {
+
+TEST(NewGameProgram, TheStartMenuBuildsANewGameAndTheMainGameOpensOnIt) {
+  uint32_t now = 1000;
+  NSkarnel::SetClockSource([&] { return now; }, [&](uint32_t ms) { now += ms; });
+  CSynchronisation& sync = GetSynchronisation();
+  sync.SetClockSource([&] { return now; });
+  ASSERT_TRUE(StartEngine());
+  std::ostringstream progress;
+  NKestrand::ExecuteInitialization(progress);
+  auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2");
+  auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager");
+  ASSERT_TRUE(app && server);
+  ASSERT_TRUE(app->Create(nullptr));
+  StopEngine();
+  app->Show();
+
+  CGameInfo& info = GetGameInfo();
+  info.Reset();
+  info.m_sFirstName = u"Mary";
+  info.m_sSurname = u"Reade";
+  CLoadingSequence& loading = GetLoadingSequence();
+  loading.StartNewGame(2024);
+  server->SelectClient("StartMenu");
+  int32_t lastProgress = -1;
+  bool rising = true;
+  for (int frame = 0; frame < 2000 && server->CurrentClient() != GetMainGame(); ++frame) {
+    server->Update();
+    rising &= loading.GetProgress() >= lastProgress;
+    lastProgress = loading.GetProgress();
+  }
+  ASSERT_EQ(server->CurrentClient(), GetMainGame());
+  EXPECT_TRUE(rising);
+  EXPECT_TRUE(loading.Succeeded());
+  EXPECT_EQ(loading.GetProgress(), CLoadingSequence::kProgressMax);
+  // The world the player starts in: its towns, the pre-run behind it, the player, running.
+  const CHaendler* player = GetPlayerHandle().Get();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+  EXPECT_EQ(info.m_iTown, static_cast<int32_t>(player->GetHomeTown().GetValue()));
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
+  for (int frame = 0; frame < 60; ++frame) server->Update();
+  EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+
+  // The first screen is drawn: not one colour.
+  TempTree tree("newgame");
+  const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
+  const std::string path = dir && *dir ? std::string(dir) + "/new-game.png" : (tree / "new-game.png").string();
+  ASSERT_TRUE(g_pRenderer->GetPictureWriter()->Save(NSkarnel::kPicturePng, 100, path.c_str()));
+  const std::unique_ptr<NYor::CImage> image = NYor::LoadImageFile(path);
+  ASSERT_NE(image, nullptr);
+  const uint32_t first = image->At(0, image->Height() / 2);
+  int differing = 0;
+  for (int x = 0; x < image->Width(); x += 16)
+    for (int y = 0; y < image->Height(); y += 16) differing += image->At(x, y) != first ? 1 : 0;
+  EXPECT_GT(differing, 100);
+
+  server->SelectClient("StartMenu");
+  server->Update();
+  EXPECT_EQ(GetWelt().GetGameTime(), 0u);  // leaving discards the game
+  app->Shutdown();
+  NKestrand::ExecuteFinalization(progress);
+  sync.SetClockSource(nullptr);
+  NSkarnel::SetClockSource({});
+  info.Reset();
+}
+
+}  // namespace
