@@ -1,7 +1,7 @@
 // The program as the entry point brings it up, on the offscreen driver: the start menu runs the
 // loading sequence of a new game and hands over to the main game, which opens the game screen
 // on the player's start. With CORVALA_SCREENSHOT_DIR set the first frame is written there as
-// new-game.png (docs/screens/ keeps the one the project shows).
+// sea-chart.png (docs/screens/ keeps the one the project shows).
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST(NewGameProgram, TheStartMenuBuildsANewGameAndTheMainGameOpensOnIt) {
   // The first screen is drawn: not one colour.
   TempTree tree("newgame");
   const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
-  const std::string path = dir && *dir ? std::string(dir) + "/new-game.png" : (tree / "new-game.png").string();
+  const std::string path = dir && *dir ? std::string(dir) + "/sea-chart.png" : (tree / "sea-chart.png").string();
   ASSERT_TRUE(g_pRenderer->GetPictureWriter()->Save(NSkarnel::kPicturePng, 100, path.c_str()));
   const std::unique_ptr<NYor::CImage> image = NYor::LoadImageFile(path);
   ASSERT_NE(image, nullptr);

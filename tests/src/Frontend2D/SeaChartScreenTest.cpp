@@ -2,7 +2,7 @@
 // content: the main game screen in its chart view at a known origin over Cuba and Hispaniola,
 // with the convoy pick list, a load bar and a minimap laid over it. The pixels are checked
 // against the navigation mask; with CORVALA_SCREENSHOT_DIR set the picture is written there as
-// sea-chart.png (docs/screens/ keeps the one the project shows).
+// sea-chart-lists.png (docs/screens/ keeps the one the project shows).
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ class SeaChartScreenTest : public InterfaceDrawTest {
   }
   std::string SavePath() const {
     const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
-    return dir && *dir ? std::string(dir) + "/sea-chart.png" : "";
+    return dir && *dir ? std::string(dir) + "/sea-chart-lists.png" : "";
   }
   std::unique_ptr<CGameScreen> screen;
 };
