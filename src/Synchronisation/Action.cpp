@@ -157,7 +157,13 @@ void CAction::DoConvoyWaypoint() const {
     services.traders->AppendWaypoint(trader, m_sX, m_sY);
     return;
   }
-  if (services.convoys->GetState(convoy) == IWorldConvoys::kStateRepairing) {
+  const int32_t state = services.convoys->GetState(convoy);
+  // The end marker goes to the last selected convoy whatever its state: one in battle stays.
+  if (state == IWorldConvoys::kStateInBattle) {
+    services.traders->ClearWaypoints(trader);
+    return;
+  }
+  if (state == IWorldConvoys::kStateRepairing) {
     AskStopRepair(0);
     return;
   }
