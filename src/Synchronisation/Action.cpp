@@ -58,6 +58,8 @@ CHaendlerHandle CAction::DoCreatePlayer() {
   created->SetNation(CHaendler::kNoNation);
   created->InitReputations(start.Get()->GetNation(), GetSynchronisation().GetRandom().Next());
   CStadt& town = *start.Get();
+  // The player knows the town he sets out from, with his warehouse and his ship in it.
+  town.MarkVisible();
   town.GrantLicence(0);
   town.CreateBuilding(player, NBuildings::kWarehouse, false);
   bool finished = false;

@@ -24,6 +24,7 @@
 #include "Simulation/Map/Unwetter.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Towns/TownSeams.h"
 #include "Simulation/Towns/TownSignals.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -913,7 +914,9 @@ void CGameScreen::PopulateChart() {
   GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
     CStadt* town = handle.Get();
     if (!town) return;
-    const bool seat = town->GetGovernor() != CNPCHandle() || town->GetViceroy() != CNPCHandle();
+    // Without the characters' side there are no governors to find.
+    const bool seat =
+        GetTownSeams().npcs && (town->GetGovernor() != CNPCHandle() || town->GetViceroy() != CNPCHandle());
     m_seaChart->AddTownMarker(TownName(handle), handle, NPlexa::CPoint{town->GetPos().x, town->GetPos().y}, 0,
                               CSeekarteStadt::kHidden, seat, town->GetNation());
     OnTownMarkerUpdate(handle);

@@ -75,6 +75,7 @@ class SeaChartWorldTest : public Base {
   void SetUp() override {
     ASSERT_TRUE(chart->loaded);
     Base::SetUp();
+    BeforeScreen();
     LoadResolutionLayout(0);
     InitTextFormats();
     GetGameScreenPeers() = SGameScreenPeers{};
@@ -114,8 +115,12 @@ class SeaChartWorldTest : public Base {
     SetGameMenuEventHook(nullptr);
     GetGameScreenPeers() = SGameScreenPeers{};
     UnloadLayoutTemplates();
+    AfterScreen();
     Base::TearDown();
   }
+  // The drawing tests bring the engine's interfaces in around the screen.
+  virtual void BeforeScreen() {}
+  virtual void AfterScreen() {}
   std::vector<SOrder> New() const {
     const std::vector<SOrder> all = Queue();
     return std::vector<SOrder>(all.begin() + std::ptrdiff_t(start), all.end());
