@@ -1,5 +1,5 @@
-// A new game of the shipped data runs sixty days with the computer traders trading and convoys
-// fighting: every sale and purchase moves the same goods between the convoy and the town, the
+// A new game of the shipped data, with pirate crews lying in wait off some towns, runs sixty
+// days with the computer traders trading and convoys fighting: every sale and purchase moves the same goods between the convoy and the town, the
 // owner paying for what it buys and paid for what it sells; convoys at sea lie on water and
 // carry what fits; every battle ends; and two runs of the same seed are the same game.
 
@@ -12,10 +12,14 @@
 
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/ComputerTrading.h"
+#include "Simulation/ConvoyCreate.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "support/ProgramWorld.h"
@@ -64,8 +68,12 @@ int Compare(const SHoldings& before, const CKonvoi& c, int direction) {
     moved += bought * direction;
     EXPECT_GE(bought * direction, 0) << "goods " << int(g);
   }
-  if (moved > 0 && direction > 0) EXPECT_LE(owner->GetMoney(), before.money);
-  if (moved > 0 && direction < 0) EXPECT_GE(owner->GetMoney(), before.money);
+  if (moved > 0 && direction > 0) {
+    EXPECT_LE(owner->GetMoney(), before.money);
+  }
+  if (moved > 0 && direction < 0) {
+    EXPECT_GE(owner->GetMoney(), before.money);
+  }
   return moved;
 }
 
@@ -80,6 +88,37 @@ SRunFigures RunSixtyDays() {
   CProgramWorld::PreRunAndStart();
   CSynchronisation& sync = GetSynchronisation();
   sync.Resume();
+  // No pirates' island sends its crews out yet: armed pirates lie in wait off every fifth town.
+  std::vector<CConvoyHandle> crews;
+  int town = 0;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+    if (town++ % 5 != 0) return;
+    const CSchiffHandle first = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE);
+    CKonvoi& pirates = *CConvoyCreate::NewKonvoiAtSea(RandomFreeSeaPosNear(h.Get()->GetPos()), first, CONVOY_PIRATE, 4).Get();
+    pirates.AddShip(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_PIRATENBARKE));
+    pirates.UpdateComposition();
+    pirates.FullyEquip();
+    pirates.ChooseEscortShips();
+    crews.push_back(pirates.GetHandle());
+  });
+  // Each day a crew without prey goes for the nearest computer trader at sea within its reach.
+  const auto hunt = [&] {
+    for (CConvoyHandle crew : crews) {
+      CKonvoi* pirates = crew.Get();
+      if (!pirates || pirates->GetState() != SHIPSTATE_ONSEA || pirates->GetAttackTarget().Get()) continue;
+      CConvoyHandle prey;
+      int32_t nearest = CKonvoi::kScanRangeSq;
+      GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle h) {
+        const CKonvoi& c = *h.Get();
+        if (c.GetType() != CONVOY_AI_TRADER || !c.IsOnChart()) return;
+        if (const int32_t d = pirates->DistanceSqTo(h); d < nearest) {
+          nearest = d;
+          prey = h;
+        }
+      });
+      if (prey.Get()) pirates->AI_SetAttackTarget(prey);
+    }
+  };
 
   SRunFigures figures;
   SConvoyHooks& hooks = GetConvoyHooks();
@@ -97,17 +136,21 @@ SRunFigures RunSixtyDays() {
     figures.trades += moved > 0;
     figures.goodsMoved += moved;
     // A town that wants nobody is never the destination chosen.
-    if (const CStadt* to = c.GetTradeDestTown().Get(); planned && to && !(to->GetHandle() == before.town))
+    if (const CStadt* to = c.GetTradeDestTown().Get(); planned && to && !(to->GetHandle() == before.town)) {
       EXPECT_FALSE(to->HasState(NTownState::kStayAway));
+    }
     return planned;
   };
 
   std::map<uint32_t, uint32_t> born;  // battle → the tick it was first seen
   const CNavData* nav = GetNavData();
   for (int day = 0; day < kDays; ++day) {
+    hunt();
     for (uint32_t t = 0; t < CWelt::kTicksPerDay; ++t) {
+      const uint32_t was = GetWelt().GetGameTime();
       sync.DoTick(t % 8 == 7);
       const uint32_t now = GetWelt().GetGameTime();
+      EXPECT_EQ(now, was + 1) << "a battle holds the world";
       std::map<uint32_t, uint32_t> alive;
       for (CBaseElement* e = GetBattleArray()->First(); e; e = GetBattleArray()->Next(e->GetHandle())) {
         const uint32_t h = e->GetHandle().GetValue();
