@@ -19,16 +19,6 @@
 
 using namespace NGoods;
 
-sigc::signal<void(CBattleHandle)>& GetBattleShownSignal() {
-  static sigc::signal<void(CBattleHandle)> signal;
-  return signal;
-}
-
-sigc::signal<void(CBattleHandle)>& GetBattleHiddenSignal() {
-  static sigc::signal<void(CBattleHandle)> signal;
-  return signal;
-}
-
 namespace {
 
 uint32_t NextRandom() { return GetWelt().GetRandom().Next(); }

@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Battles/BattleSignals.h"
 #include "Simulation/Battles/ConvoyBattleReport.h"
 #include "Simulation/Map/MapObject.h"
 
 class CKonvoi;
 class CSchiff;
 
-// A battle came into the player's sight, or left it. Made on first use, kept until exit.
-sigc::signal<void(CBattleHandle)>& GetBattleShownSignal();
-sigc::signal<void(CBattleHandle)>& GetBattleHiddenSignal();
 
 class CAutoBattle : public CBaseElement {
  public:

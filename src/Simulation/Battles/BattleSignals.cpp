@@ -9,3 +9,8 @@ sigc::signal<void(CBattleHandle)>& GetBattleEndedSignal() {
   static sigc::signal<void(CBattleHandle)> signal;
   return signal;
 }
+
+sigc::signal<void(CBattleHandle)>& GetBattleHiddenSignal() {
+  static sigc::signal<void(CBattleHandle)> signal;
+  return signal;
+}
