@@ -2,6 +2,7 @@
 
 #include "Simulation/Templates/MemStream.h"
 #include "kestrand/Exception.h"
+#include "kestrand/Logging.h"
 #include "missions/events/MissionEvent.h"
 
 namespace {
@@ -74,9 +75,13 @@ void CEventSource::TriggerEvent(CMissionEvent& event) {
   } walk(*this);
   for (CEventFilter* n = m_pHead; n; n = n->next) {
     if (n->removed || !event.IsEventAccepted(n->mask)) continue;
-    if (!IsLive(n->mission))
-      throw CException(0, NKestrand::FormatString("CEventSource::TriggerEvent - Mission not found ( '%s' )! EventMask: %llx",
-                                                  n->scriptName.c_str(), static_cast<unsigned long long>(n->mask)));
+    if (!IsLive(n->mission)) {
+      // The mission ended without taking its filter away: the filter goes, the game goes on.
+      NKestrand::Log().Printf(1, "CEventSource::TriggerEvent - Mission not found ( '%s' )! EventMask: %llx - filter dropped\n",
+                              n->scriptName.c_str(), static_cast<unsigned long long>(n->mask));
+      Unlink(n);
+      continue;
+    }
     g_pCalls->Call(n->mission, event);
   }
 }

@@ -54,9 +54,14 @@ TEST(EventSource, CallsMatchingMissionsNewestFirstAndToleratesChangesDuringTheWa
   EXPECT_EQ(missions.calls[0].first, "d.lua");
   EXPECT_EQ(missions.calls[1].first, "b.lua");
 
-  // A filter whose mission is gone makes the next matching event fail.
+  // A filter whose mission is gone is dropped when an event meets it; the others still run.
+  missions.calls.clear();
   missions.live[3] = false;
-  EXPECT_THROW(source.TriggerEvent(event), CException);
+  source.TriggerEvent(event);
+  ASSERT_EQ(missions.calls.size(), 1u);
+  EXPECT_EQ(missions.calls[0].first, "b.lua");
+  EXPECT_EQ(source.GetCount(), 2);
+  EXPECT_EQ(source.GetMask(d), 0u);
 }
 
 TEST(EventSource, SavesAndLoadsInReverseChainOrderAndRefusesShortRecords) {
