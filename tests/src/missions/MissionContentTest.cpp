@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -12,7 +13,9 @@
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
 #include "missions/Mission.h"
@@ -123,6 +126,50 @@ TEST(MissionContent, AConvoyEnteringATownReachesItsOwnFiltersAndThenTheWorlds) {
   convoy->GetEventSource().InstallEventFilter(0x2000, watcher);
   CMissionEventServices::RaiseConvoyEnterTown(convoy, GetPlayerHandle()->GetHomeTown());
   EXPECT_EQ(Evaluate("ENTRIES"), "2");
+}
+
+}  // namespace
+
+namespace {
+
+struct SAskedQuestions : IWorldQuestions {
+  std::vector<int32_t> types;
+  bool HasPendingQuestion() override { return false; }
+  int32_t AddQuestion(int32_t type, uint32_t, uint32_t, uint32_t) override {
+    types.push_back(type);
+    return static_cast<int32_t>(types.size()) - 1;
+  }
+  size_t Count(int32_t type) const { return static_cast<size_t>(std::count(types.begin(), types.end(), type)); }
+};
+
+TEST(MissionContent, AFreeGameIsWelcomedATickAfterItStartsAndAPiratePositionExpires) {
+  CProgramWorld program;
+  SAskedQuestions questions;
+  GetWorldServices().questions = &questions;
+  CSynchronisation& sync = GetSynchronisation();
+  for (bool free : {true, false}) {
+    SCOPED_TRACE(free);
+    questions.types.clear();
+    if (free)
+      GetGameInfo().Reset();
+    else
+      ASSERT_TRUE(GetScenarioManager().Choose(1));
+    CProgramWorld::RunStages(31);
+    CProgramWorld::PreRunAndStart();
+    EXPECT_EQ(questions.Count(33), 0u);
+    sync.DoTick(false);
+    EXPECT_EQ(questions.Count(33), free ? 1u : 0u);
+  }
+  // A pirate position goes 320 ticks after it was made.
+  CSeaMarker* marker = CSeaMarker::CreateAt(CSeaMarker::kPiratePosition, 1700, 450, 0);
+  ASSERT_NE(marker, nullptr);
+  const CSeaMarkerHandle handle = marker->GetHandle();
+  for (int tick = 0; tick < 319; ++tick) sync.DoTick(false);
+  EXPECT_NE(handle.Get(), nullptr);
+  sync.DoTick(false);
+  EXPECT_EQ(handle.Get(), nullptr);
+  GetWorldServices().questions = nullptr;
+  GetGameInfo().Reset();
 }
 
 }  // namespace
