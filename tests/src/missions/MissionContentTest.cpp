@@ -14,6 +14,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarker.h"
+#include "Simulation/Names.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
@@ -124,8 +125,20 @@ TEST(MissionContent, AConvoyEnteringATownReachesItsOwnFiltersAndThenTheWorlds) {
   ASSERT_NE(watcher, CMissionHandle());
   const CConvoyHandle convoy = *GetPlayerHandle()->GetConvoys().begin();
   convoy->GetEventSource().InstallEventFilter(0x2000, watcher);
-  CMissionEventServices::RaiseConvoyEnterTown(convoy, GetPlayerHandle()->GetHomeTown());
+  const CStadtHandle home = GetPlayerHandle()->GetHomeTown();
+  CMissionEventServices::RaiseConvoyEnterTown(convoy, home);
   EXPECT_EQ(Evaluate("ENTRIES"), "2");
+
+  // Mission texts name the town of a town handle, and none for a number of another kind.
+  CMission& mission = *GetMissionHandler()->GetElement(watcher);
+  GetMissionsEnv().DoString(("MISSION_TABLE[" + std::to_string(int32_t(watcher.GetValue())) + "].HOME = " +
+                             std::to_string(int32_t(home.GetValue())) + " MISSION_TABLE[" +
+                             std::to_string(int32_t(watcher.GetValue())) + "].AWAY = " +
+                             std::to_string(int32_t(convoy.GetValue())))
+                                .c_str(),
+                            "test");
+  EXPECT_FALSE(GetNames().GetTownName(home).empty());
+  EXPECT_EQ(mission.FillPlaceholders(u"@T$HOME$|@T$AWAY$"), GetNames().GetTownName(home) + u"|");
 }
 
 }  // namespace
