@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -47,6 +46,7 @@ CNavData::~CNavData() = default;
 void CNavData::Reset() {
   m_Bitmap.clear();
   m_Clearance.clear();
+  m_Landmarks.clear();
   m_Nodes.clear();
   m_Table.clear();
   m_Junctions.clear();
@@ -169,6 +169,7 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
       if (squared > table * table) shortfall = std::max(shortfall, std::sqrt(squared) - table);
     }
 
+  m_Landmarks = ChooseLandmarks(entryTable, n);
   m_Bitmap.assign(matrix.begin() + 4, matrix.end());
   m_uTableSlack = uint32_t(std::ceil(shortfall + 1e-6));
   m_Nodes = std::move(nodePos);
@@ -270,81 +271,126 @@ uint32_t CNavData::RoundedCellDistance(const CMapPos& a, const CMapPos& b) {
   return uint32_t(std::sqrt(dx * dx + dy * dy) + 0.5);
 }
 
+std::vector<int64_t> CNavData::ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n) {
+  // Landmarks far from each other by the table. For a landmark L the table gives lower bounds
+  // of a table distance where it obeys the triangle inequality through L: table[s][g] is at
+  // least table[L][g] − table[L][s] and at least table[s][L] − table[g][L]. Each inequality is
+  // checked over every pair first, so a table that breaks it only loses the bound.
+  auto at = [&](uint16_t s, uint16_t g) { return int64_t{table[size_t(s) * n + g].distance}; };
+  std::vector<int64_t> bounds(size_t(n) * 2 * kLandmarks, 0);
+  if (n == 0) return bounds;
+  std::vector<int64_t> nearest(n, std::numeric_limits<int64_t>::max());
+  uint16_t landmark = 0;
+  for (int i = 0; i < kLandmarks; ++i) {
+    bool fromHolds = true, toHolds = true;
+    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s)
+      for (uint16_t g = 0; g < n; ++g) {
+        const int64_t d = at(s, g);
+        fromHolds = fromHolds && at(landmark, g) <= at(landmark, s) + d;
+        toHolds = toHolds && at(s, landmark) <= d + at(g, landmark);
+      }
+    for (uint16_t k = 0; k < n; ++k) {
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? at(landmark, k) : 0;
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -at(k, landmark) : 0;
+      nearest[k] = std::min(nearest[k], at(landmark, k) + at(k, landmark));
+    }
+    landmark = uint16_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+  }
+  return bounds;
+}
+
+int64_t CNavData::TableBound(uint16_t s, uint16_t g) const {
+  const int64_t* from = &m_Landmarks[size_t(s) * 2 * kLandmarks];
+  const int64_t* to = &m_Landmarks[size_t(g) * 2 * kLandmarks];
+  int64_t bound = 0;
+  for (int i = 0; i < 2 * kLandmarks; ++i) bound = std::max(bound, to[i] - from[i]);
+  return bound;
+}
+
 void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const {
   RequireData("CNavData::FindBestNodePair");
   start = goal = kNoNode;
   // The best pair has the smallest sum distance(a, s) + table[s][g] + distance(g, b) below
   // the largest 32-bit signed value, and on ties the smallest s, then the smallest g. Line
-  // tests are what costs, so the nodes are tested in the order of a lower bound of any sum
-  // they can take part in, and only while that bound can still match the best sum found.
-  // Every pair that could match it has then been looked at: the choice is the one a test of
-  // every node and every pair would make.
+  // tests and table reads are what costs, so the nodes are tested in the order of a lower
+  // bound of any sum they can take part in, and only while that bound can still match the
+  // best sum found; a pair is read from the table only when its own bound can. Every pair
+  // that could match the best has then been looked at: the choice is the one a search
+  // through every node and every pair makes.
   //
   // The bounds: a rounded distance is at least the straight one less 0.5, a table distance
-  // at least the straight one less the table's slack, and the straight way from s to b is at
-  // most the way through g. Sums are whole numbers, so a bound may be rounded down.
+  // at least the straight one less the table's slack, and straight ways obey the triangle
+  // inequality; so a node k takes part only in sums of at least |a k| + |k b| − slack − 1.
+  // A pair's table distance is also bounded through the landmarks. Sums are whole numbers,
+  // so a bound may be rounded down.
   constexpr int64_t kNoSum = std::numeric_limits<int32_t>::max();
+  constexpr uint64_t kMaySeeA = 1, kMaySeeB = 2;
   const uint16_t n = m_uNodeCount;
-  const double slack = double(m_uTableSlack) + 1.0;
-  std::vector<uint32_t> fromA(n), toB(n);
-  std::vector<uint64_t> starts, goals;  // heaps of bound << 16 | node
-  starts.reserve(n);
-  goals.reserve(n);
+  // A millionth of a cell more for the rounding of the square roots.
+  const double slack = double(m_uTableSlack) + 1.000001;
+  std::vector<uint64_t> order;  // bound << 18 | sides << 16 | node
+  order.reserve(n);
   const uint32_t blockA = BlockOf(a), blockB = BlockOf(b);
   const bool aInside = !IsOutside(a), bInside = !IsOutside(b);
+  uint64_t lowest = std::numeric_limits<uint64_t>::max();
   for (uint16_t k = 0; k < n; ++k) {
     const CMapPos& node = m_Nodes[k];
     // A line whose blocks cannot see each other is not free; only a line to itself is.
-    const bool maySeeA = node == a || (aInside && JunctionBit(blockA, BlockOf(node)));
-    const bool maySeeB = node == b || (bInside && JunctionBit(BlockOf(node), blockB));
-    if (!maySeeA && !maySeeB) continue;
-    const double ax = double(node.x) - a.x, ay = double(node.y) - a.y;
-    const double bx = double(b.x) - node.x, by = double(b.y) - node.y;
-    const double straightA = std::sqrt(ax * ax + ay * ay), straightB = std::sqrt(bx * bx + by * by);
-    fromA[k] = uint32_t(straightA + 0.5);
-    toB[k] = uint32_t(straightB + 0.5);
-    if (maySeeA) starts.push_back(uint64_t(std::max(0.0, std::floor(fromA[k] + straightB - slack))) << 16 | k);
-    if (maySeeB) goals.push_back(uint64_t(std::max(0.0, std::floor(straightA + toB[k] - slack))) << 16 | k);
+    const uint32_t blockK = BlockOf(node);
+    const uint64_t sides = (node == a || (aInside && JunctionBit(blockA, blockK)) ? kMaySeeA : 0) |
+                           (node == b || (bInside && JunctionBit(blockK, blockB)) ? kMaySeeB : 0);
+    if (!sides) continue;
+    const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
+    const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
+    const uint64_t floor = uint64_t(bound);
+    lowest = std::min(lowest, floor);
+    order.push_back(floor << 18 | sides << 16 | k);
   }
-  const std::greater<uint64_t> later;
-  std::make_heap(starts.begin(), starts.end(), later);
-  std::make_heap(goals.begin(), goals.end(), later);
 
+  struct SSeen {
+    uint16_t node;
+    uint32_t distance;  // rounded, from a or to b
+  };
+  std::vector<SSeen> starts, goals;
   int64_t best = kNoSum;
   const int64_t tableSlack = m_uTableSlack;
-  auto consider = [&](uint16_t s, uint16_t g) {
+  auto consider = [&](const SSeen& s, const SSeen& g) {
     // Skips a pair whose table distance cannot be small enough without reading the table.
-    const int64_t room = best - fromA[s] - toB[g];
+    const int64_t room = best - s.distance - g.distance;
     if (room < 0) return;
-    const int64_t dx = m_Nodes[g].x - m_Nodes[s].x, dy = m_Nodes[g].y - m_Nodes[s].y;
+    const int64_t dx = m_Nodes[g.node].x - m_Nodes[s.node].x, dy = m_Nodes[g.node].y - m_Nodes[s.node].y;
     if (dx * dx + dy * dy > (room + tableSlack) * (room + tableSlack)) return;
+    if (TableBound(s.node, g.node) > room) return;
     // In 64 bits: a table distance near the top of its range must not wrap into a short way.
-    const int64_t sum = int64_t{fromA[s]} + GetEntry(s, g).distance + toB[g];
-    if (sum >= kNoSum || sum > best || (sum == best && (s > start || (s == start && g > goal)))) return;
+    const int64_t sum = int64_t{s.distance} + GetEntry(s.node, g.node).distance + g.distance;
+    if (sum >= kNoSum || sum > best || (sum == best && (s.node > start || (s.node == start && g.node > goal)))) return;
     best = sum;
-    start = s;
-    goal = g;
+    start = s.node;
+    goal = g.node;
   };
-  auto bound = [](const std::vector<uint64_t>& heap) { return int64_t(heap.front() >> 16); };
-  std::vector<uint16_t> seenStarts, seenGoals;
-  for (;;) {
-    const bool startsLeft = !starts.empty() && bound(starts) <= best;
-    const bool goalsLeft = !goals.empty() && bound(goals) <= best;
-    if (!startsLeft && !goalsLeft) break;
-    const bool takeStart = startsLeft && (!goalsLeft || bound(starts) <= bound(goals));
-    std::vector<uint64_t>& heap = takeStart ? starts : goals;
-    std::pop_heap(heap.begin(), heap.end(), later);
-    const uint16_t k = uint16_t(heap.back());
-    heap.pop_back();
-    if (takeStart) {
-      if (!IsLineFree(a, m_Nodes[k])) continue;
-      seenStarts.push_back(k);
-      for (uint16_t g : seenGoals) consider(k, g);
-    } else {
-      if (!IsLineFree(m_Nodes[k], b)) continue;
-      seenGoals.push_back(k);
-      for (uint16_t s : seenStarts) consider(s, k);
+
+  // In stages: the nodes with a bound up to the limit are sorted and tested; the next stage
+  // takes those up to the best sum found (or a wider limit while there is none).
+  int64_t limit = int64_t(lowest) + int64_t(lowest) / 4 + 16;
+  for (auto done = order.begin(); done != order.end();) {
+    const auto stage = std::partition(done, order.end(), [&](uint64_t key) { return int64_t(key >> 18) <= limit; });
+    std::sort(done, stage);
+    for (; done != stage; ++done) {
+      if (int64_t(*done >> 18) > best) return;
+      const uint16_t k = uint16_t(*done);
+      const CMapPos& node = m_Nodes[k];
+      if ((*done >> 16 & kMaySeeA) && IsLineFree(a, node)) {
+        starts.push_back({k, RoundedCellDistance(a, node)});
+        for (const SSeen& g : goals) consider(starts.back(), g);
+      }
+      if ((*done >> 16 & kMaySeeB) && IsLineFree(node, b)) {
+        goals.push_back({k, RoundedCellDistance(node, b)});
+        for (const SSeen& s : starts) consider(s, goals.back());
+      }
     }
+    // Every node left has a bound above the limit.
+    if (best <= limit) return;
+    limit = best < kNoSum ? best : limit * 2;
   }
 }
 

@@ -119,6 +119,10 @@ class CNavData {
  private:
   void RequireData(const char* operation) const;
   void ComputeClearance();
+  static constexpr int kLandmarks = 8;
+  static std::vector<int64_t> ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n);
+  // A lower bound of table[s][g] from the landmarks.
+  int64_t TableBound(uint16_t s, uint16_t g) const;
   uint32_t BlockOf(const CMapPos& cell) const {
     return uint32_t(m_uBlockCols) * uint32_t(cell.y >> kBlockShift) + uint32_t(cell.x >> kBlockShift);
   }
@@ -135,6 +139,9 @@ class CNavData {
   // Per cell: 0 on land, else how far the nearest land (or the grid's edge) lies on the larger
   // axis, at most 255. A line walk jumps over the cells that are surely water.
   std::vector<uint8_t> m_Clearance;
+  // Per node and landmark: table[L][k] and −table[k][L], or 0 where the landmark's triangle
+  // inequality does not hold; so table[s][g] ≥ node g's value − node s's value.
+  std::vector<int64_t> m_Landmarks;
   std::vector<CMapPos> m_Nodes;
   std::vector<SEntry> m_Table;
   std::vector<uint8_t> m_Junctions;
