@@ -412,7 +412,9 @@ TEST_F(EventSystemTest, IndexedDueListMatchesThePlainList) {
         std::vector<uint8_t> image = Saved();
         ASSERT_EQ(image, plainList.Saved()) << "step " << step;
         // The index is rebuilt from the loaded list.
-        if (step % 300 == 299) ASSERT_EQ(Load(image), "");
+        if (step % 300 == 299) {
+          ASSERT_EQ(Load(image), "");
+        }
       }
     }
     EXPECT_GT(game.record.size(), 2000u);
