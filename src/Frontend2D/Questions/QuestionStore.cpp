@@ -29,15 +29,19 @@ constexpr int kMediumButton = 1, kLongButton = 2;
 
 CQuestionStore* g_pStore = nullptr;
 
+bool g_bConnected = false;
+
 void QuestionStorePluginInit(std::ostream&) {
   CQuestionStore* store = GetQuestionStore();
-  GetWorldServices().questions = store;
   GetSaveParts().questions = store;
+  g_bConnected = true;
+  if (store->GetMenu()) GetWorldServices().questions = store;
 }
 
 void QuestionStorePluginExit() {
   CQuestionStore* store = g_pStore;
   g_pStore = nullptr;
+  g_bConnected = false;
   if (GetWorldServices().questions == store) GetWorldServices().questions = nullptr;
   if (GetSaveParts().questions == store) GetSaveParts().questions = nullptr;
   delete store;
@@ -72,6 +76,15 @@ CQuestionStore::CQuestionStore() = default;
 
 CQuestionStore::~CQuestionStore() {
   if (m_pGoodsPanel) m_pGoodsPanel->Close();
+}
+
+void CQuestionStore::SetMenu(IQuestionMenu* menu) {
+  m_pMenu = menu;
+  if (!g_bConnected || this != g_pStore) return;
+  if (menu)
+    GetWorldServices().questions = this;
+  else if (GetWorldServices().questions == this)
+    GetWorldServices().questions = nullptr;
 }
 
 uint32_t CQuestionStore::Add(uint8_t type, uint32_t subject, int32_t param1, int32_t param2) {

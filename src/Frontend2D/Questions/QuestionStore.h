@@ -56,8 +56,10 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   bool HasPendingQuestion() override { return !m_Questions.empty(); }
   uint32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override;
 
-  // The game menu registers itself (null when it goes).
-  void SetMenu(IQuestionMenu* menu) { m_pMenu = menu; }
+  // The game menu registers itself (null when it goes). Only while one is there is the store
+  // the world's IWorldQuestions: without a menu no question could be shown, and one asked
+  // would hold the game paused for ever.
+  void SetMenu(IQuestionMenu* menu);
   IQuestionMenu* GetMenu() const { return m_pMenu; }
   SQuestionHooks& Hooks() { return m_Hooks; }
 
