@@ -252,9 +252,9 @@ struct SQuestion {
 class CQuestions : public IWorldQuestions {
  public:
   bool HasPendingQuestion() override { return false; }
-  uint32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
+  int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
     asked.push_back({type, subject, first, second});
-    return uint32_t(asked.size());
+    return static_cast<int32_t>(asked.size()) - 1;
   }
   std::vector<SQuestion> asked;
 };

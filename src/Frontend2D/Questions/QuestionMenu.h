@@ -32,6 +32,8 @@ class IQuestionMenu {
   virtual ~IQuestionMenu() = default;
 
   virtual void CloseAll(bool refocus) = 0;
+  // A question's box or screen is on screen (true) or gone (false).
+  virtual void SetQuestionOpen(bool) {}
   // A new modal message box on the menu's stack; the caller adds its buttons.
   virtual CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal) = 0;
   // Closes the box, or the newest one when null.

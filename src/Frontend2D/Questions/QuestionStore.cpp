@@ -102,8 +102,8 @@ uint32_t CQuestionStore::Add(uint8_t type, uint32_t subject, int32_t param1, int
   return m_nNextId;
 }
 
-uint32_t CQuestionStore::AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) {
-  return Add(uint8_t(type), subject, int32_t(first), int32_t(second));
+int32_t CQuestionStore::AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) {
+  return int32_t(Add(uint8_t(type), subject, int32_t(first), int32_t(second)) - 1);
 }
 
 void CQuestionStore::PauseGame() {
@@ -140,7 +140,7 @@ void CQuestionStore::OpenFront(const QuestionRecord& question) {
     case EQuestionScreen::kBox: return OpenBox(question);
     case EQuestionScreen::kNothing:
       // Waits for code that answers it.
-      m_bQuestionOpen = true;
+      MarkOpen(true);
       m_eOpened = EOpened::kNone;
       return;
     case EQuestionScreen::kSeaEncounter:
@@ -195,7 +195,7 @@ void CQuestionStore::OpenBox(const QuestionRecord& question) {
     if (m_Hooks.playFile) m_Hooks.playFile(kVoiceGroup, view.voice, kVoiceDelayMs);
   }
   ShowMessageBox(view.header, view.body, true, view.mode, view.buttons);
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kBox;
 }
 
@@ -207,7 +207,7 @@ void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t but
   box->ShowCaption(true);
   box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
   PlaceDialog(box, true);
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kBox;
 }
 
@@ -265,7 +265,7 @@ void CQuestionStore::OpenEncounter(const QuestionRecord& question) {
   for (const SButton& button : buttons)
     dialog->AddButton(style, Text(button.key), true, AnswerSlot(question.m_nId, button.answer));
   PlaySound(sound);
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kEncounter;
 }
 
@@ -278,7 +278,7 @@ void CQuestionStore::OpenTroops(const QuestionRecord& question) {
   ok->ToFront();
   ok->SignalClicked().connect(AnswerSlot(question.m_nId, 0));
   PlaySound(EQuestionSound::kPopupNeutral);
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kTroops;
 }
 
@@ -301,10 +301,11 @@ void CQuestionStore::OpenPopup(const QuestionRecord& question, bool goods) {
   if (count == 3) mode = 6;
   if (!goods) PlaySound(EQuestionSound::kPopupPositive);
   CGenericDialog* box = ShowMessageBox(popup.header, popup.body, true, mode, buttons);
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kBox;
   if (!goods) return;
   m_eOpened = EOpened::kGoodsBox;
+  // The panel's lines take the box's height: the text scrolls.
   box->SetAutoHeight(false);
   if (m_Hooks.makeGoodsPanel) m_pGoodsPanel = m_Hooks.makeGoodsPanel();
   if (!m_pGoodsPanel) return;
@@ -312,7 +313,6 @@ void CQuestionStore::OpenPopup(const QuestionRecord& question, bool goods) {
   for (const auto& [id, amount] : DecodePopupGoods(question.m_nParam1, question.m_nParam2))
     m_pGoodsPanel->AddGoods(id, amount);
   box->SetBodyDrawable(m_pGoodsPanel->GetScreen());
-  box->SetAutoHeight(false);
   PlaceDialog(box, true);
 }
 
@@ -348,7 +348,7 @@ bool CQuestionStore::OpenSpecialScreen(const QuestionRecord& question) {
     }
   }
   if (!screen) return false;
-  m_bQuestionOpen = true;
+  MarkOpen(true);
   m_eOpened = EOpened::kScreen;
   screen->ConnectClosed(AnswerSlot(question.m_nId, 0));
   return true;
@@ -468,8 +468,13 @@ void CQuestionStore::CloseCurrent() {
   DropFront();
 }
 
+void CQuestionStore::MarkOpen(bool open) {
+  m_bQuestionOpen = open;
+  if (m_pMenu) m_pMenu->SetQuestionOpen(open);
+}
+
 void CQuestionStore::DropFront() {
-  m_bQuestionOpen = false;
+  MarkOpen(false);
   m_eOpened = EOpened::kNone;
   if (!m_Questions.empty()) m_Questions.pop_front();
   if (!m_Questions.empty()) {
@@ -483,7 +488,7 @@ void CQuestionStore::Clear() {
   if (m_pGoodsPanel) m_pGoodsPanel->Close();
   m_pGoodsPanel.reset();
   m_Questions.clear();
-  m_bQuestionOpen = false;
+  MarkOpen(false);
   m_bNewQuestion = false;
   m_eOpened = EOpened::kNone;
   m_nNextId = 0;

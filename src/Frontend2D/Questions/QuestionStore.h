@@ -54,7 +54,8 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
 
   // IWorldQuestions.
   bool HasPendingQuestion() override { return !m_Questions.empty(); }
-  uint32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override;
+  // The world's form: the running id itself (Add's value less one).
+  int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override;
 
   // The game menu registers itself (null when it goes). Only while one is there is the store
   // the world's IWorldQuestions: without a menu no question could be shown, and one asked
@@ -72,6 +73,8 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   enum class EOpened : uint8_t { kNone, kBox, kGoodsBox, kEncounter, kTroops, kScreen };
 
   void PauseGame();
+  // The open flag, told to the game menu too.
+  void MarkOpen(bool open);
   // Builds and shows the front question; throws CException for a battle or mission gone.
   void OpenFront(const QuestionRecord& question);
   void OpenBox(const QuestionRecord& question);

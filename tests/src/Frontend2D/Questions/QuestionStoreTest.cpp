@@ -60,6 +60,7 @@ class CAnswerBattle : public CBaseElement {
 class CTestMenu : public IQuestionMenu {
  public:
   void CloseAll(bool) override { ++closeAll; }
+  void SetQuestionOpen(bool open) override { questionOpen = open; }
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal) override {
     auto box = std::make_unique<CGenericDialog>();
     box->Setup(nullptr);
@@ -92,6 +93,7 @@ class CTestMenu : public IQuestionMenu {
   std::vector<std::unique_ptr<CGenericDialog>> boxes, closed;
   CQuestionScreens screens;
   int closeAll = 0;
+  bool questionOpen = false;
 };
 
 class QuestionStoreTest : public InterfaceTest {
@@ -147,6 +149,7 @@ TEST_F(QuestionStoreTest, TheFirstQuestionPausesAtOnceAndShowsAtTheNextOpen) {
   EXPECT_EQ(menu.Caption(), Text("ID_QST_SHIP_SENDTO_HDR"));
   EXPECT_EQ(menu.closeAll, 1);
   EXPECT_TRUE(store->IsQuestionOpen());
+  EXPECT_TRUE(menu.questionOpen);
   store->Open();
   EXPECT_EQ(menu.boxes.size(), 1u);
   // The answer shows the next one at once; the game runs again only after the last.
@@ -157,8 +160,11 @@ TEST_F(QuestionStoreTest, TheFirstQuestionPausesAtOnceAndShowsAtTheNextOpen) {
   EXPECT_FALSE(sync.IsRunning());
   menu.Click(0);
   EXPECT_TRUE(menu.boxes.empty());
+  EXPECT_FALSE(menu.questionOpen);
   EXPECT_TRUE(sync.IsRunning());
   EXPECT_EQ(store->Add(20, 0, 0, -1), 3u);
+  // The world's form gives the running id itself.
+  EXPECT_EQ(store->AddQuestion(20, 0, 0, 0xFFFFFFFF), 3);
 }
 
 TEST_F(QuestionStoreTest, WithoutItsGameMenuNothingOpensAndTheGameStaysPaused) {
