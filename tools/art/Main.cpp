@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
       WriteControlArt(root);
       WriteMapHelperArt(root);
       WriteSeaChartArt(root);
+      WriteSeaChartMarkerArt(root);
       WriteQuestionArt(root);
       return 0;
     }
