@@ -70,7 +70,10 @@ void CArtifactDisplay::SetCaption(bool browse) {
   // The arrows are the dialog's own, wired once; browsing only lets them step.
   m_browse = browse;
   SetCaption(NPlexa::g_pStringMgr->GetText(browse ? "IDCV_ARTEFAKT" : "IDCV_BESONDERER_GEGNST"));
-  SetAutoHeight(browse);
+  // In both modes the dialog grows with its description; only one too long for the largest
+  // dialog scrolls. A fixed height would scroll every description, one that fits too, and
+  // could not even hold the picture.
+  SetAutoHeight(true);
   ShowArrows(browse);
   UpdateSize();
   Update();

@@ -2,7 +2,7 @@
 // Shows one of the 20 artifacts the player can own: its picture, name and description in a
 // message box with a close button. Browsing (from the logbook) steps with the arrows through
 // the artifacts the player owns; the single-item mode (an artifact found at sea) shows only
-// the one found and scrolls its text.
+// the one found. The dialog grows with the description; one too long for it scrolls.
 
 #include <cstdint>
 

@@ -156,6 +156,35 @@ TEST_F(QuestionScreenTest, BrowsingStepsThroughTheOwnedArtifacts) {
   EXPECT_EQ(artifacts->NextArtifact(2), -1);
 }
 
+TEST_F(QuestionScreenTest, OnlyADescriptionTooLongForTheDialogScrolls) {
+  // A description that fits shows without a scroll bar in both modes, the dialog as high as
+  // its picture, text and button need.
+  for (bool browse : {true, false}) {
+    artifacts = std::make_unique<CArtifactDisplay>();
+    artifacts->Setup(nullptr);
+    artifacts->AddButton(1, NPlexa::g_pStringMgr->GetText("IDCV_CLOSE"), true, [] {});
+    artifacts->ShowArtifact(5);
+    artifacts->SetCaption(browse);
+    EXPECT_FALSE(artifacts->IsTextScrolling()) << browse;
+    const NPlexa::CDrawable* text = artifacts->TextBox();
+    EXPECT_LE(text->Pos().y + text->Height(), artifacts->ButtonBar()->Pos().y) << browse;
+    EXPECT_EQ(artifacts->RightArrow()->IsVisible(), browse);
+  }
+  // The found artifact's long description scrolls in the largest dialog; a short one again
+  // does not.
+  std::u16string longText;
+  for (int i = 0; i < 20; ++i) longText += u"A chart of the reefs drawn by a captain long drowned. ";
+  artifacts->SetText(longText);
+  artifacts->UpdateSize();
+  EXPECT_TRUE(artifacts->IsTextScrolling());
+  const NPlexa::CDrawable* area = CBaseControl::FindDrawable(artifacts->ControlName("ScrollDrawable"));
+  ASSERT_TRUE(area && area->IsVisible());
+  EXPECT_GT(area->Height(), 60);
+  EXPECT_LE(area->Pos().y + area->Height(), artifacts->ButtonBar()->Pos().y);
+  artifacts->ShowArtifact(2);
+  EXPECT_FALSE(artifacts->IsTextScrolling());
+}
+
 TEST_F(QuestionScreenTest, DrawsTheLootTheArtifactAndAQuestionBox) {
   loot = std::make_unique<CBattleEndDialog>();
   loot->Setup(nullptr);
