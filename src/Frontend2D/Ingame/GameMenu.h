@@ -211,7 +211,9 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool IsQuestionOpen() const { return m_bQuestionOpen; }
   void SetHelpPaused(bool paused) { m_bHelpPaused = paused; }
 
-  // IGameScreenMenu: what the game screen drives when its view changes.
+  // IGameScreenMenu: what the game screen drives when its view changes. The ship information
+  // panels, the sea-battle page and the political map come with their own screens; until then
+  // there is nothing to make or open.
   void CreateShipInfo(CBattleHandle) override {}
   void DestroyShipInfo() override {}
   void ActivateShipInfo(bool) override {}
