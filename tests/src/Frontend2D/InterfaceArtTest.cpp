@@ -36,7 +36,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
     ++files;
   }
   // Icons, panels, display controls, map helpers and the sea chart's pictures.
-  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 78);
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 78);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
