@@ -65,7 +65,8 @@ class CBarMapPanel : public CBaseControl {
   sigc::signal<void(CStadtHandle)> SignalTownOrder;
   sigc::signal<void(int16_t, int16_t)> SignalChartView;
   sigc::signal<void(int16_t, int16_t)> SignalBattleView;
-  sigc::signal<void(NPlexa::CPoint)> SignalSeaClicked;
+  // A map point of the sea and the button (1 left, 2 right).
+  sigc::signal<void(NPlexa::CPoint, int32_t)> SignalSeaClicked;
   sigc::signal<void()> SignalVideoFinished;
 };
 

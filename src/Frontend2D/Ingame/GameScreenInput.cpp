@@ -32,15 +32,12 @@ constexpr int32_t kSfxNegative = 79;
 // Convoy states the cycling reads.
 constexpr int32_t kStateAtSea = 0, kStateInTown = 2, kStateOutside = 4, kStateGuard = 5;
 
-std::function<bool(int)>& KeyDown() {
-  static std::function<bool(int)> source;
-  return source;
-}
 std::function<bool()>& CursorInWindow() {
   static std::function<bool()> source;
   return source;
 }
-bool Held(int key) { return KeyDown() ? KeyDown()(key) : IsKeyDown(key); }
+// The game view has one keyboard source: the chart's.
+bool Held(int key) { return CSeaChartScreen::IsKeyHeld(key); }
 bool CursorInside() { return CursorInWindow() ? CursorInWindow()() : IsCursorInWindow(); }
 
 int32_t OpenWindows() {
@@ -85,8 +82,7 @@ bool InTemplate(const char* name, const NPlexa::CPoint& point) {
 }
 }  // namespace
 
-void CGameScreen::SetInputSource(std::function<bool(int)> keyDown, std::function<bool()> cursorInWindow) {
-  KeyDown() = std::move(keyDown);
+void CGameScreen::SetCursorSource(std::function<bool()> cursorInWindow) {
   CursorInWindow() = std::move(cursorInWindow);
 }
 
@@ -218,6 +214,7 @@ bool CGameScreen::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
       if (static_cast<const NPlexa::CMouseEvent*>(event)->Buttons() & NPlexa::MOUSE_RIGHT) EndDragScroll();
       return false;
     case NPlexa::EVENT_KEY_DOWN: return OnDigitKey(static_cast<const NPlexa::CKeyEvent*>(event)->Key());
+    case NPlexa::EVENT_KEY_UP: return OnCtrlReleased(static_cast<const NPlexa::CKeyEvent*>(event)->Key());
     default: return false;
   }
 }

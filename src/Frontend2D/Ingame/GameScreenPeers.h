@@ -61,6 +61,11 @@ class IGameScreenMenu {
   virtual int32_t GetOpenWindowCount() { return 0; }
   virtual bool HasBarTabWindow() { return false; }
   virtual void SelectBattleChoice(int32_t) {}
+  // The windows the sea chart's clicks open and the map panel's convoys. The game menu answers
+  // them; an owner that does not yet open one leaves it closed.
+  virtual void OpenTrade(CStadtHandle) {}
+  virtual void OpenTownInfo(CStadtHandle) {}
+  virtual void AddMapPanelConvoy(CConvoyHandle) {}
 };
 
 // The top menu bar over the game view.

@@ -294,8 +294,15 @@ void CInterfaceBar::CreateMinimap() {
   m_minimap->SignalChartView.connect([this](int16_t x, int16_t y) {
     if (CGameScreen* screen = Screen(m_owner)) screen->MoveChartView(x, y);
   });
-  // The town and sea orders and the sea-battle view are wired by the orders and the sea
-  // battle's screen, which own what they do.
+  // A right click on a town sends the selected convoys there; a sea click comes from outside the
+  // chart, so it may leave the town view for it. The sea-battle view is wired by the sea
+  // battle's screen, which owns what it does.
+  m_minimap->SignalTownOrder.connect([this](CStadtHandle town) {
+    if (CGameScreen* screen = Screen(m_owner)) screen->OrderToTown(town);
+  });
+  m_minimap->SignalSeaClicked.connect([this](NPlexa::CPoint point, int32_t button) {
+    if (CGameScreen* screen = Screen(m_owner)) screen->OnSeaClicked(point.x, point.y, button, true);
+  });
   m_minimap->SignalVideoFinished.connect([this] {
     if (m_owner) m_owner->OnVideoFinished();
   });

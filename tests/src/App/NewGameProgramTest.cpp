@@ -12,12 +12,16 @@
 #include "App/EngineHost.h"
 #include "App/MainGame.h"
 #include "App/SkarnelManager.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/FrontEnd/LoadingSequence.h"
 #include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
@@ -68,6 +72,26 @@ TEST(NewGameProgram, TheStartMenuBuildsANewGameAndTheMainGameOpensOnIt) {
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
   for (int frame = 0; frame < 60; ++frame) server->Update();
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+
+  // The chart has a marker for every town; the towns the player knows show.
+  CSeaChartScreen* chart = GetGameScreen() ? GetGameScreen()->GetSeaChartPage() : nullptr;
+  ASSERT_NE(chart, nullptr);
+  size_t towns = 0, known = 0, shown = 0;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle town) {
+    ++towns;
+    const CSeekarteStadt* marker = chart->FindTownMarker(town);
+    ASSERT_NE(marker, nullptr);
+    known += marker->GetKind() != CSeekarteStadt::kHidden ? 1 : 0;
+    shown += marker->IsVisible() && marker->GetKind() != CSeekarteStadt::kHidden ? 1 : 0;
+  });
+  EXPECT_EQ(chart->TownLayer.Count(), towns);
+  EXPECT_GT(known, 1u);
+  EXPECT_GT(shown, 0u);
+  // The start town shows the player's convoy lying there by its anchor.
+  const CSeekarteStadt* home = chart->FindTownMarker(player->GetHomeTown());
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->IsVisible());
+  EXPECT_EQ(home->GetAnchorCount(), 1);
 
   // The first screen is drawn: not one colour.
   TempTree tree("newgame");

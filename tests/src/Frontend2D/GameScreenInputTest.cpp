@@ -8,6 +8,7 @@
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "InterfaceFixture.h"
+#include "Synchronisation/Synchronisation.h"
 #include "support/GameMenuWorld.h"
 #include "win/Keys.h"
 
@@ -17,10 +18,12 @@ class GameScreenInputTest : public InterfaceTest {
   void SetUp() override {
     InterfaceTest::SetUp();
     w.Build();
-    CGameScreen::SetInputSource([this](int key) { return held.count(key) != 0; }, [this] { return inside; });
+    CSeaChartScreen::SetKeySource([this](int key) { return held.count(key) != 0; }, {});
+    CGameScreen::SetCursorSource([this] { return inside; });
   }
   void TearDown() override {
-    CGameScreen::SetInputSource({}, {});
+    CSeaChartScreen::SetKeySource({}, {});
+    CGameScreen::SetCursorSource({});
     w.Tear();
     InterfaceTest::TearDown();
   }
@@ -143,6 +146,35 @@ TEST_F(GameScreenInputTest, DraggingWithTheRightButtonScrollsTheChart) {
   w.menu->ChangeOpenCount(true);
   Screen().EventFilter(nullptr, &down);
   EXPECT_FALSE(Screen().IsDragScrolling());
+}
+
+TEST_F(GameScreenInputTest, TheMinimapsClicksAreTheChartsOrders) {
+  CKonvoi& convoy = w.world->AddTraderConvoy(w.player, w.town, {2});
+  const CStadtHandle other = w.world->AddTownAt(1, CMapPos(900, 900)).GetHandle();
+  CSelectionManager& selection = *Screen().GetSelectionManager();
+  Screen().SetCurrentTown(w.town);
+  Screen().SetViewMode(CGameScreen::VIEW_TOWN);
+  ASSERT_NE(w.map, nullptr);
+  selection.SelectConvoy(convoy.GetHandle());
+  // A left click on the minimap's sea leaves the town for the chart and keeps the selection.
+  w.map->SignalSeaClicked.emit(NPlexa::CPoint{1500, 1300}, 1);
+  EXPECT_EQ(Screen().GetViewMode(), CGameScreen::VIEW_CHART);
+  EXPECT_EQ(selection.GetFirstConvoy(), convoy.GetHandle());
+  // A right click on another town sends the selected convoy there.
+  const auto queued = [] {
+    std::vector<CAction> out;
+    for (const CActionBlock* b = &GetSynchronisation().GetActionQueue(); b; b = b->GetNext())
+      for (uint16_t i = 0; i < b->GetCount(); ++i) out.push_back(b->GetRecord(i));
+    return out;
+  };
+  const size_t before = queued().size();
+  w.map->SignalTownOrder.emit(other);
+  const std::vector<CAction> after = queued();
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back().m_iType, CAction::kMoveTo);
+  EXPECT_EQ(after.back().m_uFirst, convoy.GetHandle().GetValue());
+  EXPECT_EQ(after.back().m_uSecond, other.GetValue());
+  GetSynchronisation().ClearActionQueue();
 }
 
 TEST_F(GameScreenInputTest, TheHotkeysRunOnlyInTheirViews) {
