@@ -2,17 +2,26 @@
 
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
 #include "kestrand/Core.h"
+#include "missions/events/EventGameMenu.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
                                                                     "InGameInterface: SkarnelManager");
+
+void RaiseOnWorld(int32_t menu, int32_t value, bool open, int32_t handle1, int32_t handle2) {
+  CEventGameMenu event(menu, value, open ? 1 : 0, handle1, handle2);
+  GetWelt().GetEventSource().TriggerEvent(event);
+}
 }  // namespace
 
 CInGameInterface& GetInGameInterface() {
@@ -27,12 +36,15 @@ CInGameInterface::~CInGameInterface() = default;
 void CInGameInterface::Connect() {
   GetMainGameServices().screens = this;
   CGameInfo::SetView(this);
+  SetGameMenuEventHook(&RaiseOnWorld);
 }
 
 void CInGameInterface::Disconnect() {
   Close();
   if (GetMainGameServices().screens == this) GetMainGameServices().screens = nullptr;
   CGameInfo::SetView(nullptr);
+  SetGameMenuEventHook(nullptr);
+  m_menu.reset();
 }
 
 void CInGameInterface::Exit() {
@@ -44,8 +56,11 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
   Close();
   // The layout templates of the display size; 800 x 600 has none of its own.
   if (displaySize == 0 || displaySize == 1) LoadResolutionLayout(displaySize);
+  if (!m_menu) m_menu = std::make_unique<CGameMenu>();
   m_screen = std::make_unique<CGameScreen>();
   SetGameScreen(m_screen.get());
+  GetGameScreenPeers().menu = m_menu.get();
+  m_menu->Init(m_screen.get());
   m_screen->Init(nullptr);
 }
 
@@ -75,8 +90,18 @@ void CInGameInterface::SelectConvoy(CConvoyHandle convoy) {
 void CInGameInterface::Close() {
   if (!m_screen) return;
   m_screen->Shutdown();
+  if (m_menu) m_menu->Shutdown();
+  if (GetGameScreenPeers().menu == m_menu.get()) GetGameScreenPeers().menu = nullptr;
   SetGameScreen(nullptr);
   m_screen.reset();
+}
+
+void CInGameInterface::RefreshMenuScreens() {
+  if (m_screen && m_menu) m_menu->Update();
+}
+
+void CInGameInterface::UpdateMenuFrame() {
+  if (m_screen && m_menu) m_menu->UpdateFrame();
 }
 
 void CInGameInterface::ResetHotkeys() {

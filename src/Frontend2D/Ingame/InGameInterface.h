@@ -1,14 +1,16 @@
 #pragma once
 // The running game's interface as the main-game state and the game information see it: it
 // opens and closes the game screen, shows the town or the chart a game starts on, selects the
-// start convoy and runs the screen's frame step; it tells the game information what is shown
-// before a save. Registered when the components start.
+// start convoy and runs the screen's and the game menu's frame steps; it tells the game
+// information what is shown before a save, and raises OnGameMenu on the world's mission-event
+// source. Registered when the components start.
 
 #include <memory>
 
 #include "App/MainGameServices.h"
 #include "Simulation/GameInfo.h"
 
+class CGameMenu;
 class CGameScreen;
 
 class CInGameInterface : public IMainGameScreens, public IGameInfoView {
@@ -32,16 +34,18 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView {
   void ResetHotkeys() override;
   void ReleaseFrontEndFeature() override {}
   void UpdateScreenFrame() override;
-  void RefreshMenuScreens() override {}
-  void UpdateMenuFrame() override {}
+  void RefreshMenuScreens() override;
+  void UpdateMenuFrame() override;
 
   bool GetShownTown(CStadtHandle& town) override;
   void GetSeaChartPosition(uint16_t& x, uint16_t& y) override;
   CConvoyHandle GetSelectedConvoy() override;
 
   CGameScreen* Screen() const { return m_screen.get(); }
+  CGameMenu* Menu() const { return m_menu.get(); }
 
  private:
+  std::unique_ptr<CGameMenu> m_menu;
   std::unique_ptr<CGameScreen> m_screen;
 };
 

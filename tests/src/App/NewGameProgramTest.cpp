@@ -1,6 +1,6 @@
 // The program as the entry point brings it up, on the offscreen driver: the start menu runs the
 // loading sequence of a new game and hands over to the main game, which opens the game screen
-// on the player's start. With CORVALA_SCREENSHOT_DIR set the first frame is written there as
+// on the player's start with the interface bar. With CORVALA_SCREENSHOT_DIR set the first frame is written there as
 // sea-chart.png (docs/screens/ keeps the one the project shows).
 
 #include <gtest/gtest.h>
@@ -14,7 +14,10 @@
 #include "App/SkarnelManager.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/FrontEnd/LoadingSequence.h"
+#include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
@@ -102,6 +105,12 @@ TEST(NewGameProgram, TheStartMenuBuildsANewGameAndTheMainGameOpensOnIt) {
   for (int x = 0; x < image->Width(); x += 16)
     for (int y = 0; y < image->Height(); y += 16) differing += image->At(x, y) != first ? 1 : 0;
   EXPECT_GT(differing, 100);
+  // The interface bar stands along the bottom: its planks beside the tab buttons' column.
+  const CGameMenu* menu = GetInGameInterface().Menu();
+  ASSERT_TRUE(menu && menu->GetInterfaceBar());
+  EXPECT_TRUE(menu->GetInterfaceBar()->IsShown());
+  const uint32_t plank = image->At(53, image->Height() - 68);
+  EXPECT_TRUE(((plank >> 16) & 0xFF) > ((plank >> 8) & 0xFF) && ((plank >> 8) & 0xFF) > (plank & 0xFF)) << std::hex << plank;
 
   server->SelectClient("StartMenu");
   server->Update();

@@ -37,7 +37,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   }
   // Icons, panels, display controls, map helpers, the sea chart's pictures, its markers and the
   // questions' goods sheet with its 20 scripts and 20 artifacts.
-  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 78 + 56 + 41);
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 78 + 56 + 41);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
