@@ -7,6 +7,8 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Questions/GameMenuQuestions.h"
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
@@ -62,6 +64,7 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
   GetGameScreenPeers().menu = m_menu.get();
   m_menu->Init(m_screen.get());
   m_screen->Init(nullptr);
+  ConnectQuestionStore(m_menu.get(), GetQuestionStore());
 }
 
 void CInGameInterface::ShowTown(CStadtHandle town) {
@@ -89,6 +92,8 @@ void CInGameInterface::SelectConvoy(CConvoyHandle convoy) {
 
 void CInGameInterface::Close() {
   if (!m_screen) return;
+  // The questions go before the menu closes their screens, which would answer them.
+  ConnectQuestionStore(nullptr, GetQuestionStore());
   m_screen->Shutdown();
   if (m_menu) m_menu->Shutdown();
   if (GetGameScreenPeers().menu == m_menu.get()) GetGameScreenPeers().menu = nullptr;

@@ -9,6 +9,19 @@ namespace {
 constexpr int kMediumButton = 1;
 }  // namespace
 
+std::unique_ptr<CBattleEndDialog> CQuestionScreens::MakeBattleEndDialog() {
+  auto dialog = std::make_unique<CBattleEndDialog>();
+  dialog->Setup(nullptr);
+  return dialog;
+}
+
+std::unique_ptr<CArtifactDisplay> CQuestionScreens::MakeArtifactDisplay(const sigc::slot<void()>& close) {
+  auto display = std::make_unique<CArtifactDisplay>();
+  display->Setup(nullptr);
+  display->AddButton(kMediumButton, NPlexa::g_pStringMgr->GetText("IDCV_CLOSE"), true, close);
+  return display;
+}
+
 CQuestionScreens::CQuestionScreens() = default;
 
 CQuestionScreens::~CQuestionScreens() { CloseAll(); }
@@ -16,8 +29,7 @@ CQuestionScreens::~CQuestionScreens() { CloseAll(); }
 CBattleEndDialog* CQuestionScreens::OpenBattleEndDialog() {
   if (m_battleEnd) return nullptr;
   m_retiredBattleEnd.reset();
-  auto dialog = std::make_unique<CBattleEndDialog>();
-  dialog->Setup(nullptr);
+  auto dialog = MakeBattleEndDialog();
   dialog->SetModal(true);
   dialog->ConnectCloseRequest(sigc::mem_fun(*this, &CQuestionScreens::CloseBattleEndDialog));
   PlaceDialog(dialog.get(), true);
@@ -34,10 +46,7 @@ void CQuestionScreens::CloseBattleEndDialog() {
 CArtifactDisplay* CQuestionScreens::ShowArtifacts() {
   if (m_artifacts) return m_artifacts.get();
   m_retiredArtifacts.reset();
-  auto display = std::make_unique<CArtifactDisplay>();
-  display->Setup(nullptr);
-  display->AddButton(kMediumButton, NPlexa::g_pStringMgr->GetText("IDCV_CLOSE"), true,
-                     sigc::mem_fun(*this, &CQuestionScreens::CloseArtifacts));
+  auto display = MakeArtifactDisplay(sigc::mem_fun(*this, &CQuestionScreens::CloseArtifacts));
   display->SetModal(true);
   PlaceDialog(display.get(), true);
   m_artifacts = std::move(display);

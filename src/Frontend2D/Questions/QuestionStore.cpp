@@ -32,7 +32,8 @@ CQuestionStore* g_pStore = nullptr;
 bool g_bConnected = false;
 
 void QuestionStorePluginInit(std::ostream&) {
-  CQuestionStore* store = GetQuestionStore();
+  if (!g_pStore) g_pStore = new CQuestionStore();
+  CQuestionStore* store = g_pStore;
   GetSaveParts().questions = store;
   g_bConnected = true;
   if (store->GetMenu()) GetWorldServices().questions = store;
@@ -67,10 +68,7 @@ bool HasEscortShip(CConvoyHandle convoy) {
 }
 }  // namespace
 
-CQuestionStore* GetQuestionStore() {
-  if (!g_pStore) g_pStore = new CQuestionStore();
-  return g_pStore;
-}
+CQuestionStore* GetQuestionStore() { return g_pStore; }
 
 CQuestionStore::CQuestionStore() = default;
 
@@ -79,6 +77,14 @@ CQuestionStore::~CQuestionStore() {
 }
 
 void CQuestionStore::SetMenu(IQuestionMenu* menu) {
+  if (m_pMenu && menu != m_pMenu) {
+    // The menu's boxes and screens went with it: the front question shows again in the next.
+    if (m_pGoodsPanel) m_pGoodsPanel->Close();
+    m_pGoodsPanel.reset();
+    m_pMenu = nullptr;
+    MarkOpen(false);
+    m_eOpened = EOpened::kNone;
+  }
   m_pMenu = menu;
   if (!g_bConnected || this != g_pStore) return;
   if (menu)
@@ -350,8 +356,16 @@ bool CQuestionStore::OpenSpecialScreen(const QuestionRecord& question) {
   if (!screen) return false;
   MarkOpen(true);
   m_eOpened = EOpened::kScreen;
-  screen->ConnectClosed(AnswerSlot(question.m_nId, 0));
+  screen->ConnectClosed(sigc::bind(sigc::mem_fun(*this, &CQuestionStore::ScreenClosed), question.m_nId));
   return true;
+}
+
+void CQuestionStore::ScreenClosed(int32_t id) {
+  // The game menu is still closing the screen: the next question opens at the next Open, not
+  // in the middle of that, where it could take the closing window's place.
+  m_bHoldNext = true;
+  Answer(id, 0);
+  m_bHoldNext = false;
 }
 
 void CQuestionStore::PlaySound(EQuestionSound sound) {
@@ -478,7 +492,7 @@ void CQuestionStore::DropFront() {
   m_eOpened = EOpened::kNone;
   if (!m_Questions.empty()) m_Questions.pop_front();
   if (!m_Questions.empty()) {
-    Open();
+    if (!m_bHoldNext) Open();
     return;
   }
   GetSynchronisation().Resume();

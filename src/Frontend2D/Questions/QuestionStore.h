@@ -57,9 +57,9 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   // The world's form: the running id itself (Add's value less one).
   int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override;
 
-  // The game menu registers itself (null when it goes). Only while one is there is the store
-  // the world's IWorldQuestions: without a menu no question could be shown, and one asked
-  // would hold the game paused for ever.
+  // The game menu registers itself (null when it goes; its boxes and screens go with it). Only
+  // while one is there is the store the world's IWorldQuestions: without a menu no question
+  // could be shown, and one asked would hold the game paused for ever.
   void SetMenu(IQuestionMenu* menu);
   IQuestionMenu* GetMenu() const { return m_pMenu; }
   SQuestionHooks& Hooks() { return m_Hooks; }
@@ -90,6 +90,8 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   void DropFront();
   // The answer of button 0-2 to the question of that id, if it is still the front one.
   void Answer(int32_t id, uint8_t button);
+  // A question's screen closed: its first answer, the next question held for the next Open.
+  void ScreenClosed(int32_t id);
   sigc::slot<void()> AnswerSlot(int32_t id, uint8_t button);
   void AnswerBattle(const QuestionRecord& question, int32_t answer, const char* method);
   void AnswerStopRepair(const QuestionRecord& question, bool sail);
@@ -99,6 +101,7 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   bool m_bQuestionOpen = false;
   uint32_t m_nNextId = 0;
   bool m_bNewQuestion = false;
+  bool m_bHoldNext = false;
   std::unique_ptr<IQuestionGoodsPanel> m_pGoodsPanel;
 
   EOpened m_eOpened = EOpened::kNone;
@@ -106,5 +109,5 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   SQuestionHooks m_Hooks;
 };
 
-// The single store, made on first use; null after the plug-in's exit.
+// The single store of the running program, made by its plug-in; null before and after.
 CQuestionStore* GetQuestionStore();

@@ -19,6 +19,7 @@
 #include "Frontend2D/Questions/QuestionScreens.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "../InterfaceFixture.h"
+#include "AnswerBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Welt.h"
@@ -30,30 +31,6 @@
 
 namespace {
 std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key); }
-
-// A battle that records the answers it is given and keeps a result block for side 0.
-class CAnswerBattle : public CBaseElement {
- public:
-  EBattleType GetType() const override { return BATTLE_OCEAN; }
-  bool IsFinished() const override { return false; }
-  void Save(MemStream&) override {}
-  void Load(MemStream&, uint32_t) override {}
-  bool Step() override { return false; }
-  void OnAnswer(int32_t answer) override { answers.push_back(answer); }
-  CHaendlerHandle GetAttacker() const override { return {}; }
-  CHaendlerHandle GetDefender() const override { return {}; }
-  CIslandHandle GetIsland() const override { return {}; }
-  CConvoyHandle GetConvoy(int32_t) const override { return {}; }
-  bool IsFighting() const override { return false; }
-  bool AllowsSave() const override { return true; }
-  const SBattleResultBlock* GetResultBlock(int32_t side) const override {
-    return side == 0 && hasResult ? &result : nullptr;
-  }
-
-  std::vector<int32_t> answers;
-  SBattleResultBlock result;
-  bool hasResult = true;
-};
 
 // The game menu as the store sees it: real message boxes on a stack, the real loot dialog and
 // artifact display, and no encounter, troop or transfer screens (they come later).
