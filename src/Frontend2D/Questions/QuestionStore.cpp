@@ -210,7 +210,8 @@ void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t but
   m_pMenu->CloseAll(false);
   CGenericDialog* box = m_pMenu->ShowMessageBox(u"", u"", true);
   if (!box) throw CException(0, "CQuestionStore::ShowMessageBox - the game menu has no message box");
-  box->ShowCaption(true);
+  // It has no caption to show: an empty plank would only look broken.
+  box->ShowCaption(false);
   box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
   PlaceDialog(box, true);
   MarkOpen(true);

@@ -1,7 +1,8 @@
 // The program as the entry point brings it up, on the offscreen driver: the start menu runs the
 // loading sequence of a new game and hands over to the main game, which opens the game screen
-// on the player's start with the interface bar. With CORVALA_SCREENSHOT_DIR set the first frame is written there as
-// sea-chart.png (docs/screens/ keeps the one the project shows).
+// on the player's start with the interface bar, whose game menu shows the world's questions.
+// With CORVALA_SCREENSHOT_DIR set the first frame is written there as sea-chart.png
+// (docs/screens/ keeps the one the project shows).
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 #include "App/MainGame.h"
 #include "App/SkarnelManager.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/FrontEnd/LoadingSequence.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
@@ -25,6 +28,8 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
+#include "plexa/Button.h"
+#include "plexa/WindowManager.h"
 #include "skarnel/Skarnel.h"
 #include "support/TempTree.h"
 #include "yor/Yor.h"
@@ -112,9 +117,39 @@ TEST(NewGameProgram, TheStartMenuBuildsANewGameAndTheMainGameOpensOnIt) {
   const uint32_t plank = image->At(53, image->Height() - 68);
   EXPECT_TRUE(((plank >> 16) & 0xFF) > ((plank >> 8) & 0xFF) && ((plank >> 8) & 0xFF) > (plank & 0xFF)) << std::hex << plank;
 
+  // A question the world asks shows as one of the game menu's boxes; the game waits for the
+  // answer and runs on after it.
+  IWorldQuestions* questions = GetWorldServices().questions;
+  ASSERT_TRUE(questions && questions == GetQuestionStore());
+  EXPECT_EQ(questions->AddQuestion(39, 0, 0, 0xFFFFFFFF), 0);
+  auto frames = [&](int count) {
+    for (int frame = 0; frame < count; ++frame) {
+      now += 600;
+      server->Update();
+    }
+  };
+  frames(3);
+  ASSERT_EQ(menu->MessageBoxes().size(), 1u);
+  EXPECT_FALSE(GetMainGame()->IsGameRunning());
+  const uint32_t waiting = GetWelt().GetGameTime();
+  frames(3);
+  EXPECT_EQ(GetWelt().GetGameTime(), waiting);
+  {
+    NPlexa::CWindowManager::CBusy busy;
+    menu->MessageBoxes().front().box->GetButton(0)->SignalClicked().emit();
+  }
+  EXPECT_TRUE(menu->MessageBoxes().empty());
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
+  frames(3);
+  EXPECT_GT(GetWelt().GetGameTime(), waiting);
+  // One left waiting goes with the game.
+  questions->AddQuestion(39, 0, 0, 0xFFFFFFFF);
+
   server->SelectClient("StartMenu");
   server->Update();
   EXPECT_EQ(GetWelt().GetGameTime(), 0u);  // leaving discards the game
+  EXPECT_TRUE(GetQuestionStore()->Questions().empty());
+  EXPECT_EQ(GetWorldServices().questions, nullptr);
   app->Shutdown();
   NKestrand::ExecuteFinalization(progress);
   sync.SetClockSource(nullptr);
