@@ -17,6 +17,8 @@ void WritePanelArt(const std::filesystem::path& data);
 // The display controls' pictures: flags, the hourglass, the wind rose, the experience bar,
 // and the in-text symbols with their screen files.
 void WriteControlArt(const std::filesystem::path& data);
+// The main menu's beam, planks and title, and the default logos.
+void WriteMainMenuArt(const std::filesystem::path& data);
 // The first frame of an icon of the table, by its script's name.
 CCanvas DrawIconPicture(const std::string& name);
 

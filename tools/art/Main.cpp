@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
       WriteIconArt(root);
       WritePanelArt(root);
       WriteControlArt(root);
+      WriteMainMenuArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {
