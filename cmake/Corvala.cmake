@@ -22,5 +22,13 @@ function(corvala_test name dir)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(test_${name} PRIVATE
     CORVALA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CORVALA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${CORVALA_TEST_ENV}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
+  # The discovered tests' properties pass through a flat list that splits the environment's
+  # entries apart, so the environment is set by a file that CTest reads after the tests.
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
+  file(WRITE ${env_file}
+    "if(test_${name}_TESTS)\n"
+    "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT \"${CORVALA_TEST_ENV}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -1,8 +1,6 @@
 #include "plexa/AnimFile.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -15,15 +13,6 @@ namespace {
 std::map<std::string, std::shared_ptr<const SAnimData>>& Cache() {
   static std::map<std::string, std::shared_ptr<const SAnimData>> cache;
   return cache;
-}
-
-
-bool Number(const std::string& s, long long min, long long max, long long& out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  out = std::strtoll(s.c_str(), &end, 10);
-  return errno == 0 && end && *end == '\0' && out >= min && out <= max;
 }
 }  // namespace
 
@@ -52,16 +41,13 @@ std::shared_ptr<const SAnimData> CAnimFile::Parse(const std::string& text, const
   std::vector<bool> ownDuration;
   while (std::getline(in, line)) {
     ++lineNumber;
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
+    const std::vector<std::string> w = StatementWords(line);
     if (w.empty()) continue;
     const std::string& cmd = w[0];
     long long n[7] = {};
     auto numbers = [&](size_t from, size_t count, long long min, long long max) {
       for (size_t k = 0; k < count; ++k)
-        if (!Number(w[from + k], min, max, n[k])) return false;
+        if (!ParseInteger(w[from + k], min, max, n[k])) return false;
       return true;
     };
     if (cmd == "image") {
@@ -93,27 +79,30 @@ std::shared_ptr<const SAnimData> CAnimFile::Parse(const std::string& text, const
     } else if (cmd == "frame") {
       if (w.size() != 5 && w.size() != 7 && w.size() != 8)
         return report(fail("frame takes x y width height [dx dy [milliseconds]]"));
-      if (!numbers(1, 2, 0, kMaxSide - 1) || !Number(w[3], 1, kMaxSide, n[2]) || !Number(w[4], 1, kMaxSide, n[3]))
+      if (!numbers(1, 2, 0, kMaxSide - 1) || !ParseInteger(w[3], 1, kMaxSide, n[2]) ||
+          !ParseInteger(w[4], 1, kMaxSide, n[3]))
         return report(fail("the frame's part does not lie inside a picture"));
       SAnimFrame f;
       f.source = CRect::At(int(n[0]), int(n[1]), int(n[2]), int(n[3]));
       if (w.size() >= 7) {
-        if (!Number(w[5], -kMaxSide, kMaxSide, n[4]) || !Number(w[6], -kMaxSide, kMaxSide, n[5]))
+        if (!ParseInteger(w[5], -kMaxSide, kMaxSide, n[4]) || !ParseInteger(w[6], -kMaxSide, kMaxSide, n[5]))
           return report(fail("the frame's offset is out of range"));
         f.offset = CPoint{int(n[4]), int(n[5])};
       }
-      if (w.size() == 8 && !Number(w[7], 1, 60000, n[6])) return report(fail("a frame lasts 1 to 60000 ms"));
+      if (w.size() == 8 && !ParseInteger(w[7], 1, 60000, n[6]))
+        return report(fail("a frame lasts 1 to 60000 ms"));
       f.duration = w.size() == 8 ? uint32_t(n[6]) : 0;
       if (int(data->frames.size()) >= kMaxFrames) return report(fail("too many frames"));
       data->frames.push_back(f);
       ownDuration.push_back(w.size() == 8);
     } else if (cmd == "grid") {
       if (w.size() != 6 && w.size() != 7) return report(fail("grid takes x y width height count [columns]"));
-      if (!numbers(1, 2, 0, kMaxSide - 1) || !Number(w[3], 1, kMaxSide, n[2]) || !Number(w[4], 1, kMaxSide, n[3]) ||
-          !Number(w[5], 1, kMaxFrames, n[4]))
+      if (!numbers(1, 2, 0, kMaxSide - 1) || !ParseInteger(w[3], 1, kMaxSide, n[2]) ||
+          !ParseInteger(w[4], 1, kMaxSide, n[3]) || !ParseInteger(w[5], 1, kMaxFrames, n[4]))
         return report(fail("the grid does not lie inside a picture"));
       const long long columns = w.size() == 7 ? 0 : n[4];
-      if (w.size() == 7 && !Number(w[6], 1, kMaxFrames, n[5])) return report(fail("a grid has 1 or more columns"));
+      if (w.size() == 7 && !ParseInteger(w[6], 1, kMaxFrames, n[5]))
+        return report(fail("a grid has 1 or more columns"));
       const long long perRow = w.size() == 7 ? n[5] : columns;
       if (int(data->frames.size() + size_t(n[4])) > kMaxFrames) return report(fail("too many frames"));
       const long long rows = (n[4] + perRow - 1) / perRow;

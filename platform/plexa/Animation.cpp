@@ -29,6 +29,7 @@ bool CAnimation::Load(const std::string& fileName) {
   m_file = fileName;
   m_direction = 1;
   m_ping = m_data->mode == SAnimData::MODE_PINGPONG;
+  m_repeat = m_data->mode != SAnimData::MODE_ONCE;
   if (m_data->start) Start(true);
   return true;
 }
@@ -97,7 +98,8 @@ const SAnimFrame* CAnimation::Current() const {
 
 void CAnimation::Step(uint32_t elapsed) {
   const int count = FrameCnt();
-  if (count <= 1) return;
+  // A picture of one frame that repeats never changes; one that does not ends after its time.
+  if (count == 0 || (count == 1 && m_repeat)) return;
   m_carry += elapsed;
   // A long stall moves on by whole turns at once instead of frame by frame.
   uint64_t turn = 0;
@@ -107,12 +109,14 @@ void CAnimation::Step(uint32_t elapsed) {
     m_carry -= m_data->frames[size_t(m_frame)].duration;
     int next = m_frame + m_direction;
     if (next >= count || next < 0) {
-      if (m_ping) {
+      // Forth and back ends back at the first frame when it does not repeat.
+      if (m_ping && count > 1 && (m_repeat || m_direction > 0)) {
         m_direction = -m_direction;
         next = m_frame + m_direction;
-      } else if (m_data->mode == SAnimData::MODE_ONCE) {
+      } else if (!m_repeat) {
         m_running = false;
         m_carry = 0;
+        m_finished.emit();
         return;
       } else {
         next = 0;

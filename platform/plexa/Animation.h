@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <sigc++/sigc++.h>
+
 #include "plexa/AnimFile.h"
 #include "plexa/Object.h"
 #include "skarnel/TextureManager.h"
@@ -35,6 +37,12 @@ class CAnimation : public CObject {
   bool IsRunning() const { return m_running && !m_paused; }
   // Plays forth and back (true) or as its script says (false).
   void Ping(bool on) { m_ping = on; }
+  // Starts again at the end (true) or stops there and tells the finished handlers (false);
+  // a script's mode "once" sets false, the other modes true.
+  void Repeat(bool on) { m_repeat = on; }
+  bool IsRepeating() const { return m_repeat; }
+  // Called when the animation stops at its end (a run that does not repeat).
+  sigc::connection AddAnimFinishedHandler(const sigc::slot<void()>& handler) { return m_finished.connect(handler); }
   void GoTo(int frame);
   int Frame() const { return m_frame; }
   int FrameCnt() const { return m_data ? int(m_data->frames.size()) : 0; }
@@ -70,7 +78,8 @@ class CAnimation : public CObject {
   int m_frame = 0;
   int m_direction = 1;
   CPoint m_size;  // (0, 0): each frame in its own size
-  bool m_running = false, m_paused = false, m_ping = false;
+  bool m_running = false, m_paused = false, m_ping = false, m_repeat = true;
+  sigc::signal<void()> m_finished;
   uint32_t m_last = 0;
   uint32_t m_carry = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "plexa/PartMapper.h"
 #include "plexa/StringManager.h"
 
 namespace NPlexa {
@@ -58,6 +59,7 @@ bool CArchiveManager::AddArchive(const char* name) {
   std::string path = name[0] == '/' ? std::string(name) : m_base + "/" + name;
   if (!arc_AddArchive(m_set, path.c_str())) return false;
   g_pStringMgr->LoadArchiveTables();
+  g_pPartMapper->Reset();
   return true;
 }
 
@@ -75,6 +77,7 @@ void CArchiveManager::Reset() {
   m_set = nullptr;
   m_discEnabled = false;
   m_discFirst = true;
+  g_pPartMapper->Reset();
 }
 
 bool ReadArchiveFile(const char* name, std::string& data) {

@@ -283,6 +283,10 @@ void CDrawable::PlaceBeside(CDrawable* other, size_t after) {
 }
 
 void CDrawable::InsertAfter(CDrawable* other) { PlaceBeside(other, 0); }
+
+void CDrawable::ArrangeChildren(const std::vector<CDrawable*>& order) {
+  CObject::ArrangeChildren(std::vector<CObject*>(order.begin(), order.end()));
+}
 void CDrawable::InsertBefore(CDrawable* other) { PlaceBeside(other, 1); }
 
 void CDrawable::SetFocus() {

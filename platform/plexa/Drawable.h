@@ -131,6 +131,9 @@ class CDrawable : public CObject {
   void ToBack();
   void InsertAfter(CDrawable* other);
   void InsertBefore(CDrawable* other);
+  // The given children take the places they hold among this drawable's children in the given
+  // order: the first lies furthest back. The others keep their places.
+  void ArrangeChildren(const std::vector<CDrawable*>& order);
 
   void SetFocus();
   void KillFocus();

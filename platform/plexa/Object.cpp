@@ -1,6 +1,7 @@
 #include "plexa/Object.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace NPlexa {
 namespace {
@@ -107,6 +108,17 @@ void CObject::MoveChild(CObject* child, size_t index) {
   m_children.erase(it);
   index = std::min(index, m_children.size());
   m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), child);
+}
+
+void CObject::ArrangeChildren(const std::vector<CObject*>& order) {
+  std::unordered_set<const CObject*> wanted(order.begin(), order.end());
+  std::vector<size_t> places;
+  places.reserve(order.size());
+  for (size_t i = 0; i < m_children.size(); ++i)
+    if (wanted.count(m_children[i])) places.push_back(i);
+  size_t next = 0;
+  for (CObject* object : order)
+    if (next < places.size() && wanted.erase(object)) m_children[places[next++]] = object;
 }
 
 CObject* CObject::FindChild(const std::string& name) const {

@@ -63,6 +63,9 @@ class CObject {
  protected:
   // Reorders among the siblings: the child moves to the index (clamped).
   void MoveChild(CObject* child, size_t index);
+  // Puts the given children into the places they hold among the children, in the given
+  // order; the other children keep their places. Objects that are not children are ignored.
+  void ArrangeChildren(const std::vector<CObject*>& order);
   // Tells the watchers that the object goes (the destructor does it too; once is enough).
   void NotifyGone();
 

@@ -1,6 +1,6 @@
 #pragma once
 // The resource manager: data files loaded once through the archive manager and shared by
-// reference count.
+// reference count: ini files (kind 1) and texture pages (kind 2, plexa/TexturePage.h).
 
 #include <map>
 #include <memory>
@@ -10,7 +10,9 @@
 
 namespace NPlexa {
 
-enum EResType { RES_INI = 1 };
+enum EResType { RES_INI = 1, RES_TEXPAGE = 2 };
+
+class CTexturePage;
 
 class CResource {
  public:
@@ -34,6 +36,9 @@ class CResManager {
   // The resource of that type and path, loaded on first use; never nullptr for a known type.
   CResource* CreateRes(int type, const char* path);
   CIniResource* CreateIni(const char* path) { return static_cast<CIniResource*>(CreateRes(RES_INI, path)); }
+  // A texture page with one reference; check IsLoaded (a page that did not load has no parts).
+  CTexturePage* CreatePage(const char* path);
+  void AddRef(CResource* resource);
   // Drops one reference; the resource is freed with the last one.
   void DecRefCnt(CResource* resource);
   size_t Count() const { return m_resources.size(); }

@@ -24,6 +24,8 @@ class CStatic : public CDrawable {
   uint32_t GetColor() const { return m_tint; }
   void SetBorder(int border) { m_border = border; }
   void SetCentered(bool centered) { m_centered = centered; }
+  // Shows an animation script (rather than one stretched picture).
+  bool IsAnimated() const { return !m_image && !m_source.empty(); }
 
   bool LoadProperties(CPlexaFile& file) override;
   bool SaveProperties(CPlexaFile& file) const override;

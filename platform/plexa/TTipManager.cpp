@@ -74,6 +74,14 @@ void CTTipManager::Hide() {
   m_shown = nullptr;
 }
 
+void CTTipManager::Refresh() {
+  if (m_shown && m_window) m_window->Show(false);
+  m_shown = nullptr;
+  m_waiting = m_hovered != nullptr;
+  m_suppressed = false;
+  m_since = 0;
+}
+
 void CTTipManager::Update(uint32_t now) {
   if (m_shown) return;
   CDrawable* d = m_hovered;

@@ -37,6 +37,9 @@ class CTTipManager : public IObjectWatcher {
   // Shows or hides the tooltip for the time now (once per frame).
   void Update(uint32_t now);
   void Hide();
+  // The drawable under the mouse shows another text now: the tooltip goes and comes back with
+  // the new text after the delay.
+  void Refresh();
   CDrawable* Showing() const { return m_shown; }
 
   void ObjectGone(CObject* object) override;

@@ -257,4 +257,8 @@ void CWindowManager::Draw(CRenderData& render) {
   if (m_drag) m_drag->DrawDragged(render);
 }
 
+void CWindowManager::RefreshToolTip() {
+  if (m_tooltips) m_tooltips->Refresh();
+}
+
 }  // namespace NPlexa

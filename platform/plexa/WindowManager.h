@@ -28,6 +28,8 @@ class CWindowManager : public IObjectWatcher {
   CDrawable* Root() { return &m_root; }
   void SetDisplaySize(int width, int height);
   void SetTooltips(CTTipManager* tooltips) { m_tooltips = tooltips; }
+  // The tooltip of the drawable under the mouse is shown anew (its text changed).
+  void RefreshToolTip();
 
   // A loaded drawable of that name (the one loaded first), or nullptr. flags 1: only one that
   // is shown.

@@ -26,6 +26,9 @@ class IApplication {
   virtual void Hide() = 0;
 };
 
+// Sets the cursor through the registered application ("Corvala2"); nothing without one.
+void SetApplicationCursor(int cursorResource);
+
 // Process-wide display settings chosen by the entry point from the extension's options.
 extern bool g_bDefaultCursor;  // use the plain cursors instead of the colour ones
 extern int g_iWindowMode;      // 0 full screen, 2 borderless pop-up over the whole screen

@@ -53,6 +53,16 @@ int StartEngine() {
   return result;
 }
 
+void ClearEngineInterfaces() {
+  g_pSkarnelExceptions = nullptr;
+  g_pRenderer = nullptr;
+  g_pRenderer2D = nullptr;
+  g_pRenderer3D = nullptr;
+  g_pTextureMgr = nullptr;
+  g_pScene = nullptr;
+  g_pEngineUnused = nullptr;
+}
+
 void StopEngine() {
   if (--g_useCount > 0) return;
   if (g_loaded) {
@@ -62,13 +72,7 @@ void StopEngine() {
     } catch (NSkarnel::IBaseException* e) {
       e->Release();
     }
-    g_pSkarnelExceptions = nullptr;
-    g_pRenderer = nullptr;
-    g_pRenderer2D = nullptr;
-    g_pRenderer3D = nullptr;
-    g_pTextureMgr = nullptr;
-    g_pScene = nullptr;
-    g_pEngineUnused = nullptr;
+    ClearEngineInterfaces();
   }
   g_useCount = 0;
   g_loaded = false;

@@ -30,6 +30,8 @@ int StartEngine(uint32_t keyA, uint32_t keyB, int flag1, int flag2, NSkarnel::IE
 int StartEngine();
 // Drops one use; the last one unloads the engine.
 void StopEngine();
+// Forgets the interfaces the engine handed out (they went with it).
+void ClearEngineInterfaces();
 int EngineUseCount();
 bool IsEngineLoaded();
 

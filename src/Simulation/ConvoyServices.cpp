@@ -7,6 +7,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -52,9 +53,11 @@ void CConvoyServices::Disconnect() {
 // ---------------------------------------------------------------------------------------
 // IWorldConvoys
 
-// The per-tick steps of convoys and storms come with the convoys' life at sea.
-void CConvoyServices::TimeStep(CConvoyHandle) {}
-void CConvoyServices::TimeStep(CUnwetterHandle) {}
+void CConvoyServices::TimeStep(CConvoyHandle convoy) {
+  if (CKonvoi* c = Convoy(convoy)) c->TimeStep();
+}
+
+void CConvoyServices::TimeStep(CUnwetterHandle storm) { Storms_TimeStep(storm); }
 
 void CConvoyServices::UpdateVisibility() { MapObjects_UpdateVisibility(*this); }
 
@@ -66,6 +69,8 @@ int32_t CConvoyServices::GetSpeed(CConvoyHandle convoy) {
 // The town-number list is the sea chart's table of town positions, which the new game loads.
 uint32_t CConvoyServices::GetTownNumberCount() { return 0; }
 void CConvoyServices::GetTownNumberPosition(uint8_t, int16_t& x, int16_t& y) { x = y = -1; }
+uint8_t CConvoyServices::GetTownNumberCode(uint8_t) { return 0; }
+uint8_t CConvoyServices::GetTownNumberUse(uint8_t) { return 0; }
 
 int32_t CConvoyServices::GetState(CConvoyHandle convoy) {
   const CKonvoi* c = Convoy(convoy);

@@ -29,6 +29,8 @@ class CConvoyServices : public IWorldConvoys,
   int32_t GetSpeed(CConvoyHandle convoy) override;
   uint32_t GetTownNumberCount() override;
   void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) override;
+  uint8_t GetTownNumberCode(uint8_t number) override;
+  uint8_t GetTownNumberUse(uint8_t number) override;
   int32_t GetState(CConvoyHandle convoy) override;
   bool CheckReadyToSail(CConvoyHandle convoy) override;
   void SwitchOffAutoTrade(CConvoyHandle convoy) override;

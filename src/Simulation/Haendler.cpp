@@ -570,7 +570,7 @@ void CHaendler::DailyUpdate(uint8_t weekday) {
     m_pPlayerData->SetCompanyValueCopy(m_iCompanyValue);
   }
   m_uVisitedToday = 0;
-  if (ITraderNews* news = GetTraderSeams().news) news->DeleteOldLetters(m_Letters, GetWelt().GetGameTime());
+  if (ITraderNews* news = GetTraderSeams().news) news->PruneMailbox(m_Self.handle);
 }
 
 void CHaendler::WeeklyUpdate() {

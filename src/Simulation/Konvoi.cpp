@@ -7,9 +7,12 @@
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/ConvoyCreate.h"
+#include "Simulation/ConvoyHooks.h"
+#include "Simulation/ConvoyServices.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/PosList.h"
+#include "Simulation/NameSeams.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
@@ -19,6 +22,7 @@
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
+#include "missions/RandomTown.h"
 
 using namespace NGoods;
 
@@ -34,6 +38,11 @@ bool IsSet(CStadtHandle town) { return town.GetIndex() != NHandle::kNoIndex; }
 bool IsSet(CConvoyHandle convoy) { return convoy.GetIndex() != NHandle::kNoIndex; }
 
 bool IsPirate(int32_t type) { return type == CONVOY_PIRATE || type == CONVOY_ISLAND_PIRATE; }
+
+// A message of the message book (nothing without it).
+void Announce(int32_t kind, int32_t a, int32_t b = -1, int32_t c = -1) {
+  if (IShipNews* news = GetShipSeams().news) news->AddMessage(kind, a, b, c);
+}
 
 // The trader's player data gets made when the trader is the human player without one.
 void CreatePlayerData(CHaendlerHandle trader) {
@@ -813,6 +822,1164 @@ void CKonvoi::ReturnToTown(CStadtHandle town) {
   m_nNotBefore = Now() + kAfterBattlePause;
   EnterTown(town);
   if (GetState() == SHIPSTATE_TOWN) m_nHarbourPhase = 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The per-tick step
+
+void CKonvoi::TimeStep() {
+  if ((GetConvoyFlags() & CONVOY_FLAG_DELAYED_DESTRUCTION) && GetSeen() == 0 && GetState() != SHIPSTATE_BATTLE) {
+    CConvoyCreate::DeleteKonvoi(m_Self);
+    return;
+  }
+  switch (GetState()) {
+    case SHIPSTATE_ONSEA:
+      // Sunk by a storm since its last step: it goes before its course can bring it into a
+      // town without a ship.
+      if (GetShipCount() == 0) {
+        CConvoyCreate::DeleteKonvoi(m_Self);
+        return;
+      }
+      m_Morale.DecayTick();
+      if (MoveStep())
+        OnCourseEnd();
+      else
+        TimeStepAtSea();
+      break;
+    case SHIPSTATE_TOWN:
+      m_Morale.RecoverTick();
+      if (m_nHarbourWait != 0)
+        --m_nHarbourWait;
+      else
+        TimeStepHarbourTasks();
+      break;
+    case SHIPSTATE_TOWNREP: {
+      m_Morale.RecoverTick();
+      if (!StepHarbourRepair()) break;
+      const CHaendlerHandle player = PresentPlayerHandle();
+      if (player != CHaendlerHandle() && GetPresentOwner() == player && !HasActiveAutoTradeRoute())
+        Announce(kMessageRepaired, static_cast<int32_t>(m_Self.GetValue()));
+      break;
+    }
+    case SHIPSTATE_LANDUNG:
+      TimeStepAnchored();
+      break;
+    case SHIPSTATE_GUARD:
+      m_Morale.RecoverTick();
+      break;
+    case SHIPSTATE_ISLAND:
+      if (m_nHarbourWait != 0)
+        --m_nHarbourWait;
+      else
+        TimeStepAtIsland();
+      break;
+    case SHIPSTATE_ISLANDREP:
+      StepHarbourRepair();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CKonvoi::StepHarbourRepair() {
+  int32_t ticks = static_cast<int32_t>(std::min<uint32_t>(m_nHarbourWait, INT32_MAX));
+  const bool done = StepRepair(ticks);
+  m_nHarbourWait = static_cast<uint32_t>(std::max(ticks, 0));
+  return done;
+}
+
+bool CKonvoi::EveryEighthTick() const { return ((m_Self.GetValue() ^ Now()) & 7) == 0; }
+
+bool CKonvoi::OnceADay() const { return ((m_Self.GetValue() ^ Now()) & 0xFF) == 0; }
+
+void CKonvoi::TrainCaptainAtSea() {
+  IShipCaptains* captains = GetShipSeams().captains;
+  if (captains && captains->Exists(GetCaptainHandle())) captains->TrainAtSea(GetCaptainHandle());
+}
+
+int32_t CKonvoi::CaptainNameByte() const {
+  SCaptainNames names;
+  const INameCaptains* captains = GetNameSeams().captains;
+  return captains && captains->GetCaptain(GetCaptainHandle(), names) ? names.surname : 255;
+}
+
+void CKonvoi::TimeStepAtSea() {
+  const CConvoyHandle self = m_Self;
+  ApplyHullDamage(1);
+  if (GetShipCount() == 0) {
+    CConvoyCreate::DeleteKonvoi(self);
+    return;
+  }
+  CheckMTaskExpired();
+  if (m_nTaskKind != kTaskNone) {
+    if (Type() == CONVOY_PLAYER) TrainCaptainAtSea();
+    const bool inside = IsInsideMTaskArea();
+    if (!inside && !GetCourse()) {
+      TimeStepMTask();
+      return;
+    }
+    if (!inside && m_hAttackTarget.Get()) {
+      m_hAttackTarget = CConvoyHandle();
+      TimeStepMTask();
+      return;
+    }
+    if (!PursueTarget() && self.Get() == this) ScanForTargets();
+    return;
+  }
+  switch (Type()) {
+    case CONVOY_PLAYER:
+      PursuePlayerTarget();
+      if (self.Get() == this) TrainCaptainAtSea();
+      break;
+    case CONVOY_AI_TRADER:
+      if (!GetCourse()) AI_TraderSailOn();
+      break;
+    case CONVOY_PIRATE:
+    case CONVOY_ISLAND_PIRATE: {
+      if (PursueTarget() || self.Get() != this) return;
+      if (!GetCourse()) {
+        AI_PirateNextOrder();
+        return;
+      }
+      const bool waiting = Type() == CONVOY_PIRATE && Now() <= m_nNotBefore;
+      if (!EveryEighthTick() || waiting) return;
+      ClearConvoyFlags(kFlagFleeing);
+      ScanForTargets();
+      // A pirate that had to flee lets itself be hunted.
+      if (self.Get() == this && (GetConvoyFlags() & kFlagFleeing)) {
+        ClearConvoyFlags(kFlagFleeing);
+        SetConvoyFlags(kFlagHunted);
+      }
+      break;
+    }
+    case CONVOY_MILITARY:
+      if (OnceADay()) SetTargetMaskForNation(GetNationByte());
+      if (PursueTarget() || self.Get() != this) return;
+      if (GetCourse())
+        ScanForTargets();
+      else
+        AI_MilitaryNextOrder();
+      break;
+    case CONVOY_TRANSPORT:
+    case CONVOY_TREASURE:
+      if (!GetCourse()) SailTo(CMapPos(kExitX, kExitY));
+      break;
+    case CONVOY_MISSION:
+      if (PursueTarget() || self.Get() != this) return;
+      if (!GetCourse() && (GetConvoyFlags() & CONVOY_FLAG_LEAVE_MAP)) SailTo(RandomMapEdgePos(GetPos()));
+      break;
+    case CONVOY_BUCCANEER:
+      if (!GetCourse()) AI_BuccaneerNextOrder();
+      break;
+    default:
+      break;
+  }
+}
+
+void CKonvoi::AI_TraderSailOn() {
+  const CStadtHandle orderTown = m_pTradeOrder ? m_pTradeOrder->GetTown() : CStadtHandle();
+  if (IsSet(orderTown)) {
+    StarteFahrtZu(orderTown);
+    return;
+  }
+  if (m_hTradeDestTown.Get()) {
+    StarteFahrtZu(m_hTradeDestTown);
+    return;
+  }
+  const CHaendler* owner = GetPresentOwner().Get();
+  const CStadtHandle home = owner ? owner->GetHomeTown() : CStadtHandle();
+  if (!home.Get()) return;
+  // A computer trader sails only for its trade-order town or its destination: home becomes
+  // the destination, and a registration with the old one is undone.
+  if (GetConvoyFlags() & kFlagRegistered) {
+    DelistFrom(m_hTradeDestTown);
+    ClearConvoyFlags(kFlagRegistered);
+  }
+  m_hTradeDestTown = home;
+  StarteFahrtZu(home);
+}
+
+void CKonvoi::OnCourseEnd() {
+  // The town a course ends in: the far end of a shared town route, else the town lying at the
+  // end point (a course from the open sea to a town has no route towns).
+  CStadtHandle town = GetRouteTownB();
+  ClearCourse();
+  const CMapPos here = GetPos();
+  const CStadt* place = town.Get();
+  if (!place || !(place->GetPos() == here)) {
+    town = CStadtHandle();
+    CNavData::FindTownAt(here, town);
+    place = town.Get();
+  }
+  if (place && place->GetPos() == here)
+    ArriveInTown(town);
+  else
+    EndCourseAtSea();
+}
+
+void CKonvoi::ArriveInTown(CStadtHandle town) {
+  const CConvoyHandle self = m_Self;
+  SetConvoyFlags(kFlagEntered);
+  TakeOffChart();
+  ClearPlayerNotBefore();
+  EnterTown(town);
+  m_nHarbourPhase = 0;
+  if (IShipMissions* missions = GetShipSeams().missions) {
+    missions->TriggerConvoyEnterTown(self, town);
+    // A mission may have done away with the convoy.
+    if (self.Get() != this) return;
+  }
+  CStadt* place = town.Get();
+  if (!place) return;
+  const CHaendlerHandle owner = GetPresentOwner();
+  if (owner != CHaendlerHandle()) {
+    if (owner != ShipPlayerHandle()) {
+      m_nHarbourWait = kArrivalWait;
+      return;
+    }
+    if ((GetTargetMask() & kAttackTown) && !place->HasState(NTownState::kFounded)) {
+      if (const auto& coast = GetConvoyHooks().newCoastBattle) coast(self);
+      return;
+    }
+    m_nHarbourWait = 0;
+    if (GetState() == SHIPSTATE_LANDUNG) Announce(kMessageSneak, static_cast<int32_t>(town.GetValue()));
+    if (GetConvoyFlags() & CONVOY_FLAG_SMUGGLE)
+      if (const auto& smuggler = GetConvoyHooks().newSmugglerBattle) smuggler(self);
+    return;
+  }
+  const auto delayedWait = [this] {
+    m_nHarbourWait = kArrivalWait;
+    if (!(GetConvoyFlags() & CONVOY_FLAG_DELAY_5)) return;
+    m_nHarbourWait = kDelayedArrivalWait;
+    ClearConvoyFlags(CONVOY_FLAG_DELAY_5);
+  };
+  switch (Type()) {
+    case CONVOY_PLAYER:
+    case CONVOY_AI_TRADER:
+    case CONVOY_TRANSPORT:
+      delayedWait();
+      break;
+    case CONVOY_PIRATE:
+    case CONVOY_ISLAND_PIRATE:
+      m_nHarbourWait = 0;
+      DecideRaidTown(town, GetArmsAmount(KANONEN));
+      if (GetTargetMask() & kAttackTown) {
+        if (const auto& coast = GetConvoyHooks().newCoastBattle) coast(self);
+        if (self.Get() == this) SetTargetMask(GetTargetMask() & ~kAttackTown);
+      }
+      break;
+    case CONVOY_BUCCANEER:
+      if (!IsBuccaneerActive()) EndBuccaneer();
+      if (Type() == CONVOY_BUCCANEER) {
+        if (!ChooseBuccaneerAction() && !(town == GetOrderTown())) {
+          // Nothing it may do here: the town is not sought again, so the tour comes to an end.
+          ForgetBuccaneerTown(town);
+          AI_BuccaneerNextOrder();
+          return;
+        }
+        if (GetBuccaneerAction() != 1) {
+          m_nHarbourWait = kArrivalWait;
+          return;
+        }
+        m_nHarbourWait = 0;
+        if (const auto& coast = GetConvoyHooks().newCoastBattle) coast(self);
+        if (self.Get() == this) ClearTradeDestTown();
+        return;
+      }
+      // Back in military service: it arrives as a military convoy.
+      [[fallthrough]];
+    case CONVOY_MILITARY:
+      m_hTradeDestTown = CStadtHandle();
+      if (GetState() == SHIPSTATE_LANDUNG)
+        AI_MilitaryNextOrder();
+      else
+        m_nHarbourWait = 0;
+      break;
+    case CONVOY_TREASURE: {
+      if (place->GetNation() == GetNationByte()) {
+        delayedWait();
+        place->SetStateFlags(NTownFlags::kTreasureFleet);
+        break;
+      }
+      // A foreign town: on to the next town of the tour, or off the chart.
+      m_hTradeDestTown = NextNationTown(town, GetNationByte());
+      if (m_hTradeDestTown.Get())
+        StarteFahrtZu(m_hTradeDestTown);
+      else
+        SailTo(RandomMapEdgePos(GetPos()));
+      break;
+    }
+    case CONVOY_MISSION:
+      if (GetConvoyFlags() & CONVOY_FLAG_PIRATE) {
+        // It does not stay: back to sea off the town's harbour, instead of lying nowhere.
+        SetAtSea();
+        AddToMap();
+      } else {
+        m_nHarbourWait = kArrivalWait;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CKonvoi::EndCourseAtSea() {
+  const CConvoyHandle self = m_Self;
+  if (TimeStepMTask()) return;
+  switch (Type()) {
+    case CONVOY_PLAYER:
+      if (const auto& island = GetConvoyHooks().testIslandMainBattle) island(self);
+      break;
+    case CONVOY_AI_TRADER:
+      if (GetPresentOwner() != CHaendlerHandle())
+        AI_TraderSailOn();
+      else
+        CConvoyCreate::DeleteKonvoi(self);
+      break;
+    case CONVOY_PIRATE:
+    case CONVOY_ISLAND_PIRATE:
+      AI_PirateNextOrder();
+      break;
+    case CONVOY_MILITARY:
+      if ((GetConvoyFlags() & CONVOY_FLAG_LEAVE_MAP) && IsAtMapEdge())
+        CConvoyCreate::DeleteKonvoi(self);
+      else
+        AI_MilitaryNextOrder();
+      break;
+    case CONVOY_TRANSPORT:
+    case CONVOY_TREASURE:
+      if (!IsAtMapEdge()) {
+        m_nHarbourPhase = 3;
+        SailTo(RandomMapEdgePos(GetPos()));
+        break;
+      }
+      if (Type() == CONVOY_TRANSPORT) {
+        // Home with the colonial goods: tobacco, dyes, cocoa, sugar, cotton.
+        const auto count = [this](uint8_t goods) { return static_cast<uint16_t>(std::max<int16_t>(GetGoods(goods), 0)); };
+        const uint16_t delivered[5] = {count(TABAK), count(FARBEN), count(KAKAO), count(ZUCKER), count(BAUMWOLLE)};
+        if (IShipNations* nations = ShipNation(GetNationByte())) nations->AddTransportCounts(GetNationByte(), delivered);
+      }
+      CConvoyCreate::DeleteKonvoi(self);
+      break;
+    case CONVOY_MISSION:
+      if (!(GetConvoyFlags() & CONVOY_FLAG_LEAVE_MAP)) break;
+      if (IsAtMapEdge())
+        CConvoyCreate::DeleteKonvoi(self);
+      else
+        SailTo(RandomMapEdgePos(GetPos()));
+      break;
+    case CONVOY_BUCCANEER:
+    case CONVOY_TEMPORARY:
+      CConvoyCreate::DeleteKonvoi(self);
+      break;
+    default:
+      break;
+  }
+}
+
+void CKonvoi::TimeStepAnchored() {
+  if (GetShipCount() == 0) {
+    CConvoyCreate::DeleteKonvoi(m_Self);
+    return;
+  }
+  switch (Type()) {
+    case CONVOY_PLAYER:
+      if (HasActiveAutoTradeRoute()) m_nHarbourWait = StepAutoTradeRoute();
+      break;
+    case CONVOY_AI_TRADER:
+      m_nHarbourPhase = 3;
+      TimeStepHarbourTasks();
+      break;
+    case CONVOY_PIRATE:
+    case CONVOY_ISLAND_PIRATE:
+      SailToIsland(GetOwnerIsland());
+      break;
+    case CONVOY_MILITARY:
+      AI_MilitaryNextOrder();
+      break;
+    case CONVOY_TRANSPORT:
+      DelistFrom(m_hTradeDestTown);
+      m_hTradeDestTown = CStadtHandle();
+      m_nHarbourPhase = 3;
+      SailTo(RandomMapEdgePos(GetPos()));
+      break;
+    case CONVOY_TREASURE:
+      m_nHarbourPhase = 3;
+      SailTo(RandomMapEdgePos(GetPos()));
+      break;
+    case CONVOY_MISSION:
+      break;
+    case CONVOY_BUCCANEER:
+      if (m_nHarbourWait > 0)
+        --m_nHarbourWait;
+      else
+        TimeStepHarbourTasks();
+      break;
+    default:
+      CConvoyCreate::DeleteKonvoi(m_Self);
+      break;
+  }
+}
+
+void CKonvoi::TimeStepAtIsland() {
+  const CIslandHandle island = GetOwnerIsland();
+  IShipIslands* islands = GetShipSeams().islands;
+  const bool home = islands && islands->GetHarbour(island);
+  const bool ready = m_nHarbourPhase != 0 && GetCondition() >= 99;
+  if (home && !ready) {
+    m_nHarbourWait = kIslandWait;
+    return;
+  }
+  m_hTradeDestTown = PickTownOfWeakestEnemy(GetTargetMask());
+  if (GetCrew() * 10 < GetMaxCrew() * 9) AddSailors(10000);
+  if (GetLoad() > 0) {
+    int32_t unloaded = 0;
+    for (uint8_t g = 0; g < kMarketGoods; ++g) unloaded += RemoveGoods(g, 30000);
+    if (home) islands->AddStrength(island, unloaded);
+  }
+  CStadtHandle raid = m_hTradeDestTown;
+  SailTo(RandomSeaPosOnNationRoute(raid));
+  m_nHarbourPhase = 3;
+}
+
+// ---------------------------------------------------------------------------------------
+// Harbour work
+
+void CKonvoi::TimeStepHarbourTasks() {
+  CheckMTaskExpired();
+  if (m_nTaskKind != kTaskNone) {
+    if (!IsInsideMTaskArea() || !GetCourse()) TimeStepMTask();
+    return;
+  }
+  switch (Type()) {
+    case CONVOY_PLAYER:
+      if (!HasActiveAutoTradeRoute()) break;
+      m_nHarbourWait = StepAutoTradeRoute();
+      if (AutoTradeRouteWantsRepair()) AI_RepairIfNeeded();
+      break;
+    case CONVOY_AI_TRADER:
+      ComputerTraderHarbourStep();
+      break;
+    case CONVOY_MILITARY:
+      MilitaryHarbourStep();
+      break;
+    case CONVOY_TRANSPORT:
+      TransportHarbourStep();
+      break;
+    case CONVOY_TREASURE:
+      TreasureHarbourStep();
+      break;
+    case CONVOY_MISSION:
+      m_nHarbourWait = 255;
+      break;
+    case CONVOY_BUCCANEER:
+      BuccaneerHarbourStep();
+      break;
+    case CONVOY_PIRATE:
+    case CONVOY_ISLAND_PIRATE:
+      SailTo(RandomFreeSeaPosNear(GetPos()));
+      break;
+    default:
+      break;
+  }
+}
+
+template <class F>
+bool CKonvoi::SaleOnArrivalStep(F&& sell) {
+  if (m_nHarbourPhase == 0) {
+    m_nHarbourWait = 16;
+    m_nHarbourPhase = 1;
+    return true;
+  }
+  if (m_nHarbourPhase != 1) return false;
+  m_nHarbourPhase = 2;
+  sell();
+  if (!AI_RepairIfNeeded()) m_nHarbourWait = 128;
+  return true;
+}
+
+void CKonvoi::ComputerTraderHarbourStep() {
+  if (!GetTown()) throw CException(0, "CKonvoi::TimeStepHarbourTasks - Convoy is not in town");
+  if (SaleOnArrivalStep([this] { AI_SellAll(); })) return;
+  switch (m_nHarbourPhase) {
+    case 2:
+      // A crew in low spirits waits, and the planning goes on all the same.
+      if (m_Morale.Get() < CFixed16::FromInt(1)) m_nHarbourWait = 128;
+      if (AI_NeedsFleetRenewal()) {
+        AI_ArmFightingShips();
+        m_nHarbourPhase = 3;
+      } else if (AI_PlanTrade()) {
+        m_nHarbourPhase = 3;
+      } else {
+        m_nHarbourWait = 128;
+      }
+      return;
+    default:
+      break;
+  }
+  const CStadtHandle orderTown = m_pTradeOrder ? m_pTradeOrder->GetStoredTown() : CStadtHandle();
+  const CStadtHandle destination = IsSet(orderTown) ? orderTown : m_hTradeDestTown;
+  // A destination that is no town counts as a departure that failed.
+  if (destination.Get() && StarteFahrtZu(destination)) return;
+  // It stays: bound for the town it lies in, listed there alone.
+  const CStadtHandle here = GetTownHandle();
+  ClearConvoyFlags(kFlagRegistered);
+  DelistFrom(m_hTradeDestTown);
+  DelistFrom(orderTown);
+  if (m_pTradeOrder) m_pTradeOrder->Reset();
+  m_hTradeDestTown = here;
+  m_nHarbourPhase = 1;
+  EnlistWith(here);
+  ClearConvoyFlags(kFlagShipyardChosen);
+  AI_SellAll();
+  m_nHarbourWait = 128;
+  m_nHarbourPhase = 0;
+}
+
+void CKonvoi::MilitaryHarbourStep() {
+  switch (m_nHarbourPhase) {
+    case 0:
+      if (AI_RepairIfNeeded()) return;
+      m_nHarbourWait = 0;
+      m_nHarbourPhase = 1;
+      return;
+    case 1: {
+      for (uint8_t g = 0; g < CARDWAREN; ++g) RemoveGoods(g, 10000);
+      const int32_t cannons = GetArmsAmount(KANONEN), capacity = GetCannonCapacity();
+      if (cannons < capacity) AddArms(KANONEN, std::min(capacity - cannons, (GetCargoCapacity() - GetLoad()) / 3));
+      ChooseEscortShips();
+      m_nHarbourWait = 512;
+      m_nHarbourPhase = 2;
+      return;
+    }
+    case 2: {
+      const CStadt* town = GetTown();
+      if (town && town->HasFlags(NTownFlags::kSeat)) {
+        CConvoyCreate::ReformMilitaryConvoy(m_Self);
+        ClearConvoyFlags(kFlagReform);
+      } else if (!CConvoyCreate::IsMilitaryConvoyComplete(m_Self)) {
+        SetConvoyFlags(kFlagReform);
+      }
+      m_nHarbourWait = 256;
+      m_nHarbourPhase = 3;
+      return;
+    }
+    default:
+      m_Morale.Reset();
+      AI_ArmFightingShips();
+      AI_MilitaryNextOrder();
+      return;
+  }
+}
+
+void CKonvoi::TransportHarbourStep() {
+  if (SaleOnArrivalStep([this] {
+        Transport_SellAll();
+        AI_ArmFightingShips();
+      }))
+    return;
+  switch (m_nHarbourPhase) {
+    case 2:
+      m_nHarbourPhase = 3;
+      Transport_LoadCargo();
+      return;
+    default:
+      SailTo(RandomMapEdgePos(GetPos()));
+      return;
+  }
+}
+
+void CKonvoi::TreasureHarbourStep() {
+  const CStadtHandle here = GetTownHandle();
+  switch (m_nHarbourPhase) {
+    case 0:
+      m_nHarbourWait = 128;
+      m_nHarbourPhase = 1;
+      if (GetConvoyFlags() & kFlagCreatedAtSea) {
+        // Its first harbour: the world hears of the fleet.
+        ClearConvoyFlags(kFlagCreatedAtSea);
+        if (IShipNews* news = GetShipSeams().news) news->PublishTreasureFleet(here);
+        Announce(kMessageTreasureFleet, static_cast<int32_t>(here.GetValue()));
+      }
+      m_hTradeDestTown = NextNationTown(here, GetNationByte());
+      return;
+    case 1:
+      if (!AI_RepairIfNeeded()) m_nHarbourWait = 128;
+      m_nHarbourPhase = 2;
+      return;
+    case 2:
+      m_nHarbourWait = 256 + (NextRandom() & 127);
+      m_nHarbourPhase = 3;
+      AI_ArmFightingShips();
+      SetTreasureValue();
+      return;
+    default:
+      if (m_hTradeDestTown.Get())
+        StarteFahrtZu(m_hTradeDestTown);
+      else
+        SailTo(RandomMapEdgePos(GetPos()));
+      // The town it left no longer shows a fleet (whichever way it left).
+      UpdateTownTreasureFleetFlag(here);
+      return;
+  }
+}
+
+void CKonvoi::BuccaneerHarbourStep() {
+  const bool home = GetOrderTown().Get() && GetTownHandle() == GetOrderTown();
+  switch (m_nHarbourPhase) {
+    case 0:
+      if (!home) {
+        const bool target = IsSet(m_hTradeDestTown) && GetTownHandle() == m_hTradeDestTown;
+        if (target) m_nHarbourWait = 128;
+        m_nHarbourPhase = target ? 1 : 3;
+        return;
+      }
+      if (AI_RepairIfNeeded()) return;
+      m_nHarbourWait = 256;
+      m_nHarbourPhase = 1;
+      return;
+    case 1:
+      if (!home) {
+        ExecuteBuccaneerAction();
+        m_nHarbourWait = 10;
+        m_nHarbourPhase = 3;
+        return;
+      }
+      SellAll();
+      m_nHarbourWait = 256;
+      m_nHarbourPhase = 2;
+      return;
+    case 2:
+      AI_ArmFightingShips();
+      m_nHarbourWait = 256;
+      m_nHarbourPhase = 3;
+      return;
+    default:
+      AI_BuccaneerNextOrder();
+      m_Morale.Reset();
+      return;
+  }
+}
+
+void CKonvoi::AI_SellAll() {
+  if (const auto& sell = GetConvoyHooks().sellAll) sell(*this);
+}
+
+bool CKonvoi::AI_PlanTrade() {
+  const auto& plan = GetConvoyHooks().planTrade;
+  return plan && plan(*this);
+}
+
+bool CKonvoi::AI_NeedsFleetRenewal() {
+  const auto& renew = GetConvoyHooks().needsFleetRenewal;
+  return renew && renew(*this);
+}
+
+void CKonvoi::Transport_SellAll() {
+  CStadt* town = GetTown();
+  if (!town || !(GetTownHandle() == m_hTradeDestTown))
+    throw CException(0, "CKonvoi::Transport_SellAll - Transport is not in DestTradeTown");
+  for (uint8_t g = 0; g < kMarketGoods; ++g) {
+    const int32_t wanted = int32_t(town->GetStockLevel(g, 3)) - town->GetGoods().GetUnits(g);
+    const int32_t n = std::min<int32_t>(GetGoods(g), std::max(wanted, 0));
+    if (n > 0) SellGoods(g, n);
+  }
+  // Settlers go only to a town that holds fewer than the convoy brings.
+  if (town->GetGoods().GetUnits(SIEDLER) < GetGoods(SIEDLER)) SellGoods(SIEDLER, GetGoods(SIEDLER));
+  DelistFrom(m_hTradeDestTown);
+  m_hTradeDestTown = CStadtHandle();
+}
+
+void CKonvoi::Transport_LoadCargo() {
+  CStadt* town = GetTown();
+  if (!town) return;
+  const uint8_t nation = GetNationByte();
+  IShipNations* nations = ShipNation(nation);
+  const auto totals = [&](uint8_t g) { return nations ? nations->GetGoodsTotals(nation, g) : IShipNations::SGoodsTotals(); };
+  const auto spare = [&](uint8_t g) {
+    return std::max<int64_t>(0, int64_t{town->GetGoods().GetUnits(g)} - town->GetStockLevel(g, 0));
+  };
+
+  // The colonial goods the homeland wants, by the town's share of the people of the nation's
+  // seats and the time until the next transport.
+  constexpr uint8_t kColonial[4] = {KAFFEE, KAKAO, FARBEN, TABAK};
+  int64_t wanted[4] = {};
+  int64_t total = 0;
+  const uint32_t seatPopulation = nations ? nations->GetSeatPopulation(nation) : 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t g = kColonial[i];
+    if (spare(g) <= 0) continue;
+    int64_t w = totals(g).demand;
+    if (town->GetPopulation() > 0 && seatPopulation > 0) w = w * town->GetPopulation() / seatPopulation;
+    w = w * 11 * town->GetExportInterval() / 2560 / 19200;
+    wanted[i] = std::min(w, spare(g));
+    total += wanted[i];
+  }
+  const int64_t room = GetFreeCapacity();
+  for (int i = 0; i < 4; ++i) {
+    if (total > room && total > 0) wanted[i] = wanted[i] * std::max<int64_t>(room, 0) / total;
+    if (wanted[i] > 0) BuyGoods(kColonial[i], static_cast<int32_t>(wanted[i]));
+  }
+
+  // Then what the town can spare of the rest, from the highest goods down, when the
+  // nation's own stock would last 15 days of its demand.
+  for (int g = RUM; g >= 0 && GetFreeCapacity() > 0; --g) {
+    const uint8_t goods = static_cast<uint8_t>(g);
+    if (spare(goods) <= 0 || (town->GetGoodsMask() & (1u << goods))) continue;
+    const IShipNations::SGoodsTotals t = totals(goods);
+    if (uint64_t{t.stock} < uint64_t{t.demand} * 15) continue;
+    BuyGoods(goods, static_cast<int32_t>(std::min<int64_t>(spare(goods), GetFreeCapacity())));
+  }
+
+  // Settlers come free when the town holds three times what the convoy carries.
+  const int32_t settlers = GetGoods(SIEDLER);
+  if (settlers > 0 && town->GetGoods().GetUnits(SIEDLER) >= 3 * settlers) {
+    town->AlterGoods(SIEDLER, -settlers);
+    town->UpdateSettlerFlags();
+    AddGoods(SIEDLER, settlers);
+  }
+}
+
+bool CKonvoi::HullBelow(int32_t mark) const {
+  bool below = false;
+  ForEachShip([&](const CSchiff& ship) {
+    below = below || int64_t{ship.GetHull()} < int64_t{mark} * (ship.GetMaxHull() / 256);
+  });
+  return below;
+}
+
+bool CKonvoi::AI_RepairIfNeeded() {
+  const int32_t most = GetMaxCrew();
+  int32_t crew = 0, mark = 217;
+  switch (Type()) {
+    case CONVOY_PLAYER:
+    case CONVOY_MISSION:
+      break;
+    case CONVOY_AI_TRADER:
+      // A crew of fewer than three leaves nothing to draw a share of.
+      crew = most >= 3 ? static_cast<int32_t>(NextRandom() % uint32_t(most / 3)) : 0;
+      break;
+    case CONVOY_MILITARY:
+    case CONVOY_BUCCANEER:
+      crew = most;
+      break;
+    case CONVOY_TRANSPORT:
+      crew = most * static_cast<int32_t>(NextRandom() % 35 + 66) / 100;
+      mark = 230;
+      break;
+    case CONVOY_TREASURE:
+      crew = most;
+      mark = 256;
+      break;
+    default:
+      return false;
+  }
+  if (GetCrew() < crew) HireSailors(crew - GetCrew());
+  if (!HullBelow(mark)) return false;
+  CStadt* town = GetTown();
+  if (!town) return false;
+  const SRepairQuote quote = town->QuoteConvoyRepair(m_Self);
+  if (!quote.possible) {
+    if (HasActiveAutoTradeRoute() && quote.price > 0) SwitchOffAutoTradeRoute(kRouteRepairImpossible);
+    return false;
+  }
+  if (const CHaendlerHandle owner = GetPresentOwner(); owner != CHaendlerHandle()) {
+    ShipTraders()->Book(owner, -quote.price, kCategoryShipCosts);
+    if (HasActiveAutoTradeRoute()) NoteAutoTradeRepairCost(quote.price);
+  }
+  m_nHarbourWait = quote.ticks;
+  StartRepair();
+  return true;
+}
+
+bool CKonvoi::NeedsRepair() const {
+  switch (Type()) {
+    case CONVOY_PLAYER:
+      return HullBelow(HasActiveAutoTradeRoute() ? 26 : 217);
+    case CONVOY_AI_TRADER:
+      return HullBelow(26);
+    case CONVOY_MILITARY:
+    case CONVOY_MISSION:
+    case CONVOY_BUCCANEER:
+      return HullBelow(217);
+    case CONVOY_TRANSPORT:
+      return HullBelow(230);
+    case CONVOY_TREASURE:
+      return HullBelow(256);
+    default:
+      return false;
+  }
+}
+
+void CKonvoi::ArmBattleShips(int32_t shotPerGun) {
+  RemoveSailors(GetCrew());
+  for (uint8_t k = 0; k < CARDWEAPAMMO; ++k) RemoveArms(k, GetArmsAmount(k));
+  ChooseEscortShips();
+  const int32_t guns = SumCannonCapacity(kBattleShips), crew = SumCrewCapacity(kBattleShips);
+  AddSailors(crew);
+  AddArms(KANONEN, guns);
+  AddArms(ENTERMESSER, crew);
+  for (uint8_t shot : {MASSIVKUGELN, STREUKUGELN, KETTENKUGELN}) AddArms(shot, shotPerGun * guns);
+  UpdateComposition();
+}
+
+void CKonvoi::AI_ArmFightingShips() {
+  switch (Type()) {
+    case CONVOY_AI_TRADER:
+      ArmBattleShips(10);
+      break;
+    case CONVOY_TRANSPORT:
+      ChooseEscortShips();
+      ArmBattleShips(20);
+      break;
+    case CONVOY_MILITARY:
+    case CONVOY_TREASURE:
+    case CONVOY_BUCCANEER:
+      ChooseEscortShips();
+      FullyEquip();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Encounters at sea
+
+template <class F>
+bool CKonvoi::ForEachConvoyNear(F&& f) {
+  const int32_t x = GetPos().x;
+  for (CMapObject* o = GetPrev(); o && o->GetPos().x >= x - 100; o = o->GetPrev())
+    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+  for (CMapObject* o = GetNext(); o && o->GetPos().x <= x + 100; o = o->GetNext())
+    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+  return false;
+}
+
+void CKonvoi::StartChooseBattle() {
+  const CConvoyHandle target = m_hAttackTarget;
+  m_hAttackTarget = CConvoyHandle();
+  if (const auto& battle = GetConvoyHooks().newChooseBattle) battle(m_Self, target, CBattleHandle());
+}
+
+void CKonvoi::InterceptTarget(const CKonvoi& target) {
+  SetCourseIntercept(target);
+  if (GetVelocityX() == 0 && GetVelocityY() == 0) MoveStep();
+}
+
+bool CKonvoi::PursueTarget() {
+  const CKonvoi* target = m_hAttackTarget.Get();
+  if (!target) return false;
+  const int32_t d = DistanceSqTo(m_hAttackTarget);
+  if (d > kAttackRangeSq || !target->IsOnChart()) {
+    ClearCourse();
+    m_hAttackTarget = CConvoyHandle();
+    return false;
+  }
+  if (d <= kBattleRangeSq) {
+    StartChooseBattle();
+    return true;
+  }
+  if (OnceADay() || (GetConvoyFlags() & kFlagHunted)) {
+    m_hAttackTarget = CConvoyHandle();
+    return false;
+  }
+  if (GetCourse() && !EveryEighthTick()) return true;
+  InterceptTarget(*target);
+  return true;
+}
+
+void CKonvoi::PursuePlayerTarget() {
+  const CKonvoi* target = m_hAttackTarget.Get();
+  if (!target) return;
+  if (target->GetSeen() == 0 || !target->IsOnChart()) {
+    ClearCourse();
+    m_hAttackTarget = CConvoyHandle();
+    return;
+  }
+  if (DistanceSqTo(m_hAttackTarget) <= kBattleRangeSq) {
+    StartChooseBattle();
+    return;
+  }
+  if (GetCourse()) {
+    const CNavData* nav = GetNavData();
+    if (!nav || !nav->IsSea(GetPos()) || !nav->IsSea(target->GetPos())) return;
+  }
+  InterceptTarget(*target);
+}
+
+bool CKonvoi::ScanForTargets() {
+  const CMapPos own = GetPos();
+  return ForEachConvoyNear([&](CKonvoi& other) {
+    return own.DistanceSq(other.GetPos()) < kScanRangeSq && AI_ConsiderTarget(other.m_Self);
+  });
+}
+
+bool CKonvoi::PatrolSearch(uint8_t minRank) {
+  const CMapPos own = GetPos();
+  const uint32_t now = Now();
+  const int64_t ownSpeed = GetSpeed();
+  const int32_t ownCannons = GetArmsAmount(KANONEN);
+  const CHaendlerHandle player = PresentPlayerHandle();
+  int32_t best = kScanRangeSq + 1;
+  bool found = false;
+  ForEachConvoyNear([&](CKonvoi& c) {
+    if (c.m_nNotBefore >= now) return false;
+    if (c.Type() == CONVOY_MISSION && !(c.GetConvoyFlags() & CONVOY_FLAG_PIRATE)) return false;
+    const uint8_t nation = c.GetNationByte();
+    if (nation >= 16 || !(GetTargetMask() & (1u << nation))) return false;
+    const int32_t d = own.DistanceSq(c.GetPos());
+    if (d >= best || int32_t{c.GetBattleCannons()} * 4 > ownCannons * 5) return false;
+    if (c.m_nPatrolValue <= kPatrolValueMark) return false;
+    if (c.GetSpeed() > ownSpeed && !IsApproaching(c)) return false;
+    if (!(NextRandom() & 1)) return false;
+    const CHaendlerHandle owner = c.GetPresentOwner();
+    if (const CHaendler* trader = owner.Get()) {
+      const int32_t rank = owner == player ? trader->GetRank() : kComputerTraderRank;
+      if (rank < minRank) return false;
+    }
+    if (nation == SPIELER_NATION && Type() == CONVOY_MILITARY) {
+      const CHaendler* trader = owner.Get();
+      if (!trader) return false;
+      const int32_t reputation = trader->GetReputation(GetNationByte());
+      if (reputation >= 2 || (reputation == 1 && d > (kScanRangeSq - 1) / 2)) return false;
+    }
+    best = d;
+    m_hAttackTarget = c.m_Self;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+void CKonvoi::AI_PirateNextOrder() {
+  IShipIslands* islands = GetShipSeams().islands;
+  const CIslandHandle island = GetOwnerIsland();
+  if (!islands || !islands->GetHarbour(island)) {
+    const CIslandHandle nearest = islands ? islands->FindNearest(GetPos()) : CIslandHandle();
+    // No island anywhere: it keeps its place until one exists.
+    if (!islands || !islands->GetHarbour(nearest)) return;
+    SetPirateIsland(nearest);
+    SailToIsland(nearest);
+    m_nHarbourPhase = 0;
+    SetTargetMask(0);
+    return;
+  }
+  if (GetPos() == islands->GetPosition(island) && m_nHarbourPhase != 3) {
+    SetConvoyFlags(kFlagEntered);
+    if (GetSeen() != 0) islands->TryDiscover(island);
+    TakeOffChart();
+    EnterIsland(island);
+    m_nHarbourPhase = 0;
+    m_nHarbourWait = 0;
+    return;
+  }
+  const bool ready = GetCondition() >= 90 && GetBattleCannonCapacity() > 0 &&
+                     GetBattleCannons() * 10 >= GetBattleCannonCapacity() * 9 &&
+                     GetCrew() * 10 >= GetBattleCrewCapacity() * 8 && GetLoad() * 100 <= GetCargoCapacity() * 95;
+  if (!ready) {
+    SailToIsland(island);
+    SetTargetMask(0);
+    return;
+  }
+  const uint32_t ships = islands->CountShips(island);
+  const CStadt* raid = m_hTradeDestTown.Get();
+  if (!raid || (GetPos().DistanceSq(raid->GetPos()) < 3600 && ships <= kIslandRaidShips)) {
+    SetTargetMaskFromIsland(island);
+    m_hTradeDestTown = PickTownOfWeakestEnemy(GetTargetMask());
+    raid = m_hTradeDestTown.Get();
+  }
+  if (!raid) {
+    SailToIsland(island);
+    m_nHarbourPhase = 3;
+    return;
+  }
+  CStadtHandle route = m_hTradeDestTown;
+  const CMapPos lurk = RandomSeaPosOnNationRoute(route);
+  if (GetPos().DistanceSq(lurk) > 400) {
+    SailTo(lurk);
+  } else if (ships > kIslandRaidShips) {
+    StarteFahrtZu(m_hTradeDestTown);
+  } else {
+    // Only the first 32 free hiding places can be drawn; none free: somewhere off the town.
+    const uint32_t seed = NextRandom() & 31;
+    CMapPos hide;
+    const auto& pick = GetConvoyHooks().pickHidingPlace;
+    if (!pick || !pick(seed, hide)) hide = RandomFreeSeaPosNear(raid->GetPos());
+    SailTo(hide);
+  }
+  m_nHarbourPhase = 3;
+}
+
+// ---------------------------------------------------------------------------------------
+// Buccaneers
+
+void CKonvoi::SetBuccaneerAction(uint8_t action) {
+  m_nSpecialValue = (m_nSpecialValue & ~0xFF00u) | (uint32_t{action} << 8);
+}
+
+bool CKonvoi::HireAsBuccaneer(uint8_t nation, uint8_t hired) {
+  const CHaendler* player = PresentPlayerHandle().Get();
+  const uint8_t own = GetNationByte();
+  if (Type() != CONVOY_MILITARY || nation > SPANIEN || nation == own || !player || player->GetRank() <= 1 ||
+      GetState() == SHIPSTATE_BATTLE || GetBattle().GetIndex() != NHandle::kNoIndex)
+    return false;
+  SetType(CONVOY_BUCCANEER, own);
+  m_nSpecialValue = (m_nSpecialValue & 0xFF000000u) | (uint32_t{nation} << 16) | hired;
+  if (!(GetConvoyFlags() & kFlagReturnedToService))
+    if (IShipCaptains* captains = GetShipSeams().captains; captains && captains->Exists(GetCaptainHandle()))
+      captains->TakeBuccaneerName(GetCaptainHandle(), own);
+  EnsureOrderTown(own);
+  if (GetState() == SHIPSTATE_ONSEA) {
+    m_hAttackTarget = CConvoyHandle();
+    ClearTradeDestTown();
+    AI_BuccaneerNextOrder();
+  }
+  return true;
+}
+
+bool CKonvoi::IsBuccaneerActive() const {
+  if (Type() != CONVOY_BUCCANEER || GetBuccaneerHired() == 0 || GetShipCount() <= 1) return false;
+  IShipNations* nations = ShipNation(GetNationByte());
+  return nations && nations->IsAtWar(GetNationByte(), GetHuntedNation());
+}
+
+void CKonvoi::EndBuccaneer() {
+  if (Type() != CONVOY_BUCCANEER) return;
+  ClearConvoyFlags(kFlagBuccaneerFresh);
+  SetConvoyFlags(kFlagReturnedToService);
+  SetType(CONVOY_MILITARY, GetNationByte());
+  m_nBuccaneerTowns = ~uint64_t{0};
+  m_hBuccaneerTown = CStadtHandle();
+}
+
+void CKonvoi::AI_BuccaneerNextOrder() {
+  const uint8_t own = GetNationByte();
+  if (m_hTradeDestTown.Get() && !(m_hTradeDestTown == GetTownHandle())) {
+    StarteFahrtZu(m_hTradeDestTown);
+    return;
+  }
+  if (!GetOrderTown().Get() || !(GetTownHandle() == GetOrderTown())) {
+    ClearTradeDestTown();
+    EnsureOrderTown(own);
+    if (GetOrderTown().Get()) StarteFahrtZu(GetOrderTown());
+    return;
+  }
+  // At home: every town of the hunted nation (or a colony of more than 1,000) not visited
+  // yet; a town where the player holds the building licence counts twice.
+  const uint8_t hunted = GetHuntedNation();
+  const IShipTowns* shipTowns = GetShipSeams().towns;
+  std::vector<CStadtHandle> candidates;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    const CStadt* town = handle.Get();
+    // The mask has a bit for the first 64 slots only: a town beyond them is never a target.
+    if (!town || handle.GetIndex() >= 64 || !((m_nBuccaneerTowns >> handle.GetIndex()) & 1)) return;
+    if (town->GetNation() != hunted && !(town->HasState(NTownState::kFounded) && town->GetPopulation() > 1000)) return;
+    candidates.push_back(handle);
+    if (shipTowns && shipTowns->PlayerHoldsLicence(handle)) candidates.push_back(handle);
+  });
+  if (candidates.empty()) {
+    ClearTradeDestTown();
+    EndBuccaneer();
+    return;
+  }
+  m_hTradeDestTown = PickRandomTown(candidates);
+  StarteFahrtZu(m_hTradeDestTown);
+}
+
+bool CKonvoi::ChooseBuccaneerAction() {
+  SetBuccaneerAction(0);
+  CStadt* town = GetTown();
+  if (!town || !(GetTownHandle() == m_hTradeDestTown) || town->GetNation() != GetHuntedNation()) return false;
+  const CHaendlerHandle playerHandle = PresentPlayerHandle();
+  const CHaendler* player = playerHandle.Get();
+  const int32_t rank = player ? player->GetRank() : 0;
+  int32_t officeUnits = 0;
+  if (const ITownOffice* office = town->FindKontor(playerHandle))
+    for (uint8_t g = 0; g < kMarketGoods; ++g) officeUnits += office->GetUnits(g);
+  DecideTownAttack(GetTownHandle(), GetArmsAmount(KANONEN), GetCrew(), GetNationByte());
+  uint8_t allowed[11];
+  uint32_t count = 0;
+  const auto allow = [&](uint8_t action, bool yes) {
+    if (yes) allowed[count++] = action;
+  };
+  allow(1, (GetTargetMask() & kAttackTown) && rank > 1);
+  allow(2, player && officeUnits > 50 && rank > 5);
+  allow(3, rank > 2);
+  allow(4, rank > 3);
+  allow(5, rank > 1);
+  allow(6, town->GetWealthLevel() > 3 && !town->HasState(NTownState::kPlague) && rank > 6 &&
+               !town->HasState(NTownState::kPlagueProtection));
+  allow(7, !town->HasState(NTownState::kStayAway) && rank > 3);
+  allow(8, !town->HasState(NTownState::kStrike) && rank > 7);
+  allow(9, !town->HasState(NTownState::kRats) && rank > 2);
+  allow(10, rank > 4);
+  allow(11, !town->HasState(NTownState::kProductionStop) && rank > 8);
+  // Nothing allowed (a player of a low rank, or none): nothing is chosen, nothing is drawn.
+  if (count == 0) return false;
+  const uint8_t action = allowed[NextRandom() % count];
+  SetBuccaneerAction(action);
+  if (action == 4 || action == 5 || action == 8) AdmitMilitary();
+  return true;
+}
+
+void CKonvoi::ExecuteBuccaneerAction() {
+  CStadt* town = GetTown();
+  const CStadtHandle here = GetTownHandle();
+  const uint8_t own = GetNationByte(), hunted = GetHuntedNation(), action = GetBuccaneerAction();
+  IShipNations* nations = ShipNation(own);
+  const bool atWar = nations && nations->IsAtWar(own, hunted);
+  if (town && here == m_hTradeDestTown && town->GetNation() == hunted && atWar && action >= 2 && action <= 11) {
+    int32_t settlers = 0;
+    switch (action) {
+      case 2:
+        town->DestroyPlayerStock();
+        break;
+      case 3:
+        town->DestroyStock();
+        break;
+      case 4: {
+        const int32_t before = GetGoods(SIEDLER);
+        town->ConvoyTakesSettlers(m_Self);
+        settlers = GetGoods(SIEDLER) - before;
+        break;
+      }
+      case 5:
+        town->ConvoyTakesGoods(m_Self);
+        break;
+      case 6:
+        town->SetPlague(false);
+        break;
+      case 7:
+        town->SetStayAway();
+        TownNews().CreateTownStateEvent(here, CStadtZustand::kConditionTicks, CStadtZustand::kEndStayAway);
+        break;
+      case 8:
+        town->SetStrike(CStadtZustand::kShortConditionTicks);
+        break;
+      case 9:
+        town->SetRats(false);
+        break;
+      case 10:
+        town->FoodPoisoning();
+        break;
+      default:
+        town->SetProductionStop();
+        break;
+    }
+    Announce(kMessageBuccaneerStrike, static_cast<int32_t>(here.GetValue()), CaptainNameByte());
+    if (IShipNews* news = GetShipSeams().news)
+      news->PublishBuccaneerDeed({here, m_Self, action, false, true, static_cast<uint32_t>(settlers)});
+    town->SetLastSabotage(action);
+    nations->SetLastBuccaneerAction(own, hunted, Now());
+    m_hBuccaneerTown = here;
+  }
+  ClearTradeDestTown();
+  ForgetBuccaneerTown(here);
+}
+
+void CKonvoi::ForgetBuccaneerTown(CStadtHandle town) {
+  if (town.GetIndex() < 64) m_nBuccaneerTowns &= ~(uint64_t{1} << town.GetIndex());
 }
 
 // ---------------------------------------------------------------------------------------

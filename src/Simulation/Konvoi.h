@@ -58,6 +58,30 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   static constexpr uint32_t kAfterBattlePause = 512;
   // A viceroy keeps a lent convoy 15 days.
   static constexpr uint32_t kViceroyLoanTicks = 3840;
+  // A pursuit closer than this (squared) starts a battle.
+  static constexpr int32_t kBattleRangeSq = 64;
+  // Others closer than this (squared) are looked at as prey or danger.
+  static constexpr int32_t kScanRangeSq = 10000;
+  // Message kinds the convoys post.
+  enum : int32_t { kMessageRepaired = 12, kMessageTreasureFleet = 26, kMessageBuccaneerStrike = 43, kMessageSneak = 49 };
+  // The account category of repairs, and the reason an automatic route stops for a repair
+  // it cannot have.
+  static constexpr uint8_t kCategoryShipCosts = 4;
+  static constexpr uint8_t kRouteRepairImpossible = 4;
+  // The patrol search takes only convoys whose patrol value lies above this, and counts a
+  // computer trader as of this rank.
+  static constexpr uint32_t kPatrolValueMark = 3000;
+  static constexpr int32_t kComputerTraderRank = 9;
+  // Harbour waits: after arriving, after arriving with CONVOY_FLAG_DELAY_5, a pirate at its
+  // island that is not ready to sail.
+  static constexpr uint32_t kArrivalWait = 64;
+  static constexpr uint32_t kDelayedArrivalWait = 1344;
+  static constexpr uint32_t kIslandWait = 3584;
+  // A pirates' island with more ships than this sends its pirates against towns.
+  static constexpr uint32_t kIslandRaidShips = 35;
+  // The exit transports and treasure fleets make for: the top right corner of the chart.
+  static constexpr int16_t kExitX = 4862;
+  static constexpr int16_t kExitY = 2;
 
   // The convoy code's own bits of the flag word (beside the script constants).
   enum : uint32_t {
@@ -202,6 +226,49 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   void AI_MilitaryNextOrder();
   void ChooseEscortShips();
 
+  // The per-tick step (the world tick calls it for every convoy; it may delete the convoy)
+  // and its parts by state. Storms reach the convoy through OnStorm.
+  void TimeStep();
+  void TimeStepAtSea();
+  void OnCourseEnd();
+  void TimeStepAnchored();
+  void TimeStepAtIsland();
+
+  // Harbour work, one step each time the harbour wait has run out.
+  void TimeStepHarbourTasks();
+  // The computer trader's decisions (hooks of computer trading; idle until it comes).
+  void AI_SellAll();
+  bool AI_PlanTrade();
+  bool AI_NeedsFleetRenewal();
+  // Throws CException when the transport does not lie in its destination trade town.
+  void Transport_SellAll();
+  void Transport_LoadCargo();
+  // Hires the crew its type wants and starts a repair when a hull is below its type's mark;
+  // true when a repair started.
+  bool AI_RepairIfNeeded();
+  bool NeedsRepair() const;
+  void AI_ArmFightingShips();
+
+  // Encounters at sea.
+  bool PursueTarget();
+  void PursuePlayerTarget();
+  // True when a convoy near by was taken as target or fled from.
+  bool ScanForTargets();
+  // The patrol-course event's search; true when a target was taken.
+  bool PatrolSearch(uint8_t minRank);
+  void AI_PirateNextOrder();
+
+  // Buccaneers: military convoys turned against a nation.
+  bool HireAsBuccaneer(uint8_t nation, uint8_t hired);
+  bool IsBuccaneerActive() const;
+  void EndBuccaneer();
+  void AI_BuccaneerNextOrder();
+  bool ChooseBuccaneerAction();
+  void ExecuteBuccaneerAction();
+  uint8_t GetBuccaneerHired() const { return static_cast<uint8_t>(m_nSpecialValue); }
+  uint8_t GetBuccaneerAction() const { return static_cast<uint8_t>(m_nSpecialValue >> 8); }
+  uint8_t GetHuntedNation() const { return static_cast<uint8_t>(m_nSpecialValue >> 16); }
+
   // Mission tasks of the scripts.
   void SetMTaskAttack(CConvoyHandle convoy);
   void SetMTaskCircle(CMapPos centre, int16_t radius, CConvoyHandle convoy, uint8_t nation, uint32_t end);
@@ -264,6 +331,46 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   void DelistFrom(CStadtHandle town);
   // Hands the share of a ship (cannons apart) from this convoy to another convoy.
   void MoveShare(CKonvoi& target, const int32_t (&share)[kShareCounts], bool withCannons);
+  // A computer trader without a course sails for its trade-order town, its destination, or
+  // home.
+  void AI_TraderSailOn();
+  // The arrival in a town at the end of a course; the course's end away from towns.
+  void ArriveInTown(CStadtHandle town);
+  void EndCourseAtSea();
+  // Harbour work by type. Computer traders and transports begin with a short wait, then
+  // their sale and a repair or a longer wait (false once past those two phases).
+  template <class F>
+  bool SaleOnArrivalStep(F&& sell);
+  void ComputerTraderHarbourStep();
+  void MilitaryHarbourStep();
+  void TransportHarbourStep();
+  void TreasureHarbourStep();
+  void BuccaneerHarbourStep();
+  // Computer traders and transports: all crew and arms taken off, then the battle ships
+  // fully crewed and armed with `shotPerGun` of each shot kind per gun.
+  void ArmBattleShips(int32_t shotPerGun);
+  void SetBuccaneerAction(uint8_t action);
+  // Clears the town's bit of the buccaneer town mask (a town beyond its 64 bits has none).
+  void ForgetBuccaneerTown(CStadtHandle town);
+  // Plans the course toward the moving target and starts on it at once when standing.
+  void InterceptTarget(const CKonvoi& target);
+  // The pursuit closed in: the target is dropped and the choice battle starts.
+  void StartChooseBattle();
+  // One tick of a repair in a town or at an island; true when it ended in this tick.
+  bool StepHarbourRepair();
+  // Whether a ship's hull is below `mark` 256ths of its maximum.
+  bool HullBelow(int32_t mark) const;
+  // The periodic checks, spread over the ticks by the convoy's handle.
+  bool EveryEighthTick() const;
+  bool OnceADay() const;
+  void TrainCaptainAtSea();
+  // The buccaneer name of the captain (the surname byte of its record), 255 without one.
+  int32_t CaptainNameByte() const;
+
+  // Calls f for each convoy of the map list within 100 map units in x, first toward smaller
+  // x, then toward larger x; f returning true ends the walk.
+  template <class F>
+  bool ForEachConvoyNear(F&& f);
 
   CMorale m_Morale;
   CConvoyHandle m_Self;

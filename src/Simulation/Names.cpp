@@ -264,11 +264,8 @@ std::u16string CNames::GetConvoyName(CConvoyHandle convoy) const {
       return CaptainFullName(c.captain, "ID_FORMAT_KONVOI_NAME");
     case 3:
     case 7: {
-      SIslandNames island;
-      if (!seams.islands || !seams.islands->GetIsland(c.island, island)) return Lookup("ID_UNKNOWN_PIRATE");
-      if (!(island.flags & 0x10)) return GetText(kPirateName, island.name);
-      return NPlexa::g_pStringMgr->Format("ID_FORMAT_KONVOI_NAME",
-                                          {GetText(kFirstName, island.first), GetText(kSurname, island.name)});
+      std::u16string island = GetIslandName(c.island);
+      return island.empty() ? Lookup("ID_UNKNOWN_PIRATE") : island;
     }
     case 4: return Lookup("ID_CONVOY_MILITARY");
     case 5: return Lookup("ID_CONVOY_TRANSPORT");
@@ -280,6 +277,15 @@ std::u16string CNames::GetConvoyName(CConvoyHandle convoy) const {
     }
     default: return {};
   }
+}
+
+std::u16string CNames::GetIslandName(CIslandHandle island) const {
+  SIslandNames names;
+  const INameIslands* islands = GetNameSeams().islands;
+  if (!islands || !islands->GetIsland(island, names)) return {};
+  if (!(names.flags & 0x10)) return GetText(kPirateName, names.name);
+  return NPlexa::g_pStringMgr->Format("ID_FORMAT_KONVOI_NAME",
+                                      {GetText(kFirstName, names.first), GetText(kSurname, names.name)});
 }
 
 std::u16string CNames::GetMapPositionText(int32_t area, bool withoutTown) const {

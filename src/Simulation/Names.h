@@ -77,6 +77,9 @@ class CNames : public ISavePart {
   std::u16string GetTownName(CStadtHandle town) const;
   void SetCustomTownName(CStadtHandle town, std::u16string_view text);
   std::u16string GetConvoyName(CConvoyHandle convoy) const;
+  // A pirates' island by its pirate leader (or the captain it flies the name of); empty for a
+  // handle that names no island.
+  std::u16string GetIslandName(CIslandHandle island) const;
 
   // Texts of the sea chart's 48 regions (with their town, or "X"), their second forms and its
   // 12 compass regions; empty outside the range.

@@ -40,7 +40,6 @@ SStandIn g_StandIns[] = {
     // No treasure position used, treasure number 0.
     {&SSaveParts::treasureState, {"\0\0\0\0\0\0"sv, 104}},
     {&SSaveParts::pirateNames, {"\0\0\0\0"sv, 105}},
-    {&SSaveParts::letters, {EMPTY_HANDLER ""sv, 106}},
     // Two sets of no positions, each with its end byte.
     {&SSaveParts::seaMarkerPositions, {"\0\0#\0\0#"sv, 107}},
     // No configuration path, the empty table of the scripts' globals, no missions.

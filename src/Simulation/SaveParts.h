@@ -26,7 +26,7 @@ struct SSaveParts {
   ISavePart* treasureState = nullptr;  // the sea markers' treasure positions
   // In the save image after the world.
   ISavePart* pirateNames = nullptr;         // the pirate names already given
-  ISavePart* letters = nullptr;             // the letter and chronicle handler
+  ISavePart* letters = nullptr;             // the letter handler (always there: Simulation/Events)
   ISavePart* seaMarkerPositions = nullptr;  // the position sets of kinds 0 and 1
   ISavePart* missions = nullptr;            // the mission handler's state
   ISavePart* names = nullptr;               // the name tables (always there: Simulation/Names)

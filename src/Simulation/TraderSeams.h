@@ -76,9 +76,9 @@ class ITraderNews {
   // type has none. The letter joins the trader's letter list.
   virtual void SendLetter(uint8_t type, CHaendlerHandle trader, CStadtHandle town, int32_t number) = 0;
   virtual void DeleteLetter(CLetterHandle letter) = 0;
-  // Deletes from the list (and from the letters) every letter of category 1 delivered more
-  // than 90 days (23,040 ticks) before `now`.
-  virtual void DeleteOldLetters(THandleList<CLetterHandle>& letters, uint32_t now) = 0;
+  // The trader's daily clean-up of its mailbox (its letter list): every ordinary letter
+  // delivered more than 90 days (23,040 ticks) ago leaves it and the game.
+  virtual void PruneMailbox(CHaendlerHandle trader) = 0;
   // The scheduled loans, in the event system's order.
   virtual void GetLoans(std::vector<STraderLoan>& out) const = 0;
   // The event (class 6) that carries out a computer trader's planned building in an office.

@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Simulation/Events/EventPlayerPirates.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Nation.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/WorldServices.h"
 
@@ -67,6 +73,23 @@ void CWelt::NewWorld() {
   Reset();
   if (IWorldNations* nations = GetWorldServices().nations)
     for (uint8_t i = 0; i < kNationCount; ++i) m_apNations[i] = nations->CreateNation(i);
+}
+
+void CWelt::SetNationRelation(uint8_t a, uint8_t b, uint8_t relation) {
+  CNation* first = GetNation(a);
+  CNation* second = GetNation(b);
+  if (a == b || !first || !second) return;
+  const uint8_t old = first->GetRelation(b);
+  first->SetRelationByte(b, relation);
+  second->SetRelationByte(a, relation);
+  const bool war = first->GetRelation(b) == CNation::kWar;
+  if (old != first->GetRelation(b)) {
+    GetLetterHandler().CreateAndGet(SNationRelationsRecord{{NLetterType::kChronicleNationRelations}, a, b});
+    GetMessageSystem().AddMessage(war ? MessageSystem::kWarBegin : MessageSystem::kWarEnd, -1, a, b);
+    if (CHaendler* player = GetPlayerHandle().Get(); !war && player) player->CheckLettersOfMarque();
+  }
+  for (CNation* nation : {first, second})
+    if (!nation->IsAtWarWithAny()) nation->SetTownsLost(0);
 }
 
 SDate CWelt::CalcDate(uint32_t ticks) {
@@ -241,7 +264,11 @@ void CWelt::SetLevel(uint8_t level) {
   if (!services.game) return;
   const uint8_t old = services.game->GetLevel();
   if (level == old) return;
-  if (IWorldTowns* towns = services.towns)
+  IWorldTowns* towns = services.towns;
+  // Each counter is emptied under the old level, and raised to its share of the new limit
+  // with the new level in force: the counters are capped by the limit of the level in force.
+  std::vector<std::pair<CStadtHandle, CFixed16>> shares;
+  if (towns)
     m_Towns.WalkTakingNextAfter([&](CStadtHandle town) {
       const CFixed16 counter = towns->GetTradeCounter(town);
       const CFixed16 oldLimit = towns->GetTradeCounterLimit(town, old);
@@ -250,9 +277,10 @@ void CWelt::SetLevel(uint8_t level) {
                                  : CFixed16::FromRaw(static_cast<int32_t>(
                                        (int64_t{counter.GetRaw()} * CFixed16::kOne) / oldLimit.GetRaw()));
       towns->AlterTradeCounter(town, CFixed16() - counter);
-      towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
+      shares.emplace_back(town, share);
     });
   services.game->SetLevel(level);
+  for (const auto& [town, share] : shares) towns->AlterTradeCounter(town, share * towns->GetTradeCounterLimit(town, level));
 }
 
 void CWelt::Save(MemStream& stream) {

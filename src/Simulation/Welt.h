@@ -45,12 +45,18 @@ class CWelt {
   void Reset();
   // Reset, then the four nations 0 to 3.
   void NewWorld();
+  // Deletes the four nations (also when the subsystem that makes them goes away).
+  void DeleteNations();
 
   CRandom& GetRandom() { return m_Random; }
   // The mission-event filters on the world itself.
   CEventSource& GetEventSource() { return m_EventSource; }
   // Nation 0..3; null for another index, and between a reset and the nations' creation.
   CNation* GetNation(uint32_t index) const { return index < kNationCount ? m_apNations[index] : nullptr; }
+  // Sets the relation byte between two different nations on both sides. A change of the
+  // relation is told (chronicle and message), a peace checks the player's letters of marque,
+  // and a nation left at war with nobody forgets the towns it lost.
+  void SetNationRelation(uint8_t a, uint8_t b, uint8_t relation);
 
   // The clock: ticks since day 0 of year 0; 256 ticks a day, 365 days a year.
   uint32_t GetGameTime() const { return m_uGameTime; }
@@ -112,7 +118,6 @@ class CWelt {
 
  private:
   void DailyStep();
-  void DeleteNations();
 
   CRandom m_Random;
   CEventSource m_EventSource;

@@ -30,9 +30,13 @@ class IWorldConvoys {
 
   // The convoy's speed value (the travel times multiply it by 39).
   virtual int32_t GetSpeed(CConvoyHandle convoy) = 0;
-  // The town-number list (the sea chart's town positions): its length and entry `number`.
+  // The town-number list (the sea chart's town positions): its length and entry `number`
+  // with its code (the nation whose founding offers it, 1..4; 0 none) and its use count (not 0
+  // once a town stands there).
   virtual uint32_t GetTownNumberCount() = 0;
   virtual void GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) = 0;
+  virtual uint8_t GetTownNumberCode(uint8_t number) = 0;
+  virtual uint8_t GetTownNumberUse(uint8_t number) = 0;
 
   // What the player's orders use.
   enum : int32_t { kStateRepairing = 3, kStateInBattle = 9 };
@@ -117,8 +121,14 @@ class IWorldNpcs {
   enum : int32_t { kCaptainForHire = 12, kPirate = 13 };
   // A new NPC of an element type in a town.
   virtual CNPCHandle Create(int32_t type, CStadtHandle town) = 0;
+  // A captain for hire (type 12) in a town, offering the captain; the unset handle when none
+  // was made.
+  virtual CNPCHandle CreateCaptain(CStadtHandle town, CCaptainHandle captain) = 0;
   virtual bool Exists(CNPCHandle npc) = 0;
   virtual int32_t GetType(CNPCHandle npc) = 0;
+  virtual CStadtHandle GetTown(CNPCHandle npc) = 0;
+  // The captain a captain for hire offers (unset for other NPCs).
+  virtual CCaptainHandle GetCaptain(CNPCHandle npc) = 0;
   // The NPC's trader (unset when none).
   virtual CHaendlerHandle GetTrader(CNPCHandle npc) = 0;
   // A pirate whose deal with the player is concluded (the first handle of its dialog is set).

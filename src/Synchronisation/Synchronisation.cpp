@@ -7,6 +7,8 @@
 #include "App/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/LobbyRegistration.h"
@@ -17,6 +19,7 @@
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/MarketPrice.h"
+#include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -249,9 +252,8 @@ int32_t CSynchronisation::PreRunStep() {
 bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - GameStartTime() < kPreRunTicks; }
 
 void CSynchronisation::ResetGame() {
-  // Released here too, as their subsystems come: the letters, the sea-marker position tables,
-  // the NPCs and the message book (before the fields below), and the question store and the
-  // statistics events (after them).
+  // Released here too, as their subsystems come: the sea-marker position tables and the NPCs
+  // (before the fields below), and the question store and the statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -259,6 +261,8 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  GetMessageSystem().Clear();
+  GetLetterHandler().Reset();
   GetMissionHandler()->Reset();
   GetGlobals().Reset();
   GetNames().Reset();
@@ -270,11 +274,11 @@ void CSynchronisation::ResetGame() {
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // Building costs and the sea-marker position tables of kinds 2 to 4 join in their places as
-  // their subsystems come.
+  // The sea-marker position tables of kinds 2 to 4 join in their place as their subsystem comes.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
+  NBuildings::LoadBuildingCosts();
   LoadProductionTables();
   LoadGoodsBasePrices();
   BattleConst_Load();

@@ -16,12 +16,17 @@
 
 #include "Simulation/Battles/BattleServices.h"
 #include "Simulation/ConvoyCreate.h"
+#include "Simulation/ConvoyHooks.h"
 #include "Simulation/ConvoyServices.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/TownSites.h"
+#include "Simulation/Map/Unwetter.h"
+#include "Simulation/Random.h"
 #include "Simulation/Ships/Harbour.h"
+#include "Simulation/Templates/SimuArrayFixed.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
 #include "support/TraderWorld.h"
@@ -60,10 +65,33 @@ class CNations : public IShipNations {
     return other > 3 || m_Wars.count({std::min(nation, other), std::max(nation, other)}) != 0;
   }
   uint8_t GetStrength(uint8_t nation) const override { return strength[nation & 3]; }
+  void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) override {
+    delivered.push_back({nation, std::vector<int32_t>(counts, counts + 5)});
+  }
+  void SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) override {
+    buccaneerActions.push_back({nation, hunted, tick});
+  }
+  SGoodsTotals GetGoodsTotals(uint8_t nation, uint8_t goods) const override {
+    const auto it = totals.find({nation, goods});
+    return it == totals.end() ? SGoodsTotals() : it->second;
+  }
+  uint32_t GetSeatPopulation(uint8_t nation) const override { return seatPopulation[nation & 3]; }
 
+  struct SDelivery {
+    uint8_t nation;
+    std::vector<int32_t> amounts;
+  };
+  struct SBuccaneerAction {
+    uint8_t nation, hunted;
+    uint32_t tick;
+  };
   bool exist = true;
   uint8_t strength[4] = {};
+  uint32_t seatPopulation[4] = {};
   std::map<uint8_t, std::vector<std::pair<EList, CConvoyHandle>>> lists;
+  std::map<std::pair<uint8_t, uint8_t>, SGoodsTotals> totals;
+  std::vector<SDelivery> delivered;
+  std::vector<SBuccaneerAction> buccaneerActions;
 
  private:
   const std::set<std::pair<uint8_t, uint8_t>>& m_Wars;
@@ -75,7 +103,9 @@ class CCaptains : public IShipCaptains {
   struct SRecord {
     CConvoyHandle convoy;
     int departures = 0;
+    int ticksAtSea = 0;
     uint8_t barter = 2;
+    uint8_t buccaneerName = 255;
   };
   bool Exists(CCaptainHandle captain) const override { return records.count(captain.GetValue()) != 0; }
   CConvoyHandle GetConvoy(CCaptainHandle captain) const override { return records.at(captain.GetValue()).convoy; }
@@ -99,7 +129,16 @@ class CCaptains : public IShipCaptains {
     taverns.push_back({captain, town});
   }
   void TrainDeparture(CCaptainHandle captain) override { ++records[captain.GetValue()].departures; }
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
   uint8_t GetBarterLevel(CCaptainHandle captain) const override { return records.at(captain.GetValue()).barter; }
+  void TrainAtSea(CCaptainHandle captain) override { ++records[captain.GetValue()].ticksAtSea; }
+  // Names rotate per nation as the captains' own table does: ten, twenty for nation 3.
+  void TakeBuccaneerName(CCaptainHandle captain, uint8_t nation) override {
+    uint8_t& next = m_auNextBuccaneer[nation & 3];
+    records[captain.GetValue()].buccaneerName = static_cast<uint8_t>((nation & 3) * 10 + next);
+    next = static_cast<uint8_t>((next + 1) % (nation == 3 ? 20 : 10));
+  }
 
   std::map<uint32_t, SRecord> records;
   std::vector<CCaptainHandle> destroyed;
@@ -107,6 +146,7 @@ class CCaptains : public IShipCaptains {
 
  private:
   uint16_t m_uNext = 0;
+  uint8_t m_auNextBuccaneer[4] = {};
 };
 
 // A pirates' island: its harbour registry and what the convoys read of it.
@@ -119,6 +159,9 @@ class CIsland : public CHarbour {
   uint8_t flags = 0;
   uint8_t hostility = 0x3F;
   std::set<uint32_t> convoys;
+  uint32_t portShips = 0;
+  int32_t strength = 0;
+  int discoveries = 0;
 };
 
 class CIslands : public IShipIslands {
@@ -149,6 +192,20 @@ class CIslands : public IShipIslands {
   CMapPos GetPosition(CIslandHandle island) const override { return Find(island)->pos; }
   uint8_t GetHostility(CIslandHandle island) const override { return Find(island)->hostility; }
   uint32_t GetLastTownRaidTime() const override { return lastRaid; }
+  uint32_t CountShips(CIslandHandle island) const override {
+    const CIsland* i = Find(island);
+    if (!i) return 0;
+    uint32_t n = i->portShips;
+    for (uint32_t value : i->convoys)
+      if (const CKonvoi* convoy = CConvoyHandle(value).Get()) n += convoy->GetShipCount();
+    return n;
+  }
+  void AddStrength(CIslandHandle island, int32_t points) override {
+    if (CIsland* i = Find(island)) i->strength += points;
+  }
+  void TryDiscover(CIslandHandle island) override {
+    if (CIsland* i = Find(island)) ++i->discoveries;
+  }
 
   std::map<uint32_t, std::unique_ptr<CIsland>> islands;
   uint32_t lastRaid = 0;
@@ -167,7 +224,9 @@ class CTowns : public IShipTowns {
     return it == towers.end() ? 0 : it->second;
   }
   uint8_t GetStartDirection(CStadtHandle) const override { return direction; }
+  bool PlayerHoldsLicence(CStadtHandle town) const override { return licences.count(town.GetValue()) != 0; }
   std::map<uint32_t, uint8_t> towers;
+  std::set<uint32_t> licences;
   uint8_t direction = 2;
 };
 
@@ -181,6 +240,7 @@ class CMissions : public IShipMissions {
  public:
   void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) override { events.push_back({"leave", convoy, town}); }
   void TriggerConvoyDestroy(CConvoyHandle convoy) override { events.push_back({"destroy", convoy, CStadtHandle()}); }
+  void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) override { events.push_back({"enter", convoy, town}); }
   std::vector<SMissionEvent> events;
 };
 
@@ -243,7 +303,7 @@ class CRealChart {
   std::vector<CMapPos> positions;
 };
 
-class CConvoyWorld : public CTraderWorld {
+class CConvoyWorld : public CTraderWorld, public IShipNews {
  public:
   CConvoyWorld() : nations(wars) {
     GetBattleServices().Connect();
@@ -254,6 +314,7 @@ class CConvoyWorld : public CTraderWorld {
     seams.islands = &islands;
     seams.towns = &towns;
     seams.missions = &missions;
+    seams.news = this;
     SetShipSeams(seams);
     GetWorldServices().questions = &questions;
     SetTownSites(&m_Sites);
@@ -261,6 +322,11 @@ class CConvoyWorld : public CTraderWorld {
     GetWelt().GetRandom().Seed(17);
   }
   ~CConvoyWorld() override {
+    GetConvoyHooks() = SConvoyHooks();
+    if (m_bStorms) {
+      GetWelt().Storms().Clear();
+      GetWelt().Storms().Uninstall();
+    }
     GetConvoyServices().Disconnect();
     GetBattleServices().Disconnect();
     SShipSeams seams = GetShipSeams();
@@ -269,6 +335,7 @@ class CConvoyWorld : public CTraderWorld {
     seams.islands = nullptr;
     seams.towns = nullptr;
     seams.missions = nullptr;
+    seams.news = nullptr;
     SetShipSeams(seams);
     SetTownSites(nullptr);
     GetWorldServices().questions = nullptr;
@@ -286,6 +353,42 @@ class CConvoyWorld : public CTraderWorld {
     if (CNavData* nav = GetNavData()) nav->ResizeTownRouteCache(town.GetHandle().GetIndex());
     return town;
   }
+  // Towns of the four nations in turn at the chart's harbours from `first` on (skipping those
+  // taken), every fifth a governor's seat, each with 80 units of every market goods and 200
+  // settlers.
+  std::vector<CStadtHandle> AddChartTowns(const CRealChart& chart, size_t first, size_t count) {
+    std::vector<CStadtHandle> added;
+    for (size_t i = first; added.size() < count && i < chart.positions.size(); ++i) {
+      CStadt& town = AddTownAt(static_cast<uint8_t>(i % 4), chart.positions[i]);
+      if (i % 5 == 0) town.SetStateFlags(NTownFlags::kGovernorSeat);
+      for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) town.AlterGoods(g, 80);
+      town.AlterGoods(NGoods::SIEDLER, 200);
+      added.push_back(town.GetHandle());
+    }
+    return added;
+  }
+  // Computer trading played plainly until it is built: a trader plans a trip to a town drawn
+  // from the world's generator and buys a little for it, and sells everything where it is
+  // bound. The hooks stay set until the world goes.
+  void StandInForTrading(const std::vector<CStadtHandle>& towns) {
+    m_TradeTowns = towns;
+    GetConvoyHooks().planTrade = [this](CKonvoi& c) {
+      const CStadtHandle to = m_TradeTowns[GetWelt().GetRandom().Next() % m_TradeTowns.size()];
+      if (to == c.GetTownHandle()) return false;
+      c.SetTradeDestTown(to);
+      c.BuyGoods(static_cast<uint8_t>(GetWelt().GetRandom().Next() % NGoods::kMarketGoods), 10);
+      return true;
+    };
+    GetConvoyHooks().sellAll = [](CKonvoi& c) {
+      if (!(c.GetTradeDestTown() == c.GetTownHandle())) return;
+      c.SellAll();
+      c.RemoveFromTradeConvoys(c.GetTownHandle());
+      c.GetTown()->UpdateTransAmounts();
+      c.ClearConvoyFlags(CKonvoi::kFlagRegistered);
+      c.ClearTradeDestTown();
+    };
+  }
+
   // A convoy of the trader lying in the town, with new ships of the types.
   CKonvoi& AddTraderConvoy(CHaendlerHandle owner, CStadtHandle town, std::initializer_list<uint8_t> types) {
     CConvoyHandle handle;
@@ -311,6 +414,28 @@ class CConvoyWorld : public CTraderWorld {
     handle.Get()->UpdateComposition();
     return *handle.Get();
   }
+  // IShipNews: messages join the world's list; lost ships are counted.
+  void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { CTraderWorld::AddMessage(kind, a, b, c); }
+  void SendShipLostLetter(const SShipLostLetter&) override { ++shipsLost; }
+  void PublishTreasureFleet(CStadtHandle town) override { treasureFleetEntries.push_back(town); }
+  void PublishBuccaneerDeed(const SBuccaneerDeed& deed) override { buccaneerDeeds.push_back(deed); }
+
+  // Storms: the world's storm table is made on first use and goes with the world. Tops the
+  // storms up to `count`, each new one crossing the chart from west to east at heights drawn
+  // from `random`.
+  void KeepStorms(size_t count, CRandom& random) {
+    if (!m_bStorms) {
+      GetWelt().Storms().Install<SimuArrayFixed<CUnwetter, CUnwetterHandle>>(uint16_t{32});
+      m_bStorms = true;
+    }
+    size_t storms = 0;
+    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle) { ++storms; });
+    for (; storms < count; ++storms) {
+      const auto y = [&random] { return static_cast<int16_t>(200 + random.Next() % 3400); };
+      CUnwetter::Create(CMapPos(100, y()), CMapPos(4700, y()));
+    }
+  }
+
   size_t CountConvoys() const {
     size_t n = 0;
     GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle) { ++n; });
@@ -323,7 +448,12 @@ class CConvoyWorld : public CTraderWorld {
   convoyfake::CTowns towns;
   convoyfake::CMissions missions;
   convoyfake::CQuestions questions;
+  int shipsLost = 0;
+  std::vector<CStadtHandle> treasureFleetEntries;
+  std::vector<SBuccaneerDeed> buccaneerDeeds;
 
  private:
+  std::vector<CStadtHandle> m_TradeTowns;
   convoyfake::CSites m_Sites;
+  bool m_bStorms = false;
 };

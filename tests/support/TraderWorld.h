@@ -21,6 +21,7 @@
 #include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Ships/TownHarbour.h"
@@ -227,7 +228,7 @@ class CTraderWorld : public CQuietTownSeams,
     letters.push_back({type, trader, town, number});
   }
   void DeleteLetter(CLetterHandle letter) override { deletedLetters.push_back(letter); }
-  void DeleteOldLetters(THandleList<CLetterHandle>&, uint32_t) override { ++letterCleanUps; }
+  void PruneMailbox(CHaendlerHandle) override { ++letterCleanUps; }
   void GetLoans(std::vector<STraderLoan>& out) const override { out = loans; }
   void ScheduleKontorBuilding(CKontorHandle office, uint8_t goods, uint8_t value, uint32_t due) override {
     scheduled.push_back({office, goods, value, due});
@@ -276,8 +277,8 @@ class CTraderWorld : public CQuietTownSeams,
   }
 
   // IWorldNations: four nations that exist, at war as listed.
-  CNation* CreateNation(uint8_t index) override { return reinterpret_cast<CNation*>(&m_auNationTags[index & 3]); }
-  void DeleteNation(CNation*) override {}
+  CNation* CreateNation(uint8_t index) override { return new CNation(index); }
+  void DeleteNation(CNation* nation) override { delete nation; }
   void DailyUpdate(CNation&) override {}
   bool IsAtWar(uint8_t nation, uint8_t other) override {
     return wars.count({std::min(nation, other), std::max(nation, other)}) != 0;
@@ -338,7 +339,6 @@ class CTraderWorld : public CQuietTownSeams,
 
  private:
   SimuArrayFixed<CStadt, CStadtHandle>* m_pTowns = nullptr;
-  std::array<uint8_t, 4> m_auNationTags{};
   uint16_t m_uNextHouse = 0;
   std::map<uint32_t, std::unique_ptr<CTestConvoy>> m_Convoys;
   uint16_t m_uNextConvoy = 0;

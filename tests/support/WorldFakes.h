@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -28,10 +29,6 @@ class TFakeObject {
 };
 template <class H>
 using TFakeTable = SimuArrayFixed<TFakeObject<H>, H>;
-
-struct SFakeNation {
-  uint8_t index;
-};
 
 struct SFakeConvoy {
   int32_t state = 0;
@@ -54,6 +51,7 @@ struct SFakeNpc {
   CHaendlerHandle trader{};
   bool engaged = false;
   CStadtHandle town{};
+  CCaptainHandle captain{};
 };
 struct SFakeBattle {
   bool holds = false;
@@ -103,7 +101,7 @@ class CFakeWorld : public IWorldConvoys,
     world.Traders().Uninstall();
     world.Battles().Uninstall();
     world.Storms().Uninstall();
-    for (auto& [nation, _] : liveNations) delete static_cast<SFakeNation*>(static_cast<void*>(nation));
+    for (auto& [nation, _] : liveNations) delete nation;
     GetEventSystem().Clear();
   }
 
@@ -148,6 +146,8 @@ class CFakeWorld : public IWorldConvoys,
     x = townNumbers[number].first;
     y = townNumbers[number].second;
   }
+  uint8_t GetTownNumberCode(uint8_t number) override { return number < townCodes.size() ? townCodes[number] : 0; }
+  uint8_t GetTownNumberUse(uint8_t number) override { return number < townUses.size() ? townUses[number] : 0; }
   int32_t GetState(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].state; }
   bool CheckReadyToSail(CConvoyHandle convoy) override { return convoyData[convoy.GetValue()].ready; }
   void SwitchOffAutoTrade(CConvoyHandle convoy) override { Note("autotrade off " + Id(convoy)); }
@@ -207,13 +207,13 @@ class CFakeWorld : public IWorldConvoys,
 
   // IWorldNations
   CNation* CreateNation(uint8_t index) override {
-    auto* nation = static_cast<CNation*>(static_cast<void*>(new SFakeNation{index}));
+    auto* nation = new CNation(index);
     liveNations[nation] = index;
     return nation;
   }
   void DeleteNation(CNation* nation) override {
     Note("nation deleted " + std::to_string(liveNations.at(nation)));
-    delete static_cast<SFakeNation*>(static_cast<void*>(nation));
+    delete nation;
     liveNations.erase(nation);
   }
   void DailyUpdate(CNation& nation) override {
@@ -241,6 +241,13 @@ class CFakeWorld : public IWorldConvoys,
     Note("npc " + std::to_string(npc.GetIndex()) + " made in " + std::to_string(town.GetIndex()));
     return npc;
   }
+  CNPCHandle CreateCaptain(CStadtHandle town, CCaptainHandle captain) override {
+    const CNPCHandle npc = Create(kCaptainForHire, town);
+    npcData.at(npc.GetValue()).captain = captain;
+    return npc;
+  }
+  CStadtHandle GetTown(CNPCHandle npc) override { return npcData.at(npc.GetValue()).town; }
+  CCaptainHandle GetCaptain(CNPCHandle npc) override { return npcData.at(npc.GetValue()).captain; }
   bool IsEngaged(CNPCHandle npc) override { return npcData.at(npc.GetValue()).engaged; }
   void SetTown(CNPCHandle npc, CStadtHandle town) override {
     Note("npc " + std::to_string(npc.GetIndex()) + " to " + std::to_string(town.GetIndex()));
@@ -312,6 +319,7 @@ class CFakeWorld : public IWorldConvoys,
   std::map<uint32_t, int32_t> ranks;
   std::map<uint32_t, int32_t> money;
   std::vector<std::pair<int16_t, int16_t>> townNumbers;
+  std::vector<uint8_t> townCodes, townUses;
   std::vector<SFakeQuestion> questions;
   std::vector<std::string> saves;
   std::function<void(CConvoyHandle)> onConvoyStep;

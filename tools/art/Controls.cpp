@@ -26,18 +26,6 @@ const SColor kSandDark = Rgb(180, 134, 66);
 
 constexpr int kFlagWidth = 128, kFlagHeight = 64;
 
-void Save(const fs::path& data, const std::string& name, const CCanvas& c) {
-  const fs::path path = data / name;
-  fs::create_directories(path.parent_path());
-  c.SavePng(path.string(), true);
-}
-
-void WriteText(const fs::path& data, const std::string& name, const std::string& text) {
-  const fs::path path = data / name;
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // --- Flags -------------------------------------------------------------------------------
 
 // Soft folds across the cloth.
@@ -165,20 +153,20 @@ CCanvas PirateFlag(const SColor& field, int emblem, const SColor& colour) {
 
 void WriteFlags(const fs::path& data) {
   for (int nation = 0; nation < 4; ++nation)
-    Save(data, "images/interface/nation0" + std::to_string(nation) + ".yor", NationFlag(nation));
-  Save(data, "images/interface/nation_piraten.yor", PirateFlag(Rgb(22, 20, 22), 0, kBone));
+    SaveArt(data, "images/interface/nation0" + std::to_string(nation) + ".yor", NationFlag(nation));
+  SaveArt(data, "images/interface/nation_piraten.yor", PirateFlag(Rgb(22, 20, 22), 0, kBone));
   // The player's pirate flag: crossed cutlasses under a skull on dark red.
   CCanvas player(kFlagWidth, kFlagHeight, Rgb(112, 16, 20));
   PirateEmblem(player, 1, Rgb(210, 214, 220));
   Skull(player, kFlagWidth / 2.0, kFlagHeight / 2.0 - 4, 26, kBone);
   Folds(player);
-  Save(data, "images/interface/piraten/spielerpirat.yor", player);
+  SaveArt(data, "images/interface/piraten/spielerpirat.yor", player);
   const SColor fields[6] = {Rgb(22, 20, 22), Rgb(96, 18, 20), Rgb(24, 36, 84), Rgb(22, 60, 34), Rgb(58, 24, 70), Rgb(78, 52, 30)};
   const SColor marks[3] = {kBone, Rgb(220, 222, 228), Rgb(236, 196, 96)};
   for (int i = 0; i < 30; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "images/interface/piraten/pirat%02d.yor", i);
-    Save(data, name, PirateFlag(fields[i % 6], i / 6, marks[i % 3]));
+    SaveArt(data, name, PirateFlag(fields[i % 6], i / 6, marks[i % 3]));
   }
 }
 
@@ -258,16 +246,16 @@ CCanvas SandSheet() {
 }
 
 void WriteHourglass(const fs::path& data) {
-  Save(data, "images/interface/hourglass.yor", HourglassFrame());
-  Save(data, "images/interface/hourglass_sand.yor", SandSheet());
+  SaveArt(data, "images/interface/hourglass.yor", HourglassFrame());
+  SaveArt(data, "images/interface/hourglass_sand.yor", SandSheet());
   const std::string head = "image images/interface/hourglass_sand.yor\n";
-  WriteText(data, "scripts/Cv2_Sand_oben.anim",
+  SaveArtText(data, "scripts/Cv2_Sand_oben.anim",
             "# Cv2_Sand_oben: the sand of the hourglass's upper bulb (drawn by gen_placeholder_art)\n" + head +
                 "frame 0 0 56 44\n");
-  WriteText(data, "scripts/Cv2_Sand_unten.anim",
+  SaveArtText(data, "scripts/Cv2_Sand_unten.anim",
             "# Cv2_Sand_unten: the sand of the hourglass's lower bulb (drawn by gen_placeholder_art)\n" + head +
                 "frame 56 0 56 44\n");
-  WriteText(data, "scripts/Cv2_Anim_Sand_0014.anim",
+  SaveArtText(data, "scripts/Cv2_Anim_Sand_0014.anim",
             "# Cv2_Anim_Sand_0014: the hourglass's falling sand (drawn by gen_placeholder_art)\n" + head +
                 "delay 70\nmode loop\ngrid 112 0 16 20 4\n");
 }
@@ -336,10 +324,10 @@ CCanvas Needle() {
 }
 
 void WriteWindRose(const fs::path& data) {
-  Save(data, "images/interface/windrose.yor", WindRose());
-  Save(data, "images/interface/windrose_kugel.yor", WindBall());
-  Save(data, "images/interface/windrosenzeiger.yor", Needle());
-  WriteText(data, "scripts/Cv2_Windrose_Kugel.anim",
+  SaveArt(data, "images/interface/windrose.yor", WindRose());
+  SaveArt(data, "images/interface/windrose_kugel.yor", WindBall());
+  SaveArt(data, "images/interface/windrosenzeiger.yor", Needle());
+  SaveArtText(data, "scripts/Cv2_Windrose_Kugel.anim",
             "# Cv2_Windrose_Kugel: the wind rose's ball (drawn by gen_placeholder_art)\n"
             "image images/interface/windrose_kugel.yor\ndelay 140\nmode loop\ngrid 0 0 16 16 4\n");
 }
@@ -363,11 +351,11 @@ CCanvas XpBarSheet() {
 }
 
 void WriteXpBar(const fs::path& data) {
-  Save(data, "images/interface/xpbar.yor", XpBarSheet());
-  WriteText(data, "scripts/Cv2_XpBar.anim",
+  SaveArt(data, "images/interface/xpbar.yor", XpBarSheet());
+  SaveArtText(data, "scripts/Cv2_XpBar.anim",
             "# Cv2_XpBar: the experience bar, stretched to its width (drawn by gen_placeholder_art)\n"
             "image images/interface/xpbar.yor\nborder 5\nframe 0 0 64 12\n");
-  WriteText(data, "scripts/Cv2_XpBar_hl.anim",
+  SaveArtText(data, "scripts/Cv2_XpBar_hl.anim",
             "# Cv2_XpBar_hl: the glow beneath a blinking experience bar (drawn by gen_placeholder_art)\n"
             "image images/interface/xpbar.yor\nborder 5\ndelay 120\nmode pingpong\ngrid 0 12 64 12 4 1\n");
 }
@@ -479,9 +467,9 @@ void WriteIntext(const fs::path& data) {
     std::string lower = s.key;
     for (char& ch : lower) ch = char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
     const std::string picture = "images/interface/intext/" + lower + ".yor";
-    Save(data, picture, s.picture);
+    SaveArt(data, picture, s.picture);
     const std::string w = std::to_string(s.picture.Width()), h = std::to_string(s.picture.Height());
-    WriteText(data, "scripts/intext_" + lower + ".screen",
+    SaveArtText(data, "scripts/intext_" + lower + ".screen",
               "# INTEXT_" + std::string(s.key) + ": an in-text symbol (written by gen_placeholder_art)\n" +
                   "CScreen INTEXT_" + s.key + " 0 0 " + w + " " + h + "\n\tCStatic INTEXT_" + s.key + "_Pic 0 0 " + w +
                   " " + h + " image=" + picture + "\n");
@@ -495,4 +483,16 @@ void WriteControlArt(const fs::path& data) {
   WriteWindRose(data);
   WriteXpBar(data);
   WriteIntext(data);
+}
+
+void SaveArt(const fs::path& data, const std::string& name, const CCanvas& c) {
+  const fs::path path = data / name;
+  fs::create_directories(path.parent_path());
+  c.SavePng(path.string(), true);
+}
+
+void SaveArtText(const fs::path& data, const std::string& name, const std::string& text) {
+  const fs::path path = data / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
 }

@@ -19,6 +19,13 @@ void WritePanelArt(const std::filesystem::path& data);
 void WriteControlArt(const std::filesystem::path& data);
 // The main menu's beam, planks and title, and the default logos.
 void WriteMainMenuArt(const std::filesystem::path& data);
+// The map helpers' pictures: ship icon sheets and symbols, town-battle soldiers, storm clouds,
+// rain and lightning, the treasure map's pieces, the shipyard frame, the pop-up's texture page,
+// the progress bar and the frame page, with their animation scripts and the part map.
+void WriteMapHelperArt(const std::filesystem::path& data);
+// A picture (PNG with alpha) or a text file below the data folder, its folders made.
+void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
+void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);
 // The first frame of an icon of the table, by its script's name.
 CCanvas DrawIconPicture(const std::string& name);
 

@@ -1,7 +1,7 @@
 // gen_placeholder_art <folder>: draws the program's icon, pointers and backdrop into
 // <folder>/<TYPE>/<id>.png, the layout the build embeds as resources.
-// gen_placeholder_art --interface <data folder>: draws the interface's pictures and icon
-// scripts below the data folder.
+// gen_placeholder_art --interface <data folder>: draws the interface's pictures, icon and
+// animation scripts, texture pages and the part map below the data folder.
 
 #include <SDL.h>
 
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
       WritePanelArt(root);
       WriteControlArt(root);
       WriteMainMenuArt(root);
+      WriteMapHelperArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

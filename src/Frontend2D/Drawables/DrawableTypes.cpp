@@ -4,16 +4,26 @@
 
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "Frontend2D/Drawables/ColorStatic.h"
+#include "Frontend2D/Drawables/DrawClient.h"
+#include "Frontend2D/Drawables/DrawText.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "Frontend2D/Drawables/Hourglas.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceCreature.h"
+#include "Frontend2D/Drawables/MultipleChoice.h"
+#include "Frontend2D/Drawables/ProgressBarEx.h"
 #include "Frontend2D/Drawables/ScrollObject.h"
+#include "Frontend2D/Drawables/SeamapStorm.h"
 #include "Frontend2D/Drawables/SpecialTextBox.h"
+#include "Frontend2D/Drawables/StadtSchlachtAnim.h"
+#include "Frontend2D/Drawables/StaticEx.h"
+#include "Frontend2D/Drawables/StretchBg.h"
 #include "Frontend2D/Drawables/TransferSlider.h"
+#include "Frontend2D/Drawables/TreasureMap.h"
 #include "Frontend2D/Drawables/VorluneDiagramm.h"
+#include "Frontend2D/Drawables/WerftSchiff.h"
 #include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Drawables/XpBar.h"
 #include "plexa/DrawableFactory.h"
@@ -34,19 +44,29 @@ constexpr SRow Row(const char* className, int typeId) {
 // In id order. The experience bar is registered as "CXPBar" while its class name is "CXpBar".
 const SRow kRows[] = {
     Row<CExTooltip>("CExTooltip", 99),
+    Row<CStretchBg>("CStretchBg", 100),
+    Row<CDrawText>("CDrawText", 101),
     Row<CXpBar>("CXPBar", 109),
     Row<CDynamicImg>("CDynamicImg", 110),
     Row<CVorluneDiagramm>("CVorluneDiagramm", 111),
+    Row<CTreasureMap>("CTreasureMap", 112),
     Row<CColorStatic>("CColorStatic", 113),
+    Row<CStadtSchlachtAnim>("CStadtSchlachtAnim", 114),
+    Row<CWerftSchiff>("CWerftSchiff", 115),
     Row<CIconButton>("CIconButton", 119),
     Row<CSpecialTextBox>("CSpecialTextBox", 120),
     Row<CScrollObject>("CScrollObject", 121),
+    Row<CProgressBarEx>("CProgressBarEx", 122),
+    Row<CStaticEx>("CStaticEx", 123),
     Row<CTransferSlider>("CTransferSlider", 124),
+    Row<CDrawClient>("CDrawClient", 125),
     Row<CInterfaceCreature>("CInterfaceCreature", 126),
     Row<CFlag>("CFlag", 127),
     Row<C3DHarbourScene>("C3DHarbourScene", 128),
     Row<CHourglas>("CHourglas", 130),
     Row<CWindrose>("CWindrose", 131),
+    Row<CSeamapStorm>("CSeamapStorm", 132),
+    Row<CMultipleChoice>("CMultipleChoice", 134),
 };
 
 void RegisterRange(int first, int last) {

@@ -21,10 +21,9 @@ constexpr float kAlong = 5.2910054e-05f;
 constexpr float kTime = 0.0033333334f;
 // Pictures larger than this are no flags.
 constexpr int kMaxFileBytes = 16 << 20;
+}  // namespace
 
-// The picture of a flag file: a file of the archives, or given by its full path one of the
-// player's own folders.
-std::unique_ptr<NYor::CImage> ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures) {
+std::unique_ptr<NYor::CImage> CFlag::ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures) {
   CArchiveFile file;
   if (!file.Open(path.c_str())) return nullptr;
   const int length = file.GetLength();
@@ -35,7 +34,6 @@ std::unique_ptr<NYor::CImage> ReadPicture(const std::string& path, NSkarnel::ITe
                                         path.compare(path.size() - 4, 4, ".BMP") == 0);
   return textures.GetImageLoader()->LoadFromMemory(bytes.data(), bytes.size(), bmp ? "?.bmp" : nullptr);
 }
-}  // namespace
 
 const std::string& CFlag::StaticClassName() {
   static const std::string name = "CFlag";

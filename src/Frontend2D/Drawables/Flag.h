@@ -5,12 +5,14 @@
 // rows, so the flag frays where it flutters most.
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "plexa/Drawable.h"
 #include "plexa/SigC.h"
 #include "skarnel/TextureManager.h"
+#include "yor/Yor.h"
 
 class CFlag : public NPlexa::CDrawable, public virtual SigC::Object {
  public:
@@ -20,6 +22,10 @@ class CFlag : public NPlexa::CDrawable, public virtual SigC::Object {
   static constexpr const char* kUserFlag = "-userflag-";
 
   static const std::string& StaticClassName();
+  // The picture of a flag file: a file of the archives, or given by its full path one of the
+  // player's own folders; decoded as a bitmap when its name ends in ".bmp". Null when it is
+  // missing or too large; undecodable data raises the image library's exception.
+  static std::unique_ptr<NYor::CImage> ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures);
 
   CFlag(std::string name, NPlexa::CObject* parent, int id);
   ~CFlag() override;

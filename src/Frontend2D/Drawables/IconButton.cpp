@@ -3,19 +3,12 @@
 #include "App/Application.h"
 #include "App/SfxPlayer.h"
 #include "Frontend2D/Drawables/InterfaceIcons.h"
-#include "kestrand/Core.h"
 #include "plexa/PlexaFile.h"
 #include "plexa/RenderData.h"
 #include "skarnel/Exception.h"
 
 using NPlexa::CPoint;
 using NPlexa::CRect;
-
-namespace {
-void SetApplicationCursor(int cursor) {
-  if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(cursor);
-}
-}  // namespace
 
 const std::string& CIconButton::StaticClassName() {
   static const std::string name = "CIconButton";

@@ -1,5 +1,6 @@
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "App/MainGame.h"
@@ -92,6 +93,13 @@ CRect GetLayoutRect(const std::string& name) {
   CDrawable* d = Template(name);
   return d ? d->Rect() : CRect{0, 0, 1, 1};
 }
+
+CRect OffsetRect(const CRect& rect, const CPoint& point) {
+  const int32_t left = std::min(rect.left, rect.right) + point.x, top = std::min(rect.top, rect.bottom) + point.y;
+  return CRect{top, left, top + rect.AbsHeight(), left + rect.AbsWidth()};
+}
+
+CRect GetDisplayRect() { return OffsetRect(GetLayoutRect("DisplaySize"), GetLayoutPos("DisplaySize")); }
 
 CRect GetLayoutArea(int index) {
   return index >= 0 && index < LAYOUT_AREA_COUNT ? State().areas[index] : CRect{0, 0, 1, 1};

@@ -28,6 +28,11 @@ int GetResolutionIndex();
 NPlexa::CPoint GetLayoutPos(const std::string& name);
 // The template's rectangle (from 0,0), the 1 x 1 rectangle at (0, 0) when there is none.
 NPlexa::CRect GetLayoutRect(const std::string& name);
+// The main view's rectangle on the display: the template "DisplaySize" at its position (the
+// 1 x 1 rectangle at (0, 0) when there is none).
+NPlexa::CRect GetDisplayRect();
+// The rectangle moved by the point, normalised (right not left of left, bottom not above top).
+NPlexa::CRect OffsetRect(const NPlexa::CRect& rect, const NPlexa::CPoint& point);
 // One of the twelve rectangles, placed.
 NPlexa::CRect GetLayoutArea(int index);
 // Puts the controller's screen centred on the resolution's nominal size, or into the dialog

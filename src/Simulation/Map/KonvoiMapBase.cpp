@@ -19,20 +19,15 @@ constexpr uint32_t kSlots = 64;
 
 uint32_t NextRandom() { return GetWelt().GetRandom().Next(); }
 
-IShipNations* Nation(uint8_t nation) {
-  IShipNations* nations = GetShipSeams().nations;
-  return nation <= SPANIEN && nations && nations->Exists(nation) ? nations : nullptr;
-}
-
 std::vector<CStadtHandle> TownsOf(uint8_t nation) {
   std::vector<CStadtHandle> towns;
-  if (IShipNations* nations = Nation(nation)) nations->GetTowns(nation, towns);
+  if (IShipNations* nations = ShipNation(nation)) nations->GetTowns(nation, towns);
   return towns;
 }
 
 std::vector<CConvoyHandle> MilitaryOf(uint8_t nation) {
   std::vector<CConvoyHandle> convoys;
-  if (IShipNations* nations = Nation(nation)) nations->GetConvoys(nation, IShipNations::kMilitary, convoys);
+  if (IShipNations* nations = ShipNation(nation)) nations->GetConvoys(nation, IShipNations::kMilitary, convoys);
   return convoys;
 }
 
@@ -76,7 +71,7 @@ bool IsSeaPos(const CMapPos& p) {
 
 void CKonvoiMapBase::DecideTownAttack(CStadtHandle town, int32_t cannons, int32_t crew, uint8_t nation) {
   const CStadt* place = town.Get();
-  IShipNations* nations = Nation(nation);
+  IShipNations* nations = ShipNation(nation);
   bool attack = false;
   if (place && nations && nations->IsAtWar(nation, place->GetNation()) && place->GetWealthLevel() > 3) {
     const IShipTowns* towns = GetShipSeams().towns;
@@ -199,7 +194,7 @@ CMapPos RandomSeaPosOnNationRoute(CStadtHandle& town) {
     // Weaker nations are entered more often: their routes are the safer hunt.
     std::vector<uint8_t> entries;
     for (uint8_t n = 0; n <= SPANIEN; ++n) {
-      IShipNations* nations = Nation(n);
+      IShipNations* nations = ShipNation(n);
       if (!nations || TownsOf(n).size() <= 4) continue;
       for (int32_t k = 4 - nations->GetStrength(n); k > 0; --k) entries.push_back(n);
     }
@@ -266,7 +261,7 @@ CStadtHandle PickTownForMilitaryConvoy(uint8_t nation) {
 }
 
 CStadtHandle PickEnemyTownForNation(uint8_t nation) {
-  IShipNations* nations = Nation(nation);
+  IShipNations* nations = ShipNation(nation);
   if (!nations) return FirstTown();
   bool hostile[6] = {};
   for (uint8_t i = 0; i <= SPANIEN; ++i) hostile[i] = nations->IsAtWar(nation, i);
@@ -306,7 +301,7 @@ CStadtHandle PickEnemyTownForNation(uint8_t nation) {
 CStadtHandle PickPatrolTown(CStadtHandle current) {
   const CStadt* from = current.Get();
   const uint8_t nation = from ? from->GetNation() : uint8_t{255};
-  IShipNations* nations = Nation(nation);
+  IShipNations* nations = ShipNation(nation);
   std::array<uint32_t, kSlots> score;
   score.fill(0xFFFF0000u);
   std::array<CStadtHandle, kSlots> towns{};
@@ -328,7 +323,7 @@ CStadtHandle PickPatrolTown(CStadtHandle current) {
   // Towns watched by military convoys already are left to them; dead entries go.
   IShipNations* all = GetShipSeams().nations;
   for (uint8_t n = 0; n <= SPANIEN; ++n) {
-    if (!Nation(n)) continue;
+    if (!ShipNation(n)) continue;
     for (CConvoyHandle convoy : MilitaryOf(n)) {
       const CKonvoi* c = convoy.Get();
       if (!c) {
@@ -350,7 +345,7 @@ CStadtHandle PickTownOfWeakestEnemy(uint16_t mask) {
   int32_t weakest = -1;
   uint64_t lowest = std::numeric_limits<uint64_t>::max();
   for (uint8_t n = 0; n <= SPANIEN; ++n) {
-    if (!(mask & (1u << n)) || !Nation(n)) continue;
+    if (!(mask & (1u << n)) || !ShipNation(n)) continue;
     const size_t towns = TownsOf(n).size();
     if (towns == 0) continue;
     const uint64_t ratio = uint64_t{MilitaryOf(n).size()} * 65536 / towns;

@@ -55,7 +55,8 @@ void CMapObject::SnapTo(const CMapPos& p) {
 }
 
 void CMapObject::InsertIntoList(CMapObject* start) {
-  RemoveFromList();
+  // Its seen bytes stay: a loaded object keeps what the save held.
+  Unlink();
   CMapObject* node = (start && start != this) ? start : &GetMapListAnchor();
   if (node == this) return;  // the anchor has nothing to link to but itself
   if (node->m_iX < m_iX) {
@@ -91,16 +92,10 @@ void CMapObject::Resort() {
 
 void CMapObject::MarkVisibleAround(uint16_t r) {
   MarkVisible();
-  const CMapPos own = GetPos();
   const int64_t r2 = int64_t{r} * r;
-  auto near = [&](const CMapObject& o) {
-    const int64_t dx = (o.m_iX >> 16) - own.x, dy = (o.m_iY >> 16) - own.y;
-    return dx * dx + dy * dy <= r2;
-  };
-  for (CMapObject* o = m_pNext; o && (o->m_iX >> 16) <= own.x + r; o = o->m_pNext)
-    if (near(*o)) o->MarkVisible();
-  for (CMapObject* o = m_pPrev; o && (o->m_iX >> 16) >= own.x - r; o = o->m_pPrev)
-    if (near(*o)) o->MarkVisible();
+  ForEachInBand(r, [r2](CMapObject& o, int64_t dx, int64_t dy) {
+    if (dx * dx + dy * dy <= r2) o.MarkVisible();
+  });
 }
 
 void CMapObject::Save(MemStream& stream) const {

@@ -46,6 +46,22 @@ class CMapObject {
   void Resort();
   // Marks this object and every object within r map units of it.
   void MarkVisibleAround(uint16_t r);
+  // Calls visit(object, dx, dy) for every other object whose integer x lies within r of this
+  // one's, walking outward from here (dx, dy: its integer position less this one's). The next
+  // object is taken before each visit, so a visited object may leave the list.
+  template <class F>
+  void ForEachInBand(int32_t r, F&& visit) const {
+    const CMapPos own = GetPos();
+    const auto offer = [&](CMapObject& o) { visit(o, (o.m_iX >> 16) - own.x, (o.m_iY >> 16) - own.y); };
+    for (CMapObject *o = m_pNext, *next; o && (o->m_iX >> 16) <= own.x + r; o = next) {
+      next = o->m_pNext;
+      offer(*o);
+    }
+    for (CMapObject *o = m_pPrev, *prev; o && (o->m_iX >> 16) >= own.x - r; o = prev) {
+      prev = o->m_pPrev;
+      offer(*o);
+    }
+  }
 
   int32_t GetRawX() const { return m_iX; }
   int32_t GetRawY() const { return m_iY; }

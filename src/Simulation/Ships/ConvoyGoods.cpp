@@ -582,11 +582,20 @@ void CConvoyGoods::ApplyHullDamage(int32_t damage) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The automatic trade route
+// The automatic trade route: none can exist until the routes' subsystem makes them, so every
+// call finds no route.
 
 void CConvoyGoods::DeactivateAutoTradeRoute() {}
 
 bool CConvoyGoods::HasActiveAutoTradeRoute() const { return false; }
+
+uint32_t CConvoyGoods::StepAutoTradeRoute() { return 0; }
+
+bool CConvoyGoods::AutoTradeRouteWantsRepair() const { return false; }
+
+void CConvoyGoods::NoteAutoTradeRepairCost(int32_t) {}
+
+void CConvoyGoods::SwitchOffAutoTradeRoute(uint8_t) {}
 
 // ---------------------------------------------------------------------------------------
 // Save record

@@ -91,6 +91,13 @@ class CConvoyGoods : public CConvoyEnlisted {
   CAutoTradeLogic* GetAutoTradeRoute() const { return m_pAutoTradeRoute; }
   void DeactivateAutoTradeRoute();
   bool HasActiveAutoTradeRoute() const;
+  // The route's step in harbour (the ticks to wait before its next step), whether its state
+  // asks for a repair check, the cost of a repair noted in its expenses, and the route
+  // switched off for a reason (4: a repair it needs cannot be had).
+  uint32_t StepAutoTradeRoute();
+  bool AutoTradeRouteWantsRepair() const;
+  void NoteAutoTradeRepairCost(int32_t cost);
+  void SwitchOffAutoTradeRoute(uint8_t reason);
 
   void Save(MemStream& stream) const;
   // Throws CLoadExeption for a negative count and for a saved route (no route can be made).

@@ -14,6 +14,11 @@ bool IsPresentTrader(CHaendlerHandle trader) { return s_Seams.traders && s_Seams
 
 CHaendlerHandle ShipPlayerHandle() { return s_Seams.traders ? s_Seams.traders->GetPlayerHandle() : CHaendlerHandle(); }
 
+IShipNations* ShipNation(uint8_t nation) {
+  IShipNations* nations = s_Seams.nations;
+  return nation <= 3 && nations && nations->Exists(nation) ? nations : nullptr;
+}
+
 CHaendlerHandle PresentPlayerHandle() {
   const CHaendlerHandle player = ShipPlayerHandle();
   return IsPresentTrader(player) ? player : CHaendlerHandle();

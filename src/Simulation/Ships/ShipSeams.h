@@ -78,6 +78,20 @@ class IShipNations {
   virtual bool IsAtWar(uint8_t nation, uint8_t other) const = 0;
   // Strength class 0, 1 or 2 from its military convoys against its towns.
   virtual uint8_t GetStrength(uint8_t nation) const = 0;
+  // Five counts of a transport of the nation that left the chart, added to its monthly and
+  // yearly counters.
+  virtual void AddTransportCounts(uint8_t nation, const uint16_t (&counts)[5]) = 0;
+  // A buccaneer of the nation struck a town of the hunted nation at that tick.
+  virtual void SetLastBuccaneerAction(uint8_t nation, uint8_t hunted, uint32_t tick) = 0;
+  // The nation's totals of a goods over its towns (as its statistics step keeps them), and
+  // the people (its workers) of its towns that are governor's seats (town flag bit 0).
+  struct SGoodsTotals {
+    uint32_t demand = 0;
+    uint32_t production = 0;
+    uint32_t stock = 0;
+  };
+  virtual SGoodsTotals GetGoodsTotals(uint8_t nation, uint8_t goods) const = 0;
+  virtual uint32_t GetSeatPopulation(uint8_t nation) const = 0;
 };
 
 // Convoy captains.
@@ -97,10 +111,17 @@ class IShipCaptains {
   // The captain leaves his convoy: into the tavern of the town when one is given, else he is
   // gone.
   virtual void Release(CCaptainHandle captain, CStadtHandle town) = 0;
-  // The experience of a departure (counted at most once per 768 ticks).
+  // The experience of a departure (counted at most once per 768 ticks), of a tick at sea and
+  // of a round of battle.
   virtual void TrainDeparture(CCaptainHandle captain) = 0;
+  virtual void TrainAtSea(CCaptainHandle captain) = 0;
+  virtual void TrainInBattle(CCaptainHandle captain) = 0;
+  // The captain of a convoy the player has beaten is taken captive.
+  virtual void TakeCaptive(CCaptainHandle captain) = 0;
   // The barter skill level 0..5.
   virtual uint8_t GetBarterLevel(CCaptainHandle captain) const = 0;
+  // The captain of a convoy turned buccaneer takes the next buccaneer name of the nation.
+  virtual void TakeBuccaneerName(CCaptainHandle captain, uint8_t nation) = 0;
 };
 
 // The pirates' islands.
@@ -122,6 +143,12 @@ class IShipIslands {
   virtual uint8_t GetHostility(CIslandHandle island) const = 0;
   // The world's time of the last pirate raid on a town (ticks), kept with the islands.
   virtual uint32_t GetLastTownRaidTime() const = 0;
+  // The ships the island holds (its convoys' and those lying in its port).
+  virtual uint32_t CountShips(CIslandHandle island) const = 0;
+  // Its pirates came home with loot worth that many points.
+  virtual void AddStrength(CIslandHandle island, int32_t points) = 0;
+  // One of its convoys was seen by the player going in: the island may become known.
+  virtual void TryDiscover(CIslandHandle island) = 0;
 };
 
 // What a convoy that lost a ship writes to its owner (letter type 5).
@@ -133,12 +160,26 @@ struct SShipLostLetter {
   int32_t sailorsLost = 0;
 };
 
-// Messages and letters.
+// A buccaneer's deed in a town for the chronicle (type 48): the deed (1..11), whether it was
+// by land, whether it succeeded, and the settlers it took.
+struct SBuccaneerDeed {
+  CStadtHandle town;
+  CConvoyHandle convoy;
+  uint8_t kind = 0;
+  bool land = false;
+  bool success = false;
+  uint32_t number = 0;
+};
+
+// Messages, letters and the chronicle.
 class IShipNews {
  public:
   virtual ~IShipNews() = default;
   virtual void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) = 0;
   virtual void SendShipLostLetter(const SShipLostLetter& letter) = 0;
+  // Chronicle entries: a treasure fleet lies in a town (type 18); a buccaneer's deed.
+  virtual void PublishTreasureFleet(CStadtHandle town) = 0;
+  virtual void PublishBuccaneerDeed(const SBuccaneerDeed& deed) = 0;
 };
 
 // The ship repair event (game-time event class 3): one per ship being repaired outside a
@@ -151,13 +192,15 @@ class IShipRepairs {
   virtual bool FindRepairEvent(CSchiffHandle ship, uint32_t& dueTime) const = 0;
 };
 
-// What the convoys read of a town beyond its store: its cannon towers (the buildings) and the
-// direction a convoy leaving it first faces (0..7, 0 north, clockwise; the town data).
+// What the convoys read of a town beyond its store: its cannon towers and whether the human
+// player holds its building licence (the buildings), and the direction a convoy leaving it
+// first faces (0..7, 0 north, clockwise; the town data).
 class IShipTowns {
  public:
   virtual ~IShipTowns() = default;
   virtual uint8_t GetCannonTowers(CStadtHandle town) const = 0;
   virtual uint8_t GetStartDirection(CStadtHandle town) const = 0;
+  virtual bool PlayerHoldsLicence(CStadtHandle town) const = 0;
 };
 
 // The mission events raised on a convoy's own event source.
@@ -168,6 +211,8 @@ class IShipMissions {
   virtual void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) = 0;
   // OnConvoyDestroy, raised before the convoy goes.
   virtual void TriggerConvoyDestroy(CConvoyHandle convoy) = 0;
+  // OnConvoyEnterTown, on the convoy's own event source and then on the world's.
+  virtual void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) = 0;
 };
 
 // The convoy objects: the one lookup by which a ship or a harbour reaches a convoy's
@@ -202,6 +247,19 @@ struct SShipSeams {
 void SetShipSeams(const SShipSeams& seams);
 const SShipSeams& GetShipSeams();
 
+// Connects one of the seams, keeping the others; disconnects it only while it is still the one
+// given.
+template <class T>
+void ConnectShipSeam(T* SShipSeams::*member, T* value) {
+  SShipSeams seams = GetShipSeams();
+  seams.*member = value;
+  SetShipSeams(seams);
+}
+template <class T>
+void DisconnectShipSeam(T* SShipSeams::*member, T* value) {
+  if (GetShipSeams().*member == value) ConnectShipSeam<T>(member, nullptr);
+}
+
 // The composition side of a live convoy, null when the handle names none.
 CConvoyGoods* FindConvoy(CConvoyHandle convoy);
 
@@ -212,3 +270,5 @@ bool IsPresentTrader(CHaendlerHandle trader);
 CHaendlerHandle ShipPlayerHandle();
 // The human player's trader when it is present, else the unset handle.
 CHaendlerHandle PresentPlayerHandle();
+// The nations' seam when the nation (0..3) exists, else null.
+IShipNations* ShipNation(uint8_t nation);

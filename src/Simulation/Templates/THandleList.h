@@ -24,6 +24,19 @@ class THandleList {
     m_Handles.push_back(handle);
     return true;
   }
+  // Puts the handle at the front unless the list holds it already; true when it was put there.
+  bool AddFrontUnique(H handle) {
+    if (Contains(handle)) return false;
+    m_Handles.push_front(handle);
+    return true;
+  }
+  // Moves the first occurrence to the front; false when there is none.
+  bool MoveToFront(H handle) {
+    const auto it = std::find(m_Handles.begin(), m_Handles.end(), handle);
+    if (it == m_Handles.end()) return false;
+    m_Handles.splice(m_Handles.begin(), m_Handles, it);
+    return true;
+  }
   // Removes the first occurrence; false when there is none.
   bool Remove(H handle) {
     const auto it = std::find(m_Handles.begin(), m_Handles.end(), handle);

@@ -50,13 +50,31 @@ class THandler {
     if (m_Types.count(type)) throw CException(0, "THandler::RegisterType : Trying to register duplicate typeid");
     m_Types[type] = {create, read};
   }
+  bool IsRegistered(int32_t type) const { return m_Types.count(type) != 0; }
+  // Puts other functions in for a type (registering it when it had none); both null forget it.
+  void ReplaceType(int32_t type, CreateFn create, ReadFn read) {
+    if (!create && !read)
+      m_Types.erase(type);
+    else
+      m_Types[type] = {create, read};
+  }
 
   // Creates an element of the record's type and gives its handle. The slot is taken
   // before the create function runs (which may create further elements); a create
   // function that fails gives it back, so only the serial counter has moved on.
   H CreateElement(const SCreateRecord& record) {
+    if (!IsRegistered(record.m_iType))
+      throw CException(0, "THandler::CreateElement - Unknown object type. Creation failed.");
+    const H handle = TryCreateElement(record);
+    if (handle.GetIndex() == NHandle::kNoIndex)
+      throw CException(0, "THandler::CreateElement - Create function returned null pointer");
+    return handle;
+  }
+  // The same, but a type that is not registered, or a create function that declines (gives
+  // null), creates nothing and gives the unset handle. What the create function throws goes on.
+  H TryCreateElement(const SCreateRecord& record) {
     const auto type = m_Types.find(record.m_iType);
-    if (type == m_Types.end()) throw CException(0, "THandler::CreateElement - Unknown object type. Creation failed.");
+    if (type == m_Types.end()) return H();
     const bool reuse = !m_auFree.empty();
     const uint16_t index = reuse ? m_auFree.back() : m_uCount;
     if (index > kMaxIndex) throw CException(0, "THandler::CreateElement - Table full. Creation failed.");
@@ -77,7 +95,7 @@ class THandler {
     }
     if (!element) {
       FreeSlot(index);
-      throw CException(0, "THandler::CreateElement - Create function returned null pointer");
+      return H();
     }
     m_apElements[index] = element;
     return handle;

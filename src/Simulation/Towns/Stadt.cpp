@@ -234,6 +234,19 @@ int32_t CStadt::GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const {
   return static_cast<int32_t>(local && !harbour.HarbourListsShip(m_Self, ship) ? value * 4 / 10 : value / 4);
 }
 
+void CStadt::BuildHarbourView() {
+  const CHouseMap& map = GetHouseMap();
+  SBerthLayout layout;
+  for (uint32_t i = 0; i < map.GetBerthCount(); ++i) {
+    const SMapPos berth = map.GetBerth(i);
+    layout.berths.emplace_back(berth.row, berth.column);
+  }
+  layout.shipSide = map.GetShipSide();
+  layout.harbourRow = map.GetHarbourRow();
+  layout.harbourColumn = map.GetHarbourColumn();
+  BuildView(layout);
+}
+
 // ---------------------------------------------------------------------------------------
 // Stock losses
 

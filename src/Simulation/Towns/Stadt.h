@@ -1,9 +1,9 @@
 #pragma once
 // A town of the world (handle type 1), held by the world's town table. It is an object of the
-// sea chart and a harbour; its economic part is the town store with the town-state part; it
-// adds its owner, its characters, its sailors and a few figures of the interface, and runs
-// the town's daily update. The ships of the harbour, the house map and the counters belong to
-// their own subsystems and are reached through the town seams.
+// sea chart and a harbour; its economic part is the building part over the town store with the
+// town-state part; it adds its owner, its characters, its sailors and a few figures of the
+// interface, and runs the town's daily update. The ships of the harbour and the buildings'
+// daily steps and save record are reached through the town seams.
 
 #include <cstdint>
 
@@ -12,11 +12,11 @@
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Templates/THandleList.h"
-#include "Simulation/Towns/StadtLager.h"
+#include "Simulation/Towns/StadtGebaeude.h"
 
 struct LoanOffer;
 
-class CStadt : public CMapObject, public CHarbour, public CStadtLager {
+class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
  public:
   static constexpr const char* kSource = "Simulation/stadt";
   enum : int32_t { kLineMarkerA = 143, kLineMarkerB = 148, kLineMarkerC = 153, kLineMarkerD = 158 };
@@ -30,7 +30,7 @@ class CStadt : public CMapObject, public CHarbour, public CStadtLager {
   enum ENpcType : uint8_t {
     kGovernor = 1, kViceroy = 2, kGeneral = 3, kTreasurer = 4, kBuildingMaster = 5, kChurchPray = 6,
     kChurchBless = 7, kChurchDonate = 8, kGovernorFamily = 9, kMarketCharacter = 10, kTavernCharacter = 11,
-    kCaptain = 12, kPirate = 13, kFestival = 14,
+    kCaptain = 12, kPirate = 13, kFestival = 14, kWedding = 15,
   };
 
   explicit CStadt(CStadtHandle self) : m_Self(self) {}
@@ -58,7 +58,7 @@ class CStadt : public CMapObject, public CHarbour, public CStadtLager {
   int32_t GetMissingSettlers() const;
   int32_t GetSpareSettlers() const;
   int32_t GetSettlerSurplus() const;
-  void UpdateSettlerFlags();
+  void UpdateSettlerFlags() override;
   bool IsGoodsScarce(uint8_t goods) const;
 
   uint16_t GetSailors(CHaendlerHandle trader) const;
@@ -95,6 +95,9 @@ class CStadt : public CMapObject, public CHarbour, public CStadtLager {
   int32_t GetShipPrice(CSchiffHandle ship, CHaendlerHandle trader) const;
   int32_t GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const;
 
+  // The harbour view's ships at the berths of the house map.
+  void BuildHarbourView();
+
   // Stock losses of events and sabotage.
   void DestroyStock();
   void DestroyPlayerStock();
@@ -103,7 +106,8 @@ class CStadt : public CMapObject, public CHarbour, public CStadtLager {
 
   // Inhabitants.
   void LoseSoldiersAndRebalance(uint32_t n);
-  void RemoveInhabitants(uint32_t n);
+  void RemoveInhabitants(uint32_t n) override;
+  THandleList<CConvoyHandle>& GetLyingConvoys() override { return GetConvoys(); }
   void RecountHousing();
   void RebalanceWorkers(uint32_t workers);
 

@@ -10,6 +10,10 @@
 #include "App/DateText.h"
 #include "App/TextCache.h"
 #include "App/TextFormat.h"
+#include "Simulation/Events/MessageSystem.h"
+#include "Simulation/Nation.h"
+#include "Simulation/NationServices.h"
+#include "Simulation/Welt.h"
 #include "plexa/Text.h"
 #include "support/TextFixture.h"
 
@@ -140,6 +144,45 @@ TEST_F(LocaContentTest, EveryTextOfTheFormatsDatesAndNamesIsThere) {
   std::u16string havana;
   names.GetTownNameByNumber(25, havana);
   EXPECT_EQ(havana, u"Havana");
+}
+
+// Every kind of the message book, with every value its texts are built for, reads as a whole
+// sentence: no key is missing and no placeholder is left over.
+TEST_F(LocaContentTest, EveryMessageOfTheMessageBookHasItsText) {
+  const MessageSystem& book = GetMessageSystem();
+  const int32_t town = static_cast<int32_t>(fake.AddTown().GetHandle().GetValue());
+  const auto check = [&](const CMessage& message) {
+    std::u16string text;
+    book.GetMessageText(message, text);
+    Check(text, "message " + std::to_string(message.kind) + " value " + std::to_string(message.arg2));
+    EXPECT_EQ(text.find(u'%'), std::u16string::npos) << NPlexa::Utf16ToUtf8(text);
+  };
+  for (int32_t kind = 1; kind <= MessageSystem::kTownHeader; ++kind) check({kind, town, 1, 0, {}});
+  for (int32_t reason = 0; reason < 5; ++reason) check({1, town, 0xFFFF, 1 << reason, {}});
+  for (int32_t level = 0; level < 3; ++level) check({MessageSystem::kCelebration, town, level, 0, {}});
+  for (int32_t rank = 1; rank <= 16; ++rank) check({MessageSystem::kLevelUpDescription, -1, rank, 0, {}});
+  for (int32_t rank = 0; rank <= 16; ++rank) check({MessageSystem::kPlayerLevelUp, -1, rank, 0, {}});
+  EXPECT_TRUE(NPlexa::g_pStringMgr->Exists("IDCV_FORMAT_MSGBOX_LINK"));
+}
+
+// What the nations post when two of them go to war and make peace reads whole.
+TEST_F(LocaContentTest, TheNationsWarsAndPeacesReadWhole) {
+  GetNationServices().Connect();
+  GetWelt().NewWorld();
+  MessageSystem& book = GetMessageSystem();
+  book.Clear();
+  GetWelt().SetNationRelation(0, 3, CNation::kWar);
+  GetWelt().SetNationRelation(3, 0, CNation::kPeace);
+  std::vector<std::u16string> texts;
+  for (; const CMessage* message = book.GetFront(); book.PopFront()) {
+    std::u16string text;
+    book.GetMessageText(*message, text);
+    Check(text, "message " + std::to_string(message->kind));
+    texts.push_back(text);
+  }
+  GetNationServices().Disconnect();
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"War! England and Spain are at war.",
+                                                u"Peace: Spain and England have laid down their arms."}));
 }
 
 TEST_F(LocaContentTest, NamesOfOneTableAreAllDifferent) {

@@ -194,9 +194,13 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
   EXPECT_EQ(FitName(u"Bartholomew", u"Harlow", shortWidth, nullptr), u"B. Harlow");
   EXPECT_EQ(FitName(u"Bartholomew", u"Harlow", shortWidth - 1, nullptr), u"Harlow");
   EXPECT_EQ(ShortcutTooltip("IDT_SCHLIESSEN", 1), u"Close (R)");  // action 1's default key
-  // A new game as the loading sequence leaves it: the world at its start time.
+  // A new game as the loading sequence leaves it: the world with its four nations at its start
+  // time, and the captains' table.
   CWelt& world = GetWelt();
+  world.NewWorld();
   world.SetTime(CSynchronisation::kDefaultStartTime);
+  for (uint8_t n = 0; n < 4; ++n) EXPECT_NE(world.GetNation(n), nullptr) << "nation " << int(n);
+  EXPECT_TRUE(world.Captains().IsInstalled());
   server->SelectClient("MainGame");
   server->Update();
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
@@ -220,6 +224,7 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
   server->Update();
   EXPECT_FALSE(GetMainGame()->IsEntered());
   EXPECT_EQ(world.GetGameTime(), 0u);  // leaving discards the game
+  EXPECT_EQ(world.GetNation(0), nullptr);
 
   app->Shutdown();
   NKestrand::ExecuteFinalization(progress);

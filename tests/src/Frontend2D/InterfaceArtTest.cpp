@@ -35,7 +35,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
         << rel << " differs from what the tool draws: run gen_placeholder_art --interface data";
     ++files;
   }
-  EXPECT_EQ(files, 95 + 8 + 100 + 40);
+  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 40);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

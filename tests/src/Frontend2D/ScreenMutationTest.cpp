@@ -72,15 +72,6 @@ void Drive(NPlexa::CDrawable* d) {
     chart->SetPlotRect(NPlexa::CRect{0, 20, d->Height() - 20, d->Width()});
     chart->AddCurve(0xFF00FF00u, {{0, 0}, {5, 150}, {10, -20}}, 2, u"x", 0);
   }
-  for (NPlexa::CObject* c : d->Children())
-    if (auto* child = dynamic_cast<NPlexa::CDrawable*>(c); child && !(child->Flags() & NPlexa::CDrawable::FLAG_INTERNAL))
-      Drive(child);
-}
-
-void Classes(const NPlexa::CDrawable* d, std::set<std::string>& seen) {
-  seen.insert(d->ClassName());
-  for (const NPlexa::CObject* c : d->Children())
-    if (auto* child = dynamic_cast<const NPlexa::CDrawable*>(c)) Classes(child, seen);
 }
 }  // namespace
 
@@ -95,30 +86,14 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
   for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen"})
     seeds.push_back(Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts" / name));
   std::mt19937 rng(1207);
-  int built = 0, refused = 0;
-  std::set<std::string> seen;
-  for (int i = 0; i < 2500; ++i) {
-    // Most rounds damage the screen of every control; the others the game's own files.
-    const std::string text = Mutate(seeds[i % 5 == 4 ? 1 + size_t(i / 5) % 3 : 0], rng);
-    NPlexa::CDrawable* d = BuildDamagedScreen(text);
-    if (!d) {
-      ++refused;
-      continue;
-    }
-    ++built;
-    Classes(d, seen);
-    Drive(d);
-    for (int frame = 0; frame < 3; ++frame) {
-      now += 700;
-      window.Client().Render();
-    }
-    window.Client().GetWindowManager().MouseMove(NPlexa::CPoint{int(rng() % 800), int(rng() % 600)}, 0, 0);
-    d->Destroy();
-  }
+  // Most rounds damage the screen of every control; the others the game's own files.
+  const SDamagedScreens run = RunDamagedScreens(
+      window.Client(), 2500, rng, [&](int i) { return seeds[i % 5 == 4 ? 1 + size_t(i / 5) % 3 : 0]; }, Drive,
+      [&] { now += 700; });
   win::SetTimeSource({});
-  EXPECT_GT(built, 100);
-  EXPECT_GT(refused, 100);
+  EXPECT_GT(run.built, 100);
+  EXPECT_GT(run.refused, 100);
   for (const char* cls : {"CFlag", "CHourglas", "CSpecialTextBox", "CTransferSlider", "CWindrose", "CXpBar",
                           "CColorStatic", "CVorluneDiagramm", "CInterfaceCreature"})
-    EXPECT_TRUE(seen.count(cls)) << cls;
+    EXPECT_TRUE(run.classes.count(cls)) << cls;
 }

@@ -11,6 +11,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Welt.h"
 #include "support/DamagedImages.h"
+#include "support/WorldSaves.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ class ConvoySaveTest : public ConvoyFixture {
     navy.SplitForBattle();
   }
 
-  static std::vector<uint8_t> Image() {
-    return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
-  }
+  static std::vector<uint8_t> Image() { return SaveWorldImage(); }
   static void Load(std::vector<uint8_t> image) {
     MemStream in(image.data(), image.size());
     GetWelt().Load(in, 2000);
@@ -94,6 +93,51 @@ TEST_F(ConvoySaveTest, SaveLoadSaveGivesTheSameImageOncePacketsTurnBack) {
   EXPECT_EQ(withOrder, 1u);
   EXPECT_EQ(Town(0).GetGuard().GetIndex() != NHandle::kNoIndex, true);
   EXPECT_EQ(Town(3).GetIncomingConvoys().GetCount(), 1u);
+}
+
+TEST_F(ConvoySaveTest, ConvoysInEveryHarbourPhaseComeBackAsTheyWere) {
+  // Computer traders, navies, buccaneers, transports and treasure fleets lying in towns of
+  // their nations in each phase of their harbour work, one repairing, a pirate at its island.
+  player.Get()->SetRank(3);
+  world->wars.insert({0, 1});
+  std::vector<CConvoyHandle> lying;
+  for (uint8_t phase = 0; phase < 4; ++phase) {
+    lying.push_back(world->AddTraderConvoy(trader, towns[phase], {TYP_BRIGG}).GetHandle());
+    lying.push_back(CConvoyCreate::NewKonvoiMilitaryForTown(towns[1]));
+    CKonvoi& buccaneer = *CConvoyCreate::NewKonvoiMilitaryForTown(towns[0]).Get();
+    ASSERT_TRUE(buccaneer.HireAsBuccaneer(1, 1));
+    lying.push_back(buccaneer.GetHandle());
+    for (int32_t type : {CONVOY_TRANSPORT, CONVOY_TREASURE}) {
+      CKonvoi& c = world->AddSeaConvoy(type, 2, Town(3).GetPos(), {TYP_FLEUTE});
+      c.SetTradeDestTown(towns[3]);
+      c.EnterTown(towns[3]);
+      lying.push_back(c.GetHandle());
+    }
+  }
+  for (size_t i = 0; i < lying.size(); ++i) {
+    CKonvoi& c = Convoy(lying[i]);
+    ASSERT_EQ(c.GetState(), SHIPSTATE_TOWN);
+    c.SetHarbourPhase(static_cast<uint8_t>(i / 5));
+    c.SetHarbourWait(static_cast<uint32_t>(3 * i));
+  }
+  Convoy(lying[0]).SetHarbourDelay(40);
+  CKonvoi& pirate = world->AddSeaConvoy(CONVOY_PIRATE, 4, CMapPos(2300, 1700), {TYP_PIRATENBARKE});
+  pirate.SnapTo(CMapPos(2300, 1700));
+  pirate.SetHarbourPhase(0);  // home from a raid
+  pirate.AI_PirateNextOrder();
+  ASSERT_EQ(pirate.GetState(), SHIPSTATE_ISLAND);
+
+  const std::vector<uint8_t> first = Image();
+  Load(first);
+  Load(Image());
+  EXPECT_EQ(Image(), first);
+  EXPECT_EQ(Convoy(lying[0]).GetState(), SHIPSTATE_TOWNREP);
+  EXPECT_EQ(Convoy(lying[0]).GetRepairTicksLeft(), 40u);
+  for (size_t i = 1; i < lying.size(); ++i) {
+    EXPECT_EQ(Convoy(lying[i]).GetHarbourPhase(), i / 5);
+    EXPECT_EQ(Convoy(lying[i]).GetHarbourWait(), 3 * i);
+  }
+  EXPECT_EQ(Convoy(lying[2]).GetHuntedNation(), 1);
 }
 
 TEST_F(ConvoySaveTest, DamagedImagesFailOnlyWithLoadErrors) {

@@ -211,7 +211,8 @@ TEST_F(SaveGameTest, AnEmptyGameIsEverySectionsEmptyFormInOrder) {
   e.StandIn("\0\0\0\0"sv, "Simulation/SaveParts", 105);
   e.faults.push_back({e.bytes.size(), "Simulation/WorldTable", 61});  // storms
   e.EmptyTable();
-  e.StandIn(kEmptyHandler, "Simulation/SaveParts", 106);
+  e.Add(kEmptyHandler);  // no letters
+  e.U32(0);              // an empty chronicle
   e.Separator("Synchronisation/synchronsub", 303);
   e.StandIn("\0\0#\0\0#"sv, "Simulation/SaveParts", 107);
   e.Separator("Synchronisation/synchronsub", 310);
@@ -360,6 +361,7 @@ TEST_F(SaveGameTest, DamagedImagesLoadCleanlyOrAreRefused) {
   const navtest::CInstalledChart chart(navtest::WallChart());
   MakeGame();
   const Bytes valid = RawImage();
+  const Bytes towns = MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Towns().Save(s); });
   const auto load = [this](std::vector<uint8_t> image) {
     MemStream in(image.data(), image.size());
     sync.LoadFromStream(in, false);
@@ -369,7 +371,6 @@ TEST_F(SaveGameTest, DamagedImagesLoadCleanlyOrAreRefused) {
   random.Seed(20240917);
   ExpectDamagedImagesLoadOrAreRefused(valid, 3000, random, load);
 
-  const Bytes towns = MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Towns().Save(s); });
   const auto at = std::search(valid.begin(), valid.end(), towns.begin(), towns.end());
   ASSERT_NE(at, valid.end());
   const size_t begin = size_t(at - valid.begin());

@@ -7,6 +7,7 @@
 #include "Simulation/Random.h"
 #include "support/DamagedImages.h"
 #include "support/TraderWorld.h"
+#include "support/WorldSaves.h"
 
 namespace {
 using namespace NGoods;
@@ -52,9 +53,7 @@ class TraderSaves : public ::testing::Test {
     player.UpdateWealth(player.GetMoney());
   }
 
-  static std::vector<uint8_t> SaveWorld() {
-    return MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); });
-  }
+  static std::vector<uint8_t> SaveWorld() { return SaveWorldImage(); }
   static std::vector<uint8_t> SaveTable(bool offices) {
     return MemStream::SaveTwoPass([offices](MemStream& s) {
       if (offices)
@@ -78,12 +77,8 @@ TEST_F(TraderSaves, SaveLoadSaveGivesTheSameBytes) {
   const std::vector<uint8_t> first = SaveWorld();
   const SBalanceSheet sheet = CAccount::GetSheet();
   CAccount::GetSheet() = SBalanceSheet();
-  MemStream in(const_cast<uint8_t*>(first.data()), first.size());
-  GetWelt().Load(in, 2000);
-  EXPECT_EQ(in.GetRemaining(), 0u);
-  const std::vector<uint8_t> second = SaveWorld();
-  ASSERT_EQ(second.size(), first.size());
-  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(second[i], first[i]) << "at " << i << " of " << first.size();
+  ExpectReloadSavesTheSame(first);
+  if (HasFatalFailure()) return;
 
   const CHaendler* player = GetPlayerHandle().Get();
   ASSERT_NE(player, nullptr);
@@ -101,7 +96,7 @@ TEST_F(TraderSaves, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(offices, 2);
   // And it plays on.
   PlayADay();
-  EXPECT_EQ(MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Save(s); }).size(), first.size());
+  EXPECT_EQ(SaveWorld().size(), first.size());
 }
 
 TEST_F(TraderSaves, DamagedRecordsFailAtTheirLines) {

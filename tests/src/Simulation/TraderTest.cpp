@@ -25,8 +25,11 @@ class CPirateCounter : public IWorldNpcs {
   CPirateCounter() { GetWorldServices().npcs = this; }
   ~CPirateCounter() override { GetWorldServices().npcs = nullptr; }
   CNPCHandle Create(int32_t, CStadtHandle) override { return CNPCHandle::Make(created++, 1); }
+  CNPCHandle CreateCaptain(CStadtHandle, CCaptainHandle) override { return CNPCHandle(); }
   bool Exists(CNPCHandle npc) override { return npc.GetIndex() < created || npc == wife; }
   int32_t GetType(CNPCHandle npc) override { return npc == wife ? 9 : 13; }
+  CStadtHandle GetTown(CNPCHandle) override { return CStadtHandle(); }
+  CCaptainHandle GetCaptain(CNPCHandle) override { return CCaptainHandle(); }
   CHaendlerHandle GetTrader(CNPCHandle) override { return CHaendlerHandle(); }
   bool IsEngaged(CNPCHandle) override { return false; }
   void SetTown(CNPCHandle, CStadtHandle) override {}

@@ -100,6 +100,10 @@ class CShipFixture::CSeams : public IShipTraders,
   void GetTowns(uint8_t, std::vector<CStadtHandle>& out) const override { out.clear(); }
   bool IsAtWar(uint8_t, uint8_t other) const override { return other > 3; }
   uint8_t GetStrength(uint8_t) const override { return 0; }
+  void AddTransportCounts(uint8_t, const uint16_t (&)[5]) override {}
+  void SetLastBuccaneerAction(uint8_t, uint8_t, uint32_t) override {}
+  SGoodsTotals GetGoodsTotals(uint8_t, uint8_t) const override { return {}; }
+  uint32_t GetSeatPopulation(uint8_t) const override { return 0; }
 
   // IShipCaptains
   bool Exists(CCaptainHandle captain) const override { return m_F.captains.count(captain.GetValue()) != 0; }
@@ -113,7 +117,11 @@ class CShipFixture::CSeams : public IShipTraders,
   void SetConvoy(CCaptainHandle captain, CConvoyHandle convoy) override { m_F.captains[captain.GetValue()] = convoy; }
   void Release(CCaptainHandle captain, CStadtHandle) override { Destroy(captain); }
   void TrainDeparture(CCaptainHandle) override {}
+  void TrainAtSea(CCaptainHandle) override {}
+  void TrainInBattle(CCaptainHandle) override {}
+  void TakeCaptive(CCaptainHandle) override {}
   uint8_t GetBarterLevel(CCaptainHandle) const override { return 0; }
+  void TakeBuccaneerName(CCaptainHandle, uint8_t) override {}
 
   // IShipIslands
   CHarbour* GetHarbour(CIslandHandle island) override {
@@ -146,10 +154,15 @@ class CShipFixture::CSeams : public IShipTraders,
   CMapPos GetPosition(CIslandHandle island) const override { return m_F.m_Islands.at(island.GetValue())->pos; }
   uint8_t GetHostility(CIslandHandle) const override { return 0x3F; }
   uint32_t GetLastTownRaidTime() const override { return 0; }
+  uint32_t CountShips(CIslandHandle) const override { return 0; }
+  void AddStrength(CIslandHandle, int32_t) override {}
+  void TryDiscover(CIslandHandle) override {}
 
   // IShipNews
   void AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) override { m_F.messages.push_back({kind, a, b, c}); }
   void SendShipLostLetter(const SShipLostLetter& letter) override { m_F.lostLetters.push_back(letter); }
+  void PublishTreasureFleet(CStadtHandle) override {}
+  void PublishBuccaneerDeed(const SBuccaneerDeed&) override {}
 
   // IShipRepairs
   void CreateRepairEvent(CSchiffHandle ship, uint32_t ticks) override {

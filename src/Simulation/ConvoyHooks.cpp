@@ -1,0 +1,6 @@
+#include "Simulation/ConvoyHooks.h"
+
+SConvoyHooks& GetConvoyHooks() {
+  static SConvoyHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,124 @@
+#include "Simulation/Events/NewsServices.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
+#include "Simulation/Events/MessageSystem.h"
+#include "kestrand/Core.h"
+#include "missions/MissionHandler.h"
+
+namespace {
+CNewsServices g_Services;
+
+const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { g_Services.Connect(); },
+                                                                    [] { g_Services.Disconnect(); },
+                                                                    "News: MessageSystem, LetterHandler");
+
+int16_t Clamp16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+
+template <class TRecord>
+void Send(TRecord record) {
+  GetLetterHandler().CreateAndGet(record);
+}
+}  // namespace
+
+CNewsServices& GetNewsServices() { return g_Services; }
+
+void CNewsServices::Connect() {
+  STownSeams towns = GetTownSeams();
+  towns.news = this;
+  SetTownSeams(towns);
+  STraderSeams traders = GetTraderSeams();
+  traders.news = this;
+  SetTraderSeams(traders);
+  SShipSeams ships = GetShipSeams();
+  ships.news = this;
+  SetShipSeams(ships);
+  GetWorldServices().letters = this;
+}
+
+void CNewsServices::Disconnect() {
+  if (GetWorldServices().letters == this) GetWorldServices().letters = nullptr;
+  SShipSeams ships = GetShipSeams();
+  if (ships.news == this) ships.news = nullptr;
+  SetShipSeams(ships);
+  STraderSeams traders = GetTraderSeams();
+  if (traders.news == this) traders.news = nullptr;
+  SetTraderSeams(traders);
+  STownSeams towns = GetTownSeams();
+  if (towns.news == this) towns.news = nullptr;
+  SetTownSeams(towns);
+}
+
+void CNewsServices::AddMessage(int32_t kind, int32_t a, int32_t b, int32_t c) {
+  GetMessageSystem().AddMessage(kind, a, b, c);
+}
+
+// ---------------------------------------------------------------------------------------
+// The towns
+
+void CNewsServices::AddChronicle(uint8_t type, CStadtHandle town, int32_t number) {
+  if (type == NLetterType::kChronicleIndiansAttackTown)
+    Send(SIndiansAttackRecord{{type}, town, static_cast<uint32_t>(std::max(number, 0))});
+  else
+    Send(STownLetterRecord{{type}, town});
+}
+
+void CNewsServices::SendRatsLetter(CStadtHandle town, const int32_t lost[4]) {
+  Send(SRatsRecord{{NLetterType::kRats}, town, {Clamp16(lost[0]), Clamp16(lost[1]), Clamp16(lost[2]), Clamp16(lost[3])}});
+}
+
+// The town-state events, the missions' event of a trader entering a town, the loans and the
+// offices' building event come with the game-time events and the mission events; until then
+// there are none.
+void CNewsServices::CreateTownStateEvent(CStadtHandle, uint32_t, uint8_t) {}
+void CNewsServices::TriggerTraderEntersTown(CHaendlerHandle, CStadtHandle) {}
+int32_t CNewsServices::InitLoanOffer(LoanOffer*, int32_t, CStadtHandle, int32_t) { return 0; }
+int32_t CNewsServices::InitLoanRequest(LoanOffer*, CStadtHandle, bool) { return 0; }
+void CNewsServices::GetLoans(std::vector<STraderLoan>& out) const { out.clear(); }
+void CNewsServices::ScheduleKontorBuilding(CKontorHandle, uint8_t, uint8_t, uint32_t) {}
+
+void CNewsServices::OfferMissions(CHaendlerHandle trader, CStadtHandle town) {
+  GetMissionHandler()->OfferMissions(town, trader);
+}
+
+// ---------------------------------------------------------------------------------------
+// The traders and their offices
+
+void CNewsServices::SendLetter(uint8_t type, CHaendlerHandle, CStadtHandle town, int32_t number) {
+  switch (type) {
+    case NLetterType::kBuildingLost: Send(SBuildingLostRecord{{type}, town, Clamp16(number)}); return;
+    case NLetterType::kHostile: Send(SHostileRecord{{type}, static_cast<uint8_t>(number)}); return;
+    case NLetterType::kTownFull: Send(STownLetterRecord{{type}, town}); return;
+    default: Send(SCreateRecord{type}); return;
+  }
+}
+
+void CNewsServices::DeleteLetter(CLetterHandle letter) { GetLetterHandler().RemoveElement(letter); }
+
+void CNewsServices::PruneMailbox(CHaendlerHandle trader) { GetLetterHandler().PruneMailbox(trader); }
+
+// ---------------------------------------------------------------------------------------
+// The convoys
+
+void CNewsServices::SendShipLostLetter(const SShipLostLetter& letter) {
+  Send(SConvoyShipLostRecord{{NLetterType::kConvoyShipLost}, letter.convoy, letter.shipType, Clamp16(letter.goodsLost),
+                             Clamp16(letter.cannonsLost), Clamp16(letter.sailorsLost)});
+}
+
+void CNewsServices::PublishTreasureFleet(CStadtHandle town) {
+  Send(STownLetterRecord{{NLetterType::kChronicleTreasureFleetTown}, town});
+}
+
+void CNewsServices::PublishBuccaneerDeed(const SBuccaneerDeed& deed) {
+  Send(SBuccaneerAttackTownRecord{{NLetterType::kChronicleBuccaneerAttackTown}, deed.town, deed.convoy, deed.kind,
+                                  deed.land ? uint8_t{1} : uint8_t{0}, deed.success ? uint8_t{1} : uint8_t{0},
+                                  deed.number});
+}
+
+// ---------------------------------------------------------------------------------------
+// The world
+
+void CNewsServices::DailyStep() { GetLetterHandler().DailyStep(); }

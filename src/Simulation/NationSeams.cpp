@@ -1,0 +1,6 @@
+#include "Simulation/NationSeams.h"
+
+SNationSeams& GetNationSeams() {
+  static SNationSeams seams;
+  return seams;
+}

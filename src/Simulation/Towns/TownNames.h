@@ -1,0 +1,25 @@
+#pragma once
+// The built-in list of place names: the 76 towns by table index (each also the section of its
+// town in "Data/staedte.ini"), then four entries each of the pirates' hideouts "N_", "O_", "S_"
+// and "W_Piratenhorst". The first hideout is the end marker of the towns: a name whose second
+// character is an underscore is not a town. A name also names the house-map plot of its place,
+// "towns\<name>_Stadtplatz.tow".
+
+#include <cstdint>
+
+namespace NTownNames {
+inline constexpr uint8_t kTownCount = 76;
+// Towns below this index are made at a new game; the others can only be founded during play.
+inline constexpr uint8_t kNewGameTowns = 60;
+inline constexpr uint8_t kHideoutKinds = 4;
+inline constexpr uint8_t kPlotCount = kTownCount + 4 * kHideoutKinds;
+
+// Entry n of the list (a town or a hideout plot), null beyond the list.
+const char* GetName(uint32_t n);
+// Whether a name is the end marker kind (its second character is an underscore).
+bool IsEndMarker(const char* name);
+// The number of towns before the end marker (76).
+uint8_t CountTowns();
+// The plot file of entry n, "towns\<name>_Stadtplatz.tow"; empty beyond the list.
+const char* GetPlotFile(uint32_t n);
+}  // namespace NTownNames
