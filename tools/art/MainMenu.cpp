@@ -79,7 +79,16 @@ CCanvas Title() {
   const int height = CBitmapFont::kRows * scale + 8 * scale + 4;
   CCanvas c(width, height);
   DrawTitle(c, text, width / 2.0, 0, scale);
-  return c;
+  // The lettering's outline field leaves a faint haze over the whole picture, unseen on the
+  // backdrop's opaque painting but not over the sky: only the outline and shadow stay.
+  CCanvas clean(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      SColor p = c.Get(x, y);
+      p.a *= Smoothstep(0.2, 0.45, p.a);
+      clean.Blend(x, y, p);
+    }
+  return clean;
 }
 
 // The flags: six patterns in six colour sets, a star on each.
