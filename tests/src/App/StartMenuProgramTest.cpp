@@ -1,7 +1,7 @@
 // The program started as the entry point starts it with "/novideo", on the offscreen driver:
-// the start menu opens over the live harbour, the plank board drops in (its pixels checked),
-// the save and load page and the new-game page are shown, and the "Quit" plank ends the
-// program with 0, the options file written at the end. With CORVALA_SCREENSHOT_DIR set, the
+// the start menu opens over the live harbour (water and fire moving behind the board), the
+// plank board drops in (its pixels checked), the save and load page and the new-game page are
+// shown, and the "Quit" plank ends the program with 0, the options file written at the end. With CORVALA_SCREENSHOT_DIR set, the
 // three pictures are written there as start-menu.png, save-load.png and new-game.png.
 
 #include <gtest/gtest.h>
@@ -116,6 +116,21 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   EXPECT_TRUE(IsWood(shown.At(quitRect.left + 20, quitRect.bottom - 20)));
   EXPECT_FALSE(IsWood(shown.At(700, 500)));
   Screenshot("start-menu.png");
+
+  // The backdrop is the live harbour: water below the quay, and the water and the beacon's fire
+  // change from one 40 ms step of the scene to the next, beside the board.
+  const uint32_t water = shown.At(640, 700);
+  EXPECT_GT(int(water & 0xFF), int(water >> 16 & 0xFF)) << std::hex << water;
+  frames(3);
+  const SPicture later = Grab();
+  auto changed = [&](int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += shown.At(x, y) != later.At(x, y);
+    return n;
+  };
+  EXPECT_GT(changed(450, 480, 1000, 760), 0);  // the water
+  EXPECT_GT(changed(820, 160, 930, 300), 0);   // the fire and smoke over the beacon
 
   // The save and load page with the saved game chosen.
   menu->Board()->PressButton(CMainMenu::BUTTON_SAVE_LOAD);
