@@ -190,12 +190,7 @@ void CMainGame::Render() {
   try {
     CW32SkarnelClient::Render();
   } catch (NSkarnel::IBaseException* e) {
-    const float depth = 1.0f;
-    if (g_pRenderer)
-      g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr,
-                         0xFFFF0000u, &depth, 0);
-    e->Handle();
-    e->Release();
+    ShowRenderFault(e);
   }
 }
 
