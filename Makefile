@@ -38,8 +38,11 @@ run: build
 test: deps
 	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVALA_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@# No test skips itself on purpose: a skipped test means its suite's set-up failed.
 	@cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 --output-log ctest.log; rc=$$?; \
+	  if grep -q "did not run" ctest.log; then echo "Some tests did not run: a suite's set-up failed."; exit 1; fi; \
+	  exit $$rc
 
 clean:
 	rm -rf build

@@ -38,6 +38,10 @@ enum EEventType {
   EVENT_CAPTURE_LOST = 23,
   EVENT_DROP = 28,
   EVENT_FRAME = 33,
+  // Sent by a drawable that asks for it to its own filters just before and just after it is
+  // drawn (the sea chart scrolls before its frame and tidies up after it).
+  EVENT_BEGIN_DRAW = 34,
+  EVENT_FINISH_DRAW = 35,
 };
 
 // Mouse buttons of a mouse event: bit 0 left, bit 1 right, bit 2 middle.
@@ -112,6 +116,16 @@ class CHitEvent : public CEvent {
  private:
   CPoint m_point;
   bool m_hit = false;
+};
+
+// The begin-draw and finish-draw events, with the milliseconds of the last drawn frame.
+class CDrawEvent : public CEvent {
+ public:
+  CDrawEvent(int type, uint32_t frameTime) : CEvent(type), m_frameTime(frameTime) {}
+  uint32_t FrameTime() const { return m_frameTime; }
+
+ private:
+  uint32_t m_frameTime;
 };
 
 // A drag object let go over a drawable.

@@ -6,6 +6,7 @@
 #include "vlkext/ParticleLoader.h"
 #include "vlkext/ParticleRenderer.h"
 #include "vlkext/ReflectionTarget.h"
+#include "vlkext/SeaChartTiles.h"
 #include "vlkext/ShipScene.h"
 #include "vlkext/WaterSurface.h"
 
@@ -13,8 +14,10 @@ namespace NVlkExt {
 namespace {
 class CExtension final : public IExtension {
  public:
-  CExtension(NSkarnel::IRenderer* renderer, NSkarnel::IRenderer3D* renderer3D, NSkarnel::IScene* scene)
-      : m_ships(scene, renderer, renderer3D),
+  CExtension(NSkarnel::IRenderer* renderer, NSkarnel::IRenderer2D* renderer2D, NSkarnel::IRenderer3D* renderer3D,
+             NSkarnel::ITextureManager* textures, NSkarnel::IScene* scene)
+      : m_chart(renderer2D, textures),
+        m_ships(scene, renderer, renderer3D),
         m_water(scene),
         m_reflection(renderer, renderer3D),
         m_particles(m_particleLoader, renderer3D),
@@ -28,6 +31,8 @@ class CExtension final : public IExtension {
   void* GetFeature(int index) override {
     if (!m_drawable || NSkarnel::DeviceSerial() == 0) return nullptr;
     switch (index) {
+      case kFeatureSeaChart:
+        return static_cast<ISeaChart*>(&m_chart);
       case kFeatureShipScene:
         return static_cast<IShipScene*>(&m_ships);
       case kFeatureWater:
@@ -50,6 +55,7 @@ class CExtension final : public IExtension {
 
  private:
   COptions m_options;
+  CSeaChartTiles m_chart;
   CShipScene m_ships;
   CWaterSurface m_water;
   CReflectionTarget m_reflection;
@@ -59,9 +65,9 @@ class CExtension final : public IExtension {
 };
 }  // namespace
 
-IExtension* CV2Extension(NSkarnel::IExceptionFactory*, NSkarnel::IRenderer* renderer, NSkarnel::IRenderer2D*,
-                         NSkarnel::IRenderer3D* renderer3D, NSkarnel::ITextureManager*, NSkarnel::IScene* scene) {
-  return new CExtension(renderer, renderer3D, scene);
+IExtension* CV2Extension(NSkarnel::IExceptionFactory*, NSkarnel::IRenderer* renderer, NSkarnel::IRenderer2D* renderer2D,
+                         NSkarnel::IRenderer3D* renderer3D, NSkarnel::ITextureManager* textures, NSkarnel::IScene* scene) {
+  return new CExtension(renderer, renderer2D, renderer3D, textures, scene);
 }
 
 void ReleaseExtension(IExtension* extension) { delete static_cast<CExtension*>(extension); }

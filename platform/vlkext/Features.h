@@ -11,11 +11,35 @@
 namespace NVlkExt {
 
 // Feature slots.
+constexpr int kFeatureSeaChart = 0;
 constexpr int kFeatureShipScene = 1;
 constexpr int kFeatureWater = 2;
 constexpr int kFeatureReflection = 5;
 constexpr int kFeatureParticles = 8;
 constexpr int kFeatureParticleLoader = 11;
+
+// Feature 0: the sea chart's background, drawn from square picture tiles of a folder named
+// "map<column>_<row>.yor", loaded when first seen and kept in a cache of the most recently
+// drawn ones. A tile that is missing, does not decode or has another size is drawn as sea and
+// logged once.
+class ISeaChart {
+ public:
+  static constexpr int kTileSize = 256;
+  static constexpr uint32_t kSeaColour = 0xFF4E80A8u;
+  // The tile folder (ending in a separator), the size of the area drawn and how many tiles the
+  // cache keeps. Replaces an earlier set-up and empties the cache.
+  virtual void Init(const char* folder, int width, int height, int cacheSize) = 0;
+  // Draws the chart from the map point (originX, originY) at the screen point (screenX,
+  // screenY), width x height of Init, into the 2D renderer's current pass.
+  virtual void Draw(int originX, int originY, int screenX, int screenY) = 0;
+  // Frees the cached tiles.
+  virtual void Release() = 0;
+  // Tiles held by the cache now (the benchmark and the tests read it).
+  virtual int CachedTiles() const = 0;
+
+ protected:
+  virtual ~ISeaChart() = default;
+};
 
 // Feature 1: the ships. The shipyard's picture of one ship is built here; the sea battle's ship
 // scene, the picking of 3D objects and the per-tick step join this object with the sea battle.

@@ -73,6 +73,15 @@ int ScancodeFromVirtualKey(int vk) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+SHORT GetKeyState(int vk) {
+  const SDL_Keymod mod = SDL_GetModState();
+  SHORT toggled = 0;
+  if (vk == VK_CAPITAL) toggled = (mod & KMOD_CAPS) ? 1 : 0;
+  if (vk == VK_NUMLOCK) toggled = (mod & KMOD_NUM) ? 1 : 0;
+  if (vk == VK_SCROLL) toggled = (mod & KMOD_SCROLL) ? 1 : 0;
+  return static_cast<SHORT>(GetAsyncKeyState(vk) | toggled);
+}
+
 SHORT GetAsyncKeyState(int vk) {
   constexpr SHORT kDown = static_cast<SHORT>(0x8000);
   if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) {

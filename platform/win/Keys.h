@@ -23,6 +23,9 @@ int VirtualKeyFromScancode(int sdlScancode);
 int ScancodeFromVirtualKey(int vk);
 // Bit 15 set while the key (or mouse button) is held down now.
 SHORT GetAsyncKeyState(int vk);
+// Bit 15 while the key is held down, bit 0 while a toggle key (Caps Lock, Num Lock, Scroll
+// Lock) is toggled on.
+SHORT GetKeyState(int vk);
 // The readable name of a virtual key ("F5", "Space", "A"); "" when unknown.
 const char* VirtualKeyName(int vk);
 }  // namespace win

@@ -129,6 +129,8 @@ void CStartMenu::Enter() {
   LoadResolutionLayout(GetResolutionIndex());
   if (!m_frontEnd) m_frontEnd = std::make_unique<CMainMenu>();
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(IDC_NORMAL);
+  // Left open over a game that was left.
+  m_frontEnd->Close();
   m_frontEnd->Open(false, true, true);
   m_entered = true;
 }

@@ -27,6 +27,10 @@ class CStartMenu : public NPlexa::CW32SkarnelClient {
   void OnExitResources() override;
   void OnInitResources() override;
   bool IsEntered() const { return m_entered; }
+  // The one main menu, made at the first entry and kept for the whole run. Over the running
+  // game the game menu opens it on its in-game page and closes it once IsBackToGameDone();
+  // the main game steps it while it is open there, and the start menu closes it when it is
+  // entered again.
   CMainMenu* FrontEnd() const { return m_frontEnd.get(); }
 
  private:

@@ -7,6 +7,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
@@ -66,11 +67,28 @@ int32_t CConvoyServices::GetSpeed(CConvoyHandle convoy) {
   return c ? c->GetSpeed() : 0;
 }
 
-// The town-number list is the sea chart's table of town positions, which the new game loads.
-uint32_t CConvoyServices::GetTownNumberCount() { return 0; }
-void CConvoyServices::GetTownNumberPosition(uint8_t, int16_t& x, int16_t& y) { x = y = -1; }
-uint8_t CConvoyServices::GetTownNumberCode(uint8_t) { return 0; }
-uint8_t CConvoyServices::GetTownNumberUse(uint8_t) { return 0; }
+// The town-number list is the sea chart's table of town positions, which the new game loads
+// and the save game keeps.
+uint32_t CConvoyServices::GetTownNumberCount() {
+  return GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions).GetCount();
+}
+
+void CConvoyServices::GetTownNumberPosition(uint8_t number, int16_t& x, int16_t& y) {
+  CMapPos pos;
+  GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions).GetEntry(number, pos);
+  x = pos.x;
+  y = pos.y;
+}
+
+uint8_t CConvoyServices::GetTownNumberCode(uint8_t number) {
+  const CSeaMarkerPosTable& table = GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions);
+  return number < table.GetCount() ? table.GetKey(number) : 0;
+}
+
+uint8_t CConvoyServices::GetTownNumberUse(uint8_t number) {
+  const CSeaMarkerPosTable& table = GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions);
+  return number < table.GetCount() ? table.GetUse(number) : 0;
+}
 
 int32_t CConvoyServices::GetState(CConvoyHandle convoy) {
   const CKonvoi* c = Convoy(convoy);

@@ -1,8 +1,10 @@
 #include "Simulation/GameInfo.h"
 
+#include <algorithm>
 #include <new>
 
 #include "App/UserFiles.h"
+#include "Simulation/Options.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/SaveFile.h"
@@ -74,6 +76,15 @@ void CGameInfo::Reset() {
   defaults.m_uYear = m_uYear;
   defaults.m_SelectedConvoy = m_SelectedConvoy;
   *this = std::move(defaults);
+}
+
+void CGameInfo::TakeSetup(const SOptionsSetup& setup) {
+  m_sFirstName = setup.firstName;
+  m_sSurname = setup.surname;
+  m_uLevel = std::min<uint8_t>(setup.difficulty, 2);
+  m_uAttribute = static_cast<uint8_t>(setup.attribute % 3);
+  m_iStartKind = std::min<uint8_t>(setup.startKind, 2);
+  m_iStartTown = setup.startTown < CWelt::kTownNumbers ? setup.startTown : -1;
 }
 
 void CGameInfo::Update() {

@@ -26,6 +26,8 @@ class IGameInfoView {
   virtual CConvoyHandle GetSelectedConvoy() = 0;
 };
 
+struct SOptionsSetup;
+
 class CGameInfo {
  public:
   static constexpr const char* kSource = "Simulation/gameinfo";
@@ -41,6 +43,10 @@ class CGameInfo {
 
   // The defaults; the date and the selected convoy keep their values.
   void Reset();
+  // The choices of the new-game set-up as the options file keeps them, each taken only within
+  // its range (the file is the player's, anything may stand in it): a difficulty or start kind
+  // above 2 is 2, a start town that is no town number of a new game is the default (-1).
+  void TakeSetup(const SOptionsSetup& setup);
   // Before every save: gold and rank of the player's trader, the date, the play time, the
   // shown town or the sea chart's position, the selected convoy.
   void Update();

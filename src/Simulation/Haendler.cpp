@@ -293,6 +293,34 @@ void CHaendler::SetStartReputation(uint8_t n, CFixed16 reputation, CFixed16 surc
   m_aSurcharge[n] = surcharge;
 }
 
+CFixed16 CHaendler::SurchargeShare(uint8_t level) {
+  return (CFixed16::FromInt(1) - CFixed16::FromRaw(level * CFixed16::kOne / 3)) * CFixed16::FromRaw(13107);
+}
+
+void CHaendler::InitReputations(uint8_t home, uint32_t) {
+  // By difficulty level: with the home nation, with one at peace with it, at war with it.
+  static constexpr int32_t kStart[3][3] = {{100, 100, 100}, {100, 74, 50}, {100, 50, 50}};
+  const uint8_t level = std::min<uint8_t>(DifficultyLevel(), 2);
+  IWorldNations* nations = GetWorldServices().nations;
+  for (uint8_t n = 0; n < 4; ++n) {
+    const bool war = n != home && nations && home < 4 && GetWelt().GetNation(home) && nations->IsAtWar(home, n);
+    const int32_t value = kStart[level][n == home ? 0 : war ? 2 : 1];
+    SetReputationClamped(n, int64_t{value} * CFixed16::kOne);
+    m_aSurcharge[n] = SurchargeShare(GetRepLevel(n));
+  }
+  if (m_uKind & 1) {
+    if (home < 4) SetReputationClamped(home, int64_t{75} * CFixed16::kOne);
+    return;
+  }
+  // The towns the player has heard of before he sets out.
+  CWelt& world = GetWelt();
+  world.Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    const uint32_t slot = handle.GetIndex();
+    if (slot == 45 || (slot >= 47 && slot <= 56))
+      if (CStadt* town = handle.Get()) town->MarkVisible();
+  });
+}
+
 CFixed16 CHaendler::ScaleByAttribute(CFixed16 amount) const {
   // The third attribute makes every change of reputation a twentieth larger.
   if (m_uAttribute != 2) return amount;
@@ -518,8 +546,7 @@ void CHaendler::PlayerDailyPart() {
       reputation += 13107;
     }
     m_aReputation[n] = CFixed16::FromRaw(Clamp32(reputation));
-    const CFixed16 share = CFixed16::FromInt(1) - CFixed16::FromRaw(GetRepLevel(n) * CFixed16::kOne / 3);
-    m_aSurcharge[n] = share * CFixed16::FromRaw(13107) * int32_t{level};
+    m_aSurcharge[n] = SurchargeShare(GetRepLevel(n)) * int32_t{level};
   }
 }
 

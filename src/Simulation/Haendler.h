@@ -141,6 +141,12 @@ class CHaendler {
   uint8_t GetBadDeeds(uint8_t n) const { return n < 4 ? m_aDeeds[n].bad : 0; }
   // Start reputations and surcharges are set by the creation of traders.
   void SetStartReputation(uint8_t n, CFixed16 reputation, CFixed16 surcharge);
+  // The start reputations by the difficulty level and the nations' wars with the home nation,
+  // and their surcharges; a local trader holds 75 with its home nation, the player comes to
+  // know the towns he hears of first. The random number is the creation's draw.
+  void InitReputations(uint8_t home, uint32_t random);
+  // The surcharge of a reputation level (0-3), before the difficulty scales it.
+  static CFixed16 SurchargeShare(uint8_t level);
 
   // Reputation rules (the human player with player data only).
   void GainReputation(uint8_t n, CFixed16 amount);

@@ -124,6 +124,9 @@ class IWorldNpcs {
   // A captain for hire (type 12) in a town, offering the captain; the unset handle when none
   // was made.
   virtual CNPCHandle CreateCaptain(CStadtHandle town, CCaptainHandle captain) = 0;
+  // The family of a governor (element type 9, given the governor's NPC): the new game makes
+  // one in every governor's seat. None while the characters do not make one.
+  virtual CNPCHandle CreateGovernorFamily(CNPCHandle) { return CNPCHandle(); }
   virtual bool Exists(CNPCHandle npc) = 0;
   virtual int32_t GetType(CNPCHandle npc) = 0;
   virtual CStadtHandle GetTown(CNPCHandle npc) = 0;
@@ -191,6 +194,8 @@ class IWorldQuestions {
   enum : int32_t { kStopRepair = 35 };
   virtual bool HasPendingQuestion() = 0;
   virtual void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) = 0;
+  // Every question gone (the game is reset).
+  virtual void Clear() {}
 };
 
 // The game information record and the save games.

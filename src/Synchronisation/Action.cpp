@@ -1,10 +1,23 @@
 #include "Synchronisation/Action.h"
 
+#include <algorithm>
 #include <new>
 
+#include "Simulation/ConvoyCreate.h"
+#include "Simulation/Events/EventBase.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
+#include "Simulation/GameInfo.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Names.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/TraderCreation.h"
+#include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
+#include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 
 namespace {
@@ -12,6 +25,73 @@ namespace {
 // say) or whose point is not at sea is dropped: the player's click simply has no effect.
 void Skip(const char* what) { NKestrand::Log().Printf(2, "%s - order skipped\n", what); }
 }  // namespace
+
+namespace {
+// The town the game information's start town number names, else the first governor's seat of
+// nation 0 that is no viceroy's. A number from the options file is taken only when it is one.
+CStadtHandle FindStartTown(int32_t number) {
+  if (number >= 0 && number < static_cast<int32_t>(CWelt::kTownNumbers))
+    if (const CStadtHandle town = GetTownHandleByNumber(static_cast<uint8_t>(number)); town.Get()) return town;
+  CStadtHandle found;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    const CStadt* town = handle.Get();
+    if (found.Get() || !town || town->GetNation() != 0) return;
+    if (town->HasFlags(NTownFlags::kGovernorSeat) && !town->HasFlags(NTownFlags::kViceroySeat)) found = handle;
+  });
+  return found;
+}
+}  // namespace
+
+CHaendlerHandle CAction::DoCreatePlayer() {
+  enum : uint8_t { kExpropriation = 27, kTownOffice = 30 };
+  CGameInfo& info = GetGameInfo();
+  const CStadtHandle start = FindStartTown(info.m_iStartTown);
+  if (!start.Get()) throw CException(0, "CAction::DoCreatePlayer : received invalid parameters");
+  info.m_iTown = static_cast<int32_t>(start.GetValue());
+  CHaendler* created = CHaendler::Create();
+  if (!created) return CHaendlerHandle();
+  // Records may move while the ship and the convoy are made: the handle is kept.
+  const CHaendlerHandle player = created->GetHandle();
+  SetPlayerHandle(player);
+  created->SetHomeTown(start);
+  CHouse::SetLevelDelay(20);
+  created->SetNation(CHaendler::kNoNation);
+  created->InitReputations(start.Get()->GetNation(), GetSynchronisation().GetRandom().Next());
+  CStadt& town = *start.Get();
+  town.GrantLicence(0);
+  town.CreateBuilding(player, NBuildings::kWarehouse, false);
+  bool finished = false;
+  town.GetHouseList().ForEach([&](CHouse& house) {
+    if (finished || house.GetType() != NBuildings::kWarehouse || house.IsBuilt()) return;
+    house.Complete();
+    finished = true;
+  });
+  if (CKontor* office = FindKontor(player, start)) office->UpdateEnterprises();
+
+  const NTraderCreation::SStartConditions conditions = NTraderCreation::GetStartConditions(
+      info.m_uLevel, static_cast<uint8_t>(std::clamp<int32_t>(info.m_iStartKind, 0, 2)));
+  const CSchiffHandle ship = CreateSchiff(start, player, conditions.shipType);
+  info.m_SelectedConvoy = CConvoyCreate::NewKonvoiFromShip(ship, CCaptainHandle());
+  CHaendler& record = *player.Get();
+  record.GetAccount().Init(conditions.gold, true);
+  if (CSchiff* first = ship.Get()) first->RemoveCrew(255, 0);
+  record.SetAttribute(info.m_uAttribute);
+  record.ResetPlayerData();
+  CNames& names = GetNames();
+  record.SetNames(static_cast<uint8_t>(names.AddCustomName(0, info.m_sFirstName)),
+                  static_cast<uint8_t>(names.AddCustomName(1, info.m_sSurname)));
+  record.UpdateWealth(record.GetMoney());
+  if (record.GetCompanyValue() >= 0) record.GetPlayerData()->SetStartValue(record.GetCompanyValue());
+  SNewPlayerRecord letter;
+  letter.m_iType = NLetterType::kChronicleNewPlayer;
+  letter.town = start;
+  letter.trader = player;
+  GetLetterHandler().CreateAndGet(letter);
+  const uint32_t now = GetWelt().GetGameTime();
+  CEventBase::ScheduleNew(kExpropriation, now + CWelt::kTicksPerDay);
+  CEventBase::ScheduleNew(kTownOffice, now + CWelt::kTicksPerYear);
+  return player;
+}
 
 void CAction::Submit() const { GetSynchronisation().QueueAction(*this); }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Simulation/Templates/Handles.h"
+
 class CAction {
  public:
   enum : int32_t { kUnset = -1, kMoveTo = 0, kAttack = 1, kWaypoint = 2, kUseWaypointList = 3 };
@@ -27,6 +29,13 @@ class CAction {
   void DoConvoyWaypoint() const;
   // Type 3: the convoy (second) sails along the trader's (first) way-point list.
   void DoConvoyUseWaypointList() const;
+
+  // The human player's trader from the game information's choices: in its start town (the
+  // first governor's seat of nation 0 that is no viceroy's when the number names none) with a
+  // finished warehouse, the town's licence, a ship without crew, the start gold and his names.
+  // The unset handle when no trader record could be had; throws CException when there is no
+  // start town.
+  static CHaendlerHandle DoCreatePlayer();
 
   int32_t m_iType = kUnset;
   uint32_t m_uFirst = 0;

@@ -6,30 +6,40 @@
 #include "App/FormatArg.h"
 #include "App/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
+#include "Simulation/Events/EventBase.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/LobbyRegistration.h"
-#include "Simulation/Names.h"
+#include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/SeaMarker.h"
+#include "Simulation/Map/SeaMarkerPosTable.h"
+#include "Simulation/Names.h"
+#include "Simulation/Nation.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
-#include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/House.h"
+#include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
+#include "Simulation/Towns/StadtCreate.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Synchronisation/NewGameHooks.h"
 #include "Synchronisation/Packer.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/SaveSections.h"
 #include "missions/MissionHandler.h"
-#include "win/Folders.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
+#include "win/Folders.h"
 #include "win/Time.h"
 
 namespace {
@@ -52,6 +62,11 @@ uint32_t GameStartTime() {
   return game ? game->GetStartTime() : CSynchronisation::kDefaultStartTime;
 }
 }  // namespace
+
+SNewGameHooks& GetNewGameHooks() {
+  static SNewGameHooks hooks;
+  return hooks;
+}
 
 CSynchronisation& GetSynchronisation() {
   static CSynchronisation synchronisation;
@@ -252,8 +267,6 @@ int32_t CSynchronisation::PreRunStep() {
 bool CSynchronisation::IsPreRunning() const { return GetWelt().GetGameTime() - GameStartTime() < kPreRunTicks; }
 
 void CSynchronisation::ResetGame() {
-  // Released here too, as their subsystems come: the sea-marker position tables and the NPCs
-  // (before the fields below), and the question store and the statistics events (after them).
   NavData_Release();
   GetWelt().Reset();
   GetMapListAnchor().Reset();
@@ -261,6 +274,7 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   GetWelt().Storms().Clear();
+  SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
   GetLetterHandler().Reset();
   GetMissionHandler()->Reset();
@@ -271,15 +285,116 @@ void CSynchronisation::ResetGame() {
   m_bFastForward = false;
   Pause();
   m_bBattleFastMode = false;
+  if (IWorldQuestions* questions = GetWorldServices().questions) questions->Clear();
+  // The houses of a world without player reach their levels at once.
+  CHouse::SetLevelDelay(1);
+  // A new game or load left half-way (a stage that threw) starts again from its first stage.
+  m_iLoadStep = 0;
+}
+
+int32_t CSynchronisation::NewGameStep() {
+  CWelt& world = GetWelt();
+  const int32_t stage = m_iLoadStep;
+  switch (stage) {
+    case 0:
+      ResetGame();
+      world.GetRandom().Seed(m_uNewGameSeed);
+      m_Random.Seed(m_uNewGameSeed ^ 0x5EA5EEDu);
+      break;
+    case 1:
+      for (uint32_t type = 0; type < CSeaMarkerPosTable::kTypeCount; ++type) GetSeaMarkerPosTable(type).LoadFromIni(type);
+      SeaMarkers_ResetTreasurePositions();
+      break;
+    case 2:
+      BattleConst_Load();
+      break;
+    case 3:
+      GetMapListAnchor().Reset();
+      GetMapListAnchor().Place();
+      world.NewWorld();
+      break;
+    case 4:
+      NavData_Load();
+      break;
+    case 5:
+      m_uPlayTimeSample = ReadClock();
+      world.SetTime(GameStartTime());
+      GetGlobals().LockMessageSystem(true);
+      LoadGoodsBasePrices();
+      GetNames().RecountNames();
+      break;
+    case 6:
+      LoadGoodsDemand();
+      NBuildings::LoadBuildingCosts();
+      LoadProductionTables();
+      CStadtCreate(kNewGameTowns);
+      break;
+    case 7:
+      GetDistanceMap().Init();
+      break;
+    case 8:
+      for (uint8_t n = 0; n < CWelt::kNationCount; ++n)
+        if (CNation* nation = world.GetNation(n)) {
+          nation->DailyUpdate();
+          nation->NewGameInit();
+        }
+      break;
+    case 9:
+      CreateWorldEvents();
+      break;
+    case 10:
+      if (const auto& load = GetNewGameHooks().loadScriptPath) load(GetGameInfo().m_sScriptFolder);
+      break;
+    default:
+      m_iLoadStep = 0;
+      return kNewGameDone;
+  }
+  m_iLoadStep = stage + 1;
+  return stage;
+}
+
+void CSynchronisation::CreateWorldEvents() {
+  enum : uint8_t { kPeace = 10, kCalamities = 9, kStorm = 15, kNationStatistics = 20, kIslandCheck = 34 };
+  const uint32_t now = GetWelt().GetGameTime();
+  CEventBase::ScheduleNew(kNationStatistics, now + 1);
+  for (uint32_t region : {1u, 2u, 3u, 0u})
+    if (const auto& create = GetNewGameHooks().createLocalTradersEvent) create(region, now + 1 + 512 * region);
+  CEventBase::ScheduleNew(kCalamities, now + 1);
+  CEventBase::ScheduleNew(kIslandCheck, now + 1);
+  // The storm's delay is drawn whether or not storms come yet, so the world's draws stay the same.
+  const uint32_t storm = 10 + GetWelt().GetRandom().Next() % 46080;
+  CEventBase::ScheduleNew(kStorm, now + storm);
+  CEventBase::ScheduleNew(kPeace, now + 1);
+}
+
+void CSynchronisation::StartPlay() {
+  enum : uint8_t { kPlayerStatistics = 21 };
+  if (GetPlayerHandle().Get()) return;
+  GetLetterHandler().RemoveAllExcept(NLetterType::kChronicleNationRelations);
+  CAction::DoCreatePlayer();
+  GetGlobals().LockMessageSystem(false);
+  const SNewGameHooks& hooks = GetNewGameHooks();
+  if (hooks.runStartScripts) hooks.runStartScripts();
+  if (!GetGameInfo().m_bScenario && hooks.scheduleWelcomeQuestion) hooks.scheduleWelcomeQuestion();
+  // One player statistics event, from the start of the next day.
+  std::vector<CEventHandle> old;
+  CEventIterator it(kPlayerStatistics);
+  while (it.Next()) old.push_back(it.GetHandle());
+  for (CEventHandle handle : old) delete GetEventSystem().RemoveElement(handle);
+  const uint32_t now = GetWelt().GetGameTime();
+  CEventBase::ScheduleNew(kPlayerStatistics, (now / CWelt::kTicksPerDay + 1) * CWelt::kTicksPerDay);
 }
 
 void CSynchronisation::ReloadStaticData() {
-  // The sea-marker position tables of kinds 2 to 4 join in their place as their subsystem comes.
   NavData_Release();
   if (NavData_Load()) NavData().ResizeTownRouteCache(64);
   LoadGoodsDemand();
   NBuildings::LoadBuildingCosts();
   LoadProductionTables();
+  // Tables 0 and 1 come with the save.
+  for (uint32_t type : {CSeaMarkerPosTable::kButtonPositions, CSeaMarkerPosTable::kPirateApproaches,
+                        CSeaMarkerPosTable::kPirateHideouts})
+    GetSeaMarkerPosTable(type).LoadFromIni(type);
   LoadGoodsBasePrices();
   BattleConst_Load();
   GetMapListAnchor().Reset();
@@ -318,6 +433,8 @@ void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
   RestoreShipRepairEvents();
   m_uPlayTimeSample = ReadClock();
   ElectGuardsAfterLoad();
+  // The houses of a world with its player change their levels slowly.
+  CHouse::SetLevelDelay(GetPlayerHandle().Get() ? 20 : 1);
 }
 
 void CSynchronisation::ClearAfterFailedLoad() {

@@ -87,6 +87,19 @@ class CSynchronisation : public sigc::trackable {
   // Clears the running game (before a new game or a load, and when the main game is left).
   void ResetGame();
 
+  // A new game, one stage per call (a step of the loading screen): stages 0 to 10 report
+  // their number, the call after stage 10 reports 11 (done) and the next starts again.
+  static constexpr int32_t kNewGameDone = 11;
+  static constexpr uint32_t kNewGameTowns = 81250;
+  int32_t NewGameStep();
+  // The seed of the world's and this object's generators for the next new game: equal seeds
+  // and choices build equal worlds.
+  void SetNewGameSeed(uint32_t seed) { m_uNewGameSeed = seed; }
+  uint32_t GetNewGameSeed() const { return m_uNewGameSeed; }
+  // The start of play after the new game's pre-run: the human player, the messages on, the
+  // missions' start, the player's statistics. Nothing when the player exists already.
+  void StartPlay();
+
   // Saves the running game as "<name>.cv2" in the save folder: written to a temporary file
   // that replaces the old save only once complete. False for a name that is not a plain file
   // name, when memory or the file cannot be had, or when the image would be too large to
@@ -128,6 +141,8 @@ class CSynchronisation : public sigc::trackable {
   static void ReloadStaticData();
   // After a failed load: nothing of the read part of the game is kept.
   void ClearAfterFailedLoad();
+  // New-game stage 9: the world's standing game-time events.
+  void CreateWorldEvents();
 
   uint32_t m_uTickLength = kSpeedTickLength[0];
   uint32_t m_uSavedTickLength = 0;
@@ -146,8 +161,10 @@ class CSynchronisation : public sigc::trackable {
   uint32_t m_uAutoSaveInterval = 0;
   std::string m_sAutoSaveFormat;
   std::function<uint32_t()> m_fnClock;
-  // The staged load: its step and the unpacked image.
+  // The stage of a new game or a staged load (one runs at a time), and the load's unpacked
+  // image.
   int32_t m_iLoadStep = 0;
+  uint32_t m_uNewGameSeed = 0;
   std::vector<uint8_t> m_LoadImage;
 };
 

@@ -23,6 +23,8 @@ void WriteMainMenuArt(const std::filesystem::path& data);
 // rain and lightning, the treasure map's pieces, the shipyard frame, the pop-up's texture page,
 // the progress bar and the frame page, with their animation scripts and the part map.
 void WriteMapHelperArt(const std::filesystem::path& data);
+// The sea chart's decoration, sea-object templates, minimap markers and pick-list pictures.
+void WriteSeaChartArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
       WriteControlArt(root);
       WriteMainMenuArt(root);
       WriteMapHelperArt(root);
+      WriteSeaChartArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -10,12 +10,14 @@
 // (Debian packages gmt and gmt-gshhg-high) makes the mask.
 
 #include "ChartPicture.h"
+#include "GmtMask.h"
 #include "LineRule.h"
 #include "NavFiles.h"
 #include "NavGrid.h"
 #include "NodePlanner.h"
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
+#include "TownFiles.h"
 #include "TownTable.h"
 
 #include <chrono>
@@ -35,7 +37,6 @@ using namespace navgen;
 
 namespace {
 
-constexpr int kTownCount = 76;
 constexpr int kGameTowns = 60;
 constexpr double kMaxRouteRatio = 1.3; // against the plain grid shortest path
 constexpr int kShipPassage = 2;        // cells a ship needs across a passage
@@ -57,30 +58,6 @@ void WriteFile(const fs::path& p, const Bytes& b)
     out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     if (!out)
         throw std::runtime_error("cannot write " + p.string());
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-Bytes MakeMaskWithGmt(const SChartFrame& frame)
-{
-    char tmpl[] = "/tmp/navgen-XXXXXX";
-    if (!mkdtemp(tmpl))
-        throw std::runtime_error("cannot make a temporary folder");
-    const fs::path dir(tmpl);
-    char region[128], inc[128];
-    std::snprintf(region, sizeof region, "-R%g/%g/%g/%g", frame.west, frame.east, frame.south, frame.north);
-    std::snprintf(inc, sizeof inc, "-I%.10f/%.10f", frame.CellWidthDeg(), frame.CellHeightDeg());
-    // GMT leaves a history file in the working folder, so it runs in the temporary one.
-    const std::string cmd = "cd " + Quote(dir.string()) + " && gmt grdlandmask " + region + " " + inc +
-                            " -Dh -N0/1 -r -Gmask.nc && gmt grd2xyz mask.nc -ZTLc > mask.bin";
-    const int rc = std::system(cmd.c_str());
-    Bytes mask;
-    if (rc == 0)
-        mask = ReadFile(dir / "mask.bin");
-    fs::remove_all(dir);
-    if (rc != 0)
-        throw std::runtime_error("GMT failed (are the Debian packages gmt and gmt-gshhg-high installed?)");
-    return mask;
 }
 
 [[noreturn]] void Inconsistent(const std::string& why) { throw std::runtime_error("inconsistent output: " + why); }
@@ -118,7 +95,8 @@ int main(int argc, char** argv)
         char buf[512];
 
         const SChartFrame frame;
-        Bytes maskBytes = maskPath.empty() ? MakeMaskWithGmt(frame) : ReadFile(maskPath);
+        Bytes maskBytes = maskPath.empty() ? MakeLandMaskWithGmt(frame.west, frame.east, frame.south, frame.north, frame.width, frame.height)
+                                           : ReadFile(maskPath);
         if (maskBytes.size() != size_t(frame.width) * frame.height)
             throw std::runtime_error("the land mask has " + std::to_string(maskBytes.size()) + " cells, not 1216 x 960");
         const CNavGrid rawMask(frame.width, frame.height, maskBytes);
@@ -237,14 +215,9 @@ int main(int argc, char** argv)
         out["data/NavData/nav_junctions.dat"] = JunctionFile(junctions);
         out["data/Data/TownDistances.ini"] = TownDistanceFile(distances);
         {
-            const fs::path ini = root / "data/Data/verstecke.ini";
-            std::string text;
-            if (fs::exists(ini)) {
-                const Bytes old = ReadFile(ini);
-                text.assign(old.begin(), old.end());
-            }
-            const std::string merged = MergeApproachSection(text, towns);
-            out["data/Data/verstecke.ini"] = Bytes(merged.begin(), merged.end());
+            const STownFiles files = MakeTownFiles(grid, root.string());
+            out["data/Data/verstecke.ini"] = Bytes(files.verstecke.begin(), files.verstecke.end());
+            out["data/Data/Piratenverstecke.ini"] = Bytes(files.piratenverstecke.begin(), files.piratenverstecke.end());
         }
         out["docs/map.png"] = DrawChartPicture(pic);
 

@@ -2,8 +2,6 @@
 
 #include "Simulation/Map/NavData.h"
 
-#include <cctype>
-#include <sstream>
 #include <stdexcept>
 
 namespace navgen {
@@ -22,21 +20,6 @@ void PutU32(Bytes& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(v >> (8 * i)));
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
 } // namespace
@@ -109,48 +92,6 @@ std::unique_ptr<CNavData> GameNavData(const CNavGrid& grid, const CJunctionTable
     if (!nav->LoadFromImages(matrix, nodes, table, junctions ? &junctionImage : nullptr))
         throw std::runtime_error("the game refuses the navigation data: " + nav->GetLoadError());
     return nav;
-}
-
-std::string MergeApproachSection(const std::string& iniText, const std::vector<STown>& towns)
-{
-    std::ostringstream section;
-    section << "[AnfahrPos]\n";
-    section << "; Sea-chart position of each town by town number: x,y in map units, kind 0.\n";
-    section << "; Written by tools/navgen from tools/navgen/towns.tsv; do not edit by hand.\n";
-    section << "Anzahl=" << towns.size() << "\n";
-    for (const STown& t : towns) {
-        section << "; " << t.name << "\n";
-        section << "Pos" << t.number << "=" << t.cell.x * 4 + 2 << "," << t.cell.y * 4 + 2 << ",0\n";
-    }
-
-    std::vector<std::string> lines;
-    std::istringstream in(iniText);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    std::string out;
-    bool inside = false, placed = false;
-    for (const std::string& line : lines) {
-        const std::string t = Trim(line);
-        if (!t.empty() && t.front() == '[') {
-            inside = Lower(t) == "[anfahrpos]";
-            if (inside) {
-                if (!placed)
-                    out += section.str();
-                placed = true;
-                continue;
-            }
-            if (placed && !out.empty() && out.back() == '\n' && out.size() >= 2 && out[out.size() - 2] != '\n')
-                out += "\n";
-        }
-        if (!inside)
-            out += line + "\n";
-    }
-    if (!placed) {
-        if (!out.empty() && out.back() == '\n' && out.size() >= 2 && out[out.size() - 2] != '\n')
-            out += "\n";
-        out += section.str();
-    }
-    return out;
 }
 
 } // namespace navgen

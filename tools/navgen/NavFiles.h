@@ -33,8 +33,4 @@ Bytes TownDistanceFile(const std::vector<uint16_t>& table); // "data/TownDistanc
 // the data, and std::invalid_argument for a junction table of another block size.
 std::unique_ptr<CNavData> GameNavData(const CNavGrid& grid, const CJunctionTable* junctions, const SGraph* graph);
 
-// Replaces (or appends) section [AnfahrPos] of an ini text, keeping everything else.
-// Each town's position is its cell's middle in map units.
-std::string MergeApproachSection(const std::string& iniText, const std::vector<STown>& towns);
-
 } // namespace navgen

@@ -12,10 +12,15 @@
 #include "Frontend2D/Drawables/Hourglas.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceCreature.h"
+#include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/MultipleChoice.h"
 #include "Frontend2D/Drawables/ProgressBarEx.h"
 #include "Frontend2D/Drawables/ScrollObject.h"
 #include "Frontend2D/Drawables/SeamapStorm.h"
+#include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/SeekarteKreuz.h"
+#include "Frontend2D/Drawables/SeekarteMiniSelection.h"
+#include "Frontend2D/Drawables/ShipLoadProgress.h"
 #include "Frontend2D/Drawables/SpecialTextBox.h"
 #include "Frontend2D/Drawables/StadtSchlachtAnim.h"
 #include "Frontend2D/Drawables/StaticEx.h"
@@ -41,11 +46,15 @@ constexpr SRow Row(const char* className, int typeId) {
   return SRow{className, typeId, NPlexa::FactoryCreate<T>, NPlexa::FactoryCopy<T>};
 }
 
-// In id order. The experience bar is registered as "CXPBar" while its class name is "CXpBar".
+// In id order. The experience bar is registered as "CXPBar" while its class name is "CXpBar"; the
+// load bar keeps the library's class name.
 const SRow kRows[] = {
     Row<CExTooltip>("CExTooltip", 99),
     Row<CStretchBg>("CStretchBg", 100),
     Row<CDrawText>("CDrawText", 101),
+    Row<CSeekarte>("CSeekarte", 102),
+    Row<CSeekarteKreuz>("CSeekarteKreuz", 106),
+    Row<CMinimap>("CMinimap", 108),
     Row<CXpBar>("CXPBar", 109),
     Row<CDynamicImg>("CDynamicImg", 110),
     Row<CVorluneDiagramm>("CVorluneDiagramm", 111),
@@ -53,6 +62,8 @@ const SRow kRows[] = {
     Row<CColorStatic>("CColorStatic", 113),
     Row<CStadtSchlachtAnim>("CStadtSchlachtAnim", 114),
     Row<CWerftSchiff>("CWerftSchiff", 115),
+    Row<CShipLoadProgress>("CShipLoadProgress", 116),
+    Row<CSeekarteMiniSelection>("CSeekarteMiniSelection", 117),
     Row<CIconButton>("CIconButton", 119),
     Row<CSpecialTextBox>("CSpecialTextBox", 120),
     Row<CScrollObject>("CScrollObject", 121),

@@ -41,17 +41,6 @@ CMultipleChoice::CMultipleChoice(std::string name, NPlexa::CObject* parent, int 
 
 CMultipleChoice::~CMultipleChoice() = default;
 
-bool CMultipleChoice::SPart::Map(const char* name) {
-  NPlexa::CTexturePage* mapped = nullptr;
-  const bool loaded = NPlexa::g_pPartMapper->MapPartToTex(name, mapped, index);
-  page.Adopt(mapped);
-  return loaded && index < page->PartCount();
-}
-
-void CMultipleChoice::SPart::Draw(NSkarnel::IRenderer2D* r, int x, int y) const {
-  if (page && index < page->PartCount()) page->DrawPart(r, index, x, y);
-}
-
 void CMultipleChoice::OnCreate() {
   CDrawable::OnCreate();
   m_hostile.Map(kHostileBadge);

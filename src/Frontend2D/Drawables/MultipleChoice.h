@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Frontend2D/Drawables/MappedPart.h"
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Animation.h"
 #include "plexa/Drawable.h"
@@ -76,19 +77,13 @@ class CMultipleChoice : public NPlexa::CDrawable, public virtual SigC::Object {
   void OnDestroy() override;
 
  private:
-  struct SPart {
-    NPlexa::CTexturePageRef page;
-    int index = 0;
-    bool Map(const char* name);
-    void Draw(NSkarnel::IRenderer2D* r, int x, int y) const;
-  };
   void SetHover(int index);
   void DrawRow(NPlexa::CRenderData& render, const CMultipleChoiceEntry& entry, const CKonvoi& convoy, int y);
 
   sigc::signal<void(CConvoyHandle)> m_selected;
   sigc::signal<void()> m_closed;
   std::vector<std::unique_ptr<CMultipleChoiceEntry>> m_entries;
-  SPart m_rowPart, m_hostile, m_bright;
+  CMappedPart m_rowPart, m_hostile, m_bright;
   NPlexa::CRect m_row;
   int m_hover = -1;
   NPlexa::CAnimation m_highlight;

@@ -57,18 +57,20 @@ class IFrontEndGame {
   virtual void RefreshAfterLoad() = 0;
 };
 
-// The new-game stages of the synchronisation.
+// The new-game stages of the synchronisation (NewGameSteps.h connects them).
 class INewGameSteps {
  public:
   virtual ~INewGameSteps() = default;
+  // Before the first stage: the seed of the new world's generators.
+  virtual void Begin(uint32_t seed) = 0;
   // One set-up stage per call: 0 to 10 on the first eleven calls, then 11 when done.
-  virtual int32_t NewGameStep(const std::string& name) = 0;
+  virtual int32_t NewGameStep() = 0;
   // Creates the player and starts the scripts and events.
   virtual void StartPlay() = 0;
 };
 
 // The town definition table and the sea-marker position table of kind 2, read for the
-// set-up's town list.
+// set-up's town list (StartTownTables.h connects them).
 class IStartTownTables {
  public:
   virtual ~IStartTownTables() = default;
@@ -81,17 +83,6 @@ class IStartTownTables {
   virtual bool GetPosition(uint8_t town, NPlexa::CPoint& position) = 0;
   // Frees what Load read.
   virtual void Free() = 0;
-};
-
-// The set-up's map: the minimap control named in the set-up screen.
-class IStartTownMap {
- public:
-  virtual ~IStartTownMap() = default;
-  virtual void SetMapSize(int32_t width, int32_t height) = 0;
-  virtual void SetMapImage(const std::string& file) = 0;
-  virtual void SetAlternativeColours(bool on) = 0;
-  virtual void ClearObjectMarkers() = 0;
-  virtual void AddObjectMarker(int32_t id, const NPlexa::CPoint& position, int32_t kind, int32_t flags) = 0;
 };
 
 // The town view's staged loading of a town scene (the loading sequence's last fifteen stages).
@@ -110,8 +101,6 @@ struct SFrontEndServices {
   IFrontEndGame* game = nullptr;
   INewGameSteps* newGame = nullptr;
   IStartTownTables* townTables = nullptr;
-  // The map behind a minimap drawable of the set-up screen; nullptr for another drawable.
-  IStartTownMap* (*townMap)(NPlexa::CDrawable* drawable) = nullptr;
   ITownSceneLoader* townScene = nullptr;
 };
 

@@ -49,6 +49,8 @@ class CMainMenu : public virtual SigC::Object {
   // The weighted steps of loading.
   static constexpr int32_t kLoadWeight = 40;
   static constexpr int32_t kNewGameWeight = 11, kPreRunWeight = 25, kStartPlayWeight = 5, kTownSceneWeight = 15;
+  // Real time a frame of loading may work in, so the screen is drawn at least this often.
+  static constexpr uint32_t kFrameBudget = 25;
   static constexpr const char* kMessageScreen = "ALLGEMEINER_DIALOG_MM_800x600.screen";
   static constexpr const char* kLoadingScreen = "LOADING_800x600.screen";
 
@@ -111,6 +113,7 @@ class CMainMenu : public virtual SigC::Object {
   // The loading sequence's town-scene stage counter (15: the next call starts a town).
   static int32_t& TownSceneCounter();
 
+  bool IsOpen() const { return m_screen != nullptr; }
   bool IsInGame() const { return m_inGame; }
   bool IsSaveAllowed() const { return m_saveAllowed; }
   bool IsLoadAllowed() const { return m_loadAllowed; }

@@ -16,10 +16,23 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "plexa/StringManager.h"
+#include "win/Time.h"
 
 namespace {
 IFrontEndSound* Sound() { return GetFrontEndServices().sound; }
 ISkarnelServer* Server() { return NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"); }
+
+// The pre-run takes 720 steps of 32 ticks: a frame runs as many as fit in its budget (and at
+// most 64, whatever the clock says), so the sand still moves while ninety days pass in seconds.
+int32_t PreRunFrame() {
+  const uint32_t started = win::timeGetTime();
+  int32_t report = 0;
+  for (int step = 0; step < 64; ++step) {
+    report = GetSynchronisation().PreRunStep();
+    if (report < 0 || report >= CMainMenu::kPreRunWeight || win::timeGetTime() - started >= CMainMenu::kFrameBudget) break;
+  }
+  return report;
+}
 }  // namespace
 
 void CMainMenu::StartGameSequence() {
@@ -46,10 +59,12 @@ void CMainMenu::RunLoading() {
   m_savedVolume = sound ? sound->GetVolume(0) : 0;
   m_progress->Clear();
   m_progress->ConnectProgress([this](int progress) { FadeMusic(uint32_t(progress)); });
+  // The new world is seeded from the clock: equal seeds and choices would build equal worlds.
+  if (INewGameSteps* steps = GetFrontEndServices().newGame) steps->Begin(win::timeGetTime());
   m_progress->AddStep(
-      101, [] { return GetFrontEndServices().newGame ? GetFrontEndServices().newGame->NewGameStep("") : -1; },
+      101, [] { return GetFrontEndServices().newGame ? GetFrontEndServices().newGame->NewGameStep() : -1; },
       kNewGameWeight);
-  m_progress->AddStep(100, [] { return GetSynchronisation().PreRunStep(); }, kPreRunWeight);
+  m_progress->AddStep(100, [] { return PreRunFrame(); }, kPreRunWeight);
   m_progress->AddStep(102, [this] { return StartPlayStep(); }, kStartPlayWeight);
   m_progress->AddStep(103, [this] { return TownSceneStep(); }, kTownSceneWeight);
   m_progress->ConnectFinished(sigc::mem_fun(*m_sequencer, &StepSequencer::Next));

@@ -9,6 +9,7 @@
 #include "Frontend2D/Drawables/ArchiveFile.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
+#include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
@@ -16,6 +17,7 @@
 #include "Simulation/Options.h"
 #include "Synchronisation/SaveFile.h"
 #include "plexa/EditBox.h"
+#include "plexa/EngineLink.h"
 #include "plexa/Font.h"
 #include "plexa/FontManager.h"
 #include "plexa/IniFile.h"
@@ -28,7 +30,8 @@ std::u16string Text(const std::string& key) { return NPlexa::g_pStringMgr->GetTe
 
 constexpr int kIconIncrement = 86, kIconDecrement = 87;
 constexpr int kMarkerChosen = 3, kMarkerOther = 4, kMarkerFlags = 5;
-constexpr int32_t kMapWidth = 4864, kMapHeight = 3840;
+constexpr int16_t kMapWidth = 4864, kMapHeight = 3840;
+constexpr const char* kMapPicture = "images/Minimap_BG.yor";
 
 int Clamp(int value, int low, int high) { return std::clamp(value, low, high); }
 
@@ -112,16 +115,15 @@ void CNewGameSetup::Setup(NPlexa::CObject* parent) {
   if (auto* dummy = FindControl<NPlexa::CStatic>("SE_BgDummy", "CStatic")) dummy->Animation()->Ping(true);
   m_firstName = FindControl<NPlexa::CEditBox>("SE_Edit_Vorname", "CEditBox");
   m_lastName = FindControl<NPlexa::CEditBox>("SE_Edit_Nachname", "CEditBox");
-  m_mapDrawable = FindAnyControl("SE_Map");
-  if (!m_mapDrawable) ThrowControlMissing("SE_Map");
-  // The map comes with the minimap; until then the town is chosen by its name alone.
-  SFrontEndServices& services = GetFrontEndServices();
-  m_map = services.townMap ? services.townMap(m_mapDrawable) : nullptr;
-  if (m_map) {
-    m_map->SetMapSize(kMapWidth, kMapHeight);
-    m_map->SetMapImage("images\\Minimap_BG.yor");
-    m_map->SetAlternativeColours(false);
+  m_map = FindControl<CMinimap>("SE_Map", "CMinimap");
+  m_map->SetWorldSize(kMapWidth, kMapHeight);
+  if (NSkarnel::ITextureManager* textures = NPlexa::TextureMgr()) {
+    // The map keeps its own reference.
+    const NSkarnel::TextureHandle picture = textures->LoadTexture(kMapPicture, NSkarnel::kTextureKindSquare);
+    m_map->SetMapImage(picture);
+    if (picture) textures->ReleaseTexture(picture);
   }
+  m_map->SetOthersRed(0);
 
   if (may[CGameInfo::kChoiceStartKind]) info.m_iStartKind = remembered.startKind;
   if (may[CGameInfo::kChoiceAttribute]) info.m_uAttribute = remembered.attribute;
@@ -210,8 +212,8 @@ void CNewGameSetup::OnTownChanged(int value) {
   if (!m_map) return;
   m_map->ClearObjectMarkers();
   for (size_t i = 0; i < m_towns.size(); ++i)
-    m_map->AddObjectMarker(int32_t(i), m_towns[i].position, int(i) == value ? kMarkerChosen : kMarkerOther,
-                           kMarkerFlags);
+    m_map->AddObjectMarker(uint32_t(i), m_towns[i].position.x, m_towns[i].position.y,
+                           int(i) == value ? kMarkerChosen : kMarkerOther, kMarkerFlags);
 }
 
 void CNewGameSetup::PlayerAttributeText(int value) {
@@ -280,7 +282,6 @@ void CNewGameSetup::ResetControls() {
   m_firstName = nullptr;
   m_lastName = nullptr;
   m_map = nullptr;
-  m_mapDrawable = nullptr;
   m_nameLimit = 0;
   m_attribute.Reset();
   m_town.Reset();
@@ -291,8 +292,7 @@ void CNewGameSetup::ResetControls() {
 void CNewGameSetup::ObjectGone(NPlexa::CObject* object) {
   Forget(m_firstName, object);
   Forget(m_lastName, object);
-  if (object == m_mapDrawable) {
-    m_mapDrawable = nullptr;
+  if (object == m_map) {
     m_map = nullptr;
   }
   CBaseControl::ObjectGone(object);

@@ -15,7 +15,7 @@
 
 class CMainMenu;
 class CMenuBoard;
-class IStartTownMap;
+class CMinimap;
 namespace NPlexa {
 class CEditBox;
 class CTextBox;
@@ -82,8 +82,7 @@ class CNewGameSetup : public CBaseControl {
 
   NPlexa::CEditBox* m_firstName = nullptr;
   NPlexa::CEditBox* m_lastName = nullptr;
-  IStartTownMap* m_map = nullptr;
-  NPlexa::CDrawable* m_mapDrawable = nullptr;
+  CMinimap* m_map = nullptr;
   CValueSpinner m_attribute, m_town, m_capital;
   std::u16string m_acceptedLast, m_acceptedFirst;
   CMenuBoard* m_board;

@@ -113,6 +113,8 @@ class CEventIterator {
   // The next event of the filter's class, or null at the end (also once the event the
   // iterator stands on has been removed).
   CEventBase* Next();
+  // The handle of the event Next gave last.
+  CEventHandle GetHandle() const { return m_Current; }
 
  private:
   CEventHandle m_Current = CEventSystem::BeforeFirst();

@@ -137,6 +137,17 @@ void LetterHandler::Reset() {
   Clear();
 }
 
+void LetterHandler::RemoveAllExcept(int32_t type) {
+  std::vector<CLetterHandle> doomed;
+  for (CLetterBase* letter = GetFirst(); letter; letter = GetNext(letter->GetHandle()))
+    if (letter->GetType() != type) doomed.push_back(letter->GetHandle());
+  for (CLetterHandle handle : doomed) {
+    if (CHaendler* recipient = GetElement(handle)->GetRecipient().Get()) recipient->GetLetters().Remove(handle);
+    m_Chronicle.Remove(handle);
+    RemoveElement(handle);
+  }
+}
+
 void LetterHandler::Save(MemStream& stream) {
   MemoryWrite(stream);
   m_Chronicle.Save(stream);

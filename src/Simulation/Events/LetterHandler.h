@@ -44,6 +44,9 @@ class LetterHandler : public THandler<CLetterBase, CLetterHandle> {
 
   // Every element and the chronicle list gone (a new game, a load).
   void Reset();
+  // Every element of another type than `type` gone, out of the chronicle and the mailboxes
+  // too (the start of play discards what the new world's set-up wrote).
+  void RemoveAllExcept(int32_t type);
 
   // The letter block of a save game: the table, then the chronicle list.
   void Save(MemStream& stream);

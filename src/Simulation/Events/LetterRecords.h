@@ -14,6 +14,7 @@ enum : int32_t {
   kChronicleEpidemic = 16,
   kChronicleGoldrush = 17,
   kChronicleTreasureFleetTown = 18,
+  kChronicleNewPlayer = 19,
   kChronicleNationRelations = 20,
   kChronicleStarvation = 24,
   kChronicleAnnexation = 25,
@@ -24,6 +25,7 @@ enum : int32_t {
   kChronicleNewGovernor = 46,
   kAnnexationOrder = 47,
   kChronicleBuccaneerAttackTown = 48,
+  kChronicleNewTown = 52,
   kRep = 55,
   kChroniclePlayerLevelup = 58,
   kHostile = 59,
@@ -61,6 +63,18 @@ struct SRatsRecord : SCreateRecord {
 struct SIndiansAttackRecord : SCreateRecord {
   CStadtHandle town;
   uint32_t inhabitants = 0;
+};
+
+// A town was founded for a nation.
+struct SNewTownRecord : SCreateRecord {
+  CStadtHandle town;
+  uint8_t nation = 0;
+};
+
+// A new merchant starts in a town.
+struct SNewPlayerRecord : SCreateRecord {
+  CStadtHandle town;
+  CHaendlerHandle trader;
 };
 
 // A buccaneer struck a town (or tried to): the town, the convoy, the deed, by land or not,

@@ -52,6 +52,7 @@ class MessageSystem {
     kWarEnd = 18,
     kAutoTradeDisband = 37,
     kCelebration = 42,
+    kNewTown = 47,
     kLevelUpDescription = 48,
     kFirstTownKind = 52,
     kLastTownKind = 69,

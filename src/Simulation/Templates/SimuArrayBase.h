@@ -29,6 +29,8 @@ class SimuArrayBase {
   uint16_t GetFreeHead() const { return m_uFreeHead; }
   uint16_t GetUsedHead() const { return m_uUsedHead; }
   uint16_t GetGrowStep() const { return m_uGrowStep; }
+  // Slots added the next time the table grows.
+  void SetGrowStep(uint16_t step) { m_uGrowStep = step; }
   // The slot after `index` on its chain, or kNoSlot.
   uint16_t GetNextSlot(uint16_t index) const {
     return index < m_uCapacity && m_auNext[index] < m_uCapacity ? m_auNext[index] : kNoSlot;

@@ -67,6 +67,10 @@ class SimuSetUse {
     }
     if (m_aUse[i] != 0) --m_aUse[i];
   }
+  // One more use of entry i, up to `most`.
+  void RaiseUse(uint16_t i, uint8_t most) {
+    if (i < m_uCount && m_aUse[i] < most) ++m_aUse[i];
+  }
   void Clear() {
     m_aPos.clear();
     m_aKey.clear();

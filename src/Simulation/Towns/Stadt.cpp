@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <climits>
 
+#include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Map/TownSites.h"
+#include "Simulation/TraderCreation.h"
+#include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/ProductionTables.h"
+#include "Simulation/Towns/StadtTabelle.h"
 #include "Simulation/Towns/TownSeams.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
 
 using namespace NGoods;
 using namespace NTownState;
@@ -28,6 +37,107 @@ int32_t Arg(CStadtHandle h) { return static_cast<int32_t>(h.GetValue()); }
 bool IsUnset(uint32_t index) { return index == NHandle::kNoIndex; }
 uint16_t ToU16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+namespace {
+// Places the town at entry `number` of the town-number list.
+void PlaceAtTownNumber(CStadt& town, uint8_t number) {
+  CMapPos pos;
+  GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions).TakeEntry(number, pos);
+  town.SetPosition(pos.x, pos.y);
+  town.InsertIntoList(&GetMapListAnchor());
+}
+
+CNPCHandle CreateNpc(uint8_t type, CStadtHandle town) {
+  IWorldNpcs* npcs = GetWorldServices().npcs;
+  return npcs ? npcs->Create(type, town) : CNPCHandle();
+}
+}  // namespace
+
+void CStadt::InitNewTown(CStadtTabelle& table, uint8_t index) {
+  PlaceAtTownNumber(*this, index);
+  SetupHouseMap(index, false);
+  const uint8_t nation = table.GetNation(index);
+  if (nation >= 4 || !TownWorld().HasNation(nation)) throw CException(0, "CStadtCreate: Invalid Nation");
+  AddToNation(nation, false);
+  if (table.IsGovernorSeat(index)) {
+    SetStateFlags(NTownFlags::kGovernorSeat);
+    const CNPCHandle governor = CreateNpc(kGovernor, m_Self);
+    if (IWorldNpcs* npcs = GetWorldServices().npcs) npcs->CreateGovernorFamily(governor);
+  } else if (table.IsViceroySeat(index)) {
+    SetStateFlags(NTownFlags::kSeat);
+    CreateNpc(kViceroy, m_Self);
+  }
+  CreateNpc(kFestival, m_Self);
+  InitRegion(table.GetRegion(index), table.GetMiniRegion(index), table.GetGoodsMask(index));
+  GetWelt().SetTownByNumber(m_Self, table.GetTownNumber(index));
+  for (uint8_t type : {NBuildings::kMarketStall, NBuildings::kTavern, NBuildings::kShipyard, NBuildings::kChurch})
+    CreateBuilding(CHaendlerHandle(), type, true);
+  for (int tower = table.IsGovernorSeat(index) ? 5 : 2; tower > 0; --tower)
+    CreateBuilding(CHaendlerHandle(), NBuildings::kCannonTower, true);
+  CreateStartBuildings(table, index);
+  SetStartGoods();
+  CEventTownDay::Create(m_Self);
+  SetStateBits(kStandardBuildings);
+}
+
+void CStadt::InitFoundedTown(uint8_t number, uint8_t nation) {
+  CStadtTabelle table;
+  table.Load();
+  PlaceAtTownNumber(*this, number);
+  SetupHouseMap(number, true);
+  AddToNation(nation, true);
+  MarkFounded();
+  InitRegion(table.GetRegion(number), table.GetMiniRegion(number), table.GetGoodsMask(number));
+  CreateBuilding(CHaendlerHandle(), NBuildings::kMarketStall, true);
+  SetStartGoods();
+  CEventTownDay::Create(m_Self);
+}
+
+void CStadt::CreateStartBuildings(CStadtTabelle& table, uint8_t index) {
+  const CHaendlerHandle trader = NTraderCreation::CreateLocalTrader(m_Self, TownWorld().GetWorldRandom().Next());
+  int64_t workers = 0;
+  for (uint8_t entry = 0; entry < CStadtTabelle::kGoodsEntries; ++entry) {
+    const uint8_t goods = table.GetGoods(index, entry);
+    if (goods >= CARDWAREN) continue;
+    for (uint8_t k = table.GetEnterpriseCount(index, entry); k > 0; --k) {
+      CreateBuilding(trader, goods, true);
+      workers += 4 * NProduction::GetWorkersPerEnterprise(goods);
+    }
+  }
+  workers += workers / 4;
+  for (; workers > 0; workers -= kHouseCapacity) CreateBuilding(trader, NBuildings::kFirstResidential, true);
+  CompleteAllHouses();
+  ITownOffice* office = FindKontor(trader);
+  if (office) {
+    office->Refresh();
+    uint32_t pool = 10000;
+    office->DistributeWorkers(pool, 1, 1);
+  }
+  DailyUpdate();
+  if (m_uPopulation < m_uHousingCapacity)
+    SetSoldiers(static_cast<uint16_t>(std::min<uint32_t>(m_uHousingCapacity - m_uPopulation, m_uPopulation / 4u)));
+  office = FindKontor(trader);
+  RebalanceWorkers(m_uSoldiers + kPeoplePerUnit * (office ? office->GetWorkerUnits() : 0u));
+}
+
+void CStadt::SetStartGoods() {
+  for (uint8_t g = 0; g < CARDWAREN; ++g) {
+    m_Goods.SetUnits(g, 1000);
+    m_Goods.SetDailyRawMaterials(g, 0);
+    m_Goods.SetDailyProduction(g, 0);
+  }
+  m_Goods.SetUnits(SIEDLER, HasState(kFounded) ? 0 : 5);
+  for (uint8_t kind = 0; kind < CARDWEAPAMMO; ++kind) m_Goods.SetWeaponCount(kind, 0);
+  ConsumeDaily();
+  UpdateStockLevels();
+  for (uint8_t g = 0; g < kMarketGoods; ++g) {
+    const uint32_t level = GetStockLevel(g, (m_uGoodsMask & (1u << g)) ? 1 : 0);
+    m_Goods.SetUnits(g, static_cast<int16_t>(std::min<uint32_t>(level, INT16_MAX)));
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 // Settlers and sailors

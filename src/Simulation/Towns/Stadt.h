@@ -14,6 +14,7 @@
 #include "Simulation/Templates/THandleList.h"
 #include "Simulation/Towns/StadtGebaeude.h"
 
+class CStadtTabelle;
 struct LoanOffer;
 
 class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
@@ -47,11 +48,26 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
   uint32_t GetLastStormTime() const { return m_uLastStormTime; }
 
   // As an object of the sea chart. A storm reaches the town: its farms suffer for six days,
-  // whatever the damage. Seen by a player convoy: the town becomes known.
+  // whatever the damage. Seen by a player convoy: seen this tick, as a convoy is, and known.
   void OnStorm(CUnwetterHandle, int32_t) override { StartStorm(); }
-  void MarkVisible() override { CStadtLager::MarkVisible(); }
+  void MarkVisible() override {
+    SetSeen(1);
+    CStadtLager::MarkVisible();
+  }
   CMoveableMapObject* AsMoveable() override { return nullptr; }
   bool IsKonvoi() const override { return false; }
+
+  // Creation. A town of a new game from record `index` of the definition table (its position,
+  // plot, nation, seat, characters, public buildings, local trader with enterprises and houses,
+  // goods and daily event); throws CException "CStadtCreate: Invalid Nation" for a record
+  // without a nation that exists. A town founded during play for a nation.
+  void InitNewTown(CStadtTabelle& table, uint8_t index);
+  void InitFoundedTown(uint8_t number, uint8_t nation);
+  // The local trader of a new-game town, its enterprises and the houses of their workers.
+  void CreateStartBuildings(CStadtTabelle& table, uint8_t index);
+  // The goods a new or founded town starts with: the first or, for the goods it produces, the
+  // second stock threshold, and five settlers unless it was founded.
+  void SetStartGoods();
 
   // Settlers: those wanted beyond the store (rich towns only), missing, spare and surplus.
   int32_t GetSettlersNeeded() const;

@@ -66,9 +66,10 @@ TEST_F(Features, AreThereOnlyWhileADeviceDraws) {
   ASSERT_NE(Start(), nullptr);
   EXPECT_EQ(extension->GetFeature(kFeatureWater), nullptr);
   ASSERT_TRUE(renderer->CreateDevice(0, window, &params, 0, 0, 0));
-  for (int index : {kFeatureShipScene, kFeatureWater, kFeatureReflection, kFeatureParticles, kFeatureParticleLoader})
+  for (int index :
+       {kFeatureSeaChart, kFeatureShipScene, kFeatureWater, kFeatureReflection, kFeatureParticles, kFeatureParticleLoader})
     EXPECT_NE(extension->GetFeature(index), nullptr) << index;
-  for (int index : {0, 3, 4, 6, 7, 9, 10, 12, 13, 14}) EXPECT_EQ(extension->GetFeature(index), nullptr) << index;
+  for (int index : {3, 4, 6, 7, 9, 10, 12, 13, 14}) EXPECT_EQ(extension->GetFeature(index), nullptr) << index;
 }
 
 TEST_F(Features, ReflectionIsAbsentWhileTheOptionIsOff) {

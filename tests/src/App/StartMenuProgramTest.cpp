@@ -1,8 +1,9 @@
 // The program started as the entry point starts it with "/novideo", on the offscreen driver:
 // the start menu opens over the live harbour (water and fire moving behind the board), the
 // plank board drops in (its pixels checked), the save and load page and the new-game page are
-// shown, and the "Quit" plank ends the program with 0, the options file written at the end. With CORVALA_SCREENSHOT_DIR set, the
-// three pictures are written there as start-menu.png, save-load.png and new-game.png.
+// shown, and the "Quit" plank ends the program with 0, the options file written at the end.
+// With CORVALA_SCREENSHOT_DIR set, the pictures are written there as start-menu.png and
+// save-load.png (NewGameProgramTest writes the set-up's).
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,6 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   menu->Board()->PressButton(CMainMenu::BUTTON_FREE_GAME);
   frames(300);
   ASSERT_EQ(menu->Page(), uint32_t(CMainMenu::PAGE_NEW_GAME));
-  Screenshot("new-game.png");
   menu->Board()->PressButton(CMainMenu::BUTTON_BACK);
   frames(300);
 

@@ -35,7 +35,8 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
         << rel << " differs from what the tool draws: run gen_placeholder_art --interface data";
     ++files;
   }
-  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 40);
+  // Icons, panels, display controls, map helpers, the sea chart's and the main menu's pictures.
+  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 78 + 40);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <vector>
 
 #include "Frontend2D/Drawables/DrawClient.h"
@@ -131,7 +133,10 @@ TEST_F(MapHelpersDrawTest, ATreasureMapTintsItsTilesSepiaAndLeavesMissingOnesBla
   NYor::CImage white(256, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) white.At(x, y) = 0xFFFFFFFFu;
-  Save(white, "images/karte/images/map18_0.yor");  // (17, 0), (17, 1) and (18, 1) are missing
+  Save(white, "images/karte/images/map18_0.yor");
+  // (17, 0), (17, 1) and (18, 1) are damaged: they are left blank as a missing tile is.
+  for (const char* name : {"map17_0.yor", "map17_1.yor", "map18_1.yor"})
+    std::ofstream(files / "images/karte/images" / name) << "not a picture";
   CTestMapLetters letters;
   letters[CLetterHandle::Make(1, 1)].at = CMapPos(4800, 200);
   auto* map = static_cast<CTreasureMap*>(Load("CTreasureMap Map 0 0 330 330"));

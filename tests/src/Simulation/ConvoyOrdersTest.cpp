@@ -144,3 +144,30 @@ TEST_F(ConvoyOrdersTest, ThePlayersConvoysSeeWhatLiesWithinAHundredUnits) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ConvoyOrdersTest, ATownInSightIsSeenThisTickAndSavedSo) {
+  // A player convoy off the first town; the fourth lies far away.
+  const CMapPos at = Town(0).GetPos();
+  CKonvoi& mine = world->AddSeaConvoy(CONVOY_PLAYER, 5, CMapPos(at.x + 60, at.y), {TYP_BRIGG});
+  mine.SetTrader(player);
+  mine.SnapTo(CMapPos(at.x + 60, at.y));
+  GetConvoyServices().UpdateVisibility();
+  EXPECT_EQ(Town(0).GetSeen(), 1);
+  EXPECT_TRUE(Town(0).IsKnown());
+  EXPECT_EQ(Town(3).GetSeen(), 0);
+  EXPECT_FALSE(Town(3).IsKnown());
+  // The record keeps it: a town read back is seen as it was saved.
+  const std::vector<uint8_t> bytes = MemStream::SaveTwoPass([&](MemStream& s) { Town(0).Save(s); });
+  CStadt& copy = world->AddTown(0);
+  MemStream in(const_cast<uint8_t*>(bytes.data()), bytes.size());
+  copy.Load(in, 2000);
+  EXPECT_EQ(copy.GetSeen(), 1);
+  copy.RemoveFromList();
+  // Out of sight on the next pass: no longer seen, still known.
+  mine.SnapTo(CMapPos(at.x + 400, at.y + 400));
+  GetConvoyServices().UpdateVisibility();
+  EXPECT_EQ(Town(0).GetSeen(), 0);
+  EXPECT_TRUE(Town(0).IsKnown());
+}
+}  // namespace

@@ -52,23 +52,6 @@ TEST(NavgenFiles, BitmapIsRowMajorMostSignificantBitFirst)
     EXPECT_EQ(b[6], 0x00);
 }
 
-TEST(NavgenFiles, ApproachSectionReplacesOnlyItself)
-{
-    std::vector<STown> towns(2);
-    towns[0] = {0, "A", 0, 0, "real: a", {10, 20}, 0};
-    towns[1] = {1, "B", 0, 0, "real: b", {1, 2}, 0};
-    const std::string other = "[Positionen]\nAnzahl=1\nPos0=1,2,6\n";
-    const std::string merged = MergeApproachSection(other + "\n[anfahrpos]\nAnzahl=9\nPos0=0,0,0\n\n[ButtonPos]\nAnzahl=0\n", towns);
-    EXPECT_NE(merged.find(other), std::string::npos);
-    EXPECT_NE(merged.find("[ButtonPos]\nAnzahl=0\n"), std::string::npos);
-    EXPECT_EQ(merged.find("Anzahl=9"), std::string::npos);
-    EXPECT_NE(merged.find("Anzahl=2\n"), std::string::npos);
-    EXPECT_NE(merged.find("Pos0=42,82,0\n"), std::string::npos);
-    EXPECT_NE(merged.find("Pos1=6,10,0\n"), std::string::npos);
-    EXPECT_EQ(MergeApproachSection(merged, towns), merged);
-    EXPECT_EQ(MergeApproachSection("", towns).rfind("[AnfahrPos]\n", 0), 0u);
-}
-
 TEST(NavgenTowns, TableFaultsNameTheirLine)
 {
     const std::string path = testing::TempDir() + "navgen_towns.tsv";

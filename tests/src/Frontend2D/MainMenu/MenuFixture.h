@@ -61,7 +61,8 @@ class CMenuFakes : public IFrontEndSound,
   void ShowLoadedGame(CStadtHandle, uint16_t, uint16_t, CConvoyHandle) override { Note("show loaded game"); }
   void RefreshAfterLoad() override { Note("refresh"); }
   // New-game stages: 0 to 10, then 11.
-  int32_t NewGameStep(const std::string&) override {
+  void Begin(uint32_t) override { Note("new game begins"); }
+  int32_t NewGameStep() override {
     if (stage > 11) stage = 0;
     if (stage == 0 && onFirstStage) onFirstStage();
     return stage++;

@@ -37,7 +37,9 @@ class RealChart : public ::testing::Test {
       const std::string value = ini.GetString("AnfahrPos", ("Pos" + std::to_string(i)).c_str());
       int x = 0, y = 0, kind = -1;
       ASSERT_EQ(std::sscanf(value.c_str(), "%d,%d,%d", &x, &y, &kind), 3) << i;
-      EXPECT_EQ(kind, 0) << i;
+      // The towns a player may found carry their founding code; the game's towns carry none.
+      if (i < kGameTowns) EXPECT_EQ(kind, 0) << i;
+      else EXPECT_TRUE(kind >= 1 && kind <= 4) << i;
       s_Positions.push_back(CMapPos(int16_t(x), int16_t(y)));
     }
   }

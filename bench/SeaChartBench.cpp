@@ -1,0 +1,117 @@
+// The sea chart on a 1024 x 768 display under the offscreen driver: one whole frame of the
+// main game screen in its chart view (tiles, decoration, layers' pass) with the tile cache warm
+// (the view moves a few pixels a frame) and cold (every frame the cache is emptied and the view
+// jumps, so every tile in view is read, decoded and uploaded); and a minimap with 60 towns and
+// 200 convoys.
+
+#include <string>
+
+#include "App/EngineHost.h"
+#include "App/ExtLoader.h"
+#include "BenchDisplay.h"
+#include "Frontend2D/Drawables/Minimap.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "plexa/DrawableFactory.h"
+#include "plexa/EngineLink.h"
+#include "vlkext/Features.h"
+
+namespace {
+using benchdisplay::CDisplay;
+
+// The engine host's interfaces, for the extension that draws the tiles.
+struct SHostEngine {
+  SHostEngine() {
+    NSkarnel::EnterSkarnel(1, 2, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D,
+                           &g_pTextureMgr, &g_pScene, nullptr, 1);
+    DestroyExtLoader();
+    LoadResolutionLayout(0);
+  }
+  ~SHostEngine() {
+    UnloadLayoutTemplates();
+    DestroyExtLoader();
+    ClearEngineInterfaces();
+  }
+};
+
+void BM_ChartFrame(benchmark::State& state) {
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  const bool cold = state.range(0) != 0;
+  {
+    SHostEngine host;
+    CGameScreen screen;
+    SetGameScreen(&screen);
+    screen.Init(nullptr);
+    screen.SetViewMode(CGameScreen::VIEW_CHART);
+    CSeaChartScreen* chart = screen.GetSeaChartPage();
+    auto* tiles = static_cast<NVlkExt::ISeaChart*>(GetExtLoader()->GetFeature(NVlkExt::kFeatureSeaChart));
+    if (!tiles) {
+      state.SkipWithError("no chart feature");
+    } else {
+      int x = 1800, y = 1100, step = 0;
+      chart->SetViewOrigin(x, y);
+      display.Frame();
+      const double started = CDisplay::ProcessTimeMs();
+      for (auto _ : state) {
+        if (cold) {
+          state.PauseTiming();
+          tiles->Release();
+          state.ResumeTiming();
+          step = (step + 1) % 6;
+          x = 300 + step * 700;
+          y = 200 + (step * 1300) % 2800;
+        } else {
+          x += 3;
+          y += 2;
+          if (x > 3000) x = 1800;
+          if (y > 2000) y = 1100;
+        }
+        chart->SetViewOrigin(x, y);
+        screen.Update();
+        display.Frame();
+      }
+      display.Report(state, started);
+      state.counters["tiles_cached"] = tiles->CachedTiles();
+    }
+    screen.Shutdown();
+    SetGameScreen(nullptr);
+  }
+}
+BENCHMARK(BM_ChartFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MinimapFrame(benchmark::State& state) {
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  auto* map = static_cast<CMinimap*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CMinimap", "Map", nullptr));
+  map->SetSize(190, 150);
+  map->Create();
+  map->SetPos(800, 580);
+  NSkarnel::TextureHandle bg = NPlexa::TextureMgr()->LoadTexture("images\\Minimap_BG.yor");
+  map->SetMapImage(bg);
+  NPlexa::TextureMgr()->ReleaseTexture(bg);
+  map->SetWorldSize(4864, 3840);
+  map->SetMainViewRect(NPlexa::CRect{0, 0, 768, 1024});
+  map->SetViewVisible(true);
+  map->SetViewPos(2000, 1200);
+  uint32_t seed = 11;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (uint16_t i = 0; i < 60; ++i) {
+    map->AddTownMarker(CStadtHandle::Make(i, 1), int(next() % 4864), int(next() % 3840), 1 + i % 5);
+    if (i % 12 == 0) map->SetTownMarkerFlags(CStadtHandle::Make(i, 1), 0x1000 | (1 + i % 5));
+  }
+  for (uint16_t i = 0; i < 200; ++i) {
+    map->AddConvoyMarker(CConvoyHandle::Make(i, 1), int(next() % 4864), int(next() % 3840), 1 + i % 4);
+    if (i % 25 == 0) map->SetUnitMarkerFlags(CConvoyHandle::Make(i, 1).GetValue(), 0x2000);
+  }
+  display.Frame();
+  const double started = CDisplay::ProcessTimeMs();
+  for (auto _ : state) display.Frame();
+  display.Report(state, started);
+  map->Destroy();
+}
+BENCHMARK(BM_MinimapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
+
+BENCHMARK_MAIN();

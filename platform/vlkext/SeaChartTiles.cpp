@@ -1,0 +1,100 @@
+#include "vlkext/SeaChartTiles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "kestrand/Logging.h"
+
+namespace NVlkExt {
+namespace {
+// Floor division: tiles left of or above the chart have negative numbers.
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+}  // namespace
+
+void CSeaChartTiles::Init(const char* folder, int width, int height, int cacheSize) {
+  Release();
+  m_folder = folder ? folder : "";
+  m_width = std::max(0, width);
+  m_height = std::max(0, height);
+  // At least the tiles of one view, so a frame never throws out what it is about to draw.
+  const int columns = m_width / kTileSize + 2, rows = m_height / kTileSize + 2;
+  m_capacity = size_t(std::max(cacheSize, columns * rows));
+}
+
+void CSeaChartTiles::Release() {
+  for (auto& [tile, entry] : m_cache)
+    if (m_textures && entry.texture) m_textures->ReleaseTexture(entry.texture);
+  m_cache.clear();
+  m_uses.clear();
+  m_bad.clear();
+}
+
+NSkarnel::TextureHandle CSeaChartTiles::Fetch(int column, int row) {
+  const Tile tile{column, row};
+  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return 0;
+  auto found = m_cache.find(tile);
+  if (found != m_cache.end()) {
+    m_uses.splice(m_uses.begin(), m_uses, found->second.use);
+    return found->second.texture;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "map%d_%d.yor", column, row);
+  const std::string path = m_folder + name;
+  NSkarnel::TextureHandle texture = m_textures->LoadTexture(path.c_str());
+  if (texture && (m_textures->GetWidth(texture) != kTileSize || m_textures->GetHeight(texture) != kTileSize)) {
+    NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is not %d x %d; drawn as sea\n", path.c_str(), kTileSize, kTileSize);
+    m_textures->ReleaseTexture(texture);
+    texture = 0;
+  } else if (!texture) {
+    NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is missing or damaged; drawn as sea\n", path.c_str());
+  }
+  if (!texture) {
+    m_bad.insert(tile);
+    return 0;
+  }
+  while (m_cache.size() >= m_capacity && !m_uses.empty()) {
+    const Tile old = m_uses.back();
+    m_uses.pop_back();
+    m_textures->ReleaseTexture(m_cache[old].texture);
+    m_cache.erase(old);
+  }
+  m_uses.push_front(tile);
+  m_cache[tile] = SEntry{texture, m_uses.begin()};
+  return texture;
+}
+
+void CSeaChartTiles::Draw(int originX, int originY, int screenX, int screenY) {
+  if (!m_renderer || m_width <= 0 || m_height <= 0) return;
+  const uint32_t colour = m_renderer->GetColor(), mode = m_renderer->GetDrawMode();
+  const NSkarnel::TextureHandle bound = m_renderer->GetTexture();
+  const int firstColumn = FloorDiv(originX, kTileSize), firstRow = FloorDiv(originY, kTileSize);
+  const int lastColumn = FloorDiv(originX + m_width - 1, kTileSize), lastRow = FloorDiv(originY + m_height - 1, kTileSize);
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+      // The part of the tile inside the drawn area, in map points.
+      const int left = std::max(column * kTileSize, originX), top = std::max(row * kTileSize, originY);
+      const int right = std::min((column + 1) * kTileSize, originX + m_width);
+      const int bottom = std::min((row + 1) * kTileSize, originY + m_height);
+      const NSkarnel::FRect dest{float(screenX + left - originX), float(screenY + top - originY),
+                                 float(screenX + right - originX), float(screenY + bottom - originY)};
+      const NSkarnel::TextureHandle texture = Fetch(column, row);
+      if (texture) {
+        const NSkarnel::FRect source{float(left - column * kTileSize), float(top - row * kTileSize),
+                                     float(right - column * kTileSize), float(bottom - row * kTileSize)};
+        m_renderer->SetColor(0xFFFFFFFFu);
+        m_renderer->SetTexture(texture);
+        m_renderer->SetDrawMode(NSkarnel::kDrawPicture);
+        m_renderer->DrawRect(dest, &source);
+      } else {
+        m_renderer->SetColor(kSeaColour);
+        m_renderer->SetTexture(0);
+        m_renderer->SetDrawMode(NSkarnel::kDrawFlat);
+        m_renderer->DrawRect(dest);
+      }
+    }
+  m_renderer->SetTexture(bound);
+  m_renderer->SetDrawMode(mode);
+  m_renderer->SetColor(colour);
+}
+
+}  // namespace NVlkExt

@@ -1,0 +1,108 @@
+#pragma once
+// The controller of the running game's main screen. It owns the pages that fill the screen (the
+// sea chart here; the town, sea-battle and duel pages through their owners), switches between
+// them with its view mode, owns the selection and keeps the named input locks. The game menu,
+// the bars, the sound and the other pages are driven through GetGameScreenPeers().
+
+#include <sigc++/sigc++.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Simulation/Templates/Handles.h"
+#include "plexa/Object.h"
+#include "plexa/SigC.h"
+
+class CSeaChartScreen;
+class CSelectionManager;
+class CShipIconSet;
+
+class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
+ public:
+  enum EViewMode : int32_t { VIEW_NONE = 0, VIEW_CHART = 1, VIEW_TOWN = 2, VIEW_SEA_BATTLE = 3, VIEW_HARBOUR_BATTLE = 4,
+                             VIEW_LAND_BATTLE = 5, VIEW_DUEL = 6 };
+
+  CGameScreen();
+  ~CGameScreen() override;
+
+  void Reset();
+  // Each time a game starts or is loaded: the selection (made once), the ship icons, the chart
+  // page.
+  void Init(void* application);
+  void Shutdown();
+  // Every frame, from the main game's Render.
+  void Update();
+  void SetViewMode(int32_t mode);
+  int32_t GetViewMode() const { return m_viewMode; }
+  int32_t GetPreviousViewMode() const { return m_previousViewMode; }
+  bool IsInitialised() const { return m_bInitialised; }
+
+  CStadtHandle GetCurrentTown() const { return m_currentTown; }
+  // The land battle and the start of a game write the current town directly.
+  void SetCurrentTown(CStadtHandle town) { m_currentTown = town; }
+  CBattleHandle GetCurrentBattle() const { return m_currentBattle; }
+  void EnterTown(CStadtHandle town);
+  bool CanEnterTown(CStadtHandle town) const;
+  void LeaveTown();
+  void EnterSeaBattle(CBattleHandle battle);
+  void EnterHarbourBattle(CStadtHandle town, CBattleHandle battle);
+  void ReturnToChart();
+  void ReturnFromSeaBattle(CBattleHandle battle);
+  void EnterDuel(CBattleHandle battle);
+  void EndDuel();
+  void CenterOnConvoy(CConvoyHandle convoy);
+  void CenterOnSelectedConvoy();
+
+  void CreateSeaChartPage();
+  void ShowSeaChart(bool show);
+  void DestroySeaChartPage();
+  void ShowCurrentPage(bool show);
+  // The minimap's slot: the chart looks from that map point.
+  void MoveChartView(int16_t x, int16_t y);
+
+  // Input locks: the first switches the chart's keyboard and edge scrolling off, the last one
+  // taken away switches them on again. Duplicates are kept.
+  void PushInputLock(const std::string& name);
+  void PopInputLock(const std::string& name);
+  bool IsInputLocked() const { return !m_locks.empty(); }
+  void SetKeyBlock() { m_bKeyBlock = true; }
+  void ClearKeyBlock() { m_bKeyBlock = false; }
+  bool IsKeyBlocked() const { return m_bKeyBlock; }
+  // The screen-edge zone of the mouse (0 none, 1 to 4 edges, 5 to 8 corners).
+  int32_t GetEdgeScrollZone(const NPlexa::CPoint&) const { return m_edgeZone; }
+  void EndDragScroll();
+
+  CSelectionManager* GetSelectionManager() const { return m_selection.get(); }
+  CSeaChartScreen* GetSeaChartPage() const { return m_seaChart.get(); }
+  sigc::signal<void(NPlexa::CPoint)>& SignalDrag() { return m_drag; }
+
+ private:
+  void Leave(int32_t oldMode, int32_t newMode);
+  void Enter(int32_t newMode);
+  void AddMenuButton();
+  void ClearTownUnlessKept(int32_t newMode);
+
+  std::unique_ptr<CSeaChartScreen> m_seaChart;
+  CStadtHandle m_currentTown;
+  CBattleHandle m_currentBattle;
+  int32_t m_waveCount = 0, m_waypointCount = 0;
+  CStadtHandle m_pickedTown;
+  int32_t m_viewMode = VIEW_NONE, m_previousViewMode = VIEW_NONE;
+  void* m_application = nullptr;
+  std::unique_ptr<CSelectionManager> m_selection;
+  // The game's ship icons, made by the first Init when no one else made them.
+  std::unique_ptr<CShipIconSet> m_shipIcons;
+  bool m_bWaypointMode = false, m_bInitialised = false, m_bKeyBlock = false;
+  uint32_t m_nextWaveTime = 0, m_nextWhaleTime = 0;
+  std::vector<std::string> m_locks;
+  int32_t m_edgeZone = 0;
+  bool m_bMouseMoved = false;
+  NPlexa::CPoint m_lastMouse, m_dragStart;
+  bool m_bDragScrolling = false, m_bEnabled = false;
+  sigc::signal<void(NPlexa::CPoint)> m_drag;
+};
+
+// The running game's screen: the one the in-game interface made, nullptr outside a game.
+CGameScreen* GetGameScreen();
+void SetGameScreen(CGameScreen* screen);

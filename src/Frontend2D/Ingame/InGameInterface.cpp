@@ -1,0 +1,105 @@
+#include "Frontend2D/Ingame/InGameInterface.h"
+
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/GameScreenPeers.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Towns/Stadt.h"
+#include "kestrand/Core.h"
+
+namespace {
+const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
+                                                                    [] { GetInGameInterface().Disconnect(); },
+                                                                    "InGameInterface: SkarnelManager");
+}  // namespace
+
+CInGameInterface& GetInGameInterface() {
+  static CInGameInterface instance;
+  return instance;
+}
+
+CInGameInterface::CInGameInterface() = default;
+// Disconnected by the components' finalisation, before the 2D library goes.
+CInGameInterface::~CInGameInterface() = default;
+
+void CInGameInterface::Connect() {
+  GetMainGameServices().screens = this;
+  CGameInfo::SetView(this);
+}
+
+void CInGameInterface::Disconnect() {
+  Close();
+  if (GetMainGameServices().screens == this) GetMainGameServices().screens = nullptr;
+  CGameInfo::SetView(nullptr);
+}
+
+void CInGameInterface::Exit() {
+  Close();
+  UnloadLayoutTemplates();
+}
+
+void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
+  Close();
+  // The layout templates of the display size; 800 x 600 has none of its own.
+  if (displaySize == 0 || displaySize == 1) LoadResolutionLayout(displaySize);
+  m_screen = std::make_unique<CGameScreen>();
+  SetGameScreen(m_screen.get());
+  m_screen->Init(nullptr);
+}
+
+void CInGameInterface::ShowTown(CStadtHandle town) {
+  if (!m_screen) return;
+  // Until the town view comes, the player's town is shown on the chart.
+  const CStadt* place = town.Get();
+  if (!GetGameScreenPeers().town && place) {
+    m_screen->SetViewMode(CGameScreen::VIEW_CHART);
+    if (CSeaChartScreen* chart = m_screen->GetSeaChartPage()) chart->CenterOn(place->GetPos().x, place->GetPos().y);
+    return;
+  }
+  m_screen->SetCurrentTown(town);
+  m_screen->SetViewMode(CGameScreen::VIEW_TOWN);
+}
+
+void CInGameInterface::ShowSeaChart(uint16_t x, uint16_t y) {
+  if (!m_screen) return;
+  m_screen->SetViewMode(CGameScreen::VIEW_CHART);
+  if (CSeaChartScreen* chart = m_screen->GetSeaChartPage()) chart->SetViewOrigin(x, y);
+}
+
+void CInGameInterface::SelectConvoy(CConvoyHandle convoy) {
+  if (m_screen && m_screen->GetSelectionManager()) m_screen->GetSelectionManager()->SelectConvoy(convoy);
+}
+
+void CInGameInterface::Close() {
+  if (!m_screen) return;
+  m_screen->Shutdown();
+  SetGameScreen(nullptr);
+  m_screen.reset();
+}
+
+void CInGameInterface::ResetHotkeys() {
+  if (CHotkeyTable* table = GetHotkeyTable()) table->ClearSlots();
+}
+
+void CInGameInterface::UpdateScreenFrame() {
+  if (m_screen) m_screen->Update();
+}
+
+bool CInGameInterface::GetShownTown(CStadtHandle& town) {
+  if (!m_screen || m_screen->GetViewMode() != CGameScreen::VIEW_TOWN) return false;
+  town = m_screen->GetCurrentTown();
+  return true;
+}
+
+void CInGameInterface::GetSeaChartPosition(uint16_t& x, uint16_t& y) {
+  const CSeaChartScreen* chart = m_screen ? m_screen->GetSeaChartPage() : nullptr;
+  const NPlexa::CPoint origin = chart ? chart->GetViewOrigin() : NPlexa::CPoint{};
+  x = uint16_t(origin.x);
+  y = uint16_t(origin.y);
+}
+
+CConvoyHandle CInGameInterface::GetSelectedConvoy() {
+  return m_screen && m_screen->GetSelectionManager() ? m_screen->GetSelectionManager()->GetFirstConvoy() : CConvoyHandle();
+}

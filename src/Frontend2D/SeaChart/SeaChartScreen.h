@@ -1,0 +1,121 @@
+#pragma once
+// The page of the running game that shows the sea chart: the scrollable chart background and,
+// above it, the markers of the world in eight marker layers, with the landscape decoration.
+// The main game screen owns it, shows and hides it with the view mode and turns its signals
+// into orders. It scrolls with the arrow keys, the screen edges and the main screen's drag
+// scrolling, can follow the selected convoy, and reports clicks as map points.
+
+#include <sigc++/sigc++.h>
+
+#include <functional>
+#include <string>
+
+#include "Frontend2D/Drawables/BaseControl.h"
+#include "Frontend2D/Drawables/MapMarkerList.h"
+#include "Simulation/Templates/Handles.h"
+
+class CSeekarte;
+class CSeekarteMiniSelection;
+class CSelectionManager;
+
+class CSeaChartScreen : public CBaseControl {
+ public:
+  static constexpr const char* kScreenFile = "scripts/SEEKARTE_NEU_800x600.screen";
+  static constexpr const char* kConfigFile = "scripts\\game.ini";
+  static constexpr const char* kDefaultMapDir = "Images\\karte\\images\\";
+  static constexpr int kDefaultSizeX = 4864, kDefaultSizeY = 3840;
+  static constexpr int kChartTop = 26, kMinOriginX = 5;
+  static constexpr int kFirstStep = 10, kStepGrowth = 3, kMaxStep = 30, kStepTime = 200;
+  static constexpr int kLayerCount = 8;
+  static const int kPalms[13][2];
+  static const int kSurf[7][2];
+
+  // Reads the chart's folder and size from the configuration.
+  CSeaChartScreen();
+  ~CSeaChartScreen() override;
+
+  // Builds the chart, its pick list, the templates and the decoration; throws CException when
+  // the screen file or a part of it is missing or of another class.
+  void Setup(NPlexa::CObject* parent) override;
+  void Close() override;
+  void Update() override;
+  // Installed on the chart; never consumes an event.
+  bool EventFilter(NPlexa::CObject* sender, NPlexa::CEvent* event) override;
+
+  // The view.
+  void SetViewOrigin(int x, int y);
+  void CenterOn(int x, int y);
+  void CenterOnKonvoi(CConvoyHandle convoy);
+  void ScrollBy(const NPlexa::CPoint& delta);
+  void ScrollByInput(uint32_t frameTime);
+  void SetFollowKonvoi(bool follow) { m_bFollow = follow; }
+  void SetKeyboardEnabled(bool on) { m_bKeyboard = on; }
+  void SetInputEnabled(bool on) { m_bEdge = on; }
+  void SetMousePoint(const NPlexa::CPoint& point) { m_mouse = point; }
+  NPlexa::CRect GetMapRect() const { return NPlexa::CRect{0, 0, m_sizeY, m_sizeX}; }
+  void SendChartToBack();
+  void OnChartLeftClick(const NPlexa::CMouseEvent& event);
+  void OnChartRightClick(const NPlexa::CMouseEvent& event);
+
+  NPlexa::CPoint GetViewOrigin() const { return NPlexa::CPoint{m_originX, m_originY}; }
+  int GetSizeX() const { return m_sizeX; }
+  int GetSizeY() const { return m_sizeY; }
+  const std::string& GetMapFolder() const { return m_mapFolder; }
+  int GetScrollStep() const { return m_scrollStep; }
+  bool IsKeyboardEnabled() const { return m_bKeyboard; }
+  bool IsInputEnabled() const { return m_bEdge; }
+  bool IsFollowing() const { return m_bFollow; }
+  const NPlexa::CPoint& GetMousePoint() const { return m_mouse; }
+  CSeekarte* GetChart() const { return m_chart; }
+  CSeekarteMiniSelection* GetMiniSelection() const { return m_miniSelection; }
+  CMapMarkerList& Layer(int index) { return *m_layers[index]; }
+
+  // Where the arrow keys and Caps Lock are read (the tests set them).
+  static void SetKeySource(std::function<bool(int)> keyDown, std::function<bool()> capsLock);
+
+  // The layers, in this order.
+  CMapMarkerList WaypointLayer, SeaObjectLayer, ShipLayer, RouteLayer, TownLayer, SelectorLayer, StormLayer,
+      LandscapeLayer;
+
+  sigc::signal<void(int32_t, int32_t)> SeaObjectAnimFinished;
+  sigc::signal<void(int32_t, int32_t)> ViewMoved;
+  sigc::signal<void(int32_t, CConvoyHandle)> MiniSelectionClicked;
+  sigc::signal<void(CStadtHandle, int32_t)> TownClicked;
+  sigc::signal<void(NPlexa::CPoint, int32_t)> ChartClicked;
+  sigc::signal<void(CConvoyHandle, int32_t)> ConvoyClicked;
+  sigc::signal<void(CStadtHandle)> TownAnchorClicked;
+
+  // The templates of the screen file, null until Setup.
+  NPlexa::CDrawable *m_pStormTmpl = nullptr, *m_pPirateTmpl = nullptr, *m_pWhaleTmpl = nullptr,
+                    *m_pSeaBattleTmpl = nullptr, *m_pWaveTmpl = nullptr, *m_pWaypointTmpl = nullptr,
+                    *m_pSelectorTmpl = nullptr, *m_pCastawayTmpl = nullptr, *m_pFlotsamTmpl = nullptr,
+                    *m_pBottleTmpl = nullptr, *m_pTreasureTmpl = nullptr, *m_pArtefactTmpl = nullptr,
+                    *m_pSmallHideoutTmpl = nullptr, *m_pBigHideoutTmpl = nullptr;
+  int32_t m_iNextSeaObjectId = 170;
+
+  void ObjectGone(NPlexa::CObject* object) override;
+
+ private:
+  void ApplyOrigin();
+  NPlexa::CRect ViewRect() const;
+  void FindTemplates();
+  void BuildLandscape();
+  NPlexa::CDrawable* Decorate(const std::string& templateName, const char* className, const std::string& copyName,
+                              CMapMarkerList& layer, int x, int y, bool clickThrough, bool create = true);
+
+  NPlexa::CDrawable* m_screenFile = nullptr;
+  CSeekarte* m_chart = nullptr;
+  int m_originX = kMinOriginX, m_originY = 0;
+  int m_viewWidth = 0, m_viewHeight = 0;
+  int m_sizeX = kDefaultSizeX, m_sizeY = kDefaultSizeY;
+  std::string m_mapFolder = kDefaultMapDir;
+  int m_scrollStep = kFirstStep;
+  int m_scrollTime = 0;
+  CMapMarkerList* m_layers[kLayerCount];
+  bool m_bKeyboard = false;
+  bool m_bEdge = true;
+  NPlexa::CPoint m_mouse;
+  CSeekarteMiniSelection* m_miniSelection = nullptr;
+  CSelectionManager* m_selection = nullptr;
+  bool m_bFollow = true;
+};
