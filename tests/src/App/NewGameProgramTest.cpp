@@ -33,6 +33,7 @@
 #include "kestrand/Core.h"
 #include "plexa/Button.h"
 #include "skarnel/Skarnel.h"
+#include "support/QuitMessage.h"
 #include "support/TempTree.h"
 #include "win/Registry.h"
 #include "win/Time.h"
@@ -197,14 +198,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   Menu()->Open(true, true, true);
   Press(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_EXIT);
   AnswerYes();
-  win::MSG msg;
-  bool quit = false;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE))
-    if (msg.message == win::WM_QUIT) {
-      quit = true;
-      EXPECT_EQ(msg.wParam, 0u);
-    }
-  EXPECT_TRUE(quit);
+  EXPECT_EQ(TakeQuitMessage(), std::optional<win::WPARAM>(0));
   app->Shutdown();
   NKestrand::ExecuteFinalization(progress);
 }

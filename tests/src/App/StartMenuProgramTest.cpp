@@ -27,6 +27,7 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "skarnel/Renderer.h"
+#include "support/QuitMessage.h"
 #include "support/TempTree.h"
 #include "win/Time.h"
 
@@ -157,14 +158,7 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   state->MsgMouseMove(x, y, 0);
   state->MsgLButtonDown(x, y, win::MK_LBUTTON);
   state->MsgLButtonUp(x, y, 0);
-  win::MSG msg;
-  bool quit = false;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE))
-    if (msg.message == win::WM_QUIT) {
-      quit = true;
-      EXPECT_EQ(msg.wParam, 0u);
-    }
-  EXPECT_TRUE(quit);
+  EXPECT_EQ(TakeQuitMessage(), std::optional<win::WPARAM>(0));
   app->Shutdown();
   NKestrand::ExecuteFinalization(progress);
   EXPECT_TRUE(std::filesystem::exists(COptions::FilePath()));  // written on the way out

@@ -8,6 +8,7 @@
 
 #include "MenuFixture.h"
 #include "Simulation/Welt.h"
+#include "support/QuitMessage.h"
 #include "support/WorldFakes.h"
 #include "win/Window.h"
 
@@ -136,14 +137,7 @@ TEST_F(MenuTest, QuittingEndsTheProgramWithZero) {
   menu.Open(false, true, true);
   Settle();
   Press(CMainMenu::BUTTON_EXIT);  // at once in the start menu
-  win::MSG msg;
-  bool quit = false;
-  while (win::PeekMessageA(&msg, nullptr, 0, 0, win::PM_REMOVE))
-    if (msg.message == win::WM_QUIT) {
-      quit = true;
-      EXPECT_EQ(msg.wParam, 0u);
-    }
-  EXPECT_TRUE(quit);
+  EXPECT_EQ(TakeQuitMessage(), std::optional<win::WPARAM>(0));
 }
 
 class InGameMenuTest : public MenuTest {

@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "App/TextFormat.h"
+#include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
+#include "Frontend2D/MainMenu/StartTownTables.h"
 #include "MenuFixture.h"
 #include "plexa/EditBox.h"
 #include "plexa/StringManager.h"
@@ -136,4 +138,29 @@ TEST_F(NewGameSetupTest, TheLogoComesOnlyFromTheLogoFolderOrTheDefaultLogos) {
     const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(written, c.expected) << c.remembered;
   }
+}
+
+// The game's own tables: the seats of governors and viceroys, each with its nation and a place
+// on the new-game map; the set-up marks them all, the chosen one apart.
+TEST_F(NewGameSetupTest, TheShippedTablesListTheSeatsOnTheMap) {
+  CStartTownTables tables;
+  GetFrontEndServices().townTables = &tables;
+  CNewGameSetup& setup = OpenSetup();
+  ASSERT_EQ(setup.Towns().size(), 13u);  // 4 viceroys, 9 governors
+  for (const StartTownEntry& town : setup.Towns()) {
+    EXPECT_LE(town.nation, 3) << int(town.town);
+    EXPECT_GT(town.position.x, 0) << int(town.town);
+    EXPECT_LT(town.position.x, 4864) << int(town.town);
+    EXPECT_GT(town.position.y, 0) << int(town.town);
+    EXPECT_LT(town.position.y, 3840) << int(town.town);
+  }
+  // A number beyond the table is no town.
+  ASSERT_TRUE(tables.Load());
+  EXPECT_FALSE(tables.IsGovernorTown(200));
+  EXPECT_EQ(tables.GetNation(200), 255);
+  tables.Free();
+  auto* map = dynamic_cast<CMinimap*>(FindAnyControl("SE_Map"));
+  ASSERT_NE(map, nullptr);
+  for (size_t i = 0; i < setup.Towns().size(); ++i)
+    EXPECT_EQ(map->GetObjectMarkerType(uint32_t(i)), int(i) == setup.TownChooser().GetIndex() ? 3 : 4);
 }
