@@ -72,10 +72,11 @@ class NewGameProgram : public ::testing::Test {
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
   }
-  // Frames of 16 ms.
+  // Frames of 48 ms: few enough, since every frame of the menu draws the harbour on the
+  // software renderer.
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      now += 16;
+      now += 48;
       server->Update();
     }
   }
@@ -128,7 +129,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
 
   // The set-up: a home port other than the first listed, on the map of the Caribbean.
   Press(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  Frames(300);
+  Frames(100);
   CNewGameSetup* setup = Menu()->NewGameSetup();
   ASSERT_NE(setup, nullptr);
   ASSERT_GT(setup->Towns().size(), 4u);
@@ -151,7 +152,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   registry << std::ifstream(win::RegistryFile()).rdbuf();
   EXPECT_NE(registry.str().find(LOBBY_APPLICATION_KEY), std::string::npos);
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
-  Frames(60);
+  Frames(20);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
   EXPECT_GT(DifferingSamples(Screenshot("sea-chart.png")), 100);
 
@@ -166,7 +167,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   for (int i = 0; i < 300 && !Menu()->IsBackToGameDone(); ++i) Frames(1);
   EXPECT_TRUE(Menu()->IsBackToGameDone());
   Menu()->Close();
-  Frames(30);
+  Frames(10);
 
   // Leaving: the question saves, "yes" returns to the start menu and the game is gone.
   Menu()->Open(true, true, true);
@@ -191,7 +192,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
   EXPECT_EQ(GetWelt().GetGameTime(), savedTime);
   EXPECT_EQ(GetPlayerHandle().Get()->GetHomeTown(), GetTownHandleByNumber(chosen));
-  Frames(60);  // a tick is 800 ms at the first speed
+  Frames(20);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), savedTime);
 
   // "Quit" over the game: the program ends with 0.

@@ -90,10 +90,11 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   StopEngine();
   app->Show();
   server->SelectClient(FirstGameState("/novideo"));
-  // Frames of at least 16 ms (the engine's waits may add to them).
-  auto frames = [&](int n) {
+  // Frames of at least `ms` (the engine's waits may add to them). Waits for the menu's
+  // movements take long frames: every frame draws the harbour on the software renderer.
+  auto frames = [&](int n, uint32_t ms = 16) {
     for (int i = 0; i < n; ++i) {
-      now += 16;
+      now += ms;
       server->Update();
     }
   };
@@ -107,7 +108,7 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   ASSERT_EQ(before.width, 1024);
   const int woodX = 90, woodY = 48;
   EXPECT_FALSE(IsWood(before.At(woodX, woodY)));
-  frames(500);
+  frames(125, 64);
   ASSERT_EQ(menu->Board()->State(), CMenuBoard::STATE_SHOWN);
   const SPicture shown = Grab();
   EXPECT_TRUE(IsWood(shown.At(woodX, woodY))) << std::hex << shown.At(woodX, woodY);
@@ -136,20 +137,20 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
 
   // The save and load page with the saved game chosen.
   menu->Board()->PressButton(CMainMenu::BUTTON_SAVE_LOAD);
-  frames(300);
+  frames(75, 64);
   ASSERT_EQ(menu->Page(), uint32_t(CMainMenu::PAGE_SAVE_LOAD));
   ASSERT_NE(menu->SaveLoad(), nullptr);
   ASSERT_EQ(menu->SaveLoad()->Entries().size(), 1u);
   menu->SaveLoad()->Select(menu->SaveLoad()->Entries().front());
-  frames(200);
+  frames(50, 64);
   Screenshot("save-load.png");
   menu->Board()->PressButton(CMainMenu::BUTTON_BACK);
-  frames(300);
+  frames(75, 64);
   menu->Board()->PressButton(CMainMenu::BUTTON_FREE_GAME);
-  frames(300);
+  frames(75, 64);
   ASSERT_EQ(menu->Page(), uint32_t(CMainMenu::PAGE_NEW_GAME));
   menu->Board()->PressButton(CMainMenu::BUTTON_BACK);
-  frames(300);
+  frames(75, 64);
 
   // "Quit", clicked on its wood: the message loop ends, and the program with 0.
   std::filesystem::remove(COptions::FilePath());
