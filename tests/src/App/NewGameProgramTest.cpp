@@ -129,7 +129,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
 
   // The set-up: a home port other than the first listed, on the map of the Caribbean.
   Press(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  Frames(100);
+  for (int i = 0; i < 300 && (!Menu()->NewGameSetup() || Menu()->Board()->IsBusy()); ++i) Frames(1);
   CNewGameSetup* setup = Menu()->NewGameSetup();
   ASSERT_NE(setup, nullptr);
   ASSERT_GT(setup->Towns().size(), 4u);
