@@ -72,11 +72,11 @@ class NewGameProgram : public ::testing::Test {
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
   }
-  // Frames of 48 ms: few enough, since every frame of the menu draws the harbour on the
-  // software renderer.
+  // Frames of 200 ms: the menu's movements and the game's ticks go by the clock, and every
+  // frame draws the whole screen on the software renderer.
   void Frames(int n) {
     for (int i = 0; i < n; ++i) {
-      now += 48;
+      now += kFrame;
       server->Update();
     }
   }
@@ -108,6 +108,7 @@ class NewGameProgram : public ::testing::Test {
     return path;
   }
 
+  static constexpr uint32_t kFrame = 200;
   TempTree home{"new_game_program"};
   uint32_t now = 1000;
   ISkarnelServer* server = nullptr;
@@ -135,7 +136,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   ASSERT_GT(setup->Towns().size(), 4u);
   setup->TownChooser().SetIndex(2);
   const uint8_t chosen = setup->Towns()[2].town;
-  Frames(10);
+  Frames(3);
   EXPECT_GT(DifferingSamples(Screenshot("new-game.png")), 100);
 
   // Set sail: the hourglass runs to 56 and the main game takes over.
@@ -152,7 +153,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   registry << std::ifstream(win::RegistryFile()).rdbuf();
   EXPECT_NE(registry.str().find(LOBBY_APPLICATION_KEY), std::string::npos);
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
-  Frames(20);  // a tick is 800 ms at the first speed
+  Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
   EXPECT_GT(DifferingSamples(Screenshot("sea-chart.png")), 100);
 
@@ -167,7 +168,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   for (int i = 0; i < 300 && !Menu()->IsBackToGameDone(); ++i) Frames(1);
   EXPECT_TRUE(Menu()->IsBackToGameDone());
   Menu()->Close();
-  Frames(10);
+  Frames(3);
 
   // Leaving: the question saves, "yes" returns to the start menu and the game is gone.
   Menu()->Open(true, true, true);
@@ -192,7 +193,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
   EXPECT_EQ(GetWelt().GetGameTime(), savedTime);
   EXPECT_EQ(GetPlayerHandle().Get()->GetHomeTown(), GetTownHandleByNumber(chosen));
-  Frames(20);  // a tick is 800 ms at the first speed
+  Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), savedTime);
 
   // "Quit" over the game: the program ends with 0.

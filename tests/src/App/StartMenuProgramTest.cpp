@@ -91,12 +91,16 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   app->Show();
   server->SelectClient(FirstGameState("/novideo"));
   // Frames of at least `ms` (the engine's waits may add to them). Waits for the menu's
-  // movements take long frames: every frame draws the harbour on the software renderer.
+  // movements take frames of 200 ms until the menu is where the test needs it: the movements
+  // go by the clock, and every frame draws the harbour on the software renderer.
   auto frames = [&](int n, uint32_t ms = 16) {
     for (int i = 0; i < n; ++i) {
       now += ms;
       server->Update();
     }
+  };
+  auto until = [&](auto done) {
+    for (int i = 0; i < 100 && !done(); ++i) frames(1, 200);
   };
   frames(3);
   CStartMenu* state = GetStartMenu();
@@ -108,7 +112,7 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   ASSERT_EQ(before.width, 1024);
   const int woodX = 90, woodY = 48;
   EXPECT_FALSE(IsWood(before.At(woodX, woodY)));
-  frames(125, 64);
+  until([&] { return menu->Board()->State() == CMenuBoard::STATE_SHOWN; });
   ASSERT_EQ(menu->Board()->State(), CMenuBoard::STATE_SHOWN);
   const SPicture shown = Grab();
   EXPECT_TRUE(IsWood(shown.At(woodX, woodY))) << std::hex << shown.At(woodX, woodY);
@@ -135,22 +139,27 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   EXPECT_GT(changed(450, 480, 1000, 760), 0);  // the water
   EXPECT_GT(changed(820, 160, 930, 300), 0);   // the fire and smoke over the beacon
 
-  // The save and load page with the saved game chosen.
+  // The save and load page with the saved game chosen. A page is at rest once its board has
+  // dropped in.
+  auto atRest = [&](uint32_t page) {
+    auto shown = [&] { return menu->Page() == page && menu->Board()->State() == CMenuBoard::STATE_SHOWN; };
+    until(shown);
+    return shown();
+  };
   menu->Board()->PressButton(CMainMenu::BUTTON_SAVE_LOAD);
-  frames(75, 64);
+  ASSERT_TRUE(atRest(CMainMenu::PAGE_SAVE_LOAD));
   ASSERT_EQ(menu->Page(), uint32_t(CMainMenu::PAGE_SAVE_LOAD));
   ASSERT_NE(menu->SaveLoad(), nullptr);
   ASSERT_EQ(menu->SaveLoad()->Entries().size(), 1u);
   menu->SaveLoad()->Select(menu->SaveLoad()->Entries().front());
-  frames(50, 64);
+  frames(16, 200);  // the saved game's panel slides in
   Screenshot("save-load.png");
   menu->Board()->PressButton(CMainMenu::BUTTON_BACK);
-  frames(75, 64);
+  ASSERT_TRUE(atRest(CMainMenu::PAGE_MAIN));
   menu->Board()->PressButton(CMainMenu::BUTTON_FREE_GAME);
-  frames(75, 64);
-  ASSERT_EQ(menu->Page(), uint32_t(CMainMenu::PAGE_NEW_GAME));
+  ASSERT_TRUE(atRest(CMainMenu::PAGE_NEW_GAME));
   menu->Board()->PressButton(CMainMenu::BUTTON_BACK);
-  frames(75, 64);
+  ASSERT_TRUE(atRest(CMainMenu::PAGE_MAIN));
 
   // "Quit", clicked on its wood: the message loop ends, and the program with 0.
   std::filesystem::remove(COptions::FilePath());
