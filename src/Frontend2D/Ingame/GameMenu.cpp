@@ -470,13 +470,16 @@ void CGameMenu::CreateInterfaceBar() {
 void CGameMenu::ShowInterfaceBar(bool show) {
   if (show && !m_interfaceBar) CreateInterfaceBar();
   if (!m_interfaceBar) return;
-  m_interfaceBar->Show(show);
+  // A view shown under the in-game main menu (a load over the game) makes its bar ready; the bar
+  // comes with Unlock, not over the menu.
+  const bool visible = show && !m_mainMenu;
+  m_interfaceBar->Show(visible);
   if (show) {
     m_interfaceBar->ShowControlInterface(true);
     m_interfaceBar->ShowMessageBox(true);
     if (NPlexa::CDrawable* screen = m_interfaceBar->GetScreen()) screen->ToFront();
   }
-  m_interfaceBar->ShowXpBar(show);
+  m_interfaceBar->ShowXpBar(visible);
 }
 
 void CGameMenu::CreateTopMenuBar() {
@@ -490,7 +493,7 @@ void CGameMenu::CreateTopMenuBar() {
 void CGameMenu::ShowTopMenuBar(bool show) {
   if (show && !m_topMenuBar) CreateTopMenuBar();
   if (!m_topMenuBar) return;
-  m_topMenuBar->Show(show);
+  m_topMenuBar->Show(show && !m_mainMenu);
   if (show)
     if (NPlexa::CDrawable* screen = m_topMenuBar->GetScreen()) screen->ToFront();
 }
@@ -564,9 +567,12 @@ void CGameMenu::RefreshPlayerLogo() {
 void CGameMenu::QuickSave() {
   if (!GetWelt().CanSaveGame()) return;
   GetSynchronisation().QuickSave();
+  AddMessage(NPlexa::g_pStringMgr->GetText("IDCV_MM_SPIEL_GESPEICHERT"));
+}
+
+void CGameMenu::AddMessage(const std::u16string& text) {
   if (m_interfaceBar)
-    if (CBarMessageBox* box = m_interfaceBar->GetMessageBox())
-      box->AddMessage(-1, NPlexa::g_pStringMgr->GetText("IDCV_MM_SPIEL_GESPEICHERT"), 0, 0, 0);
+    if (CBarMessageBox* box = m_interfaceBar->GetMessageBox()) box->AddMessage(-1, text, 0, 0, 0);
 }
 
 void CGameMenu::RefreshShortcutTooltips() {
@@ -762,6 +768,9 @@ void CGameMenu::Shutdown() {
   if (m_mainMenu) {
     m_mainMenu->Close();
     m_mainMenu.reset();
+    // A game left from the in-game main menu ends under it: the keys it switched off come back
+    // for the next game.
+    if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->Enable(true);
   }
   m_videoQueue.clear();
   m_iCurrentVideo = -1;

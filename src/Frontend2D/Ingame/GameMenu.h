@@ -186,6 +186,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void ShowScreenMessage(const char* key) override;
   void RefreshPlayerLogo();
   void QuickSave();
+  // A line in the bar's message book (none while the bar has no book).
+  void AddMessage(const std::u16string& text);
   void RefreshShortcutTooltips();
   void ReloadLayout();
   CInterfaceBar* GetInterfaceBar() const { return m_interfaceBar.get(); }

@@ -6,6 +6,7 @@
 #include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
+#include "Frontend2D/Ingame/InGameMainMenu.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
@@ -37,6 +38,8 @@ CInGameInterface::~CInGameInterface() = default;
 
 void CInGameInterface::Connect() {
   GetMainGameServices().screens = this;
+  GetFrontEndServices().game = this;
+  GetGameMenuParts().mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
   CGameInfo::SetView(this);
   SetGameMenuEventHook(&RaiseOnWorld);
 }
@@ -44,6 +47,8 @@ void CInGameInterface::Connect() {
 void CInGameInterface::Disconnect() {
   Close();
   if (GetMainGameServices().screens == this) GetMainGameServices().screens = nullptr;
+  if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
+  GetGameMenuParts().mainMenu = nullptr;
   CGameInfo::SetView(nullptr);
   SetGameMenuEventHook(nullptr);
   m_menu.reset();
@@ -132,4 +137,36 @@ void CInGameInterface::GetSeaChartPosition(uint16_t& x, uint16_t& y) {
 
 CConvoyHandle CInGameInterface::GetSelectedConvoy() {
   return m_screen && m_screen->GetSelectionManager() ? m_screen->GetSelectionManager()->GetFirstConvoy() : CConvoyHandle();
+}
+
+uint32_t CInGameInterface::GetViewMode() { return m_screen ? uint32_t(m_screen->GetViewMode()) : 0; }
+
+void CInGameInterface::AddMessage(const std::u16string& text) {
+  if (m_menu) m_menu->AddMessage(text);
+}
+
+void CInGameInterface::PrepareLoad() {
+  if (!m_screen) return;
+  m_screen->SetViewMode(CGameScreen::VIEW_NONE);
+  if (CSelectionManager* selection = m_screen->GetSelectionManager()) selection->ClearConvoys(false);
+  if (m_menu) m_menu->Reset();
+  m_screen->DestroySeaChartPage();
+  SGameScreenPeers& peers = GetGameScreenPeers();
+  if (peers.town) peers.town->DestroyPage();
+  if (peers.battle) peers.battle->DestroySeaBattlePage();
+}
+
+void CInGameInterface::ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_t viewY, CConvoyHandle convoy) {
+  if (!m_screen) return;
+  m_screen->CreateSeaChartPage();
+  if (town.Get())
+    ShowTown(town);
+  else
+    ShowSeaChart(viewX, viewY);
+  if (convoy.Get()) SelectConvoy(convoy);
+}
+
+void CInGameInterface::RefreshAfterLoad() {
+  if (m_menu) m_menu->RefreshPlayerLogo();
+  if (CSeaChartScreen* chart = m_screen ? m_screen->GetSeaChartPage() : nullptr) chart->ReleasePlayerLogos();
 }

@@ -2,18 +2,20 @@
 // The running game's interface as the main-game state and the game information see it: it
 // opens and closes the game screen, shows the town or the chart a game starts on, selects the
 // start convoy and runs the screen's and the game menu's frame steps; it tells the game
-// information what is shown before a save, and raises OnGameMenu on the world's mission-event
-// source. Registered when the components start.
+// information what is shown before a save, raises OnGameMenu on the world's mission-event
+// source, gives the game menu the start menu's main menu to open over the game and answers what
+// that menu asks of the running game. Registered when the components start.
 
 #include <memory>
 
 #include "App/MainGameServices.h"
+#include "Frontend2D/MainMenu/FrontEndServices.h"
 #include "Simulation/GameInfo.h"
 
 class CGameMenu;
 class CGameScreen;
 
-class CInGameInterface : public IMainGameScreens, public IGameInfoView {
+class CInGameInterface : public IMainGameScreens, public IGameInfoView, public IFrontEndGame {
  public:
   CInGameInterface();
   ~CInGameInterface() override;
@@ -40,6 +42,14 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView {
   bool GetShownTown(CStadtHandle& town) override;
   void GetSeaChartPosition(uint16_t& x, uint16_t& y) override;
   CConvoyHandle GetSelectedConvoy() override;
+
+  // What the main menu over the game asks: the view, a line in the message book, and the
+  // running game's interface taken down before a load over it and put up again after it.
+  uint32_t GetViewMode() override;
+  void AddMessage(const std::u16string& text) override;
+  void PrepareLoad() override;
+  void ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_t viewY, CConvoyHandle convoy) override;
+  void RefreshAfterLoad() override;
 
   CGameScreen* Screen() const { return m_screen.get(); }
   CGameMenu* Menu() const { return m_menu.get(); }

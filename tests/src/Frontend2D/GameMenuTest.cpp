@@ -152,6 +152,11 @@ TEST_F(GameMenuTest, LockPausesUnderTheMainMenuAndUnlockResumesOnlyWhatRan) {
   EXPECT_EQ(w.log.calls, (std::vector<std::string>{"menu open 111", "menu logic", "menu close", "menu open 111",
                                                    "menu logic", "menu close", "menu open 111", "menu logic",
                                                    "menu close"}));
+  // A game left from the menu ends under it: the menu goes and the keys come back for the next.
+  Menu().Lock();
+  Menu().Shutdown();
+  EXPECT_FALSE(Menu().IsLocked());
+  EXPECT_TRUE(GetHotkeyTable()->IsEnabled());
 }
 
 TEST_F(GameMenuTest, CloseAllKeepsTheRouteEditorOnlyWhenAskedAndUnmarkedBoxesStay) {
