@@ -1,8 +1,9 @@
 // The sea chart on a 1024 x 768 display under the offscreen driver: one whole frame of the
 // main game screen in its chart view (tiles, decoration, layers' pass) with the tile cache warm
 // (the view moves a few pixels a frame) and cold (every frame the cache is emptied and the view
-// jumps, so every tile in view is read, decoded and uploaded); and a minimap with 60 towns and
-// 200 convoys.
+// jumps, so every tile in view is read, decoded and uploaded); a minimap with 60 towns and
+// 200 convoys; and the chart's markers of 60 known towns and 200 watched convoys sailing,
+// their per-frame update alone and a whole frame with them.
 
 #include <string>
 
@@ -12,7 +13,11 @@
 #include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "support/ConvoyWorld.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/EngineLink.h"
 #include "vlkext/Features.h"
@@ -112,6 +117,54 @@ void BM_MinimapFrame(benchmark::State& state) {
   map->Destroy();
 }
 BENCHMARK(BM_MinimapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChartMarkers(benchmark::State& state) {
+  // The real chart's navigation data first: it sets the archives up its own way.
+  CRealChart realChart;
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  const bool frame = state.range(0) != 0;
+  {
+    SHostEngine host;
+    CConvoyWorld world;
+    const std::vector<CStadtHandle> towns = world.AddChartTowns(realChart, 0, 60);
+    for (CStadtHandle town : towns) town.Get()->SetStateBits(NTownState::kKnown);
+    world.AddPlayer();
+    CRandom random;
+    random.Seed(200);
+    std::vector<CKonvoi*> convoys;
+    for (int i = 0; i < 200; ++i) {
+      // Around the view, so that most markers are in it.
+      const CMapPos pos(static_cast<int16_t>(1700 + random.Next() % 1400), static_cast<int16_t>(1000 + random.Next() % 1000));
+      CKonvoi& convoy = world.AddSeaConvoy(4 + i % 6, uint8_t(i % 5), pos, {TYP_BRIGG, TYP_FREGATTE});
+      convoy.SetCourseTo(CMapPos(static_cast<int16_t>(pos.x + 300), static_cast<int16_t>(pos.y + 100)));
+      convoys.push_back(&convoy);
+    }
+    CGameScreen screen;
+    SetGameScreen(&screen);
+    screen.Init(nullptr);
+    screen.SetViewMode(CGameScreen::VIEW_CHART);
+    CSeaChartScreen* chart = screen.GetSeaChartPage();
+    chart->SetViewOrigin(1900, 1100);
+    for (CKonvoi* convoy : convoys) {
+      convoy->MarkVisible();
+      chart->AddShipMarker(convoy->GetHandle(), false);
+    }
+    screen.GetSelectionManager()->SelectConvoy(convoys.front()->GetHandle());
+    display.Frame();
+    const double started = CDisplay::ProcessTimeMs();
+    for (auto _ : state) {
+      screen.Update();
+      if (frame) display.Frame();
+    }
+    display.Report(state, started);
+    state.counters["watched"] = double(chart->ShipLayer.Count());
+    state.counters["towns"] = double(chart->TownLayer.Count());
+    screen.Shutdown();
+    SetGameScreen(nullptr);
+  }
+}
+BENCHMARK(BM_ChartMarkers)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -48,9 +48,10 @@ void BM_FrameAtFastForward(benchmark::State& state) {
 BENCHMARK(BM_FrameAtFastForward);
 
 // 500 convoys that keep sailing for as long as the benchmark runs: navies patrolling between
-// the towns of their nations, armed pirates raiding from three islands, computer traders on
-// their trips (computer trading played plainly), and mission convoys circling. Four nations at
-// war in two pairs; five storms at a time cross the chart; a fixed seed.
+// the towns of their nations, armed pirates raiding from three islands, computer traders
+// trading between the towns, and mission convoys circling; convoys that meet fight it out in
+// automatic battles. Four nations at war in two pairs; five storms at a time cross the chart;
+// a fixed seed.
 class CSeaWorld {
  public:
   static constexpr int kConvoys = 500;
@@ -63,7 +64,7 @@ class CSeaWorld {
     for (const CMapPos island : {CMapPos(1900, 1700), CMapPos(3000, 1500), CMapPos(1000, 1400)})
       m_World.islands.Add(island);
     const std::vector<CStadtHandle> towns = m_World.AddChartTowns(m_Chart, 0, 30);
-    m_World.StandInForTrading(towns);
+    m_World.UseComputerTrading();
     std::vector<CHaendlerHandle> traders;
     for (size_t i = 0; i < 20; ++i) {
       CHaendler& trader = m_World.AddTrader(static_cast<uint8_t>(i % 4));
@@ -115,12 +116,14 @@ class CSeaWorld {
 void BM_WorldTick500SailingConvoysAndStorms(benchmark::State& state) {
   CSeaWorld world;
   // A day first, so that the convoys have left their start places and towns.
-  for (uint32_t i = 0; i < CWelt::kTicksPerDay; ++i) GetWelt().Tick();
+  // Each tick as the synchronisation runs it: the battles' step first, then the world's.
+  CSynchronisation& sync = GetSynchronisation();
+  for (uint32_t i = 0; i < CWelt::kTicksPerDay; ++i) sync.DoTick(false);
   // Items: convoy steps (storms sink some convoys on the way), so the rate reads as convoy
   // steps per second.
   int64_t steps = 0;
   for (auto _ : state) {
-    GetWelt().Tick();
+    sync.DoTick(false);
     state.PauseTiming();
     steps += static_cast<int64_t>(world.CountConvoys());
     world.KeepStorms();

@@ -193,7 +193,9 @@ class IWorldQuestions {
   virtual ~IWorldQuestions() = default;
   enum : int32_t { kStopRepair = 35 };
   virtual bool HasPendingQuestion() = 0;
-  virtual void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) = 0;
+  // Puts a question to the player; gives its running id (0, 1, 2, ... in the order asked), the
+  // id an element that asked keeps until its answer comes, or -1 when nothing was asked.
+  virtual int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) = 0;
   // Every question gone (the game is reset).
   virtual void Clear() {}
 };

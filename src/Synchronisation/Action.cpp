@@ -58,6 +58,8 @@ CHaendlerHandle CAction::DoCreatePlayer() {
   created->SetNation(CHaendler::kNoNation);
   created->InitReputations(start.Get()->GetNation(), GetSynchronisation().GetRandom().Next());
   CStadt& town = *start.Get();
+  // The player knows the town he sets out from, with his warehouse and his ship in it.
+  town.MarkVisible();
   town.GrantLicence(0);
   town.CreateBuilding(player, NBuildings::kWarehouse, false);
   bool finished = false;
@@ -157,7 +159,13 @@ void CAction::DoConvoyWaypoint() const {
     services.traders->AppendWaypoint(trader, m_sX, m_sY);
     return;
   }
-  if (services.convoys->GetState(convoy) == IWorldConvoys::kStateRepairing) {
+  const int32_t state = services.convoys->GetState(convoy);
+  // The end marker goes to the last selected convoy whatever its state: one in battle stays.
+  if (state == IWorldConvoys::kStateInBattle) {
+    services.traders->ClearWaypoints(trader);
+    return;
+  }
+  if (state == IWorldConvoys::kStateRepairing) {
     AskStopRepair(0);
     return;
   }

@@ -121,6 +121,8 @@ class CSynchronisation : public sigc::trackable {
 
   void QueueAction(const CAction& action) { m_Actions.Append(action); }
   const CActionBlock& GetActionQueue() const { return m_Actions; }
+  // Drops the queued orders unrun (a game that is left, a test).
+  void ClearActionQueue() { m_Actions.Clear(); }
 
   CRandom& GetRandom() { return m_Random; }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Simulation/Battles/BattleServices.h"
+#include "Simulation/ComputerTrading.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/ConvoyServices.h"
@@ -252,8 +253,9 @@ struct SQuestion {
 class CQuestions : public IWorldQuestions {
  public:
   bool HasPendingQuestion() override { return false; }
-  void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
+  int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
     asked.push_back({type, subject, first, second});
+    return static_cast<int32_t>(asked.size()) - 1;
   }
   std::vector<SQuestion> asked;
 };
@@ -367,27 +369,8 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
     }
     return added;
   }
-  // Computer trading played plainly until it is built: a trader plans a trip to a town drawn
-  // from the world's generator and buys a little for it, and sells everything where it is
-  // bound. The hooks stay set until the world goes.
-  void StandInForTrading(const std::vector<CStadtHandle>& towns) {
-    m_TradeTowns = towns;
-    GetConvoyHooks().planTrade = [this](CKonvoi& c) {
-      const CStadtHandle to = m_TradeTowns[GetWelt().GetRandom().Next() % m_TradeTowns.size()];
-      if (to == c.GetTownHandle()) return false;
-      c.SetTradeDestTown(to);
-      c.BuyGoods(static_cast<uint8_t>(GetWelt().GetRandom().Next() % NGoods::kMarketGoods), 10);
-      return true;
-    };
-    GetConvoyHooks().sellAll = [](CKonvoi& c) {
-      if (!(c.GetTradeDestTown() == c.GetTownHandle())) return;
-      c.SellAll();
-      c.RemoveFromTradeConvoys(c.GetTownHandle());
-      c.GetTown()->UpdateTransAmounts();
-      c.ClearConvoyFlags(CKonvoi::kFlagRegistered);
-      c.ClearTradeDestTown();
-    };
-  }
+  // The computer traders trade for real (the hooks stay set until the world goes).
+  void UseComputerTrading() { CComputerTrading::Connect(); }
 
   // A convoy of the trader lying in the town, with new ships of the types.
   CKonvoi& AddTraderConvoy(CHaendlerHandle owner, CStadtHandle town, std::initializer_list<uint8_t> types) {
@@ -453,7 +436,6 @@ class CConvoyWorld : public CTraderWorld, public IShipNews {
   std::vector<SBuccaneerDeed> buccaneerDeeds;
 
  private:
-  std::vector<CStadtHandle> m_TradeTowns;
   convoyfake::CSites m_Sites;
   bool m_bStorms = false;
 };

@@ -281,8 +281,9 @@ class CFakeWorld : public IWorldConvoys,
 
   // IWorldQuestions
   bool HasPendingQuestion() override { return questionPending; }
-  void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
+  int32_t AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) override {
     questions.push_back({type, subject, first, second});
+    return static_cast<int32_t>(questions.size()) - 1;
   }
 
   // IWorldGame

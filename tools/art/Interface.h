@@ -25,6 +25,8 @@ void WriteMainMenuArt(const std::filesystem::path& data);
 void WriteMapHelperArt(const std::filesystem::path& data);
 // The sea chart's decoration, sea-object templates, minimap markers and pick-list pictures.
 void WriteSeaChartArt(const std::filesystem::path& data);
+// The sea chart's markers: towns, their status icons, anchor and logo frame, route dots and buoy.
+void WriteSeaChartMarkerArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
       WriteMainMenuArt(root);
       WriteMapHelperArt(root);
       WriteSeaChartArt(root);
+      WriteSeaChartMarkerArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -20,6 +20,9 @@
 #include "Frontend2D/Drawables/Seekarte.h"
 #include "Frontend2D/Drawables/SeekarteKreuz.h"
 #include "Frontend2D/Drawables/SeekarteMiniSelection.h"
+#include "Frontend2D/Drawables/SeekarteRoute.h"
+#include "Frontend2D/Drawables/SeekarteSchiff.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/ShipLoadProgress.h"
 #include "Frontend2D/Drawables/SpecialTextBox.h"
 #include "Frontend2D/Drawables/StadtSchlachtAnim.h"
@@ -53,6 +56,9 @@ const SRow kRows[] = {
     Row<CStretchBg>("CStretchBg", 100),
     Row<CDrawText>("CDrawText", 101),
     Row<CSeekarte>("CSeekarte", 102),
+    Row<CSeekarteStadt>("CSeekarteStadt", 103),
+    Row<CSeekarteSchiff>("CSeekarteSchiff", 104),
+    Row<CSeekarteRoute>("CSeekarteRoute", 105),
     Row<CSeekarteKreuz>("CSeekarteKreuz", 106),
     Row<CMinimap>("CMinimap", 108),
     Row<CXpBar>("CXPBar", 109),

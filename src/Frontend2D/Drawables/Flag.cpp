@@ -20,14 +20,14 @@ namespace {
 constexpr float kAlong = 5.2910054e-05f;
 constexpr float kTime = 0.0033333334f;
 // Pictures larger than this are no flags.
-constexpr int kMaxFileBytes = 16 << 20;
 }  // namespace
 
-std::unique_ptr<NYor::CImage> CFlag::ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures) {
+std::unique_ptr<NYor::CImage> CFlag::ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures,
+                                                 int maxBytes) {
   CArchiveFile file;
   if (!file.Open(path.c_str())) return nullptr;
   const int length = file.GetLength();
-  if (length <= 0 || length > kMaxFileBytes) return nullptr;
+  if (length <= 0 || length > maxBytes) return nullptr;
   std::vector<char> bytes(static_cast<size_t>(length));
   if (file.Read(bytes.data(), length) != length) return nullptr;
   const bool bmp = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".bmp") == 0 ||

@@ -25,7 +25,9 @@ class CFlag : public NPlexa::CDrawable, public virtual SigC::Object {
   // The picture of a flag file: a file of the archives, or given by its full path one of the
   // player's own folders; decoded as a bitmap when its name ends in ".bmp". Null when it is
   // missing or too large; undecodable data raises the image library's exception.
-  static std::unique_ptr<NYor::CImage> ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures);
+  // maxBytes: the largest file read (the chart's logo takes at most 1 MiB).
+  static std::unique_ptr<NYor::CImage> ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures,
+                                                   int maxBytes = 16 << 20);
 
   CFlag(std::string name, NPlexa::CObject* parent, int id);
   ~CFlag() override;

@@ -8,6 +8,7 @@
 // Menu ids the interface built so far raises.
 constexpr int32_t MENU_CONVOY = 14;
 constexpr int32_t MENU_SHIP = 16;
+constexpr int32_t MENU_ACTION_TOWN_RCLICK = 19;
 constexpr int32_t MENU_SEACHART = 22;
 constexpr int32_t SUBMENU_ANY = 0;
 

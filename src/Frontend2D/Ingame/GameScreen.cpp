@@ -6,19 +6,33 @@
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/ShipIconSet.h"
+#include "Frontend2D/Drawables/TownMarkerImages.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Battles/BattleSignals.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/NavData.h"
+#include "Simulation/Map/SeaMarker.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Towns/TownSeams.h"
+#include "Simulation/Towns/TownSignals.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "Synchronisation/Action.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/Button.h"
 #include "plexa/StringManager.h"
+#include "win/Keys.h"
 #include "win/Time.h"
 
 namespace {
@@ -66,6 +80,8 @@ void CGameScreen::Init(void* application) {
   m_application = application;
   if (!m_selection) m_selection = std::make_unique<CSelectionManager>();
   if (!CShipIconSet::Get()) m_shipIcons = std::make_unique<CShipIconSet>();
+  CreateTownMarkerImages();
+  ConnectWorldSignals();
   CreateSeaChartPage();
   m_lastMouse = m_dragStart = NPlexa::CPoint{};
   m_bDragScrolling = false;
@@ -74,6 +90,7 @@ void CGameScreen::Init(void* application) {
 }
 
 void CGameScreen::Shutdown() {
+  DisconnectWorldSignals();
   Reset();
   if (IGameScreenTown* town = GetGameScreenPeers().town) town->DestroyPage();
   DestroySeaChartPage();
@@ -83,13 +100,14 @@ void CGameScreen::Shutdown() {
   }
   m_selection.reset();
   m_shipIcons.reset();
+  if (m_bInitialised) DestroyTownMarkerImages();
   m_bInitialised = m_bEnabled = false;
 }
 
 void CGameScreen::Update() {
   if (!m_bInitialised || !m_bEnabled) return;
   if (m_selection) m_selection->Update();
-  if (m_viewMode == VIEW_CHART && m_seaChart) m_seaChart->Update();
+  if (m_viewMode == VIEW_CHART) UpdateSeaDecorations();
   if (m_viewMode == VIEW_DUEL)
     if (IGameScreenBattle* battle = GetGameScreenPeers().battle; battle && battle->IsDuelFinished())
       SetViewMode(m_previousViewMode);
@@ -102,6 +120,52 @@ void CGameScreen::CreateSeaChartPage() {
   m_pickedTown = CStadtHandle();
   m_seaChart->SendChartToBack();
   m_seaChart->Show(false);
+  CSeaChartScreen& chart = *m_seaChart;
+  chart.ChartClicked.connect([this](NPlexa::CPoint p, int32_t flags) { OnSeaClicked(p.x, p.y, flags, false); });
+  chart.ConvoyClicked.connect([this](CConvoyHandle convoy, int32_t flags) { OnConvoyClicked(convoy, flags); });
+  chart.MiniSelectionClicked.connect([this](int32_t button, CConvoyHandle c) { OnConvoyMarkerClicked(button, c); });
+  chart.TownClicked.connect([this](CStadtHandle town, int32_t flags) { OnTownClicked(town, flags); });
+  chart.TownNameClicked.connect([](CStadtHandle town) {
+    if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->OpenTownInfo(town);
+  });
+  chart.SeaObjectAnimFinished.connect([this](int32_t kind, int32_t id) { OnSeaObjectEvent(kind, id); });
+  PopulateChart();
+}
+
+void CGameScreen::ConnectWorldSignals() {
+  DisconnectWorldSignals();
+  auto chart = [this] { return m_seaChart.get(); };
+  m_worldSignals = {
+      GetTownChangedSignal().connect([this](CStadtHandle town) { OnTownMarkerUpdate(town); }),
+      GetIslandDestroyedSignal().connect([chart](CIslandHandle island) {
+        if (CSeaChartScreen* c = chart()) c->RemoveIslandMarker(int32_t(island.GetValue()));
+      }),
+      GetConvoyVisibleSignal().connect([this](CConvoyHandle convoy) { OnConvoyVisible(convoy); }),
+      GetStormAppearedSignal().connect([chart](CUnwetterHandle storm) {
+        if (CSeaChartScreen* c = chart()) c->AddStorm(storm);
+      }),
+      GetStormRemovedSignal().connect([chart](CUnwetterHandle storm) {
+        // A storm that is gone already keeps its marker: the removal needs the storm.
+        if (CSeaChartScreen* c = chart(); c && storm.Get()) c->RemoveStorm(storm);
+      }),
+      GetStormMovedSignal().connect([chart](CUnwetterHandle storm) {
+        if (CSeaChartScreen* c = chart()) c->MoveStorm(storm);
+      }),
+      GetTownFoundedSignal().connect([this](CStadtHandle town) { OnTownAnnounced(town); }),
+      GetBattleEndedSignal().connect([this](CBattleHandle battle) { OnBattleEnded(battle); }),
+      GetSeaMarkerChangedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerChanged(marker); }),
+      GetSeaMarkerRemovedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerRemoved(marker); }),
+  };
+  GetSeaMarkerHooks().findActionPosition = [this](uint8_t picture) {
+    const NPlexa::CPoint p = RandomPosForMarkerPicture(picture);
+    return CMapPos(int16_t(p.x), int16_t(p.y));
+  };
+}
+
+void CGameScreen::DisconnectWorldSignals() {
+  for (sigc::connection& c : m_worldSignals) c.disconnect();
+  m_worldSignals.clear();
+  GetSeaMarkerHooks().findActionPosition = nullptr;
 }
 
 void CGameScreen::ShowSeaChart(bool show) {
@@ -113,6 +177,7 @@ void CGameScreen::ShowSeaChart(bool show) {
     m_nextWhaleTime = win::timeGetTime() + uint32_t(InterfaceRandom().Next() % 20000) + 5000;
     if (chart && chart->IsVisible()) return;
     m_seaChart->Show(true);
+    m_seaChart->WatchVisibleConvoys();
   } else {
     if (!chart || !chart->IsVisible()) return;
     m_seaChart->Show(false);
@@ -553,4 +618,377 @@ void CGameScreen::EndDragScroll() {
   m_bDragScrolling = false;
   m_drag.clear();
   if (m_seaChart) m_seaChart->SetFollowKonvoi(true);
+}
+
+// ---- Orders from the chart ----
+
+bool CGameScreen::IsPlayers(const CKonvoi* convoy) {
+  const CHaendlerHandle player = GetPlayerHandle();
+  return convoy && player != CHaendlerHandle() && convoy->GetOwner() == player;
+}
+
+bool CGameScreen::InBattle(const CKonvoi* convoy) { return convoy && convoy->GetState() == IWorldConvoys::kStateInBattle; }
+
+void CGameScreen::MoveTo(CConvoyHandle convoy, uint32_t target, int32_t x, int32_t y) {
+  CAction action;
+  action.m_iType = CAction::kMoveTo;
+  action.m_uFirst = convoy.GetValue();
+  action.m_uSecond = target;
+  action.m_sX = int16_t(x);
+  action.m_sY = int16_t(y);
+  action.Submit();
+}
+
+namespace {
+bool OnWater(int32_t x, int32_t y) {
+  const CNavData* nav = GetNavData();
+  return nav && nav->IsSea(CMapPos(int16_t(x), int16_t(y)));
+}
+bool CtrlHeld() { return CSeaChartScreen::IsKeyHeld(win::VK_CONTROL); }
+}  // namespace
+
+void CGameScreen::OnSeaClicked(int32_t x, int32_t y, int32_t flags, bool leaveTown) {
+  if (leaveTown && (flags & 1) && m_viewMode == VIEW_TOWN) SetViewMode(VIEW_CHART);
+  if (!m_selection) return;
+  const std::vector<CConvoyHandle> convoys = m_selection->GetConvoys();
+  if ((flags & 2) && !convoys.empty()) {
+    if (CtrlHeld()) {
+      EnterWaypointMode();
+      AddWaypoint(x, y);
+      return;
+    }
+    for (CConvoyHandle convoy : convoys) {
+      const CKonvoi* k = convoy.Get();
+      if (k && OnWater(x, y) && IsPlayers(k) && !InBattle(k)) MoveTo(convoy, 0xFFFF, x, y);
+    }
+    return;
+  }
+  if ((flags & 1) && !leaveTown) m_selection->ClearConvoys(true);
+}
+
+void CGameScreen::OnConvoyClicked(CConvoyHandle convoy, int32_t flags) {
+  FinishWaypointMode();
+  if (!m_selection) return;
+  if (flags & 1) {
+    if (flags & 8) {
+      m_selection->AddConvoy(convoy);
+      return;
+    }
+    const std::vector<CConvoyHandle>& selected = m_selection->GetConvoys();
+    if (selected.size() == 1 && selected.front() == convoy) return;
+    m_selection->SelectConvoy(convoy);
+    return;
+  }
+  if (!(flags & 2)) return;
+  const CKonvoi* first = m_selection->GetFirstConvoy().Get();
+  const CKonvoi* target = convoy.Get();
+  if (!IsPlayers(first) || IsPlayers(target)) return;
+  if (m_seaChart) m_seaChart->FlashShipMarker(convoy);
+  CAction action;
+  action.m_iType = CAction::kAttack;
+  action.m_uFirst = m_selection->GetFirstConvoy().GetValue();
+  action.m_uSecond = convoy.GetValue();
+  action.Submit();
+}
+
+void CGameScreen::OnConvoyMarkerClicked(int32_t button, CConvoyHandle convoy) {
+  if (m_seaChart) {
+    m_seaChart->ClearMiniSelection();
+    m_seaChart->ShowMiniSelection(false);
+  }
+  if (button == 0) OnConvoyClicked(convoy, 1);
+  if (button == 1) OnConvoyClicked(convoy, 2);
+}
+
+void CGameScreen::OnTownClicked(CStadtHandle town, int32_t flags) {
+  if (flags & 1) {
+    if (CanEnterTown(town)) EnterTown(town);
+  } else if (flags & 2) {
+    OrderToTown(town);
+  }
+}
+
+void CGameScreen::OrderToTown(CStadtHandle town) {
+  const CConvoyHandle first = m_selection ? m_selection->GetFirstConvoy() : CConvoyHandle();
+  CKonvoi* k = first.Get();
+  if (IsPlayers(k) && k->GetTownHandle() != town) {
+    if (!k->CheckReadyToSail() || InBattle(k)) return;
+    if (CtrlHeld()) {
+      if (const CStadt* t = town.Get()) {
+        EnterWaypointMode();
+        AddWaypoint(t->GetPos().x, t->GetPos().y);
+      }
+      return;
+    }
+    MoveTo(first, town.GetValue(), 4000, 0);
+    if (m_seaChart) m_seaChart->ClearWaypointMarkers();
+    RaiseGameMenuEvent(MENU_ACTION_TOWN_RCLICK, SUBMENU_ANY, true, int32_t(town.GetValue()), -1);
+    return;
+  }
+  if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->OpenTrade(town);
+}
+
+void CGameScreen::OrderToSeaMarker(CSeaMarkerHandle marker) {
+  if (!m_selection || m_selection->GetConvoys().empty() || marker.GetIndex() == NHandle::kNoIndex) return;
+  for (CConvoyHandle convoy : m_selection->GetConvoys()) {
+    CKonvoi* k = convoy.Get();
+    const CSeaMarker* m = marker.Get();
+    if (!k || !m || !IsPlayers(k) || InBattle(k) || !k->CheckReadyToSail()) continue;
+    const CMapPos pos = m->GetPos();
+    if (CtrlHeld()) {
+      EnterWaypointMode();
+      AddWaypoint(pos.x, pos.y);
+    } else {
+      MoveTo(convoy, 0, pos.x, pos.y);
+      if (m_seaChart) m_seaChart->ClearWaypointMarkers();
+    }
+  }
+}
+
+void CGameScreen::EnterWaypointMode() {
+  if (m_bWaypointMode) return;
+  m_bWaypointMode = true;
+  m_waypointCount = 0;
+}
+
+void CGameScreen::AddWaypoint(int32_t x, int32_t y) {
+  if (m_waypointCount >= kMaxWaypoints || !OnWater(x, y) || !m_selection) return;
+  CConvoyHandle last;
+  for (CConvoyHandle convoy : m_selection->GetConvoys())
+    if (IsPlayers(convoy.Get())) last = convoy;
+  if (last.GetIndex() == NHandle::kNoIndex) return;
+  CAction action;
+  action.m_iType = CAction::kWaypoint;
+  action.m_uFirst = last.GetValue();
+  action.m_uSecond = GetPlayerHandle().GetValue();
+  action.m_sX = int16_t(x);
+  action.m_sY = int16_t(y);
+  action.Submit();
+  if (m_seaChart) m_seaChart->AddWaypointCross(m_waypointCount, x, y, FormatNumber(m_waypointCount + 1, true), false);
+  ++m_waypointCount;
+}
+
+bool CGameScreen::FinishWaypointMode() {
+  if (!m_bWaypointMode) return false;
+  const CHaendlerHandle player = GetPlayerHandle();
+  CConvoyHandle previous;
+  bool remembered = false;
+  if (m_selection)
+    for (CConvoyHandle convoy : m_selection->GetConvoys()) {
+      if (remembered)
+        if (CKonvoi* k = previous.Get(); k && k->CheckReadyToSail() && !InBattle(k)) {
+          CAction share;
+          share.m_iType = CAction::kUseWaypointList;
+          share.m_uFirst = player.GetValue();
+          share.m_uSecond = previous.GetValue();
+          share.Submit();
+        }
+      previous = convoy;
+      remembered = true;
+    }
+  if (remembered) {
+    CAction end;
+    end.m_iType = CAction::kWaypoint;
+    end.m_uFirst = previous.GetValue();
+    end.m_uSecond = player.GetValue();
+    end.m_sX = -1;
+    end.m_sY = -1;
+    end.Submit();
+  }
+  m_bWaypointMode = false;
+  if (m_seaChart) m_seaChart->ClearWaypointMarkers();
+  return true;
+}
+
+bool CGameScreen::OnCtrlReleased(int32_t key) {
+  if (key != win::VK_CONTROL || !m_bWaypointMode) return false;
+  FinishWaypointMode();
+  return true;
+}
+
+// ---- The chart's markers from the world ----
+
+const int CGameScreen::kDecorationAreas[12][4] = {
+    {724, 640, 1404, 1788},   {1404, 852, 1528, 1616},  {1404, 640, 1700, 844},   {1024, 384, 1700, 636},
+    {1720, 1472, 2296, 1788}, {2028, 1792, 2296, 2340}, {2304, 1964, 2856, 3152}, {2304, 3156, 2764, 4300},
+    {2864, 2176, 3152, 2636}, {172, 2416, 812, 3744},   {812, 3032, 1392, 3748},  {380, 3756, 1856, 4748}};
+
+namespace {
+// The sea-object kind of a sea marker's picture (0 none).
+constexpr uint32_t kPictureKinds[7] = {0,
+                                       CSeaChartScreen::SEAOBJ_PIRATE,
+                                       CSeaChartScreen::SEAOBJ_CHEST,
+                                       CSeaChartScreen::SEAOBJ_SHIPWRECK,
+                                       CSeaChartScreen::SEAOBJ_BOTTLE,
+                                       CSeaChartScreen::SEAOBJ_TREASURE,
+                                       CSeaChartScreen::SEAOBJ_ARTEFACT};
+constexpr uint32_t kWhaleFirstId = 1000;
+constexpr int32_t kMaxWaves = 30;
+}  // namespace
+
+int32_t CGameScreen::TownSizeClass(uint32_t population) {
+  if (population <= 1000) return 0;
+  if (population <= 2000) return 1;
+  if (population <= 3000) return 2;
+  if (population < 4000) return 3;
+  return 4;
+}
+
+int32_t CGameScreen::TownEventKind(const CStadt& town) {
+  const uint32_t state = town.GetState();
+  if (state & (NTownState::kHarbourBattle | NTownState::kLandBattle)) return 1;
+  if (state & NTownState::kPlague) return 2;
+  if (state & NTownState::kFamine) return 3;
+  if (state & NTownState::kRats) return 7;
+  if (town.GetFlags() & NTownFlags::kTreasureFleet) return 5;
+  if (state & NTownState::kGoldRush) return 4;
+  if (town.GetStormDays() != 0) return 8;
+  return -1;
+}
+
+void CGameScreen::OnTownMarkerUpdate(CStadtHandle town) {
+  const CStadt* t = town.Get();
+  if (!t || !(t->GetState() & NTownState::kKnown) || !m_seaChart) return;
+  int32_t settlers = -1;
+  const CHaendler* player = GetPlayerHandle().Get();
+  if (player && player->GetRepLevel(t->GetNation()) == 0)
+    settlers = 2;
+  else if (t->GetFlags() & NTownFlags::kSettlerDemand)
+    settlers = 1;
+  else if (t->GetFlags() & NTownFlags::kSettlerSurplus)
+    settlers = 0;
+  m_seaChart->UpdateTownMarker(town, TownSizeClass(t->GetPopulation()), t->GetMostWanted(), TownEventKind(*t), settlers,
+                               false, t->GetNation());
+}
+
+void CGameScreen::OnTownAnnounced(CStadtHandle town) {
+  const CStadt* t = town.Get();
+  if (!m_seaChart || !t) return;
+  m_seaChart->AddTownMarker(TownName(town), town, NPlexa::CPoint{t->GetPos().x, t->GetPos().y}, 0, 6, false, 255);
+}
+
+void CGameScreen::OnConvoyVisible(CConvoyHandle convoy) {
+  CSeekarte* chart = m_seaChart ? m_seaChart->GetChart() : nullptr;
+  const CKonvoi* k = convoy.Get();
+  if (chart && chart->IsVisible() && k)
+    m_seaChart->AddShipMarker(convoy, m_selection && m_selection->IsConvoySelected(convoy) && IsPlayers(k));
+  if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->AddMapPanelConvoy(convoy);
+}
+
+void CGameScreen::OnBattleEnded(CBattleHandle battle) {
+  const int32_t id = int32_t(battle.GetValue());
+  if (m_seaChart && m_seaChart->FindSeaObject(id)) m_seaChart->RemoveSeaObject(id);
+}
+
+void CGameScreen::OnSeaMarkerChanged(CSeaMarkerHandle marker) {
+  const CSeaMarker* m = marker.Get();
+  if (!m_seaChart || !m) return;
+  const int32_t picture = m->GetEffect();
+  const uint32_t kind = picture >= 0 && picture < 7 ? kPictureKinds[picture] : 0;
+  const int32_t id = int32_t(marker.GetValue());
+  const CMapPos pos = m->GetPos();
+  if (m->GetKind() == CSeaMarker::kPiratePosition) {
+    m_seaChart->AddSeaObject(kind, id, pos.x, pos.y, 0, 0);
+    return;
+  }
+  NPlexa::CRect rect;
+  m_seaChart->GetControlRect(kind, rect);
+  const bool fresh = !m_seaChart->FindSeaObject(id);
+  m_seaChart->AddSeaObject(kind, id, pos.x, pos.y, rect.AbsWidth() / 2, rect.AbsHeight() / 2);
+  // A marker announces itself again when it changes: its object keeps its one click slot.
+  if (fresh)
+    if (auto* button = dynamic_cast<NPlexa::CButton*>(m_seaChart->FindSeaObject(id)))
+      button->SignalClicked().connect([this, marker] { OrderToSeaMarker(marker); });
+}
+
+void CGameScreen::OnSeaMarkerRemoved(CSeaMarkerHandle marker) {
+  if (m_seaChart && marker.Get()) m_seaChart->RemoveSeaObject(int32_t(marker.GetValue()));
+}
+
+void CGameScreen::PopulateChart() {
+  if (!m_seaChart) return;
+  GetWelt().SeaMarkers().WalkTakingNextAfter([](CSeaMarkerHandle handle) {
+    if (CSeaMarker* marker = handle.Get()) marker->NotifyChanged();
+  });
+  const CHaendlerHandle player = GetPlayerHandle();
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    CStadt* town = handle.Get();
+    if (!town) return;
+    // Without the characters' side there are no governors to find.
+    const bool seat =
+        GetTownSeams().npcs && (town->GetGovernor() != CNPCHandle() || town->GetViceroy() != CNPCHandle());
+    m_seaChart->AddTownMarker(TownName(handle), handle, NPlexa::CPoint{town->GetPos().x, town->GetPos().y}, 0,
+                              CSeekarteStadt::kHidden, seat, town->GetNation());
+    OnTownMarkerUpdate(handle);
+    int32_t count = 0;
+    if (player.Get())
+      for (CConvoyHandle convoy : town->GetConvoys())
+        if (const CKonvoi* k = convoy.Get(); k && k->GetOwner() == player) ++count;
+    m_seaChart->SetTownAnchorCount(handle, count);
+  });
+}
+
+NPlexa::CPoint CGameScreen::RandomPointInArea(const NPlexa::CRect& object) {
+  if (!m_seaChart) return NPlexa::CPoint{};
+  win::CRand& random = InterfaceRandom();
+  const int* area = kDecorationAreas[random.Next() % 12];
+  // An object as large as the area has no room: it stands at the area's corner.
+  const int h = std::max(1, std::abs(area[2] - area[0]) - object.AbsHeight());
+  const int w = std::max(1, std::abs(area[3] - area[1]) - object.AbsWidth());
+  const int y = area[0] + int(random.Next() % uint32_t(h));
+  const int x = area[1] + int(random.Next() % uint32_t(w));
+  return NPlexa::CPoint{x, y};
+}
+
+NPlexa::CPoint CGameScreen::RandomPosForKind(uint32_t kind) {
+  if (kind == 0 || !m_seaChart) return NPlexa::CPoint{};
+  NPlexa::CRect rect;
+  m_seaChart->GetControlRect(kind, rect);
+  return RandomPointInArea(rect);
+}
+
+NPlexa::CPoint CGameScreen::RandomPosForMarkerPicture(int32_t index) {
+  if (index < 0 || index >= 7) return NPlexa::CPoint{};
+  return RandomPosForKind(kPictureKinds[index]);
+}
+
+void CGameScreen::UpdateSeaDecorations() {
+  if (!m_seaChart) return;
+  m_seaChart->Update();
+  const uint32_t now = win::timeGetTime();
+  if (now > m_nextWaveTime || m_nextWaveTime == 0) {
+    if (m_waveCount >= kMaxWaves) {
+      m_nextWaveTime = 0;
+    } else {
+      ++m_waveCount;
+      m_nextWaveTime = now + InterfaceRandom().Next() % 2000 + 100;
+      NPlexa::CRect rect;
+      m_seaChart->GetControlRect(CSeaChartScreen::SEAOBJ_WAVE, rect);
+      const NPlexa::CPoint p = RandomPointInArea(rect);
+      m_seaChart->AddSeaObject(CSeaChartScreen::SEAOBJ_WAVE, m_waveCount - 1, p.x, p.y, 0, 0);
+    }
+  }
+  if (m_nextWhaleTime != 0 && now > m_nextWhaleTime) {
+    NPlexa::CRect rect;
+    m_seaChart->GetControlRect(CSeaChartScreen::SEAOBJ_WHALE, rect);
+    const NPlexa::CPoint p = RandomPointInArea(rect);
+    uint32_t id = kWhaleFirstId;
+    while (m_seaChart->FindSeaObject(int32_t(id))) ++id;
+    m_seaChart->AddSeaObject(CSeaChartScreen::SEAOBJ_WHALE, int32_t(id), p.x, p.y, 0, 0);
+    m_nextWhaleTime = 0;
+  }
+}
+
+void CGameScreen::OnSeaObjectEvent(int32_t kind, int32_t id) {
+  if (!m_seaChart) return;
+  if (uint32_t(kind) == CSeaChartScreen::SEAOBJ_WHALE) {
+    m_nextWhaleTime = win::timeGetTime() + InterfaceRandom().Next() % 20000 + 5000;
+    m_seaChart->RemoveSeaObject(id);
+  } else if (uint32_t(kind) == CSeaChartScreen::SEAOBJ_WAVE) {
+    NPlexa::CRect rect;
+    m_seaChart->GetControlRect(CSeaChartScreen::SEAOBJ_WAVE, rect);
+    const NPlexa::CPoint p = RandomPointInArea(rect);
+    m_seaChart->MoveSeaObject(id, p.x, p.y, rect.AbsWidth() / 2, rect.AbsHeight() / 2);
+    m_seaChart->StartSeaObjectAnimation(id);
+  }
 }

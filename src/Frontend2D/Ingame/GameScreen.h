@@ -17,11 +17,15 @@
 class CSeaChartScreen;
 class CSelectionManager;
 class CShipIconSet;
+class CKonvoi;
+class CStadt;
 
 class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
  public:
   enum EViewMode : int32_t { VIEW_NONE = 0, VIEW_CHART = 1, VIEW_TOWN = 2, VIEW_SEA_BATTLE = 3, VIEW_HARBOUR_BATTLE = 4,
                              VIEW_LAND_BATTLE = 5, VIEW_DUEL = 6 };
+
+  static constexpr int32_t kMaxWaypoints = 10;
 
   CGameScreen();
   ~CGameScreen() override;
@@ -73,6 +77,47 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   int32_t GetEdgeScrollZone(const NPlexa::CPoint&) const { return m_edgeZone; }
   void EndDragScroll();
 
+  // Orders from the chart and the minimap: clicks become selections or actions on the queue.
+  // Flags: 1 left, 2 right, 8 add to the selection.
+  void OnSeaClicked(int32_t x, int32_t y, int32_t flags, bool leaveTown);
+  void OnConvoyClicked(CConvoyHandle convoy, int32_t flags);
+  void OnConvoyMarkerClicked(int32_t button, CConvoyHandle convoy);
+  void OnTownClicked(CStadtHandle town, int32_t flags);
+  void OrderToTown(CStadtHandle town);
+  void OrderToSeaMarker(CSeaMarkerHandle marker);
+  // Way-points: Ctrl held lays up to ten; releasing it hands them to the selected convoys.
+  void EnterWaypointMode();
+  void AddWaypoint(int32_t x, int32_t y);
+  bool FinishWaypointMode();
+  bool OnCtrlReleased(int32_t key);
+  bool IsWaypointMode() const { return m_bWaypointMode; }
+  int32_t GetWaypointCount() const { return m_waypointCount; }
+
+  // The chart's markers from the world's signals (connected from Init to Shutdown), the chart
+  // filled when its page is made, and the sea's waves and whale.
+  void PopulateChart();
+  void OnTownMarkerUpdate(CStadtHandle town);
+  void OnTownAnnounced(CStadtHandle town);
+  void OnConvoyVisible(CConvoyHandle convoy);
+  void OnBattleEnded(CBattleHandle battle);
+  void OnSeaMarkerChanged(CSeaMarkerHandle marker);
+  void OnSeaMarkerRemoved(CSeaMarkerHandle marker);
+  void UpdateSeaDecorations();
+  void OnSeaObjectEvent(int32_t kind, int32_t id);
+  // Random points inside the chart's twelve decoration areas, drawn from the interface's own
+  // generator.
+  NPlexa::CPoint RandomPointInArea(const NPlexa::CRect& object);
+  NPlexa::CPoint RandomPosForKind(uint32_t kind);
+  NPlexa::CPoint RandomPosForMarkerPicture(int32_t index);
+  // Size class by inhabitants: up to 1,000 is 0, then a class per thousand, 4,000 and more 4.
+  static int32_t TownSizeClass(uint32_t population);
+  // The event a town's marker shows (-1 none).
+  static int32_t TownEventKind(const CStadt& town);
+  int32_t GetWaveCount() const { return m_waveCount; }
+  uint32_t GetNextWaveTime() const { return m_nextWaveTime; }
+  uint32_t GetNextWhaleTime() const { return m_nextWhaleTime; }
+  static const int kDecorationAreas[12][4];
+
   CSelectionManager* GetSelectionManager() const { return m_selection.get(); }
   CSeaChartScreen* GetSeaChartPage() const { return m_seaChart.get(); }
   sigc::signal<void(NPlexa::CPoint)>& SignalDrag() { return m_drag; }
@@ -82,6 +127,12 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void Enter(int32_t newMode);
   void AddMenuButton();
   void ClearTownUnlessKept(int32_t newMode);
+  void ConnectWorldSignals();
+  void DisconnectWorldSignals();
+  // The selected convoys that are the player's and may sail: not in battle.
+  static bool IsPlayers(const CKonvoi* convoy);
+  static bool InBattle(const CKonvoi* convoy);
+  void MoveTo(CConvoyHandle convoy, uint32_t target, int32_t x, int32_t y);
 
   std::unique_ptr<CSeaChartScreen> m_seaChart;
   CStadtHandle m_currentTown;
@@ -96,6 +147,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   bool m_bWaypointMode = false, m_bInitialised = false, m_bKeyBlock = false;
   uint32_t m_nextWaveTime = 0, m_nextWhaleTime = 0;
   std::vector<std::string> m_locks;
+  std::vector<sigc::connection> m_worldSignals;
   int32_t m_edgeZone = 0;
   bool m_bMouseMoved = false;
   NPlexa::CPoint m_lastMouse, m_dragStart;

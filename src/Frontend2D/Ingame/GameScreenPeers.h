@@ -55,6 +55,11 @@ class IGameScreenMenu {
   // The top menu bar's buttons of the chart: the in-game main menu and the political map.
   virtual void Lock() = 0;
   virtual void OpenPoliticalMap() = 0;
+  // The windows the sea chart's clicks open and the map panel's convoys. The game menu answers
+  // them; an owner that does not yet open one leaves it closed.
+  virtual void OpenTrade(CStadtHandle) {}
+  virtual void OpenTownInfo(CStadtHandle) {}
+  virtual void AddMapPanelConvoy(CConvoyHandle) {}
 };
 
 // The top menu bar over the game view.

@@ -4,13 +4,26 @@
 #include <cstdio>
 
 #include "App/Utilities.h"
+#include "Frontend2D/Drawables/InterfaceRandom.h"
+#include "Frontend2D/Drawables/MultipleChoice.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Drawables/RouteGeometry.h"
+#include "Frontend2D/Drawables/SeamapStorm.h"
 #include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/SeekarteKreuz.h"
 #include "Frontend2D/Drawables/SeekarteMiniSelection.h"
+#include "Frontend2D/Drawables/SeekarteRoute.h"
+#include "Frontend2D/Drawables/SeekarteSchiff.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Drawables/TownMarkerImages.h"
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/Unwetter.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
@@ -18,6 +31,8 @@
 #include "plexa/DrawableFactory.h"
 #include "plexa/ResManager.h"
 #include "plexa/SkarnelClient.h"
+#include "plexa/Static.h"
+#include "plexa/WindowManager.h"
 #include "win/Keys.h"
 #include "win/Time.h"
 
@@ -58,6 +73,8 @@ void CSeaChartScreen::SetKeySource(std::function<bool(int)> keyDown, std::functi
   KeyDown() = keyDown ? std::move(keyDown) : [](int vk) { return IsKeyDown(vk); };
   CapsLock() = capsLock ? std::move(capsLock) : [] { return (win::GetKeyState(win::VK_CAPITAL) & 1) != 0; };
 }
+
+bool CSeaChartScreen::IsKeyHeld(int virtualKey) { return KeyDown()(virtualKey); }
 
 CSeaChartScreen::CSeaChartScreen()
     : m_layers{&WaypointLayer, &SeaObjectLayer, &ShipLayer, &RouteLayer, &TownLayer, &SelectorLayer, &StormLayer,
@@ -133,6 +150,10 @@ void CSeaChartScreen::Setup(NPlexa::CObject*) {
 
   CGameScreen* game = GetGameScreen();
   m_selection = game ? game->GetSelectionManager() : nullptr;
+  if (m_selection) {
+    m_selected = m_selection->SignalConvoySelected.connect([this](CConvoyHandle c) { OnConvoySelected(c); });
+    m_deselected = m_selection->SignalConvoyDeselected.connect([this](CConvoyHandle c) { OnConvoyDeselected(c); });
+  }
   if (NPlexa::CSkarnelClient* client = NPlexa::CContextObject::Context())
     m_mouse = NPlexa::CPoint{client->DisplayXSize() / 2, client->DisplayYSize() / 2};
 }
@@ -218,6 +239,11 @@ void CSeaChartScreen::BuildLandscape() {
 }
 
 void CSeaChartScreen::Close() {
+  CloseChoiceList();
+  m_selected.disconnect();
+  m_deselected.disconnect();
+  m_departing.clear();
+  m_watched.clear();
   if (m_screenFile) m_screenFile->Destroy();
   m_screenFile = nullptr;
   m_miniSelection = nullptr;
@@ -238,6 +264,13 @@ void CSeaChartScreen::Close() {
 
 void CSeaChartScreen::Update() {
   if (!m_chart || !m_chart->IsVisible()) return;
+  UpdateWatchedConvoys();
+  PurgeDepartedConvoys();
+  const uint32_t now = win::timeGetTime();
+  if (now - m_lastAnchorRefresh >= 1000) {
+    m_lastAnchorRefresh = now;
+    RefreshTownAnchors();
+  }
   SeaObjectLayer.Update();
   TownLayer.Update();
   ShipLayer.Update();
@@ -375,4 +408,534 @@ void CSeaChartScreen::OnChartRightClick(const NPlexa::CMouseEvent& event) {
   if (!m_chart || !(event.Buttons() & NPlexa::MOUSE_RIGHT)) return;
   const NPlexa::CPoint o = m_chart->GetViewOrigin();
   ChartClicked.emit(NPlexa::CPoint{o.x + int16_t(event.Point().x), o.y + int16_t(event.Point().y) - kChartTop}, 2);
+}
+
+// ---- Towns ----
+
+CSeekarteStadt* CSeaChartScreen::FindTownMarker(CStadtHandle town) const {
+  return dynamic_cast<CSeekarteStadt*>(TownLayer.Find(int32_t(town.GetValue())));
+}
+
+void CSeaChartScreen::AddTownMarker(const std::u16string& name, CStadtHandle town, NPlexa::CPoint pos, int32_t layout,
+                                    int32_t kind, bool highlight, int32_t logo) {
+  if (!m_chart) return;
+  auto* marker = static_cast<CSeekarteStadt*>(NPlexa::g_pDrawableFab->CreateTypeRaw(
+      "CSeekarteStadt", NKestrand::FormatString("Seekarte_Stadt_%08d", int32_t(town.GetValue())), m_chart));
+  if (!marker) return;
+  marker->SetKind(kind);
+  marker->SetSize(250, 170);
+  marker->SetPos(0, 0);
+  marker->Relayout(layout);
+  marker->SetName(name);
+  marker->Create();
+  marker->Show(false);
+  marker->Enable(true);
+  marker->SetAnchorCount(0);
+  marker->SetMissingGoods(255);
+  marker->SetSettlerState(-1);
+  marker->SetEventKind(-1);
+  marker->SetMissionMarker(false);
+  marker->SetHighlight(highlight);
+  marker->m_bHoverImage = true;
+  marker->SetLogo(logo);
+  marker->ToBack();
+  marker->m_town = town;
+  if (!TownLayer.Add(int32_t(town.GetValue()), marker, pos, NPlexa::CPoint{marker->Width() / 2, marker->Height() / 2})) {
+    marker->Destroy();
+    return;
+  }
+  marker->SignalTownClicked.connect([this, town] { OnTownMarkerClicked(town, 1); });
+  marker->SignalTownRightClicked.connect([this, town] { OnTownMarkerClicked(town, 2); });
+  marker->SignalAnchorClicked.connect([this, town] { TownAnchorClicked.emit(town); });
+  marker->SignalNameClicked.connect([this, town] { TownNameClicked.emit(town); });
+  // Sea objects lie behind the towns.
+  for (size_t i = 0; const CMapMarkerEntry* entry = SeaObjectLayer.GetEntry(i); ++i)
+    if (entry->drawable) entry->drawable->ToBack();
+}
+
+void CSeaChartScreen::OnTownMarkerClicked(CStadtHandle town, int32_t flags) {
+  if (KeyDown()(win::VK_CONTROL)) flags |= 8;
+  if (KeyDown()(win::VK_SHIFT)) flags |= 16;
+  TownClicked.emit(town, flags);
+}
+
+void CSeaChartScreen::UpdateTownMarker(CStadtHandle town, int32_t kind, uint8_t missingGoods, int32_t eventKind,
+                                       int32_t settlerState, bool missionMarker, int32_t logo) {
+  CSeekarteStadt* marker = FindTownMarker(town);
+  if (!marker) return;
+  marker->SetKind(kind);
+  marker->SetMissingGoods(missingGoods);
+  marker->SetSettlerState(settlerState);
+  marker->SetEventKind(eventKind);
+  marker->SetMissionMarker(missionMarker);
+  marker->SetLogo(logo);
+}
+
+void CSeaChartScreen::SetTownMarkerName(CStadtHandle town, const std::u16string& name) {
+  if (CSeekarteStadt* marker = FindTownMarker(town)) marker->SetName(name);
+}
+
+void CSeaChartScreen::SetTownAnchorCount(CStadtHandle town, int32_t count) {
+  CSeekarteStadt* marker = FindTownMarker(town);
+  if (marker && uint8_t(count) != marker->GetAnchorCount()) marker->SetAnchorCount(count);
+}
+
+void CSeaChartScreen::RefreshTownAnchors() {
+  const CHaendlerHandle player = GetPlayerHandle();
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+    const CStadt* town = handle.Get();
+    CSeekarteStadt* marker = town ? FindTownMarker(handle) : nullptr;
+    if (!marker) return;
+    int32_t count = 0;
+    for (CConvoyHandle convoy : const_cast<CStadt*>(town)->GetConvoys())
+      if (const CKonvoi* k = convoy.Get(); k && player != CHaendlerHandle() && k->GetOwner() == player) ++count;
+    if (uint8_t(count) != marker->GetAnchorCount()) marker->SetAnchorCount(count);
+  });
+}
+
+void CSeaChartScreen::ReleasePlayerLogos() {
+  for (size_t i = 0; const CMapMarkerEntry* entry = ShipLayer.GetEntry(i); ++i)
+    if (auto* ship = dynamic_cast<CSeekarteSchiff*>(entry->drawable); ship && ship->GetNation() == CSeekarteSchiff::kPlayer)
+      ship->ReleaseLogo();
+  ReleasePlayerLogo();
+}
+
+void CSeaChartScreen::RemoveIslandMarker(int32_t key) {
+  if (NPlexa::CDrawable* d = TownLayer.Remove(key)) d->Destroy();
+}
+
+// ---- Storms ----
+
+void CSeaChartScreen::AddStorm(CUnwetterHandle storm) {
+  const CUnwetter* s = storm.Get();
+  if (!s || !m_chart) return;
+  const int32_t key = int32_t(storm.GetValue());
+  if (!StormLayer.Find(key)) {
+    auto* d = static_cast<CSeamapStorm*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CSeamapStorm", "Test", m_chart));
+    if (!d) return;
+    d->Create();
+    d->Show(true);
+    d->SetRadius(250);
+    d->m_uCloudCount = 25 + InterfaceRandom().Next() % 25;
+    d->GenerateClouds();
+    d->ToFront();
+    StormLayer.Add(key, d, NPlexa::CPoint{s->GetPos().x, s->GetPos().y}, NPlexa::CPoint{250, 250});
+  }
+  MoveStorm(storm);
+}
+
+void CSeaChartScreen::MoveStorm(CUnwetterHandle storm) {
+  if (const CUnwetter* s = storm.Get())
+    StormLayer.Move(int32_t(storm.GetValue()), NPlexa::CPoint{s->GetPos().x, s->GetPos().y}, NPlexa::CPoint{250, 250});
+}
+
+void CSeaChartScreen::RemoveStorm(CUnwetterHandle storm) {
+  if (NPlexa::CDrawable* d = StormLayer.Remove(int32_t(storm.GetValue()))) d->Destroy();
+}
+
+// ---- Sea objects ----
+
+namespace {
+struct SSeaObjectKind {
+  uint32_t kind;
+  const char* format;
+  NPlexa::CDrawable* CSeaChartScreen::*tmpl;
+};
+const SSeaObjectKind kSeaObjects[] = {
+    {CSeaChartScreen::SEAOBJ_STORM, "Seekarte_Sturm_%d", &CSeaChartScreen::m_pStormTmpl},
+    {CSeaChartScreen::SEAOBJ_PIRATE, "Seekarte_Pirat_%d", &CSeaChartScreen::m_pPirateTmpl},
+    {CSeaChartScreen::SEAOBJ_CHEST, "SK_Kiste_%d", &CSeaChartScreen::m_pFlotsamTmpl},
+    {CSeaChartScreen::SEAOBJ_SHIPWRECK, "SK_Schiffbruch_%d", &CSeaChartScreen::m_pCastawayTmpl},
+    {CSeaChartScreen::SEAOBJ_WHALE, "SK_Wal_%d", &CSeaChartScreen::m_pWhaleTmpl},
+    {CSeaChartScreen::SEAOBJ_SEABATTLE, "SK_Seeschlacht_%d", &CSeaChartScreen::m_pSeaBattleTmpl},
+    {CSeaChartScreen::SEAOBJ_WAVE, "SK_Welle_%d", &CSeaChartScreen::m_pWaveTmpl},
+    {CSeaChartScreen::SEAOBJ_BOTTLE, "SEA_Flasche_%02d", &CSeaChartScreen::m_pBottleTmpl},
+    {CSeaChartScreen::SEAOBJ_TREASURE, "SEA_Schatzkiste_%02d", &CSeaChartScreen::m_pTreasureTmpl},
+    {CSeaChartScreen::SEAOBJ_ARTEFACT, "SEA_Artefakt_%02d", &CSeaChartScreen::m_pArtefactTmpl},
+};
+const SSeaObjectKind* SeaObjectKind(uint32_t kind) {
+  for (const SSeaObjectKind& k : kSeaObjects)
+    if (k.kind == kind) return &k;
+  return nullptr;
+}
+}  // namespace
+
+void CSeaChartScreen::GetControlRect(uint32_t kind, NPlexa::CRect& rect) const {
+  const SSeaObjectKind* k = SeaObjectKind(kind);
+  if (const NPlexa::CDrawable* t = k ? this->*(k->tmpl) : nullptr) rect = t->Rect();
+}
+
+void CSeaChartScreen::AddSeaObject(uint32_t kind, int32_t id, int32_t x, int32_t y, int32_t hotX, int32_t hotY) {
+  if (id == 0) id = m_iNextSeaObjectId++;
+  const SSeaObjectKind* k = SeaObjectKind(kind);
+  NPlexa::CDrawable* source = k ? this->*(k->tmpl) : nullptr;
+  if (!source || !m_chart || SeaObjectLayer.Find(id)) return;
+  NPlexa::CDrawable* copy =
+      NPlexa::g_pDrawableFab->CreateTypeCopy(source->ClassName(), NKestrand::FormatString(k->format, id), m_chart, source);
+  if (!copy) return;
+  const CMapMarkerEntry* firstTown = TownLayer.GetEntry(0);
+  auto behindTowns = [&] {
+    if (firstTown && firstTown->drawable)
+      copy->InsertAfter(firstTown->drawable);
+    else
+      copy->ToBack();
+  };
+  switch (kind) {
+    case SEAOBJ_STORM: copy->ToFront(); break;
+    case SEAOBJ_PIRATE:
+      copy->SetFlag(NPlexa::CDrawable::FLAG_NO_HIT, true);
+      behindTowns();
+      break;
+    case SEAOBJ_TREASURE: behindTowns(); break;
+    case SEAOBJ_SEABATTLE:
+      copy->SetFlag(NPlexa::CDrawable::FLAG_NO_HIT, true);
+      copy->ToBack();
+      break;
+    default: copy->ToBack(); break;
+  }
+  copy->Create();
+  copy->Show(false);
+  if (auto* image = dynamic_cast<NPlexa::CStatic*>(copy)) {
+    if (NPlexa::CAnimation* anim = image->Animation(); anim->IsLoaded()) {
+      if (kind == SEAOBJ_WHALE) anim->Repeat(false);
+      if (kind == SEAOBJ_WHALE || kind == SEAOBJ_WAVE) anim->Start();
+      const std::string cls = copy->ClassName();
+      if (cls == "CStatic" || cls == "CColorStatic")
+        anim->AddAnimFinishedHandler([this, kind, id] { SeaObjectAnimFinished.emit(int32_t(kind), id); });
+    }
+  }
+  SeaObjectLayer.Add(id, copy, NPlexa::CPoint{x, y}, NPlexa::CPoint{hotX, hotY}, int(kind));
+}
+
+void CSeaChartScreen::MoveSeaObject(int32_t id, int32_t x, int32_t y, int32_t hotX, int32_t hotY) {
+  SeaObjectLayer.Move(id, NPlexa::CPoint{x, y}, NPlexa::CPoint{hotX, hotY});
+}
+
+void CSeaChartScreen::StartSeaObjectAnimation(int32_t id) {
+  if (auto* image = dynamic_cast<NPlexa::CStatic*>(SeaObjectLayer.Find(id)))
+    image->Animation()->Start();
+}
+
+void CSeaChartScreen::RemoveSeaObject(int32_t id) {
+  if (NPlexa::CDrawable* d = SeaObjectLayer.Remove(id)) d->Destroy();
+}
+
+// ---- Way-points and the overview selection ----
+
+void CSeaChartScreen::AddWaypointCross(int32_t id, int32_t x, int32_t y, const std::u16string& label, bool temporary) {
+  if (!m_chart || !m_pWaypointTmpl) return;
+  const std::string name = NKestrand::FormatString("Waypoint_Kreuz_%d", id);
+  auto* cross = static_cast<CSeekarteKreuz*>(
+      NPlexa::g_pDrawableFab->CreateTypeCopy("CSeekarteKreuz", name, m_chart, m_pWaypointTmpl));
+  if (!cross) return;
+  cross->Create();
+  cross->SetText(label);
+  cross->ToFront();
+  cross->Show(true);
+  if (temporary)
+    cross->SignalAnimationFinished().connect([this, id] {
+      if (NPlexa::CDrawable* d = WaypointLayer.Remove(id)) d->Destroy();
+    });
+  if (!WaypointLayer.Add(id, cross, NPlexa::CPoint{x, y}, NPlexa::CPoint{10, 22})) cross->Destroy();
+}
+
+void CSeaChartScreen::ClearWaypointMarkers() { WaypointLayer.Clear(); }
+
+void CSeaChartScreen::ShowMiniSelection(bool show) {
+  if (m_miniSelection) m_miniSelection->Show(show);
+}
+
+void CSeaChartScreen::ClearMiniSelection() {
+  if (m_miniSelection) m_miniSelection->Clear();
+}
+
+// ---- Convoys ----
+
+namespace {
+bool IsPlayersConvoy(const CKonvoi* k) {
+  const CHaendlerHandle player = GetPlayerHandle();
+  return k && player != CHaendlerHandle() && k->GetOwner() == player;
+}
+}  // namespace
+
+CSeekarteSchiff* CSeaChartScreen::FindShipMarker(CConvoyHandle convoy) const {
+  return dynamic_cast<CSeekarteSchiff*>(ShipLayer.Find(int32_t(convoy.GetValue())));
+}
+
+void CSeaChartScreen::AddShipMarker(CConvoyHandle convoy, bool showRoute) {
+  const CKonvoi* k = convoy.Get();
+  if (!k || !m_chart) return;
+  if (IsWatched(convoy)) {
+    if (!IsDeparting(convoy)) return;
+    // Seen again while fading: a fresh, opaque marker.
+    m_departing.erase(convoy.GetValue());
+    RemoveWatchedConvoy(convoy);
+  }
+  auto* marker = static_cast<CSeekarteSchiff*>(NPlexa::g_pDrawableFab->CreateTypeRaw(
+      "CSeekarteSchiff", NKestrand::FormatString("Seekarte_Schiff_%08d", int32_t(convoy.GetValue())), m_chart));
+  if (!marker) return;
+  auto record = std::make_unique<SWatchRecord>();
+  record->marker = marker;
+  record->convoy = convoy;
+  m_watched[convoy.GetValue()] = std::move(record);
+  marker->Create();
+  marker->Show(false);
+  marker->SetShipSheet(k->GetLargestType());
+  const bool selected = m_selection && m_selection->IsConvoySelected(convoy);
+  if (selected) ShowSelector(convoy);
+  ShipLayer.Add(int32_t(convoy.GetValue()), marker, NPlexa::CPoint{k->GetPos().x, k->GetPos().y}, NPlexa::CPoint{});
+  marker->ConnectClicked([this, convoy] { OnShipMarkerClicked(convoy, 1); });
+  marker->ConnectRightClicked([this, convoy] { OnShipMarkerClicked(convoy, 2); });
+  if (showRoute) AddRoute(convoy);
+  UpdateShipMarker(convoy);
+}
+
+void CSeaChartScreen::UpdateShipMarker(CConvoyHandle convoy) {
+  const CKonvoi* k = convoy.Get();
+  if (!k) {
+    UnwatchConvoy(convoy, false);
+    return;
+  }
+  CSeekarteSchiff* marker = FindShipMarker(convoy);
+  if (!marker) return;
+  marker->SetShipSheet(k->GetLargestType());
+  marker->SetDirection(k->GetHeading());
+  const CMapPos pos = k->GetDrawPos(int32_t(GetTickFraction()));
+  const NPlexa::CPoint at{pos.x, pos.y};
+  ShipLayer.Move(int32_t(convoy.GetValue()), at, marker->GetHotSpot());
+  marker->SetShipCount(k->GetShipCount());
+  marker->m_bPlainBox = k->HasActiveAutoTradeRoute();
+  // The player's convoys show the player's logo.
+  marker->SetNation(IsPlayersConvoy(k) ? CSeekarteSchiff::kPlayer : int32_t(k->GetNationByte()));
+  if (!IsPlayersConvoy(k)) {
+    marker->m_bBright = CMultipleChoice::IsBright(*k);
+    marker->m_bHostile = CMultipleChoice::IsHostile(*k);
+  }
+  if (m_selection && m_selection->IsConvoySelected(convoy))
+    if (NPlexa::CDrawable* selector = SelectorLayer.Find(int32_t(convoy.GetValue())))
+      SelectorLayer.Move(int32_t(convoy.GetValue()), at, NPlexa::CPoint{selector->Width() / 2, selector->Height() / 2});
+}
+
+void CSeaChartScreen::UnwatchConvoy(CConvoyHandle convoy, bool fade) {
+  auto found = m_watched.find(convoy.GetValue());
+  if (found == m_watched.end() || IsDeparting(convoy)) return;
+  SWatchRecord* record = found->second.get();
+  if (fade && record->marker) {
+    record->flags |= kFading;
+    record->marker->FadeOut();
+    record->marker->SignalFadeFinished.connect([record] { record->flags &= ~kFading; });
+  }
+  m_departing[convoy.GetValue()] = record;
+  if (NPlexa::CDrawable* selector = SelectorLayer.Remove(int32_t(convoy.GetValue()))) selector->Destroy();
+  if (m_selection && m_selection->IsConvoySelected(convoy) && !IsPlayersConvoy(convoy.Get()))
+    m_selection->ClearConvoys(true);
+  RemoveRouteMarker(convoy);
+}
+
+void CSeaChartScreen::PurgeDepartedConvoys() {
+  std::vector<uint32_t> finished;
+  for (const auto& [key, record] : m_departing) {
+    const CSeekarteSchiff* marker = FindShipMarker(record->convoy);
+    const bool running = (record->flags & kFading) && marker &&
+                         const_cast<CSeekarteSchiff*>(marker)->GetFader().State() != CValueAnimator::STATE_IDLE &&
+                         marker->IsVisible();
+    if (!running) finished.push_back(key);
+  }
+  for (uint32_t key : finished) {
+    m_departing.erase(key);
+    RemoveWatchedConvoy(CConvoyHandle(key));
+  }
+}
+
+void CSeaChartScreen::RemoveWatchedConvoy(CConvoyHandle convoy) {
+  auto found = m_watched.find(convoy.GetValue());
+  if (found == m_watched.end()) return;
+  std::unique_ptr<SWatchRecord> record = std::move(found->second);
+  m_watched.erase(found);
+  m_departing.erase(convoy.GetValue());
+  if (NPlexa::CDrawable* d = ShipLayer.Remove(int32_t(convoy.GetValue()))) d->Destroy();
+  RemoveRouteMarker(convoy);
+}
+
+void CSeaChartScreen::WatchVisibleConvoys() {
+  GetWelt().Convoys().WalkTakingNextAfter([&](CConvoyHandle convoy) {
+    const CKonvoi* k = convoy.Get();
+    if (!k || k->GetSeen() == 0) return;
+    const bool own = IsPlayersConvoy(k) && m_selection && m_selection->IsConvoySelected(convoy);
+    AddShipMarker(convoy, own);
+  });
+}
+
+void CSeaChartScreen::UpdateWatchedConvoys() {
+  std::vector<CConvoyHandle> convoys;
+  convoys.reserve(m_watched.size());
+  for (const auto& [key, record] : m_watched)
+    if (!IsDeparting(record->convoy)) convoys.push_back(record->convoy);
+  for (CConvoyHandle convoy : convoys) {
+    const CKonvoi* k = convoy.Get();
+    if (!k)
+      UnwatchConvoy(convoy, false);
+    else if (k->GetSeen() == 0)
+      UnwatchConvoy(convoy, true);
+    else
+      UpdateShipMarker(convoy);
+  }
+  if (m_selection)
+    for (CConvoyHandle convoy : m_selection->GetConvoys())
+      if (IsPlayersConvoy(convoy.Get())) UpdateRouteMarker(convoy);
+}
+
+void CSeaChartScreen::AddRoute(CConvoyHandle convoy) {
+  auto found = m_watched.find(convoy.GetValue());
+  if (!convoy.Get() || !m_chart || found == m_watched.end() || (found->second->flags & kFading) ||
+      RouteLayer.Find(int32_t(convoy.GetValue())))
+    return;
+  auto* route = static_cast<CSeekarteRoute*>(NPlexa::g_pDrawableFab->CreateTypeRaw(
+      "CSeekarteRoute", NKestrand::FormatString("Seekarte_Route_%08d", int32_t(convoy.GetValue())), m_chart));
+  if (!route) return;
+  route->Create();
+  route->Show(false);
+  route->ToBack();
+  RouteLayer.Add(int32_t(convoy.GetValue()), route, NPlexa::CPoint{}, NPlexa::CPoint{});
+  UpdateRouteMarker(convoy);
+}
+
+void CSeaChartScreen::UpdateRouteMarker(CConvoyHandle convoy) {
+  const CKonvoi* k = convoy.Get();
+  auto* route = k ? static_cast<CSeekarteRoute*>(RouteLayer.Find(int32_t(convoy.GetValue()))) : nullptr;
+  if (!route) return;
+  const CPosList* course = k->GetCourse();
+  if (!course || course->GetCount() == 0) {
+    RouteLayer.SetEnabled(int32_t(convoy.GetValue()), false);
+    return;
+  }
+  CRouteShape shape;
+  shape.SetPositions(*course);
+  shape.Build();
+  NPlexa::CPoint origin;
+  shape.GetOrigin(origin);
+  route->SetRect(RouteRect(shape));
+  route->SetRoute(shape.Line(0), shape.Line(1), shape.Line(2), shape.GetPointCount());
+  route->m_bEndBuoy = k->GetTradeDestTown().Get() == nullptr;
+  RouteLayer.Move(int32_t(convoy.GetValue()), origin, NPlexa::CPoint{});
+  RouteLayer.SetEnabled(int32_t(convoy.GetValue()), true);
+}
+
+NPlexa::CRect CSeaChartScreen::RouteRect(const CRouteShape& shape) {
+  NPlexa::CRect rect;
+  shape.GetRect(rect);
+  if (rect.AbsHeight() == 0) rect.bottom = rect.top + 2;
+  if (rect.AbsWidth() == 0) rect.right = rect.left + 2;
+  return rect;
+}
+
+void CSeaChartScreen::RemoveRouteMarker(CConvoyHandle convoy) {
+  if (NPlexa::CDrawable* d = RouteLayer.Remove(int32_t(convoy.GetValue()))) d->Destroy();
+}
+
+void CSeaChartScreen::ShowSelector(CConvoyHandle convoy) {
+  SelectorLayer.Clear();
+  if (!m_chart || !m_pSelectorTmpl) return;
+  auto* selector = static_cast<CStaticEx*>(
+      NPlexa::g_pDrawableFab->CreateTypeCopy("CStaticEx", "SEA_Selector_instance", m_chart, m_pSelectorTmpl));
+  if (!selector) return;
+  selector->Create();
+  selector->Show(true);
+  selector->ToBack();
+  selector->SetFlag(NPlexa::CDrawable::FLAG_NO_HIT, true);
+  selector->m_bHittable = false;
+  selector->m_fade.Start(255, 100, 500, true, 0);
+  SelectorLayer.Add(int32_t(convoy.GetValue()), selector, NPlexa::CPoint{},
+                    NPlexa::CPoint{selector->Width() / 2, selector->Height() / 2});
+  UpdateShipMarker(convoy);
+}
+
+void CSeaChartScreen::OnConvoySelected(CConvoyHandle convoy) {
+  if (!FindShipMarker(convoy)) return;
+  if (IsPlayersConvoy(convoy.Get())) AddRoute(convoy);
+  ShowSelector(convoy);
+}
+
+void CSeaChartScreen::OnConvoyDeselected(CConvoyHandle convoy) {
+  if (NPlexa::CDrawable* selector = SelectorLayer.Remove(int32_t(convoy.GetValue()))) selector->Destroy();
+  RemoveRouteMarker(convoy);
+}
+
+void CSeaChartScreen::FlashShipMarker(CConvoyHandle convoy) {
+  if (CSeekarteSchiff* marker = FindShipMarker(convoy)) marker->Flash(1000);
+}
+
+void CSeaChartScreen::OnShipMarkerClicked(CConvoyHandle convoy, int32_t flags) {
+  if (KeyDown()(win::VK_CONTROL)) flags |= 8;
+  if (KeyDown()(win::VK_SHIFT)) flags |= 16;
+  NPlexa::CPoint mouse = m_mouse;
+  if (NPlexa::CWindowManager* wm = NPlexa::CContextObject::WindowManager()) mouse = wm->GetMousePos();
+  std::vector<CMapMarkerEntry*> hits;
+  ShipLayer.CollectAt(mouse, hits);
+  if (hits.size() <= 1) {
+    ConvoyClicked.emit(convoy, flags);
+    return;
+  }
+  auto acceptable = [&](CConvoyHandle c) {
+    const CKonvoi* k = c.Get();
+    return k && ((flags & 1) || ((flags & 2) && !IsPlayersConvoy(k)));
+  };
+  std::vector<CConvoyHandle> candidates;
+  CSeekarteSchiff* anchor = nullptr;
+  for (auto it = hits.begin(); it != hits.end(); ++it) {
+    auto* ship = dynamic_cast<CSeekarteSchiff*>((*it)->drawable);
+    if (!ship || !ship->m_bHover) continue;
+    anchor = ship;
+    const CConvoyHandle c(uint32_t((*it)->key));
+    if (acceptable(c)) {
+      candidates.push_back(c);
+      hits.erase(it);
+    }
+    break;
+  }
+  if (anchor) {
+    const NPlexa::CRect box = anchor->BoxRect().Offsetted(anchor->AbsPos());
+    for (const CMapMarkerEntry* hit : hits) {
+      auto* ship = dynamic_cast<CSeekarteSchiff*>(hit->drawable);
+      if (!ship || ship == anchor) continue;
+      const NPlexa::CRect other = ship->BoxRect().Offsetted(ship->AbsPos());
+      auto in = [&](int x, int y) { return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom; };
+      const bool overlaps = in(other.left, other.top) || in(other.right, other.top) || in(other.left, other.bottom) ||
+                            in(other.right, other.bottom);
+      const CConvoyHandle c(uint32_t(hit->key));
+      if (overlaps && acceptable(c)) candidates.push_back(c);
+    }
+  }
+  if (candidates.size() < 2 && !((flags & 2) && IsPlayersConvoy(convoy.Get()))) {
+    ConvoyClicked.emit(convoy, flags);
+    return;
+  }
+  CloseChoiceList();
+  m_choiceList = static_cast<CMultipleChoice*>(
+      NPlexa::g_pDrawableFab->CreateTypeRaw("CMultipleChoice", "SEA_MultipleChoiceList", nullptr));
+  if (!m_choiceList) return;
+  m_choiceList->Create();
+  // Only a game the list itself paused is resumed when it closes.
+  m_bChoicePaused = GetSynchronisation().IsRunning();
+  if (m_bChoicePaused) GetSynchronisation().Pause();
+  const int32_t button = (flags & 1) ? 1 : 2;
+  m_choiceList->SignalSelected().connect([this, button](CConvoyHandle chosen) { ConvoyClicked.emit(chosen, button); });
+  m_choiceList->SignalClosed().connect([this] { CloseChoiceList(); });
+  m_choiceList->Show(true);
+  m_choiceList->SetPos(mouse.x - 15, mouse.y - 10);
+  m_choiceList->ToFront();
+  m_choiceList->Clear();
+  for (CConvoyHandle c : candidates) m_choiceList->AddConvoy(c);
+  m_choiceList->SetFocus();
+  m_choiceList->SetCapture();
+}
+
+void CSeaChartScreen::CloseChoiceList() {
+  if (!m_choiceList) return;
+  CMultipleChoice* list = m_choiceList;
+  m_choiceList = nullptr;
+  list->ReleaseCapture();
+  list->Destroy();
+  if (m_bChoicePaused) GetSynchronisation().Resume();
+  m_bChoicePaused = false;
 }

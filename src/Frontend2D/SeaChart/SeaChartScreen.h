@@ -8,14 +8,20 @@
 #include <sigc++/sigc++.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/MapMarkerList.h"
 #include "Simulation/Templates/Handles.h"
 
+class CMultipleChoice;
+class CRouteShape;
 class CSeekarte;
 class CSeekarteMiniSelection;
+class CSeekarteSchiff;
+class CSeekarteStadt;
 class CSelectionManager;
 
 class CSeaChartScreen : public CBaseControl {
@@ -72,6 +78,71 @@ class CSeaChartScreen : public CBaseControl {
 
   // Where the arrow keys and Caps Lock are read (the tests set them).
   static void SetKeySource(std::function<bool(int)> keyDown, std::function<bool()> capsLock);
+  // Whether the key is held, from that source (Ctrl and Shift of the chart's clicks and orders).
+  static bool IsKeyHeld(int virtualKey);
+
+  // Towns.
+  void AddTownMarker(const std::u16string& name, CStadtHandle town, NPlexa::CPoint pos, int32_t layout, int32_t kind,
+                     bool highlight, int32_t logo);
+  void UpdateTownMarker(CStadtHandle town, int32_t kind, uint8_t missingGoods, int32_t eventKind, int32_t settlerState,
+                        bool missionMarker, int32_t logo);
+  void SetTownMarkerName(CStadtHandle town, const std::u16string& name);
+  void SetTownAnchorCount(CStadtHandle town, int32_t count);
+  // Every town's number of the player's convoys lying there (once a second from Update).
+  void RefreshTownAnchors();
+  void ReleasePlayerLogos();
+  CSeekarteStadt* FindTownMarker(CStadtHandle town) const;
+  void OnTownMarkerClicked(CStadtHandle town, int32_t flags);
+  void RemoveIslandMarker(int32_t key);
+
+  // Storms.
+  void AddStorm(CUnwetterHandle storm);
+  void MoveStorm(CUnwetterHandle storm);
+  void RemoveStorm(CUnwetterHandle storm);
+
+  // Sea objects: kinds by their high bits (ESeaObjectKind); id 0 takes the next free one.
+  enum ESeaObjectKind : uint32_t {
+    SEAOBJ_STORM = 0x10000000u, SEAOBJ_PIRATE = 0x20000000u, SEAOBJ_CHEST = 0x90000000u,
+    SEAOBJ_SHIPWRECK = 0xA0000000u, SEAOBJ_WHALE = 0xB0000000u, SEAOBJ_SEABATTLE = 0xC0000000u,
+    SEAOBJ_WAVE = 0xD0000000u, SEAOBJ_BOTTLE = 0xE0000000u, SEAOBJ_TREASURE = 0xF0000000u,
+    SEAOBJ_ARTEFACT = 0xF1000000u
+  };
+  void AddSeaObject(uint32_t kind, int32_t id, int32_t x, int32_t y, int32_t hotX, int32_t hotY);
+  NPlexa::CDrawable* FindSeaObject(int32_t id) const { return SeaObjectLayer.Find(id); }
+  void MoveSeaObject(int32_t id, int32_t x, int32_t y, int32_t hotX, int32_t hotY);
+  void StartSeaObjectAnimation(int32_t id);
+  void RemoveSeaObject(int32_t id);
+  // The template rectangle of a kind; left as it was for an unknown kind or template.
+  void GetControlRect(uint32_t kind, NPlexa::CRect& rect) const;
+
+  // Way-points.
+  void AddWaypointCross(int32_t id, int32_t x, int32_t y, const std::u16string& label, bool temporary);
+  void ClearWaypointMarkers();
+  void ShowMiniSelection(bool show);
+  void ClearMiniSelection();
+
+  // Convoys: the markers of the convoys the player sees, the routes and the selector.
+  void AddShipMarker(CConvoyHandle convoy, bool showRoute);
+  void UpdateShipMarker(CConvoyHandle convoy);
+  void UnwatchConvoy(CConvoyHandle convoy, bool fade);
+  void RemoveWatchedConvoy(CConvoyHandle convoy);
+  void PurgeDepartedConvoys();
+  void WatchVisibleConvoys();
+  void AddRoute(CConvoyHandle convoy);
+  void UpdateRouteMarker(CConvoyHandle convoy);
+  void RemoveRouteMarker(CConvoyHandle convoy);
+  // The route marker's rectangle: the shape's, a line along a row or a column 2 pixels thick.
+  static NPlexa::CRect RouteRect(const CRouteShape& shape);
+  void ShowSelector(CConvoyHandle convoy);
+  void OnConvoySelected(CConvoyHandle convoy);
+  void OnConvoyDeselected(CConvoyHandle convoy);
+  void OnShipMarkerClicked(CConvoyHandle convoy, int32_t flags);
+  void CloseChoiceList();
+  void FlashShipMarker(CConvoyHandle convoy);
+  CSeekarteSchiff* FindShipMarker(CConvoyHandle convoy) const;
+  bool IsWatched(CConvoyHandle convoy) const { return m_watched.count(convoy.GetValue()) != 0; }
+  bool IsDeparting(CConvoyHandle convoy) const { return m_departing.count(convoy.GetValue()) != 0; }
+  CMultipleChoice* GetChoiceList() const { return m_choiceList; }
 
   // The layers, in this order.
   CMapMarkerList WaypointLayer, SeaObjectLayer, ShipLayer, RouteLayer, TownLayer, SelectorLayer, StormLayer,
@@ -84,6 +155,8 @@ class CSeaChartScreen : public CBaseControl {
   sigc::signal<void(NPlexa::CPoint, int32_t)> ChartClicked;
   sigc::signal<void(CConvoyHandle, int32_t)> ConvoyClicked;
   sigc::signal<void(CStadtHandle)> TownAnchorClicked;
+  // A click on a town's name: the town information opens.
+  sigc::signal<void(CStadtHandle)> TownNameClicked;
 
   // The templates of the screen file, null until Setup.
   NPlexa::CDrawable *m_pStormTmpl = nullptr, *m_pPirateTmpl = nullptr, *m_pWhaleTmpl = nullptr,
@@ -96,6 +169,14 @@ class CSeaChartScreen : public CBaseControl {
   void ObjectGone(NPlexa::CObject* object) override;
 
  private:
+  // A watched convoy: its marker and whether it fades out.
+  struct SWatchRecord {
+    CSeekarteSchiff* marker = nullptr;
+    CConvoyHandle convoy;
+    uint32_t flags = 0;
+  };
+  static constexpr uint32_t kFading = 2;
+  void UpdateWatchedConvoys();
   void ApplyOrigin();
   NPlexa::CRect ViewRect() const;
   void FindTemplates();
@@ -118,4 +199,10 @@ class CSeaChartScreen : public CBaseControl {
   CSeekarteMiniSelection* m_miniSelection = nullptr;
   CSelectionManager* m_selection = nullptr;
   bool m_bFollow = true;
+  std::map<uint32_t, std::unique_ptr<SWatchRecord>> m_watched;
+  std::map<uint32_t, SWatchRecord*> m_departing;
+  CMultipleChoice* m_choiceList = nullptr;
+  bool m_bChoicePaused = false;
+  uint32_t m_lastAnchorRefresh = 0;
+  sigc::connection m_selected, m_deselected;
 };

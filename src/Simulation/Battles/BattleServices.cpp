@@ -3,7 +3,10 @@
 #include <ostream>
 
 #include "App/ExtLoader.h"
+#include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Battles/ChooseBattle.h"
+#include "Simulation/ConvoyHooks.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
 #include "vlkext/Features.h"
@@ -11,9 +14,13 @@
 void CBattleServices::Connect() {
   GetWelt().Battles().Install<CBattleArray>();
   GetWorldServices().battles = this;
+  GetConvoyHooks().newChooseBattle = [](CConvoyHandle attacker, CConvoyHandle defender, CBattleHandle parent) {
+    NewChooseBattle(attacker, defender, parent);
+  };
 }
 
 void CBattleServices::Disconnect() {
+  GetConvoyHooks().newChooseBattle = nullptr;
   if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
   GetWelt().Battles().Uninstall();
 }
@@ -42,6 +49,10 @@ CBattleServices& GetBattleServices() {
 }
 
 namespace {
+// The battle classes built so far, registered once at program start.
+const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
+                      CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create), true);
+
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },
                                                                    "Battles: Application");

@@ -82,6 +82,8 @@ class CMapObject {
 
  protected:
   void SetSeen(uint8_t seen) { m_uSeen = seen; }
+  // Neither seen in this pass nor in the one before (a loaded object).
+  void ClearSeen() { m_uSeen = m_uSeenBefore = 0; }
   void SetRaw(int32_t x, int32_t y) {
     m_iX = x;
     m_iY = y;

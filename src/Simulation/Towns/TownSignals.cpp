@@ -14,3 +14,13 @@ sigc::signal<void(int, int)>& GetBuildingClickedSignal() {
   static sigc::signal<void(int, int)> signal;
   return signal;
 }
+
+sigc::signal<void(CIslandHandle)>& GetIslandDiscoveredSignal() {
+  static sigc::signal<void(CIslandHandle)> signal;
+  return signal;
+}
+
+sigc::signal<void(CIslandHandle)>& GetIslandDestroyedSignal() {
+  static sigc::signal<void(CIslandHandle)> signal;
+  return signal;
+}

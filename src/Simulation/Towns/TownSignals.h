@@ -12,3 +12,7 @@ sigc::signal<void(CStadtHandle)>& GetTownChangedSignal();
 sigc::signal<void(CStadtHandle)>& GetTownFoundedSignal();
 // The town view reported a click on a building: kind, house handle value.
 sigc::signal<void(int, int)>& GetBuildingClickedSignal();
+// A pirates' island became known to the player, or was destroyed (their emitters come with
+// the islands; until then they stay silent).
+sigc::signal<void(CIslandHandle)>& GetIslandDiscoveredSignal();
+sigc::signal<void(CIslandHandle)>& GetIslandDestroyedSignal();

@@ -21,13 +21,17 @@
 #include "App/WinMain.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/LobbyRegistration.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
@@ -155,6 +159,26 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
   Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+
+  // The chart has a marker for every town; the towns the player knows show, and the start town
+  // shows the player's convoy lying there by its anchor.
+  CSeaChartScreen* chart = GetGameScreen() ? GetGameScreen()->GetSeaChartPage() : nullptr;
+  ASSERT_NE(chart, nullptr);
+  size_t towns = 0, known = 0, shown = 0;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle town) {
+    ++towns;
+    const CSeekarteStadt* marker = chart->FindTownMarker(town);
+    ASSERT_NE(marker, nullptr);
+    known += marker->GetKind() != CSeekarteStadt::kHidden ? 1 : 0;
+    shown += marker->IsVisible() && marker->GetKind() != CSeekarteStadt::kHidden ? 1 : 0;
+  });
+  EXPECT_EQ(chart->TownLayer.Count(), towns);
+  EXPECT_GT(known, 1u);
+  EXPECT_GT(shown, 0u);
+  const CSeekarteStadt* home = chart->FindTownMarker(player->GetHomeTown());
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->IsVisible());
+  EXPECT_EQ(home->GetAnchorCount(), 1);
   EXPECT_GT(DifferingSamples(Screenshot("sea-chart.png")), 100);
 
   // The menu over the game (as the game menu opens it): a quick save, then back to the game.

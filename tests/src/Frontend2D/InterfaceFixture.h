@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,15 @@ class InterfaceDrawTest : public InterfaceTest {
   std::unique_ptr<NYor::CImage> Draw(const std::string& savePng = "") {
     engine->Frame(*client, 0xFF1B2A36);
     return engine->Snapshot(savePng);
+  }
+  // Frames 40 ms apart, each after the step (a screen's logic), then the picture.
+  std::unique_ptr<NYor::CImage> DrawFrames(const std::function<void()>& step, int frames, const std::string& save) {
+    for (int i = 0; i < frames; ++i) {
+      now += 40;
+      step();
+      engine->Frame(*client);
+    }
+    return engine->Snapshot(save);
   }
   std::optional<OffscreenEngine> engine;
 };

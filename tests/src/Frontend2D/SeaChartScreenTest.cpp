@@ -80,12 +80,7 @@ class SeaChartScreenTest : public InterfaceDrawTest {
     InterfaceDrawTest::TearDown();
   }
   std::unique_ptr<NYor::CImage> Draw(const std::string& save = "") {
-    for (int i = 0; i < 3; ++i) {
-      now += 40;
-      screen->Update();
-      engine->Frame(*client);
-    }
-    return engine->Snapshot(save);
+    return DrawFrames([this] { screen->Update(); }, 3, save);
   }
   std::string SavePath() const {
     const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");

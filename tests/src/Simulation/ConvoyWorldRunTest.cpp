@@ -44,7 +44,7 @@ class ConvoyWorldRunTest : public ConvoyStepFixture {
     }
     player.Get()->SetRank(5);
 
-    world->StandInForTrading(all);
+    world->UseComputerTrading();
 
     const auto town = [this](size_t i) { return all[i % all.size()]; };
     const auto townOf = [this](uint8_t nation, size_t i) {

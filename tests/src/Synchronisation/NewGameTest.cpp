@@ -94,7 +94,8 @@ TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameTakesAFoundedTownAndR
     EXPECT_GE(houses.GetTowers(), town.HasFlags(NTownFlags::kGovernorSeat) && !town.HasFlags(NTownFlags::kViceroySeat) ? 5 : 2);
     EXPECT_TRUE(town.HasState(NTownState::kStandardBuildings));
     EXPECT_GT(town.GetPopulation(), 0);
-    // Its merchant: an office with enterprises and houses, and a convoy of at most four ships.
+    // Its merchant: an office with enterprises and houses, and a convoy that started with at
+    // most four ships and may have bought more during the pre-run.
     const CHaendlerHandle merchant = town.GetLocalTrader();
     const CHaendler* trader = merchant.Get();
     ASSERT_NE(trader, nullptr);
@@ -106,7 +107,8 @@ TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameTakesAFoundedTownAndR
     EXPECT_GT(office->GetBuilding().GetResidential(), 0);
     for (CConvoyHandle convoy : trader->GetConvoys())
       if (const CKonvoi* c = convoy.Get()) {
-        EXPECT_LE(c->GetShipCount(), NTraderCreation::kLocalTraderShips);
+        EXPECT_GE(c->GetShipCount(), 1);
+        EXPECT_LE(c->GetShipCount(), CConvoyShips::kMaxShips);
       }
   });
   EXPECT_EQ(towns, 60u);

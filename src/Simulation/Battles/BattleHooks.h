@@ -1,0 +1,15 @@
+#pragma once
+// Battles that come after the ones built so far, started by those that are: the played ocean
+// battle a choice battle starts when the player fights. Each is set by its class when it
+// comes; while a hook is empty the battle does not start.
+
+#include <functional>
+
+#include "Simulation/Templates/Handles.h"
+
+struct SBattleHooks {
+  // The played ocean battle of two convoys (attacker first) under a parent battle or none.
+  std::function<CBattleHandle(CConvoyHandle, CConvoyHandle, CBattleHandle)> newShipBattle;
+};
+
+SBattleHooks& GetBattleHooks();
