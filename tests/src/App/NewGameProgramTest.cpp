@@ -2,9 +2,10 @@
 // with "/novideo" on the offscreen driver: the start menu, the new-game set-up (a town chosen),
 // the hourglass to 56, the main game on the chart at the player's town with its markers and the
 // interface bar, Escape opening the menu over the paused game and "back to the game" letting
-// time run again, a quick save from that menu, leaving to the start menu, loading that save
-// from the menu (40), and "Quit" over the loaded game ending with 0. With CORVALA_SCREENSHOT_DIR set, the set-up and
-// the first frame of the game are written there as new-game.png and sea-chart.png.
+// time run again, a quick save from that menu and its load over the running game, leaving to
+// the start menu, loading that save from the menu (40), and "Quit" over the loaded game ending
+// with 0. With CORVALA_SCREENSHOT_DIR set, the set-up and the first frame of the game are
+// written there as new-game.png and sea-chart.png.
 
 #include <gtest/gtest.h>
 

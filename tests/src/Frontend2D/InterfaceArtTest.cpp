@@ -35,8 +35,8 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
         << rel << " differs from what the tool draws: run gen_placeholder_art --interface data";
     ++files;
   }
-  // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, the
-  // main menu's pictures.
+  // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, and
+  // the main menu's pictures.
   EXPECT_EQ(files, 95 + 10 + 100 + 68 + 78 + 56 + 40);
 }
 
