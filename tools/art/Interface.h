@@ -17,6 +17,8 @@ void WritePanelArt(const std::filesystem::path& data);
 // The display controls' pictures: flags, the hourglass, the wind rose, the experience bar,
 // and the in-text symbols with their screen files.
 void WriteControlArt(const std::filesystem::path& data);
+// The main menu's beam, planks and title, and the default logos.
+void WriteMainMenuArt(const std::filesystem::path& data);
 // The map helpers' pictures: ship icon sheets and symbols, town-battle soldiers, storm clouds,
 // rain and lightning, the treasure map's pieces, the shipyard frame, the pop-up's texture page,
 // the progress bar and the frame page, with their animation scripts and the part map.

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
       WriteIconArt(root);
       WritePanelArt(root);
       WriteControlArt(root);
+      WriteMainMenuArt(root);
       WriteMapHelperArt(root);
       WriteSeaChartArt(root);
       WriteSeaChartMarkerArt(root);
