@@ -24,6 +24,15 @@ class CTowns : public ITownSites {
     out = sites[town.GetIndex()];
     return true;
   }
+  // As the town table answers: a walk that stops at the town, nothing copied.
+  bool FindTownSiteAt(const CMapPos& pos, STownSite& out) const override {
+    for (const STownSite& site : sites)
+      if (site.pos == pos) {
+        out = site;
+        return true;
+      }
+    return false;
+  }
   std::vector<STownSite> sites;
 };
 

@@ -1,6 +1,7 @@
 #include "Simulation/Events/EventSystem.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "Simulation/Events/LoadExeption.h"
@@ -34,14 +35,16 @@ CEventHandle CEventSystem::AddElement(CEventBase* event) {
                                                  event->GetDueTime(), now, unsigned{event->GetType()}));
   if (m_uFreeHead >= m_uCapacity) Grow();
   const uint16_t slot = m_uFreeHead;
+  // The index entry first: when it cannot be made, nothing has changed.
+  const DueIndex::iterator entry = m_DueIndex.insert({event->GetDueTime(), m_iNextOrder, slot}).first;
+  --m_iNextOrder;
   m_uFreeHead = NextOf(slot);
-  SetNext(slot, m_uDueHead);
-  m_uDueHead = slot;
   const uint32_t serialWord = m_auWords[slot] >> 16;
   const uint32_t bumped = (serialWord & ~NHandle::kSerialMask) | ((serialWord + 1) & NHandle::kSerialMask);
   m_auWords[slot] = (bumped << 16) | NextOf(slot);
   m_apSlots[slot] = event;
-  SortHead();
+  m_aIndexed[slot] = entry;
+  LinkDue(entry);
   return HandleOf(slot);
 }
 
@@ -51,63 +54,59 @@ void CEventSystem::Grow() {
   if (capacity <= m_uCapacity) throw CException(0, "CEventSystem::Grow - the event table is full");
   std::vector<CEventBase*> slots;
   std::vector<uint32_t> words;
+  std::vector<DueIndex::iterator> indexed;
   try {
     slots.resize(capacity, nullptr);
     words.resize(capacity);
+    indexed.resize(capacity, m_DueIndex.end());
   } catch (const std::bad_alloc&) {
     throw CLoadExeption(kSource, kLineNoMemory);
   }
   for (uint32_t i = 0; i < m_uCapacity; ++i) {
     slots[i] = m_apSlots[i];
     words[i] = m_auWords[i];
+    indexed[i] = m_aIndexed[i];
   }
   for (uint32_t i = m_uCapacity; i < capacity; ++i) words[i] = i + 1;
   m_apSlots.swap(slots);
   m_auWords.swap(words);
+  m_aIndexed.swap(indexed);
   m_uFreeHead = m_uCapacity;
   m_uCapacity = static_cast<uint16_t>(capacity);
 }
 
-void CEventSystem::SortHead() {
-  while (m_uDueHead < m_uCapacity && !m_apSlots[m_uDueHead]) {
-    const uint16_t empty = m_uDueHead;
-    m_uDueHead = NextOf(empty);
-    PushFree(empty);
-  }
-  if (m_uDueHead >= m_uCapacity) return;
-  const uint16_t head = m_uDueHead;
-  const uint32_t due = m_apSlots[head]->GetDueTime();
-  uint16_t before = kNoSlot;  // the slot in front of `head`, kNoSlot while it is the due head
-  for (;;) {
-    uint16_t after = NextOf(head);
-    while (after < m_uCapacity && !m_apSlots[after]) {
-      SetNext(head, NextOf(after));
-      PushFree(after);
-      after = NextOf(head);
-    }
-    if (after >= m_uCapacity || m_apSlots[after]->GetDueTime() >= due) return;
-    // `head` moves one place back, behind `after`.
-    SetNext(head, NextOf(after));
-    SetNext(after, head);
-    if (before == kNoSlot)
-      m_uDueHead = after;
-    else
-      SetNext(before, after);
-    before = after;
+void CEventSystem::LinkDue(DueIndex::iterator entry) {
+  const uint16_t slot = entry->slot;
+  if (entry == m_DueIndex.begin()) {
+    SetNext(slot, m_uDueHead);
+    m_uDueHead = slot;
+  } else {
+    const uint16_t before = std::prev(entry)->slot;
+    SetNext(slot, NextOf(before));
+    SetNext(before, slot);
   }
 }
 
-bool CEventSystem::UnlinkDue(uint16_t slot) {
-  if (slot == m_uDueHead) {
+void CEventSystem::UnlinkDue(uint16_t slot) {
+  const DueIndex::iterator entry = m_aIndexed[slot];
+  if (entry == m_DueIndex.begin())
     m_uDueHead = NextOf(slot);
-  } else {
-    uint16_t before = m_uDueHead;
-    while (before < m_uCapacity && NextOf(before) != slot) before = NextOf(before);
-    if (before >= m_uCapacity) return false;
-    SetNext(before, NextOf(slot));
-  }
+  else
+    SetNext(std::prev(entry)->slot, NextOf(slot));
+  m_DueIndex.erase(entry);
+  m_aIndexed[slot] = m_DueIndex.end();
   PushFree(slot);
-  return true;
+}
+
+void CEventSystem::ReplaceHead() {
+  const uint16_t slot = m_uDueHead;
+  DueIndex::node_type node = m_DueIndex.extract(m_aIndexed[slot]);
+  m_uDueHead = NextOf(slot);
+  // A new placement: it goes before the events already waiting for the same time.
+  node.value().due = m_apSlots[slot]->GetDueTime();
+  node.value().order = m_iNextOrder--;
+  m_aIndexed[slot] = m_DueIndex.insert(std::move(node)).position;
+  LinkDue(m_aIndexed[slot]);
 }
 
 CEventBase* CEventSystem::RemoveElement(CEventHandle handle) {
@@ -115,8 +114,10 @@ CEventBase* CEventSystem::RemoveElement(CEventHandle handle) {
   const uint16_t slot = handle.GetIndex();
   // The running event decides its own fate through the value its Work returns.
   if (slot == m_uDueHead && m_bRunning) return nullptr;
+  // A slot holds an event exactly while it is on the due list.
   CEventBase* event = m_apSlots[slot];
-  if (!UnlinkDue(slot)) return nullptr;
+  if (!event) return nullptr;
+  UnlinkDue(slot);
   m_apSlots[slot] = nullptr;
   return event;
 }
@@ -124,6 +125,7 @@ CEventBase* CEventSystem::RemoveElement(CEventHandle handle) {
 void CEventSystem::RunDue(uint32_t now) {
   m_bRunning = true;
   while (m_uDueHead < m_uCapacity) {
+    // Work may add events and remove others, but never the head it runs.
     const uint16_t slot = m_uDueHead;
     CEventBase* event = m_apSlots[slot];
     if (now < event->GetDueTime()) break;
@@ -131,20 +133,18 @@ void CEventSystem::RunDue(uint32_t now) {
       event->RunWork();
     } catch (...) {
       // End the event that threw, so that it cannot throw again on every tick.
-      if (m_apSlots[slot] == event && UnlinkDue(slot)) {
-        m_apSlots[slot] = nullptr;
-        delete event;
-      }
+      UnlinkDue(slot);
+      m_apSlots[slot] = nullptr;
+      delete event;
       m_bRunning = false;
       throw;
     }
-    if (now < m_apSlots[m_uDueHead]->GetDueTime()) {
-      SortHead();
+    if (now < event->GetDueTime()) {
+      ReplaceHead();
     } else {
-      CEventBase* done = m_apSlots[m_uDueHead];
-      m_apSlots[m_uDueHead] = nullptr;
-      UnlinkDue(m_uDueHead);
-      delete done;
+      m_apSlots[slot] = nullptr;
+      UnlinkDue(slot);
+      delete event;
     }
   }
   m_bRunning = false;
@@ -173,6 +173,10 @@ void CEventSystem::Clear() {
   slots.swap(m_apSlots);
   m_auWords.clear();
   m_auWords.shrink_to_fit();
+  m_aIndexed.clear();
+  m_aIndexed.shrink_to_fit();
+  m_DueIndex.clear();
+  m_iNextOrder = -1;
   m_uCapacity = 0;
   m_uFreeHead = 0;
   m_uDueHead = kNoSlot;
@@ -195,11 +199,15 @@ void CEventSystem::Validate() {
     if (marks[slot]) throw CLoadExeption(kSource, kLineFreeListLoops);
     marks[slot] = 1;
   }
+  uint32_t lastDue = 0;
   for (uint16_t slot = m_uDueHead; slot < m_uCapacity; slot = NextOf(slot)) {
     if (marks[slot]) throw CLoadExeption(kSource, kLineDueListLoops);
     marks[slot] = 1;
     // RunDue takes the due head's event as given.
     if (!m_apSlots[slot]) throw CLoadExeption(kSource, kLineEmptyDueSlot);
+    // The index places events by due time; a list out of that order would be torn apart.
+    if (m_apSlots[slot]->GetDueTime() < lastDue) throw CLoadExeption(kSource, kLineDueListOutOfOrder);
+    lastDue = m_apSlots[slot]->GetDueTime();
   }
   for (uint8_t mark : marks)
     if (!mark) throw CLoadExeption(kSource, kLineSlotOnNoList);
@@ -255,9 +263,24 @@ void CEventSystem::ReadAll(MemStream& stream, uint32_t version) {
     }
   }
   Validate();
+  RebuildIndex();
   const uint8_t first = stream.ReadU8();
   const uint8_t second = stream.ReadU8();
   if (first != kEndByte || second != kEndByte) throw CLoadExeption(kSource, kLineEndBytes);
+}
+
+void CEventSystem::RebuildIndex() {
+  m_DueIndex.clear();
+  try {
+    m_aIndexed.assign(m_uCapacity, m_DueIndex.end());
+    // The list order is the placement order: the first event of a due time was placed last.
+    int64_t order = 0;
+    for (uint16_t slot = m_uDueHead; slot < m_uCapacity; slot = NextOf(slot))
+      m_aIndexed[slot] = m_DueIndex.insert(m_DueIndex.end(), {m_apSlots[slot]->GetDueTime(), order++, slot});
+  } catch (const std::bad_alloc&) {
+    throw CLoadExeption(kSource, kLineNoArrays);
+  }
+  m_iNextOrder = -1;
 }
 
 CEventBase* CEventIterator::Next() {

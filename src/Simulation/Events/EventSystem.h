@@ -3,8 +3,13 @@
 // lists, the free list and the due list, which holds every event in ascending order of
 // due time (among equal times, the one scheduled last comes first). The world tick calls
 // RunDue once per tick with the new world time.
+//
+// The due list is the saved form. Beside it an ordered index of the scheduled slots finds
+// the place of a new or re-scheduled event and the predecessor of a removed one in
+// logarithmic time, where walking the list would cost time linear in the events waiting.
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "Simulation/Events/EventBase.h"
@@ -29,6 +34,7 @@ class CEventSystem {
     kLineFreeListLoops = 545,
     kLineDueListLoops = 564,
     kLineEmptyDueSlot = 570,
+    kLineDueListOutOfOrder = 575,
     kLineSlotOnNoList = 581,
   };
 
@@ -65,7 +71,8 @@ class CEventSystem {
   // Destroys every event; the growth step stays.
   void Clear();
   // Checks the two lists, destroying any event left in a free slot; throws CLoadExeption
-  // when a list loops, a slot lies on both or on neither, or a due slot has no event.
+  // when a list loops, a slot lies on both or on neither, a due slot has no event or the
+  // due list is not in ascending order of due time.
   void Validate();
 
   void Save(MemStream& stream);
@@ -84,15 +91,37 @@ class CEventSystem {
     SetNext(slot, m_uFreeHead);
     m_uFreeHead = slot;
   }
-  // Takes a slot off the due list (false when it is not on it) and onto the free list.
-  bool UnlinkDue(uint16_t slot);
-  void SortHead();
+  // A scheduled slot in due order: ascending due time, then ascending placement order, which
+  // falls with every placement so that the event placed last comes first among equal times.
+  struct SDueEntry {
+    uint32_t due;
+    int64_t order;
+    uint16_t slot;
+  };
+  struct SDueOrder {
+    bool operator()(const SDueEntry& a, const SDueEntry& b) const {
+      return a.due != b.due ? a.due < b.due : a.order < b.order;
+    }
+  };
+  using DueIndex = std::set<SDueEntry, SDueOrder>;
+
+  // Links an indexed slot into the due list behind its predecessor in the index.
+  void LinkDue(DueIndex::iterator entry);
+  // Takes a slot with an event off the due list and the index, onto the free list.
+  void UnlinkDue(uint16_t slot);
+  // Moves the due head, whose event asked for another run, to the place of its new due time.
+  void ReplaceHead();
+  void RebuildIndex();
   void Grow();
   void ReadAll(MemStream& stream, uint32_t version);
 
   std::vector<CEventBase*> m_apSlots;
   // Per slot: low 16 bits the next link, high 16 bits the serial word.
   std::vector<uint32_t> m_auWords;
+  // Per slot: its entry in the index, while it holds an event.
+  std::vector<DueIndex::iterator> m_aIndexed;
+  DueIndex m_DueIndex;
+  int64_t m_iNextOrder = -1;
   uint16_t m_uCapacity = 0;
   uint16_t m_uFreeHead = 0;
   uint16_t m_uDueHead = kNoSlot;

@@ -45,11 +45,14 @@ CNavData::~CNavData() = default;
 
 void CNavData::Reset() {
   m_Bitmap.clear();
+  m_Clearance.clear();
+  m_Landmarks.clear();
   m_Nodes.clear();
   m_Table.clear();
   m_Junctions.clear();
   m_TownRoutes.clear();
   m_uJunctionStride = 0;
+  m_uTableSlack = 0;
   m_uWidth = m_uHeight = m_uNodeCount = m_uCacheDim = 0;
   m_uBlockRows = m_uBlockCols = 0;
 }
@@ -155,7 +158,20 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
     junctionBits.assign(size_t(cols) * rows * stride, 0xFF);
   }
 
+  // How far the table's distances fall short of the straight line between their nodes, at
+  // most, in whole cells: the route search's bounds allow for it, so that any table, however
+  // it was made, gives the choice of a search through every node pair.
+  double shortfall = 0;
+  for (uint16_t s = 0; s < n; ++s)
+    for (uint16_t g = 0; g < n; ++g) {
+      const double dx = double(nodePos[g].x) - nodePos[s].x, dy = double(nodePos[g].y) - nodePos[s].y;
+      const double table = entryTable[size_t(s) * n + g].distance, squared = dx * dx + dy * dy;
+      if (squared > table * table) shortfall = std::max(shortfall, std::sqrt(squared) - table);
+    }
+
+  m_Landmarks = ChooseLandmarks(entryTable, n);
   m_Bitmap.assign(matrix.begin() + 4, matrix.end());
+  m_uTableSlack = uint32_t(std::ceil(shortfall + 1e-6));
   m_Nodes = std::move(nodePos);
   m_Table = std::move(entryTable);
   m_Junctions = std::move(junctionBits);
@@ -165,28 +181,52 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
   m_uNodeCount = n;
   m_uWidth = width;
   m_uHeight = height;
+  ComputeClearance();
   return true;
 }
 
 bool CNavData::CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const {
   if (IsOutside(a) || IsOutside(b)) return false;
-  const uint32_t blockA = uint32_t(m_uBlockCols) * uint32_t(a.y >> kBlockShift) + uint32_t(a.x >> kBlockShift);
-  const uint32_t blockB = uint32_t(m_uBlockCols) * uint32_t(b.y >> kBlockShift) + uint32_t(b.x >> kBlockShift);
-  return (m_Junctions[size_t(blockA) * m_uJunctionStride + (blockB >> 3)] >> (blockB & 7)) & 1;
+  return JunctionBit(BlockOf(a), BlockOf(b));
 }
 
 bool CNavData::IsLineFree(const CMapPos& a, const CMapPos& b) const {
   if (a == b) return true;
   if (!CellsMaySeeEachOther(a, b)) return false;
-  // The walk never leaves the rectangle of its ends, so the bits are read unchecked.
+  // The walk never leaves the rectangle of its ends, so the cells are read unchecked.
   const uint8_t* bits = m_Bitmap.data();
+  const uint8_t* clearance = m_Clearance.data();
   const uint32_t width = m_uWidth;
   auto land = [bits, width](int32_t x, int32_t y) {
     const uint32_t i = uint32_t(y) * width + uint32_t(x);
     return (bits[i >> 3] >> (7 - (i & 7))) & 1;
   };
-  return NNavLine::Walk(a.x, a.y, b.x, b.y,
-                        [&](int32_t x, int32_t y, int32_t x2, int32_t y2) { return land(x, y) && land(x2, y2); });
+  return NNavLine::Walk(
+      a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y, int32_t x2, int32_t y2) { return land(x, y) && land(x2, y2); },
+      [clearance, width](int32_t x, int32_t y) { return int32_t{clearance[uint32_t(y) * width + uint32_t(x)]}; });
+}
+
+void CNavData::ComputeClearance() {
+  // Two passes of unit steps to all eight neighbours give the distance on the larger axis to
+  // the nearest land; cells beyond the edge count as land, and the byte caps it at 255.
+  const int32_t w = m_uWidth, h = m_uHeight;
+  m_Clearance.assign(size_t(w) * size_t(h), 0);
+  auto at = [&](int32_t x, int32_t y) -> int32_t {
+    return x < 0 || y < 0 || x >= w || y >= h ? 0 : m_Clearance[size_t(y) * size_t(w) + size_t(x)];
+  };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (IsBlockedXY(x, y)) continue;
+      const int32_t d = std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}) + 1;
+      m_Clearance[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::min(d, 255));
+    }
+  for (int32_t y = h - 1; y >= 0; --y)
+    for (int32_t x = w - 1; x >= 0; --x) {
+      uint8_t& c = m_Clearance[size_t(y) * size_t(w) + size_t(x)];
+      if (c == 0) continue;
+      const int32_t d = std::min({at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1, int32_t{c}});
+      c = uint8_t(std::min(d, 255));
+    }
 }
 
 bool CNavData::SnapToSea(CMapPos& cell) const {
@@ -231,30 +271,127 @@ uint32_t CNavData::RoundedCellDistance(const CMapPos& a, const CMapPos& b) {
   return uint32_t(std::sqrt(dx * dx + dy * dy) + 0.5);
 }
 
+std::vector<int64_t> CNavData::ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n) {
+  // Landmarks far from each other by the table. For a landmark L the table gives lower bounds
+  // of a table distance where it obeys the triangle inequality through L: table[s][g] is at
+  // least table[L][g] − table[L][s] and at least table[s][L] − table[g][L]. Each inequality is
+  // checked over every pair first, so a table that breaks it only loses the bound.
+  auto at = [&](uint16_t s, uint16_t g) { return int64_t{table[size_t(s) * n + g].distance}; };
+  std::vector<int64_t> bounds(size_t(n) * 2 * kLandmarks, 0);
+  if (n == 0) return bounds;
+  std::vector<int64_t> nearest(n, std::numeric_limits<int64_t>::max());
+  uint16_t landmark = 0;
+  for (int i = 0; i < kLandmarks; ++i) {
+    bool fromHolds = true, toHolds = true;
+    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s)
+      for (uint16_t g = 0; g < n; ++g) {
+        const int64_t d = at(s, g);
+        fromHolds = fromHolds && at(landmark, g) <= at(landmark, s) + d;
+        toHolds = toHolds && at(s, landmark) <= d + at(g, landmark);
+      }
+    for (uint16_t k = 0; k < n; ++k) {
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? at(landmark, k) : 0;
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -at(k, landmark) : 0;
+      nearest[k] = std::min(nearest[k], at(landmark, k) + at(k, landmark));
+    }
+    landmark = uint16_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
+  }
+  return bounds;
+}
+
+int64_t CNavData::TableBound(uint16_t s, uint16_t g) const {
+  const int64_t* from = &m_Landmarks[size_t(s) * 2 * kLandmarks];
+  const int64_t* to = &m_Landmarks[size_t(g) * 2 * kLandmarks];
+  int64_t bound = 0;
+  for (int i = 0; i < 2 * kLandmarks; ++i) bound = std::max(bound, to[i] - from[i]);
+  return bound;
+}
+
 void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const {
   RequireData("CNavData::FindBestNodePair");
   start = goal = kNoNode;
-  struct SCandidate {
-    uint16_t node;
-    uint32_t distance;
-  };
-  std::vector<SCandidate> starts, goals;
-  for (int32_t k = int32_t(m_uNodeCount) - 1; k >= 0; --k) {
-    const CMapPos& node = m_Nodes[size_t(k)];
-    if (IsLineFree(a, node)) starts.push_back({uint16_t(k), RoundedCellDistance(a, node)});
-    if (IsLineFree(node, b)) goals.push_back({uint16_t(k), RoundedCellDistance(node, b)});
+  // The best pair has the smallest sum distance(a, s) + table[s][g] + distance(g, b) below
+  // the largest 32-bit signed value, and on ties the smallest s, then the smallest g. Line
+  // tests and table reads are what costs, so the nodes are tested in the order of a lower
+  // bound of any sum they can take part in, and only while that bound can still match the
+  // best sum found; a pair is read from the table only when its own bound can. Every pair
+  // that could match the best has then been looked at: the choice is the one a search
+  // through every node and every pair makes.
+  //
+  // The bounds: a rounded distance is at least the straight one less 0.5, a table distance
+  // at least the straight one less the table's slack, and straight ways obey the triangle
+  // inequality; so a node k takes part only in sums of at least |a k| + |k b| − slack − 1.
+  // A pair's table distance is also bounded through the landmarks. Sums are whole numbers,
+  // so a bound may be rounded down.
+  constexpr int64_t kNoSum = std::numeric_limits<int32_t>::max();
+  constexpr uint64_t kMaySeeA = 1, kMaySeeB = 2;
+  const uint16_t n = m_uNodeCount;
+  // A millionth of a cell more for the rounding of the square roots.
+  const double slack = double(m_uTableSlack) + 1.000001;
+  std::vector<uint64_t> order;  // bound << 18 | sides << 16 | node
+  order.reserve(n);
+  const uint32_t blockA = BlockOf(a), blockB = BlockOf(b);
+  const bool aInside = !IsOutside(a), bInside = !IsOutside(b);
+  uint64_t lowest = std::numeric_limits<uint64_t>::max();
+  for (uint16_t k = 0; k < n; ++k) {
+    const CMapPos& node = m_Nodes[k];
+    // A line whose blocks cannot see each other is not free; only a line to itself is.
+    const uint32_t blockK = BlockOf(node);
+    const uint64_t sides = (node == a || (aInside && JunctionBit(blockA, blockK)) ? kMaySeeA : 0) |
+                           (node == b || (bInside && JunctionBit(blockK, blockB)) ? kMaySeeB : 0);
+    if (!sides) continue;
+    const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
+    const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
+    const uint64_t floor = uint64_t(bound);
+    lowest = std::min(lowest, floor);
+    order.push_back(floor << 18 | sides << 16 | k);
   }
-  // In 64 bits: a table distance near the top of its range must not wrap into a short way.
-  int64_t best = std::numeric_limits<int32_t>::max();
-  for (auto s = starts.rbegin(); s != starts.rend(); ++s)
-    for (auto g = goals.rbegin(); g != goals.rend(); ++g) {
-      const int64_t sum = int64_t{s->distance} + GetEntry(s->node, g->node).distance + g->distance;
-      if (sum < best) {
-        best = sum;
-        start = s->node;
-        goal = g->node;
+
+  struct SSeen {
+    uint16_t node;
+    uint32_t distance;  // rounded, from a or to b
+  };
+  std::vector<SSeen> starts, goals;
+  int64_t best = kNoSum;
+  const int64_t tableSlack = m_uTableSlack;
+  auto consider = [&](const SSeen& s, const SSeen& g) {
+    // Skips a pair whose table distance cannot be small enough without reading the table.
+    const int64_t room = best - s.distance - g.distance;
+    if (room < 0) return;
+    const int64_t dx = m_Nodes[g.node].x - m_Nodes[s.node].x, dy = m_Nodes[g.node].y - m_Nodes[s.node].y;
+    if (dx * dx + dy * dy > (room + tableSlack) * (room + tableSlack)) return;
+    if (TableBound(s.node, g.node) > room) return;
+    // In 64 bits: a table distance near the top of its range must not wrap into a short way.
+    const int64_t sum = int64_t{s.distance} + GetEntry(s.node, g.node).distance + g.distance;
+    if (sum >= kNoSum || sum > best || (sum == best && (s.node > start || (s.node == start && g.node > goal)))) return;
+    best = sum;
+    start = s.node;
+    goal = g.node;
+  };
+
+  // In stages: the nodes with a bound up to the limit are sorted and tested; the next stage
+  // takes those up to the best sum found (or a wider limit while there is none).
+  int64_t limit = int64_t(lowest) + int64_t(lowest) / 4 + 16;
+  for (auto done = order.begin(); done != order.end();) {
+    const auto stage = std::partition(done, order.end(), [&](uint64_t key) { return int64_t(key >> 18) <= limit; });
+    std::sort(done, stage);
+    for (; done != stage; ++done) {
+      if (int64_t(*done >> 18) > best) return;
+      const uint16_t k = uint16_t(*done);
+      const CMapPos& node = m_Nodes[k];
+      if ((*done >> 16 & kMaySeeA) && IsLineFree(a, node)) {
+        starts.push_back({k, RoundedCellDistance(a, node)});
+        for (const SSeen& g : goals) consider(starts.back(), g);
+      }
+      if ((*done >> 16 & kMaySeeB) && IsLineFree(node, b)) {
+        goals.push_back({k, RoundedCellDistance(node, b)});
+        for (const SSeen& s : starts) consider(s, goals.back());
       }
     }
+    // Every node left has a bound above the limit.
+    if (best <= limit) return;
+    limit = best < kNoSum ? best : limit * 2;
+  }
 }
 
 void CNavData::AppendRoundedCorner(CPosList& list, const CMapPos& prevIn, const CMapPos& cornerIn, const CMapPos& nextIn) {
@@ -350,20 +487,11 @@ uint16_t CNavData::FindRouteVia(const CPosList& waypoints, CPosList& out) const 
   return out.ShrinkToFit();
 }
 
-bool CNavData::FindTownSite(const std::vector<STownSite>& sites, const CMapPos& pos, size_t& index) {
-  for (index = 0; index < sites.size(); ++index)
-    if (sites[index].pos == pos) return true;
-  return false;
-}
-
 bool CNavData::FindTownAt(const CMapPos& pos, CStadtHandle& town) {
   const ITownSites* towns = GetTownSites();
-  if (!towns) return false;
-  std::vector<STownSite> sites;
-  towns->GetTownSites(sites);
-  size_t i;
-  if (!FindTownSite(sites, pos, i)) return false;
-  town = sites[i].town;
+  STownSite site;
+  if (!towns || !towns->FindTownSiteAt(pos, site)) return false;
+  town = site.town;
   return true;
 }
 
@@ -378,26 +506,23 @@ bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& to
     return true;
   }
   RequireData("CNavData::GetRoute");
-  auto list = std::make_unique<CPosList>();
-  list->Reserve(kRouteRoom);
-  if (points.GetCount() > 2) {
-    FindRouteVia(points, *list);
-    out = list.release();
-    return true;
-  }
-  if (const ITownSites* towns = GetTownSites()) {
-    std::vector<STownSite> sites;
-    towns->GetTownSites(sites);
-    size_t a, b;
-    if (FindTownSite(sites, points[0], a) && FindTownSite(sites, points[1], b)) {
-      townA = sites[a].town;
-      townB = sites[b].town;
-      ComputeTownRoute(sites[a].slot, sites[b].slot, points[0], points[1]);
-      out = const_cast<CPosList*>(GetCachedTownRoute(sites[a].slot, sites[b].slot));
+  if (points.GetCount() == 2) {
+    const ITownSites* towns = GetTownSites();
+    STownSite a, b;
+    if (towns && towns->FindTownSiteAt(points[0], a) && towns->FindTownSiteAt(points[1], b)) {
+      townA = a.town;
+      townB = b.town;
+      ComputeTownRoute(a.slot, b.slot, points[0], points[1]);
+      out = const_cast<CPosList*>(GetCachedTownRoute(a.slot, b.slot));
       return false;
     }
   }
-  FindRoute(points[0], points[1], *list);
+  auto list = std::make_unique<CPosList>();
+  list->Reserve(kRouteRoom);
+  if (points.GetCount() > 2)
+    FindRouteVia(points, *list);
+  else
+    FindRoute(points[0], points[1], *list);
   out = list.release();
   return true;
 }
@@ -480,12 +605,10 @@ void CNavData::PosAlongRoute(const CMapPos& from, const CMapPos& to, int32_t per
   const CPosList* route = nullptr;
   CStadtHandle townA, townB;
   const ITownSites* towns = GetTownSites();
-  std::vector<STownSite> sites;
-  if (towns) towns->GetTownSites(sites);
-  size_t a, b;
-  if (FindTownSite(sites, from, a) && FindTownSite(sites, to, b)) {
-    ComputeTownRoute(sites[a].slot, sites[b].slot, from, to);
-    route = GetCachedTownRoute(sites[a].slot, sites[b].slot);
+  STownSite a, b;
+  if (towns && towns->FindTownSiteAt(from, a) && towns->FindTownSiteAt(to, b)) {
+    ComputeTownRoute(a.slot, b.slot, from, to);
+    route = GetCachedTownRoute(a.slot, b.slot);
     if (!route) {
       fresh.Append(from);
       fresh.Append(to);

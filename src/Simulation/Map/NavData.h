@@ -118,20 +118,39 @@ class CNavData {
 
  private:
   void RequireData(const char* operation) const;
+  void ComputeClearance();
+  static constexpr int kLandmarks = 8;
+  static std::vector<int64_t> ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n);
+  // A lower bound of table[s][g] from the landmarks.
+  int64_t TableBound(uint16_t s, uint16_t g) const;
+  uint32_t BlockOf(const CMapPos& cell) const {
+    return uint32_t(m_uBlockCols) * uint32_t(cell.y >> kBlockShift) + uint32_t(cell.x >> kBlockShift);
+  }
+  bool JunctionBit(uint32_t blockA, uint32_t blockB) const {
+    return (m_Junctions[size_t(blockA) * m_uJunctionStride + (blockB >> 3)] >> (blockB & 7)) & 1;
+  }
   bool Fail(const std::string& why);
   void Reset();
   // The rounded corners along the next-node chain from node s to node g, then the corner
   // at g toward `afterGoal`.
   void AppendChain(CPosList& out, uint16_t s, uint16_t g, const CMapPos& afterGoal) const;
-  static bool FindTownSite(const std::vector<STownSite>& sites, const CMapPos& pos, size_t& index);
 
   std::vector<uint8_t> m_Bitmap;
+  // Per cell: 0 on land, else how far the nearest land (or the grid's edge) lies on the larger
+  // axis, at most 255. A line walk jumps over the cells that are surely water.
+  std::vector<uint8_t> m_Clearance;
+  // Per node and landmark: table[L][k] and −table[k][L], or 0 where the landmark's triangle
+  // inequality does not hold; so table[s][g] ≥ node g's value − node s's value.
+  std::vector<int64_t> m_Landmarks;
   std::vector<CMapPos> m_Nodes;
   std::vector<SEntry> m_Table;
   std::vector<uint8_t> m_Junctions;
   std::vector<std::unique_ptr<CPosList>> m_TownRoutes;
   std::string m_LoadError;
   uint32_t m_uJunctionStride = 0;
+  // The most any table distance falls short of the straight line between its nodes, in
+  // whole cells (rounded up).
+  uint32_t m_uTableSlack = 0;
   uint16_t m_uWidth = 0;
   uint16_t m_uHeight = 0;
   uint16_t m_uNodeCount = 0;

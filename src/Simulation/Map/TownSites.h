@@ -27,6 +27,10 @@ class ITownSites {
   virtual void GetTownSites(std::vector<STownSite>& out) const = 0;
   // False when the handle names no existing town.
   virtual bool GetTownSite(CStadtHandle town, STownSite& out) const = 0;
+  // The first town, in the table's order, lying exactly at the map position; false when none
+  // does. Route look-ups ask this on every call, so a town table should answer it without
+  // copying its sites as this plain form does.
+  virtual bool FindTownSiteAt(const CMapPos& pos, STownSite& out) const;
 };
 
 // nullptr disconnects.

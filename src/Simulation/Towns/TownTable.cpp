@@ -22,6 +22,15 @@ class CTownTableSites : public ITownSites {
     });
   }
   bool GetTownSite(CStadtHandle town, STownSite& out) const override { return Site(town, out); }
+  bool FindTownSiteAt(const CMapPos& pos, STownSite& out) const override {
+    bool found = false;
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
+      const CStadt* town = handle.Get();
+      found = town && town->GetPos() == pos && Site(handle, out);
+      return !found;
+    });
+    return found;
+  }
 
  private:
   static bool Site(CStadtHandle handle, STownSite& out) {

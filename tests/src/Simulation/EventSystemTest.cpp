@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
@@ -211,5 +212,212 @@ TEST_F(EventSystemTest, DamagedImagesFailAtTheirCheck) {
     if (*c.failure) {
       EXPECT_EQ(System().GetCapacity(), 0);
     }
+  }
+  // Slots 0 and 1 due at 3 and 5, then slot 1 made due at 2: the list is out of order.
+  Schedule(1, 3);
+  Schedule(2, 5);
+  const std::vector<uint8_t> two = Saved();
+  EXPECT_EQ(Load(two), "");
+  EXPECT_EQ(Load(Patched(two, {{header + 18 + 1, 2}})), "Simulation\\Events\\EventSystem:575");
+}
+
+namespace {
+// The due list as plainly written: a new or re-scheduled event enters at the head and walks
+// back past every event due strictly earlier; removal walks the list to the predecessor.
+// It keeps the events' due times itself and saves the same image as the scheduler.
+class CPlainEventList {
+ public:
+  ~CPlainEventList() {
+    for (CTestEvent* event : m_Slots) delete event;
+  }
+  CEventHandle Add(CTestEvent* event, uint32_t due) {
+    if (m_uFree >= m_Slots.size()) {
+      const uint16_t old = uint16_t(m_Slots.size());
+      m_Slots.resize(old + 32u, nullptr);
+      m_Dues.resize(old + 32u, 0);
+      for (uint32_t i = old; i < old + 32u; ++i) m_Words.push_back(i + 1);
+      m_uFree = old;
+    }
+    const uint16_t slot = m_uFree;
+    m_uFree = Next(slot);
+    SetNext(slot, m_uHead);
+    m_uHead = slot;
+    const uint32_t serial = m_Words[slot] >> 16;
+    m_Words[slot] = (((serial & ~NHandle::kSerialMask) | ((serial + 1) & NHandle::kSerialMask)) << 16) | Next(slot);
+    m_Slots[slot] = event;
+    m_Dues[slot] = due;
+    SortHead();
+    return CEventHandle::Make(slot, uint16_t(m_Words[slot] >> 16) & NHandle::kSerialMask);
+  }
+  CTestEvent* Remove(CEventHandle handle) {
+    const uint16_t slot = handle.GetIndex();
+    if (slot >= m_Slots.size() || (uint16_t(m_Words[slot] >> 16) & NHandle::kSerialMask) != handle.GetSerial()) return nullptr;
+    if (slot == m_uHead && m_bRunning) return nullptr;
+    if (slot == m_uHead) {
+      m_uHead = Next(slot);
+    } else {
+      uint16_t before = m_uHead;
+      while (before < m_Slots.size() && Next(before) != slot) before = Next(before);
+      if (before >= m_Slots.size()) return nullptr;
+      SetNext(before, Next(slot));
+    }
+    CTestEvent* event = m_Slots[slot];
+    m_Slots[slot] = nullptr;
+    SetNext(slot, m_uFree);
+    m_uFree = slot;
+    return event;
+  }
+  void RunDue(uint32_t now) {
+    m_bRunning = true;
+    while (m_uHead < m_Slots.size() && now >= m_Dues[m_uHead]) {
+      const uint16_t slot = m_uHead;
+      m_Dues[slot] += m_Slots[slot]->Work();
+      if (now < m_Dues[slot]) {
+        SortHead();
+      } else {
+        delete m_Slots[slot];
+        m_Slots[slot] = nullptr;
+        m_uHead = Next(slot);
+        SetNext(slot, m_uFree);
+        m_uFree = slot;
+      }
+    }
+    m_bRunning = false;
+  }
+  std::vector<uint8_t> Saved() const {
+    return MemStream::SaveTwoPass([this](MemStream& s) {
+      s.WriteU16(uint16_t(m_Slots.size()));
+      s.WriteU16(m_uFree);
+      s.WriteU16(m_uHead);
+      s.WriteU16(32);
+      for (size_t slot = 0; slot < m_Slots.size(); ++slot) {
+        if (m_Slots[slot]) {
+          s.WriteU8(CTestEvent::kClass);
+          s.WriteU32(m_Dues[slot]);
+          m_Slots[slot]->Save(s);
+          s.WriteU8(81);
+        } else {
+          s.WriteU8(255);
+        }
+        s.WriteU32(m_Words[slot]);
+      }
+      s.WriteU8(81);
+      s.WriteU8(81);
+    });
+  }
+
+ private:
+  uint16_t Next(uint16_t slot) const { return uint16_t(m_Words[slot]); }
+  void SetNext(uint16_t slot, uint16_t next) { m_Words[slot] = (m_Words[slot] & 0xFFFF0000u) | next; }
+  void SortHead() {
+    const uint16_t head = m_uHead;
+    uint16_t before = 0xFFFF;
+    while (Next(head) < m_Slots.size() && m_Dues[Next(head)] < m_Dues[head]) {
+      const uint16_t after = Next(head);
+      SetNext(head, Next(after));
+      SetNext(after, head);
+      if (before == 0xFFFF)
+        m_uHead = after;
+      else
+        SetNext(before, after);
+      before = after;
+    }
+  }
+
+  std::vector<CTestEvent*> m_Slots;
+  std::vector<uint32_t> m_Dues;
+  std::vector<uint32_t> m_Words;
+  uint16_t m_uFree = 0;
+  uint16_t m_uHead = 0xFFFF;
+  bool m_bRunning = false;
+};
+
+// One side of the comparison: its own random numbers, its own record of what ran and what
+// removals gave, and every handle it ever issued (most go stale).
+struct SMixSide {
+  explicit SMixSide(uint32_t seed) : random(seed) {}
+  std::mt19937 random;
+  std::vector<int32_t> record;
+  std::vector<CEventHandle> handles;
+  CPlainEventList* plain = nullptr;  // null: the game's scheduler
+
+  uint32_t Draw(uint32_t below) { return random() % below; }
+  // Few distinct due times, so that many events share one; delays 0 (done), short or a day.
+  uint32_t Delay() {
+    const uint32_t kind = Draw(4);
+    return kind == 0 ? 0 : kind == 3 ? 256 : 1 + Draw(12);
+  }
+  void Add(int32_t tag) {
+    const uint32_t due = TestWorldTime() + 1 + Draw(16);
+    auto* event = new CTestEvent(tag, Delay());
+    handles.push_back(plain ? plain->Add(event, due) : event->Schedule(due));
+  }
+  void RemoveOne() {
+    if (handles.empty()) return;
+    const CEventHandle handle = handles[Draw(uint32_t(handles.size()))];
+    CEventBase* removed = plain ? plain->Remove(handle) : GetEventSystem().RemoveElement(handle);
+    record.push_back(removed ? -static_cast<CTestEvent*>(removed)->m_iTag : 0);
+    delete removed;
+  }
+  void RunDue(uint32_t now) {
+    if (plain)
+      plain->RunDue(now);
+    else
+      GetEventSystem().RunDue(now);
+  }
+};
+}  // namespace
+
+// The scheduler's index puts events where walking the list would: random mixes of adding,
+// removing and running, with Work adding and removing events (its own head included), give
+// the same handles, run order, removals and save images as the plain list, across reloads.
+TEST_F(EventSystemTest, IndexedDueListMatchesThePlainList) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    ResetEvents();
+    CPlainEventList plainList;
+    SMixSide game(seed), plain(seed);
+    plain.plain = &plainList;
+    SMixSide* working = nullptr;
+    int32_t nextTag = 1;
+    CTestEvent::OnWork() = [&](CTestEvent& event) {
+      working->record.push_back(event.m_iTag);
+      const uint32_t action = working->Draw(8);
+      if (action == 0) working->Add(1000000 + event.m_iTag);
+      if (action == 1) working->RemoveOne();
+      event.m_uDelay = working->Delay();
+    };
+    std::mt19937 steps(seed);
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t op = steps() % 10;
+      if (op < 4) {
+        const int32_t tag = nextTag++;
+        game.Add(tag);
+        plain.Add(tag);
+      } else if (op < 6) {
+        game.RemoveOne();
+        plain.RemoveOne();
+      } else {
+        for (uint32_t ticks = 1 + steps() % 3; ticks > 0; --ticks) {
+          const uint32_t now = ++TestWorldTime();
+          working = &game;
+          game.RunDue(now);
+          working = &plain;
+          plain.RunDue(now);
+        }
+      }
+      ASSERT_EQ(game.handles, plain.handles) << "step " << step;
+      ASSERT_EQ(game.record, plain.record) << "step " << step;
+      if (step % 100 == 99) {
+        std::vector<uint8_t> image = Saved();
+        ASSERT_EQ(image, plainList.Saved()) << "step " << step;
+        // The index is rebuilt from the loaded list.
+        if (step % 300 == 299) {
+          ASSERT_EQ(Load(image), "");
+        }
+      }
+    }
+    EXPECT_GT(game.record.size(), 2000u);
+    EXPECT_GT(GetEventSystem().GetCapacity(), 32);
   }
 }

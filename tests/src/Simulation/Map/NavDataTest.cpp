@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,57 @@ TEST(NavData, BestNodePairPrefersTheSmallestNodesOnTiesAndSumsIn64Bits) {
   Load(chartWith(split, {0, 0xFFFFFFFF, 0xFFFFFFFF, 0}))->FindBestNodePair({10, 5}, {50, 60}, s, g);
   EXPECT_EQ(s, CNavData::kNoNode);
   EXPECT_EQ(g, CNavData::kNoNode);
+}
+
+// The bounded node choice picks what the search through every pair picks, on random charts
+// with tables of every kind: shortest ways of rounded legs, ways shorter than the straight
+// line (data made elsewhere), ways that do not exist, and one distance everywhere, where
+// ties are the rule.
+TEST(NavData, BestNodePairMatchesTheSearchThroughEveryPair) {
+  std::mt19937 random(5);
+  auto draw = [&](uint32_t below) { return int32_t(random() % below); };
+  for (int chartNo = 0; chartNo < 12; ++chartNo) {
+    SCOPED_TRACE(chartNo);
+    std::vector<std::string> art = navtest::OpenSea(96, 64);
+    for (int island = 0; island < 14; ++island) {
+      const int x0 = draw(90), y0 = draw(58), w = 1 + draw(14), h = 1 + draw(12);
+      for (int y = y0; y < std::min(64, y0 + h); ++y)
+        for (int x = x0; x < std::min(96, x0 + w); ++x) art[size_t(y)][size_t(x)] = '#';
+    }
+    std::vector<CMapPos> nodes;
+    while (nodes.size() < 40) {
+      // A coarse lattice, so that distances repeat.
+      const CMapPos c(int16_t(4 * draw(24)), int16_t(4 * draw(16)));
+      if (art[size_t(c.y)][size_t(c.x)] != '#' && std::find(nodes.begin(), nodes.end(), c) == nodes.end()) nodes.push_back(c);
+    }
+    const size_t n = nodes.size();
+    std::vector<uint32_t> dist(n * n);
+    std::vector<uint16_t> next(n * n);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) {
+        const uint32_t straight = CNavData::RoundedCellDistance(nodes[i], nodes[j]);
+        const int kind = chartNo % 4;
+        dist[i * n + j] = i == j                      ? 0
+                          : kind == 0                  ? straight + uint32_t(draw(3))
+                          : kind == 1                  ? uint32_t(draw(int32_t(straight) * 2 + 1))
+                          : kind == 2 && draw(3) == 0 ? 0xFFFFFFFF
+                          : kind == 2                  ? straight + uint32_t(draw(40))
+                                                       : 10;
+        next[i * n + j] = uint16_t(j);
+      }
+    navtest::SChart chart = navtest::GridChart(art);
+    chart.nodes = navtest::NodeImage(nodes);
+    chart.table = navtest::TableImage(dist, next);
+    const std::unique_ptr<CNavData> nav = Load(chart);
+    for (int pair = 0; pair < 400; ++pair) {
+      // Cells on land and a few outside the grid as well.
+      const CMapPos a(int16_t(draw(100) - 2), int16_t(draw(68) - 2)), b(int16_t(draw(100) - 2), int16_t(draw(68) - 2));
+      uint16_t s, g, plainS, plainG;
+      nav->FindBestNodePair(a, b, s, g);
+      navtest::PlainBestNodePair(*nav, a, b, plainS, plainG);
+      ASSERT_EQ(std::pair(s, g), std::pair(plainS, plainG)) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+  }
 }
 
 TEST(NavData, RoundsCornersInDoublePrecision) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Map/NavLine.h"
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Templates/MemStream.h"
 #include "plexa/ArchiveManager.h"
@@ -146,6 +147,64 @@ class CTestTownSites : public ITownSites {
   }
   std::vector<STownSite> sites;
 };
+
+// The straight-line test walked cell by cell.
+inline bool PlainLineFree(const CNavData& nav, CMapPos a, CMapPos b) {
+  if (a == b) return true;
+  if (!nav.CellsMaySeeEachOther(a, b)) return false;
+  return NNavLine::Walk(a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y, int32_t x2, int32_t y2) {
+    return nav.IsBlockedXY(x, y) && nav.IsBlockedXY(x2, y2);
+  });
+}
+
+// The node choice made the plain way: every node line-tested from the start and to the goal,
+// every pair of candidates summed; the smallest sum wins, on ties the smallest start node and
+// then the smallest goal node.
+inline void PlainBestNodePair(const CNavData& nav, CMapPos a, CMapPos b, uint16_t& start, uint16_t& goal) {
+  start = goal = CNavData::kNoNode;
+  std::vector<uint16_t> starts, goals;
+  for (uint16_t k = 0; k < nav.GetNodeCount(); ++k) {
+    if (PlainLineFree(nav, a, nav.GetNodePos(k))) starts.push_back(k);
+    if (PlainLineFree(nav, nav.GetNodePos(k), b)) goals.push_back(k);
+  }
+  int64_t best = INT32_MAX;
+  for (uint16_t s : starts)
+    for (uint16_t g : goals) {
+      const int64_t sum = int64_t{CNavData::RoundedCellDistance(a, nav.GetNodePos(s))} + nav.GetEntry(s, g).distance +
+                          CNavData::RoundedCellDistance(nav.GetNodePos(g), b);
+      if (sum < best) {
+        best = sum;
+        start = s;
+        goal = g;
+      }
+    }
+}
+
+// A route from one map position to another built on the plain node choice.
+inline std::vector<CMapPos> PlainRoute(const CNavData& nav, CMapPos from, CMapPos to) {
+  CPosList out;
+  out.Append(from);
+  CMapPos a = from.ToNavGrid(), b = to.ToNavGrid();
+  if (nav.SnapToSea(a)) out.Append(a.FromNavGrid());
+  const bool goalMoved = nav.SnapToSea(b);
+  if (PlainLineFree(nav, a, b)) {
+    if (goalMoved) out.Append(b.FromNavGrid());
+  } else {
+    uint16_t s, g;
+    PlainBestNodePair(nav, a, b, s, g);
+    if (s != CNavData::kNoNode && g != CNavData::kNoNode) {
+      if (s != g && a == nav.GetNodePos(s)) s = nav.GetEntry(s, g).next;
+      for (; s != g; s = nav.GetEntry(s, g).next)
+        CNavData::AppendRoundedCorner(out, out.Back(), nav.GetNodePos(s).FromNavGrid(),
+                                      nav.GetNodePos(nav.GetEntry(s, g).next).FromNavGrid());
+      CNavData::AppendRoundedCorner(out, out.Back(), nav.GetNodePos(g).FromNavGrid(), goalMoved ? b.FromNavGrid() : to);
+      if (goalMoved) out.Append(b.FromNavGrid());
+    }
+  }
+  out.Append(to);
+  out.RemoveDuplicates();
+  return {out.GetData(), out.GetData() + out.GetCount()};
+}
 
 // Installs a chart as the game's navigation data through the data files, and removes it again.
 class CInstalledChart {

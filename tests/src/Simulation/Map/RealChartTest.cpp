@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,44 @@ TEST_F(RealChart, TravelTimesReadTheShippedDistances) {
   }
   GetDistanceMap().Clear();
   GetWelt().Towns().Uninstall();
+}
+
+// The line test jumps over cells that are surely water; it answers as the walk over every
+// cell does, for lines of every length and direction between random cells.
+TEST_F(RealChart, LineTestsJumpingOverOpenWaterAgreeWithTheCellByCellWalk) {
+  const CNavData& nav = NavData();
+  std::mt19937 random(9);
+  int free = 0;
+  for (int line = 0; line < 20000; ++line) {
+    const int32_t range = 4 << (line % 9);
+    const CMapPos a(int16_t(random() % nav.GetWidth()), int16_t(random() % nav.GetHeight()));
+    const CMapPos b(int16_t(a.x + int32_t(random() % uint32_t(2 * range + 1)) - range),
+                    int16_t(a.y + int32_t(random() % uint32_t(2 * range + 1)) - range));
+    const bool plain = navtest::PlainLineFree(nav, a, b);
+    ASSERT_EQ(nav.IsLineFree(a, b), plain) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    free += plain ? 1 : 0;
+  }
+  EXPECT_GT(free, 5000);
+  EXPECT_LT(free, 15000);
+}
+
+// Routes between random positions anywhere on the chart, land included, have the points of
+// routes built on the plain node choice through every pair.
+TEST_F(RealChart, RandomRoutesMatchThePlainSearch) {
+  const CNavData& nav = NavData();
+  std::mt19937 random(3);
+  int throughNodes = 0;
+  for (int pair = 0; pair < 300; ++pair) {
+    const CMapPos from(int16_t(random() % (nav.GetWidth() * 4u)), int16_t(random() % (nav.GetHeight() * 4u)));
+    const CMapPos to(int16_t(random() % (nav.GetWidth() * 4u)), int16_t(random() % (nav.GetHeight() * 4u)));
+    CPosList route;
+    nav.FindRoute(from, to, route);
+    const std::vector<CMapPos> plain = navtest::PlainRoute(nav, from, to);
+    ASSERT_EQ(std::vector<CMapPos>(route.GetData(), route.GetData() + route.GetCount()), plain)
+        << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+    throughNodes += plain.size() > 4 ? 1 : 0;
+  }
+  EXPECT_GT(throughNodes, 150);
 }
 
 TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {
