@@ -36,7 +36,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
     ++files;
   }
   // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers.
-  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 78 + 56);
+  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 80 + 56);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
