@@ -37,7 +37,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   }
   // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, and
   // the main menu's pictures.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 78 + 56 + 40);
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
