@@ -17,12 +17,6 @@ const SColor kRock = Rgb(118, 104, 86), kRockDark = Rgb(78, 66, 52), kSand = Rgb
 const SColor kLeaf = Rgb(58, 128, 48), kLeafDark = Rgb(34, 86, 30), kTrunk = Rgb(120, 84, 44);
 const SColor kFoam = Rgb(250, 252, 255), kInkLine = Rgb(44, 30, 18);
 
-std::string Name(const char* format, int n) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, n);
-  return text;
-}
-
 // A flat islet of sand with a darker rim, lying in the lower part of a picture.
 void Islet(CCanvas& c, double cx, double cy, double rx, double ry) {
   c.Fill({Ellipse(cx, cy + 1.5, rx + 1.5, ry + 1.2)}, Rgb(200, 236, 236, 0.8));
