@@ -3,10 +3,18 @@
 // the interface icon table, dialog and panel backgrounds, button faces and tab medallions.
 // Everything is written below a data folder ("images/interface/", "scripts/").
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "Canvas.h"
+
+// A file or section name with one number in it ("palme%02d.yor").
+inline std::string Name(const char* format, int n) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
 
 // Size of one icon frame.
 constexpr int kIconSize = 28;

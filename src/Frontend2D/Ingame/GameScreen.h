@@ -124,6 +124,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void OnTownMarkerUpdate(CStadtHandle town);
   void OnTownAnnounced(CStadtHandle town);
   void OnConvoyVisible(CConvoyHandle convoy);
+  void OnBattleShown(CBattleHandle battle);
   void OnBattleEnded(CBattleHandle battle);
   void OnSeaMarkerChanged(CSeaMarkerHandle marker);
   void OnSeaMarkerRemoved(CSeaMarkerHandle marker);

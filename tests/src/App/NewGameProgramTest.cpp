@@ -2,10 +2,11 @@
 // with "/novideo" on the offscreen driver: the start menu, the new-game set-up (a town chosen),
 // the hourglass to 56, the main game on the chart at the player's town with its markers and the
 // interface bar, a question of the world shown and answered, Escape opening the menu over the
-// paused game and "back to the game" letting time run again, a quick save from that menu,
-// leaving to the start menu (the game's questions with it), loading that save from the menu
-// (40), and "Quit" over the loaded game ending with 0. With CORVALA_SCREENSHOT_DIR set, the
-// set-up and the first frame of the game are written there as new-game.png and sea-chart.png.
+// paused game and "back to the game" letting time run again, a quick save from that menu and its
+// load over the running game, leaving to the start menu (the game's questions with it), loading
+// that save from the menu (40), and "Quit" over the loaded game ending with 0. With
+// CORVALA_SCREENSHOT_DIR set, the set-up and the first frame of the game are written there as
+// new-game.png and sea-chart.png.
 
 #include <gtest/gtest.h>
 
