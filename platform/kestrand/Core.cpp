@@ -42,6 +42,7 @@ void CInitRegistry::Register(InitCallback init, ExitCallback exit, const char* t
   Registration r;
   r.init = std::move(init);
   r.exit = std::move(exit);
+  r.text = text ? text : "";
   ParseRegistrationText(text, r.name, r.dependencies);
   m_registrations.push_back(std::move(r));
 }

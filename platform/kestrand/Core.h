@@ -51,6 +51,8 @@ class CInitRegistry {
     ExitCallback exit;
     std::string name;
     std::vector<std::string> dependencies;
+    // The registration text as given.
+    std::string text;
   };
 
   void Register(InitCallback init, ExitCallback exit, const char* text);

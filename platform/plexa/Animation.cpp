@@ -101,10 +101,11 @@ void CAnimation::Step(uint32_t elapsed) {
   // A picture of one frame that repeats never changes; one that does not ends after its time.
   if (count == 0 || (count == 1 && m_repeat)) return;
   m_carry += elapsed;
-  // A long stall moves on by whole turns at once instead of frame by frame.
+  // A long stall moves a repeating animation on by whole turns at once instead of frame by
+  // frame; one that runs once walks on to its end, which at most a few turns bring.
   uint64_t turn = 0;
   for (const auto& f : m_data->frames) turn += f.duration;
-  if (turn > 0 && m_carry > turn * 2) m_carry = uint32_t(m_carry % turn);
+  if (m_repeat && turn > 0 && m_carry > turn * 2) m_carry = uint32_t(m_carry % turn);
   while (m_running && m_carry >= m_data->frames[size_t(m_frame)].duration) {
     m_carry -= m_data->frames[size_t(m_frame)].duration;
     int next = m_frame + m_direction;

@@ -118,6 +118,7 @@ bool CButton::LoadProperties(CPlexaFile& file) {
   m_disabledTextColor = file.GetColor("disabledcolor", m_disabledTextColor);
   m_colorValue = file.GetColor("value", m_colorValue);
   m_looks = file.GetInt("looks", m_looks, 1, 6);
+  m_captionArea = file.GetRect("textarea", m_captionArea);
   m_toggle = file.HasFlag("toggle");
   if (file.HasFlag("repeat")) m_repeat = true;
   m_repeatDelay = uint32_t(file.GetInt("repeatdelay", int(m_repeatDelay), 1, 10000));
@@ -133,6 +134,9 @@ bool CButton::SaveProperties(CPlexaFile& file) const {
   if (m_textColor) file.Set("textcolor", FormatColor(m_textColor));
   file.Set("value", FormatColor(m_colorValue));
   if (m_looks != 1) file.Set("looks", std::to_string(m_looks));
+  if (!m_captionArea.IsEmpty())
+    file.Set("textarea", std::to_string(m_captionArea.left) + "," + std::to_string(m_captionArea.top) + "," +
+                             std::to_string(m_captionArea.Width()) + "," + std::to_string(m_captionArea.Height()));
   if (m_toggle) file.SetFlag("toggle");
   if (m_repeat) file.SetFlag("repeat");
   return true;
@@ -148,6 +152,7 @@ void CButton::Copy(CDrawable* target) const {
   t->m_disabledTextColor = m_disabledTextColor;
   t->m_colorValue = m_colorValue;
   t->m_looks = m_looks;
+  t->m_captionArea = m_captionArea;
   t->m_toggle = m_toggle;
   t->m_checked = m_checked;
   t->m_repeat = m_repeat;
@@ -191,8 +196,9 @@ void CButton::OnDraw(CRenderData& render) {
   if (!font) return;
   const CPoint size = font->GetStrSize(m_caption);
   const bool down = m_look == LOOK_PRESSED || m_look == LOOK_PRESSED_HIGHLIGHTED;
-  const int x = box.left + (box.Width() - size.x) / 2 + (down ? 1 : 0);
-  const int y = box.top + (box.Height() - size.y) / 2 + (down ? 1 : 0);
+  const CRect area = m_captionArea.IsEmpty() ? box : m_captionArea.Offsetted(CPoint{box.left, box.top});
+  const int x = area.left + (area.Width() - size.x) / 2 + (down ? 1 : 0);
+  const int y = area.top + (area.Height() - size.y) / 2 + (down ? 1 : 0);
   const uint32_t colour = !IsEnabled() ? m_disabledTextColor : m_textColor ? m_textColor : font->Color();
   font->Draw(render, m_caption, CPoint{x, y}, colour);
 }

@@ -33,6 +33,10 @@ class CButton : public CStatic {
   const std::u16string& Caption() const { return m_caption; }
   void SetFontName(const std::string& font) { m_font = font; }
   void SetTextColor(uint32_t argb) { m_textColor = argb; }
+  // The part of the button the caption is centred in (button coordinates); an empty one is
+  // the whole button.
+  void SetCaptionArea(const CRect& area) { m_captionArea = area; }
+  const CRect& CaptionArea() const { return m_captionArea; }
 
   bool IsToggle() const { return m_toggle; }
   void SetToggle(bool toggle) { m_toggle = toggle; }
@@ -80,6 +84,7 @@ class CButton : public CStatic {
   uint32_t m_textColor = 0, m_disabledTextColor = 0x90404040u;
   uint32_t m_colorValue = 0xFFFFFFFFu;
   int m_looks = 1;
+  CRect m_captionArea;
   int m_look = LOOK_NORMAL;
   bool m_toggle = false, m_checked = false;
   bool m_pressed = false, m_over = false;

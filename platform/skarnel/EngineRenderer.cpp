@@ -194,4 +194,34 @@ bool CEngineRenderer::Save(int format, int quality, const char* path) {
   return ok;
 }
 
+namespace {
+class CGrabbedPicture final : public IGrabbedPicture {
+ public:
+  CGrabbedPicture(int width, int height, std::vector<uint32_t> pixels)
+      : m_width(width), m_height(height), m_pixels(std::move(pixels)) {}
+  int Width() const override { return m_width; }
+  int Height() const override { return m_height; }
+  bool CopyPixels(uint32_t* buffer, int pitch) const override {
+    if (!buffer || pitch < 4 * m_width) return false;
+    for (int y = 0; y < m_height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(buffer) + size_t(y) * size_t(pitch));
+      for (int x = 0; x < m_width; ++x) row[x] = m_pixels[size_t(y) * size_t(m_width) + size_t(x)] | 0xFF000000u;
+    }
+    return true;
+  }
+  void Release() override { delete this; }
+
+ private:
+  int m_width, m_height;
+  std::vector<uint32_t> m_pixels;
+};
+}  // namespace
+
+IGrabbedPicture* CEngineRenderer::Grab(int kind, const char*) {
+  if (!m_backend || kind != 0 || m_width <= 0 || m_height <= 0) return nullptr;
+  std::vector<uint32_t> pixels = m_backend->ReadBackBuffer();
+  if (pixels.size() != size_t(m_width) * size_t(m_height)) return nullptr;
+  return new CGrabbedPicture(m_width, m_height, std::move(pixels));
+}
+
 }  // namespace NSkarnel

@@ -32,6 +32,7 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   void ReleaseDevice() override;
 
   bool Save(int format, int quality, const char* path) override;
+  IGrabbedPicture* Grab(int kind, const char* folder) override;
 
   // The device's context current for 3D drawing; false without a device that draws.
   bool MakeCurrentForDrawing();

@@ -13,8 +13,26 @@ constexpr uint32_t kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4;
 // Picture formats of IPictureWriter::Save: JPEG (the game's screenshots) and lossless PNG.
 constexpr int kPictureJpeg = 0, kPicturePng = 1;
 
+// A picture taken of the back buffer: 32-bit ARGB pixels (opaque), top row first.
+class IGrabbedPicture {
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Copies the pixels into a buffer whose rows lie pitch bytes apart; false for a pitch below
+  // 4 x width.
+  virtual bool CopyPixels(uint32_t* buffer, int pitch) const = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~IGrabbedPicture() = default;
+};
+
 class IPictureWriter {
  public:
+  // Takes a picture of the back buffer (the last finished frame); kind 0 is the only kind,
+  // and the folder is where the engine may keep what it needs for it (nothing here). Null
+  // without a device or for another kind; the caller releases the picture.
+  virtual IGrabbedPicture* Grab(int kind, const char* folder) = 0;
   // Saves the back buffer (the last finished frame) as a picture of the format with the
   // quality 0-100. False when there is no device, the format is unknown or writing fails.
   virtual bool Save(int format, int quality, const char* path) = 0;

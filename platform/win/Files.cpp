@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,19 @@ struct Search {
   size_t next = 0;
 };
 
+// Seconds from 1601 to 1970.
+constexpr int64_t kEpochSeconds = 11644473600LL;
+constexpr int64_t kTicksPerSecond = 10000000LL;
+
+uint64_t Ticks(const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; }
+FILETIME FromTicks(uint64_t ticks) { return FILETIME{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)}; }
+
+FILETIME WriteTime(const struct stat& st) {
+  const int64_t seconds = int64_t(st.st_mtim.tv_sec) + kEpochSeconds;
+  if (seconds < 0) return FILETIME{};
+  return FromTicks(uint64_t(seconds) * kTicksPerSecond + uint64_t(st.st_mtim.tv_nsec) / 100);
+}
+
 void Fill(const Search& s, const std::string& name, WIN32_FIND_DATAA* data) {
   if (!data) return;
   *data = WIN32_FIND_DATAA{};
@@ -48,6 +63,7 @@ void Fill(const Search& s, const std::string& name, WIN32_FIND_DATAA* data) {
   if (::stat((s.folder + "/" + name).c_str(), &st) == 0) {
     data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     data->nFileSizeLow = static_cast<DWORD>(st.st_size);
+    data->ftLastWriteTime = WriteTime(st);
   }
 }
 }  // namespace
@@ -101,5 +117,59 @@ BOOL FindClose(HANDLE search) {
   if (!search || search == INVALID_HANDLE_VALUE) return FALSE;
   delete static_cast<Search*>(search);
   return TRUE;
+}
+BOOL GetFileAttributesExA(const char* path, int infoLevel, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  struct stat st {};
+  if (!path || infoLevel != GetFileExInfoStandard || !data || ::stat(path, &st) != 0) return FALSE;
+  data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  data->nFileSizeLow = static_cast<DWORD>(st.st_size);
+  data->ftLastWriteTime = WriteTime(st);
+  return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
+  if (!utc || !local) return FALSE;
+  const int64_t seconds = int64_t(Ticks(*utc) / kTicksPerSecond) - kEpochSeconds;
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm parts {};
+  if (!::localtime_r(&t, &parts)) return FALSE;
+  const int64_t shifted = int64_t(Ticks(*utc)) + int64_t(parts.tm_gmtoff) * kTicksPerSecond;
+  if (shifted < 0) return FALSE;
+  *local = FromTicks(uint64_t(shifted));
+  return TRUE;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system) {
+  if (!time || !system) return FALSE;
+  const uint64_t ticks = Ticks(*time);
+  if (ticks >= 0x8000000000000000ULL) return FALSE;
+  const time_t t = static_cast<time_t>(int64_t(ticks / kTicksPerSecond) - kEpochSeconds);
+  struct tm parts {};
+  if (!::gmtime_r(&t, &parts) || parts.tm_year + 1900 > 30827) return FALSE;
+  system->wYear = WORD(parts.tm_year + 1900);
+  system->wMonth = WORD(parts.tm_mon + 1);
+  system->wDayOfWeek = WORD(parts.tm_wday);
+  system->wDay = WORD(parts.tm_mday);
+  system->wHour = WORD(parts.tm_hour);
+  system->wMinute = WORD(parts.tm_min);
+  system->wSecond = WORD(parts.tm_sec);
+  system->wMilliseconds = WORD(ticks / 10000 % 1000);
+  return TRUE;
+}
+
+BOOL CopyFileA(const char* from, const char* to, BOOL failIfExists) {
+  if (!from || !to) return FALSE;
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return FALSE;
+  struct stat st {};
+  if (failIfExists && ::stat(to, &st) == 0) return FALSE;
+  if (::stat(from, &st) != 0 || S_ISDIR(st.st_mode)) return FALSE;
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) return FALSE;
+  // A loop, not operator<< of the buffer, which fails on an empty file.
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) out.write(buffer, in.gcount());
+  out.close();
+  return out && in.eof() ? TRUE : FALSE;
 }
 }  // namespace win

@@ -3,6 +3,7 @@
 #include "plexa/ArchiveManager.h"
 #include "plexa/EngineLink.h"
 #include "skarnel/Files.h"
+#include "skarnel/Renderer.h"
 
 NSkarnel::IExceptionFactory* g_pSkarnelExceptions = nullptr;
 NSkarnel::IRenderer* g_pRenderer = nullptr;
@@ -80,3 +81,12 @@ void StopEngine() {
 
 int EngineUseCount() { return g_useCount; }
 bool IsEngineLoaded() { return g_loaded; }
+
+void ShowRenderFault(NSkarnel::IBaseException* fault) {
+  const float depth = 1.0f;
+  if (g_pRenderer)
+    g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr,
+                       0xFFFF0000u, &depth, 0);
+  fault->Handle();
+  fault->Release();
+}

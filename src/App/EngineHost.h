@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "skarnel/Exception.h"
 #include "skarnel/Node.h"
 #include "skarnel/Skarnel.h"
 
@@ -34,6 +35,10 @@ void StopEngine();
 void ClearEngineInterfaces();
 int EngineUseCount();
 bool IsEngineLoaded();
+
+// An engine fault while a frame is drawn: the frame becomes plain red, and the fault is handled
+// (logged) and released, so one bad frame never ends the program.
+void ShowRenderFault(NSkarnel::IBaseException* fault);
 
 // The engine's entry and exit; replaceable so that tests can play a failing engine.
 using EngineEntry = std::function<int(uint32_t, uint32_t, int, int, NSkarnel::IExceptionFactory**,

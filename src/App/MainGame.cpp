@@ -8,8 +8,10 @@
 #include "App/ExtLoader.h"
 #include "App/MainGameServices.h"
 #include "App/SkarnelManager.h"
+#include "App/StartMenu.h"
 #include "App/TextCache.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
+#include "Frontend2D/MainMenu/MainMenu.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
@@ -46,6 +48,12 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     "MainGame: SkarnelManager, Application");
 
 uint32_t Now() { return GetSynchronisation().ReadClock(); }
+
+// The main menu while it is open over the running game.
+CMainMenu* InGameMenu() {
+  CMainMenu* menu = GetStartMenu()->FrontEnd();
+  return menu && menu->IsOpen() && menu->IsInGame() ? menu : nullptr;
+}
 }  // namespace
 
 SMainGameServices& GetMainGameServices() {
@@ -163,6 +171,7 @@ void CMainGame::Logic() {
     SMainGameServices& services = GetMainGameServices();
     synchronisation.Step();
     synchronisation.UpdateScene();
+    if (CMainMenu* menu = InGameMenu()) menu->Logic();
     GetRTEventSystem().RunDue();
     if (services.sound) services.sound->UpdateMusic();
     const uint32_t now = Now();
@@ -190,12 +199,7 @@ void CMainGame::Render() {
   try {
     CW32SkarnelClient::Render();
   } catch (NSkarnel::IBaseException* e) {
-    const float depth = 1.0f;
-    if (g_pRenderer)
-      g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr,
-                         0xFFFF0000u, &depth, 0);
-    e->Handle();
-    e->Release();
+    ShowRenderFault(e);
   }
 }
 

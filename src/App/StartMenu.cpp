@@ -4,18 +4,25 @@
 #include <ostream>
 
 #include "App/Application.h"
+#include "App/EngineHost.h"
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
 #include "App/TextCache.h"
 #include "App/TextFormat.h"
+#include "App/UserFiles.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
-#include "Frontend2D/FrontEnd/LoadingSequence.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/MainMenu/FrontEndServices.h"
+#include "Frontend2D/MainMenu/MainMenu.h"
 #include "Simulation/Options.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "plexa/FontManager.h"
+#include "plexa/IniFile.h"
 #include "skarnel/Skarnel.h"
+#include "win/Folders.h"
+#include "win/Time.h"
 
 namespace {
 std::unique_ptr<CStartMenu>& Instance() {
@@ -42,6 +49,17 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     },
     "StartMenu: Plexa, SkarnelExtension, Mission, WebInterface, SkarnelManager, Application");
 }  // namespace
+
+namespace {
+// The picture a previous run left for the logo chooser.
+void DeleteLeftLogo() {
+  const std::string run = GetUserFiles().FilePath(USERFILE_RUN);
+  if (!run.empty()) win::DeleteFileA((run + "1.bmp").c_str());
+}
+}  // namespace
+
+CStartMenu::CStartMenu() = default;
+CStartMenu::~CStartMenu() = default;
 
 CStartMenu* GetStartMenu() {
   auto& instance = Instance();
@@ -82,31 +100,75 @@ void CStartMenu::Init() {
       if (CHotkeyTable* table = GetHotkeyTable()) table->SetKey(action, key);
     };
   }
+  // The music and effect set-ups, and the effects' volume of the music ini.
+  NPlexa::CIniFile music;
+  music.Load("music/music_sarn.ini");
+  if (IFrontEndSound* sound = GetFrontEndServices().sound)
+    sound->LoadSetups(music.GetPrivateProfileIntA("DefaultVol", "Sound", 80));
+  // Saved keys replace the default ones; a file that does not read changes nothing.
   COptions& options = GetOptions();
   if (options.Load()) options.Apply();
+  DeleteLeftLogo();
+}
+
+void CStartMenu::Exit() {
+  // Written on every orderly end, also when nothing changed.
+  COptions& options = GetOptions();
+  options.Gather();
+  options.Save();
+  m_frontEnd.reset();
+  if (IFrontEndSound* sound = GetFrontEndServices().sound) sound->ReleaseSetups();
+  UnloadLayoutTemplates();
+  DeleteLeftLogo();
+  CW32SkarnelClient::Exit();
 }
 
 void CStartMenu::Enter() {
   InitTextFormats();
   CW32SkarnelClient::Enter();
+  LoadResolutionLayout(GetResolutionIndex());
+  if (!m_frontEnd) m_frontEnd = std::make_unique<CMainMenu>();
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(IDC_NORMAL);
+  // Left open over a game that was left.
+  m_frontEnd->Close();
+  m_frontEnd->Open(false, true, true);
   m_entered = true;
 }
 
-void CStartMenu::Logic() {
-  CW32SkarnelClient::Logic();
-  GetLoadingSequence().Step();
-}
-
 void CStartMenu::Leave() {
+  UnloadLayoutTemplates();
+  if (m_frontEnd) m_frontEnd->Destroy();
   CW32SkarnelClient::Leave();
   m_entered = false;
 }
 
+void CStartMenu::Logic() {
+  if (m_frontEnd) m_frontEnd->Logic();
+  IFrontEndSound* sound = GetFrontEndServices().sound;
+  if (sound) sound->UpdateMusic();
+  const uint32_t now = win::timeGetTime();
+  if (!m_effectsClockStarted) {
+    m_effectsClockStarted = true;
+    m_previousLogicTime = now;
+  }
+  if (sound) sound->UpdateEffects(now - m_previousLogicTime);
+  m_previousLogicTime = now;
+  CW32SkarnelClient::Logic();
+}
+
+void CStartMenu::Render() {
+  try {
+    CW32SkarnelClient::Render();
+  } catch (NSkarnel::IBaseException* e) {
+    ShowRenderFault(e);
+  }
+}
+
 void CStartMenu::Setup(NSkarnel::PresentationParameters& params) {
   CW32SkarnelClient::Setup(params);
-  params.width = 1024;
-  params.height = 768;
+  const bool large = GetResolutionIndex() == 1;
+  params.width = large ? 1280 : 1024;
+  params.height = large ? 1024 : 768;
   params.deviceFlags |= 1;
   params.windowed = g_iWindowMode != 0 ? 1 : 0;
   params.windowMode = static_cast<uint32_t>(g_iWindowMode);

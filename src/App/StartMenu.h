@@ -1,26 +1,44 @@
 #pragma once
-// The start-menu state. Its initialisation prepares what the whole program needs: the game's
-// own drawable classes, the hotkey table with its default keys and the options file. Its
-// front end (main menu, options, loading and saving, new-game set-up) is built on top of it;
-// until its menus come, the program starts a new game from the start menu (the loading
-// sequence runs in its logic) and shows the empty window meanwhile.
+// The start-menu state: the state of the main menu before a game runs. Its initialisation
+// prepares what the whole program needs: the game's own drawable classes, the hotkey table with
+// its default keys, the sound set-ups and the options file, which its end writes back. Entering
+// it opens the main menu (made once, kept for the whole run); its logic steps the menu and the
+// sound.
+
+#include <cstdint>
+#include <memory>
 
 #include "plexa/SkarnelClient.h"
 
+class CMainMenu;
+
 class CStartMenu : public NPlexa::CW32SkarnelClient {
  public:
+  CStartMenu();
+  ~CStartMenu() override;
+
   void Init() override;
+  void Exit() override;
   void Enter() override;
   void Leave() override;
-  // Steps the front end: the loading sequence while one runs.
   void Logic() override;
+  void Render() override;
   void Setup(NSkarnel::PresentationParameters& params) override;
   void OnExitResources() override;
   void OnInitResources() override;
   bool IsEntered() const { return m_entered; }
+  // The one main menu, made at the first entry and kept for the whole run. Over the running
+  // game the game menu opens it on its in-game page and closes it once IsBackToGameDone();
+  // the main game steps it while it is open there, and the start menu closes it when it is
+  // entered again.
+  CMainMenu* FrontEnd() const { return m_frontEnd.get(); }
 
  private:
+  std::unique_ptr<CMainMenu> m_frontEnd;
   bool m_entered = false;
+  // The sound effects count their time from the previous logic step of this state.
+  bool m_effectsClockStarted = false;
+  uint32_t m_previousLogicTime = 0;
 };
 
 CStartMenu* GetStartMenu();

@@ -9,7 +9,6 @@
 #include "App/RuntimeCheck.h"
 #include "App/SkarnelManager.h"
 #include "App/UserFiles.h"
-#include "Frontend2D/FrontEnd/LoadingSequence.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
@@ -133,9 +132,6 @@ int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char* commandLine, in
     bool tableAdded = AddNpcGoodsTable(instance);
     NPlexa::AddScriptDir("scripts", !tableAdded);
     server->SelectClient(FirstGameState(commandLine ? commandLine : ""));
-    // Until the front end's menus come, the start menu builds a new game of the player's last
-    // set-up choices and hands it to the main game.
-    StartDefaultNewGame();
     app->Show();
     NKestrand::Log().Write(-1, "Game started...\n");
 

@@ -13,7 +13,7 @@ std::unique_ptr<RTEventSystem>& Instance() {
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) {},
                                                                     [] { Instance().reset(); },
-                                                                    "RTEventSystem: Application");
+                                                                    "RTEventSystem:Application");
 
 int32_t NowSeconds() { return static_cast<int32_t>(GetSynchronisation().GetPlayTimeSeconds()); }
 }  // namespace

@@ -378,6 +378,23 @@ void DrawGull(CCanvas& canvas, SPoint at, double span, const SColor& color) {
 
 // ---------------------------------------------------------------- title
 
+// A thin tapered gold rule with a diamond in its middle, under the title.
+void DrawRule(CCanvas& canvas, double centreX, double y, double halfWidth) {
+  const SColor gold = Rgb(236, 186, 90, 0.9);
+  canvas.Fill({TaperedStroke({centreX - 14, y}, {centreX - halfWidth, y}, 1.6, 0.2)}, gold);
+  canvas.Fill({TaperedStroke({centreX + 14, y}, {centreX + halfWidth, y}, 1.6, 0.2)}, gold);
+  canvas.Fill({{{centreX, y - 7}, {centreX + 8, y}, {centreX, y + 7}, {centreX - 8, y}}}, Rgb(46, 22, 8));
+  canvas.Fill({{{centreX, y - 5}, {centreX + 5.5, y}, {centreX, y + 5}, {centreX - 5.5, y}}}, gold);
+}
+
+void DrawVignette(CCanvas& canvas) {
+  canvas.Shade(0, 0, kWidth, kHeight, [](double x, double y) {
+    double dx = (x - kWidth * 0.5) / (kWidth * 0.5), dy = (y - kHeight * 0.5) / (kHeight * 0.5);
+    return Rgb(4, 2, 12, 0.45 * Smoothstep(0.6, 1.5, std::sqrt(dx * dx + dy * dy)));
+  });
+}
+}  // namespace
+
 void DrawTitle(CCanvas& canvas, const std::string& text, double centreX, int top, int scale) {
   const int margin = 4 * scale;
   CMask field = CBitmapFont::Field(text, scale, margin);
@@ -404,23 +421,6 @@ void DrawTitle(CCanvas& canvas, const std::string& text, double centreX, int top
       canvas.Blend(px, py, gold, cut(field.At(x, y), 0.5, soft));
     }
 }
-
-// A thin tapered gold rule with a diamond in its middle, under the title.
-void DrawRule(CCanvas& canvas, double centreX, double y, double halfWidth) {
-  const SColor gold = Rgb(236, 186, 90, 0.9);
-  canvas.Fill({TaperedStroke({centreX - 14, y}, {centreX - halfWidth, y}, 1.6, 0.2)}, gold);
-  canvas.Fill({TaperedStroke({centreX + 14, y}, {centreX + halfWidth, y}, 1.6, 0.2)}, gold);
-  canvas.Fill({{{centreX, y - 7}, {centreX + 8, y}, {centreX, y + 7}, {centreX - 8, y}}}, Rgb(46, 22, 8));
-  canvas.Fill({{{centreX, y - 5}, {centreX + 5.5, y}, {centreX, y + 5}, {centreX - 5.5, y}}}, gold);
-}
-
-void DrawVignette(CCanvas& canvas) {
-  canvas.Shade(0, 0, kWidth, kHeight, [](double x, double y) {
-    double dx = (x - kWidth * 0.5) / (kWidth * 0.5), dy = (y - kHeight * 0.5) / (kHeight * 0.5);
-    return Rgb(4, 2, 12, 0.45 * Smoothstep(0.6, 1.5, std::sqrt(dx * dx + dy * dy)));
-  });
-}
-}  // namespace
 
 CCanvas DrawBackdrop() {
   CCanvas canvas(kWidth, kHeight, Rgb(0, 0, 0));

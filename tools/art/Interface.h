@@ -3,10 +3,18 @@
 // the interface icon table, dialog and panel backgrounds, button faces and tab medallions.
 // Everything is written below a data folder ("images/interface/", "scripts/").
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "Canvas.h"
+
+// A file or section name with one number in it ("palme%02d.yor").
+inline std::string Name(const char* format, int n) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
 
 // Size of one icon frame.
 constexpr int kIconSize = 28;
@@ -17,6 +25,8 @@ void WritePanelArt(const std::filesystem::path& data);
 // The display controls' pictures: flags, the hourglass, the wind rose, the experience bar,
 // and the in-text symbols with their screen files.
 void WriteControlArt(const std::filesystem::path& data);
+// The main menu's beam, planks and title, and the default logos.
+void WriteMainMenuArt(const std::filesystem::path& data);
 // The map helpers' pictures: ship icon sheets and symbols, town-battle soldiers, storm clouds,
 // rain and lightning, the treasure map's pieces, the shipyard frame, the pop-up's texture page,
 // the progress bar and the frame page, with their animation scripts and the part map.
@@ -25,6 +35,8 @@ void WriteMapHelperArt(const std::filesystem::path& data);
 void WriteSeaChartArt(const std::filesystem::path& data);
 // The sea chart's markers: towns, their status icons, anchor and logo frame, route dots and buoy.
 void WriteSeaChartMarkerArt(const std::filesystem::path& data);
+// The questions' pictures: the loot dialog's large goods symbols and the 20 artifacts.
+void WriteQuestionArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
       WriteIconArt(root);
       WritePanelArt(root);
       WriteControlArt(root);
+      WriteMainMenuArt(root);
       WriteMapHelperArt(root);
       WriteSeaChartArt(root);
       WriteSeaChartMarkerArt(root);
+      WriteQuestionArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

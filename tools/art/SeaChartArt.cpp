@@ -17,12 +17,6 @@ const SColor kRock = Rgb(118, 104, 86), kRockDark = Rgb(78, 66, 52), kSand = Rgb
 const SColor kLeaf = Rgb(58, 128, 48), kLeafDark = Rgb(34, 86, 30), kTrunk = Rgb(120, 84, 44);
 const SColor kFoam = Rgb(250, 252, 255), kInkLine = Rgb(44, 30, 18);
 
-std::string Name(const char* format, int n) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, n);
-  return text;
-}
-
 // A flat islet of sand with a darker rim, lying in the lower part of a picture.
 void Islet(CCanvas& c, double cx, double cy, double rx, double ry) {
   c.Fill({Ellipse(cx, cy + 1.5, rx + 1.5, ry + 1.2)}, Rgb(200, 236, 236, 0.8));
@@ -145,6 +139,46 @@ CCanvas Surf(int n, int frames) {
   return c;
 }
 
+// The whale's back rises out of a ring of ripples, blows, and the fluke goes down again.
+CCanvas Whale(int frames) {
+  const SColor back = Rgb(50, 60, 80);
+  CCanvas c(32 * frames, 32);
+  for (int f = 0; f < frames; ++f) {
+    const double cx = f * 32 + 16;
+    const double rise = f < 3 ? (f + 1) / 3.0 : (f < 6 ? 1.0 : 0.0);
+    c.Fill({Ellipse(cx, 21, 13, 4.5)}, Rgb(250, 252, 255, 0.25 + 0.08 * (f % 3)));
+    c.Erase({Ellipse(cx, 21, 11, 3.2)});
+    if (rise > 0) {
+      c.Fill({Ellipse(cx - 1, 21 - 2 * rise, 10, 1.5 + 2.5 * rise)}, back);
+      c.Fill({Ellipse(cx - 4, 19 - 3 * rise, 1, 0.8)}, kFoam);
+    }
+    if (f >= 3 && f < 6) {
+      const double h = 5 + (f - 3) * 3;  // the spout climbs and spreads
+      c.Fill({TaperedStroke({cx - 4, 17}, {cx - 4, 17 - h}, 0.8, 1.6)}, Rgb(250, 252, 255, 0.9 - (f - 3) * 0.15));
+      c.Fill({Ellipse(cx - 4, 16 - h, 2 + (f - 3), 1.5 + (f - 3) * 0.5)}, Rgb(250, 252, 255, 0.8 - (f - 3) * 0.2));
+    }
+    if (f >= 6) {
+      const double up = f == 6 ? 8 : 4;  // the fluke, then its last tip
+      c.Fill({Rect(cx - 1, 21 - up + 3, cx + 1, 21)}, back);
+      c.Fill({{{cx, 21 - up + 3}, {cx + 9, 21 - up - 1}, {cx + 7, 21 - up + 4}, {cx + 1, 21 - up + 5}}}, back);
+      c.Fill({{{cx, 21 - up + 3}, {cx - 9, 21 - up - 1}, {cx - 7, 21 - up + 4}, {cx - 1, 21 - up + 5}}}, back);
+    }
+  }
+  return c;
+}
+
+// A wave rises, its crest curls over into foam and the foam thins out.
+CCanvas Wave(int frames) {
+  CCanvas c(30 * frames, 10);
+  for (int f = 0; f < frames; ++f) {
+    const double x = f * 30, height = f < 3 ? 1.0 + f * 1.2 : 3.4, fade = f < 3 ? 0.8 : 0.8 - (f - 2) * 0.18;
+    c.Fill({TaperedStroke({x + 2, 7}, {x + 15, 7 - height}, 0.6, 1.6), TaperedStroke({x + 15, 7 - height}, {x + 28, 7}, 1.6, 0.6)},
+           Rgb(240, 248, 255, fade));
+    if (f >= 3) c.Fill({Ellipse(x + 15 + (f - 3) * 2, 6, 2 + f - 3, 1.2)}, Rgb(250, 252, 255, fade));
+  }
+  return c;
+}
+
 CCanvas Lighthouse() {
   CCanvas c(20, 36);
   c.Fill({Ellipse(10, 31, 9.5, 4.5)}, kRock);
@@ -221,20 +255,16 @@ void WriteSeaChartArt(const fs::path& data) {
             c.Fill({Ellipse(14, 12, 5, 4.5)}, Rgb(240, 236, 226));
             c.Fill({Capsule({9, 19}, {19, 23}, 1.2), Capsule({19, 19}, {9, 23}, 1.2)}, Rgb(240, 236, 226));
           }));
-  SaveArt(data, obj + "wal.yor", Token(32, Rgb(70, 110, 150), [](CCanvas& c) {
-            c.Fill({Ellipse(16, 18, 10, 4)}, Rgb(50, 60, 80));
-            c.Fill({{{25, 17}, {30, 12}, {29, 20}}}, Rgb(50, 60, 80));
-            c.Fill({TaperedStroke({12, 14}, {10, 7}, 1.2, 0.3)}, kFoam);
-          }));
+  SaveArt(data, obj + "wal.yor", Whale(8));
+  SaveAnim(data, "scripts/Cv2_Seekarte_Wal.anim", obj + "wal.yor", "A whale surfaces, blows and dives, once.", 32, 32, 8,
+           220, "once");
   SaveArt(data, obj + "seeschlacht.yor", Token(32, Rgb(110, 90, 70), [](CCanvas& c) {
             c.Fill({Capsule({9, 9}, {23, 23}, 1.6), Capsule({23, 9}, {9, 23}, 1.6)}, Rgb(230, 220, 200));
             c.Fill({Ellipse(16, 16, 4, 4)}, Rgb(240, 140, 40));
           }));
-  SaveArt(data, obj + "welle.yor", [] {
-    CCanvas c(30, 10);
-    c.Fill({TaperedStroke({2, 7}, {15, 3}, 0.6, 1.6), TaperedStroke({15, 3}, {28, 7}, 1.6, 0.6)}, Rgb(240, 248, 255, 0.8));
-    return c;
-  }());
+  SaveArt(data, obj + "welle.yor", Wave(6));
+  SaveAnim(data, "scripts/Cv2_Seekarte_Welle.anim", obj + "welle.yor", "A wave crests and breaks, once.", 30, 10, 6, 170,
+           "once");
   const struct {
     const char* file;
     SColor body;

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 const SColor kInk = Rgb(44, 30, 18), kWall = Rgb(236, 222, 190), kRoof = Rgb(176, 64, 40);
 const SColor kSandShore = Rgb(230, 210, 156), kStone = Rgb(150, 140, 126);
 
-std::string Name(const char* format, int n) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, n);
-  return text;
-}
-
 void House(CCanvas& c, double x, double base, double w, double h, const SColor& wall, const SColor& roof) {
   c.Fill({Rect(x, base - h, x + w, base)}, wall);
   c.Fill({{{x - 1, base - h}, {x + w / 2, base - h - w * 0.55}, {x + w + 1, base - h}}}, roof);

@@ -38,6 +38,11 @@ int CScrollListControl::LayoutEntries() {
 }
 
 void CScrollListControl::SortEntries() {}
+
+void CScrollListControl::ReorderEntries(
+    const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before) {
+  std::sort(m_entries.begin(), m_entries.end(), before);
+}
 void CScrollListControl::FillEntry(CScrollListEntry*) {}
 void CScrollListControl::OnEntrySelected(CScrollListEntry*) {}
 void CScrollListControl::OnEntryDeselected(CScrollListEntry*) {}

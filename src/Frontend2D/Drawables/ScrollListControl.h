@@ -5,6 +5,7 @@
 // lists say what a row shows (FillEntry), their order (SortEntries) and what hovering,
 // selecting and activating do.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ class CScrollListControl : public CBaseControl {
 
  protected:
   void Hover(CScrollListEntry* entry);
+  // Puts the rows in the order of the comparison (not a stable one); derived lists call it
+  // from SortEntries.
+  void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before);
   int IndexOf(const CScrollListEntry* entry) const;
 
  private:

@@ -13,6 +13,7 @@
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleSignals.h"
 #include "Simulation/GameInfo.h"
@@ -87,9 +88,11 @@ void CGameScreen::Init(void* application) {
   m_bDragScrolling = false;
   m_bInitialised = m_bEnabled = true;
   m_bKeyBlock = false;
+  BindHotkeys();
 }
 
 void CGameScreen::Shutdown() {
+  UnbindHotkeys();
   DisconnectWorldSignals();
   Reset();
   if (IGameScreenTown* town = GetGameScreenPeers().town) town->DestroyPage();
@@ -152,6 +155,9 @@ void CGameScreen::ConnectWorldSignals() {
         if (CSeaChartScreen* c = chart()) c->MoveStorm(storm);
       }),
       GetTownFoundedSignal().connect([this](CStadtHandle town) { OnTownAnnounced(town); }),
+      GetBattleShownSignal().connect([this](CBattleHandle battle) { OnBattleShown(battle); }),
+      // A battle out of the player's sight loses its marker as an ended one does.
+      GetBattleHiddenSignal().connect([this](CBattleHandle battle) { OnBattleEnded(battle); }),
       GetBattleEndedSignal().connect([this](CBattleHandle battle) { OnBattleEnded(battle); }),
       GetSeaMarkerChangedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerChanged(marker); }),
       GetSeaMarkerRemovedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerRemoved(marker); }),
@@ -595,31 +601,6 @@ void CGameScreen::CenterOnSelectedConvoy() {
   if (m_selection) CenterOnConvoy(m_selection->GetFirstConvoy());
 }
 
-void CGameScreen::PushInputLock(const std::string& name) {
-  m_locks.push_back(name);
-  if (m_locks.size() == 1 && m_seaChart) {
-    m_seaChart->SetKeyboardEnabled(false);
-    m_seaChart->SetInputEnabled(false);
-  }
-}
-
-void CGameScreen::PopInputLock(const std::string& name) {
-  auto found = std::find(m_locks.begin(), m_locks.end(), name);
-  if (found == m_locks.end()) return;
-  m_locks.erase(found);
-  if (m_locks.empty() && m_seaChart) {
-    m_seaChart->SetKeyboardEnabled(true);
-    m_seaChart->SetInputEnabled(true);
-  }
-}
-
-void CGameScreen::EndDragScroll() {
-  if (!m_bDragScrolling) return;
-  m_bDragScrolling = false;
-  m_drag.clear();
-  if (m_seaChart) m_seaChart->SetFollowKonvoi(true);
-}
-
 // ---- Orders from the chart ----
 
 bool CGameScreen::IsPlayers(const CKonvoi* convoy) {
@@ -873,6 +854,15 @@ void CGameScreen::OnConvoyVisible(CConvoyHandle convoy) {
   if (chart && chart->IsVisible() && k)
     m_seaChart->AddShipMarker(convoy, m_selection && m_selection->IsConvoySelected(convoy) && IsPlayers(k));
   if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->AddMapPanelConvoy(convoy);
+}
+
+void CGameScreen::OnBattleShown(CBattleHandle battle) {
+  const auto* fight = dynamic_cast<const CAutoBattle*>(battle.Get());
+  if (!m_seaChart || !fight || !fight->IsAnnounced()) return;
+  const int32_t id = int32_t(battle.GetValue());
+  if (m_seaChart->FindSeaObject(id)) return;
+  const CMapPos pos = fight->GetMarker().GetPos();
+  m_seaChart->AddSeaObject(CSeaChartScreen::SEAOBJ_SEABATTLE, id, pos.x, pos.y, 13, 10);
 }
 
 void CGameScreen::OnBattleEnded(CBattleHandle battle) {

@@ -94,3 +94,24 @@ TEST_F(Drawing, TextStaysInsideItsBox) {
   EXPECT_GT(text->GetTextHeight(), 40);
   screen->Destroy();
 }
+
+// A plank on its rope: the caption is centred on the part given, not on the whole button.
+TEST_F(Drawing, ACaptionSitsInItsArea) {
+  CDrawable* screen = Load(
+      "CScreen TEST 0 0 320 240\n"
+      "\tCButton Plank 10 10 200 100 caption=\"Set sail\" textcolor=0xFFFFFFFF textarea=0,60,200,40\n");
+  ASSERT_NE(screen, nullptr);
+  engine.Frame(client);
+  auto shot = engine.Snapshot();
+  ASSERT_TRUE(shot);
+  int top = 240, bottom = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      if ((shot->At(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_GE(top, 70);
+  EXPECT_LT(bottom, 110);
+  screen->Destroy();
+}

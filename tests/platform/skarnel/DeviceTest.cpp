@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "skarnel/Skarnel.h"
 #include "support/TempTree.h"
@@ -91,6 +92,15 @@ class GLDevice : public ::testing::Test {
     return renderer->CreateDevice(1, window, &params, 128, 0, 0);
   }
   void ClearAll(uint32_t argb) { renderer->Clear(kClearTarget | kClearZBuffer, 0, nullptr, argb, &kFar, 0); }
+  // A presented frame of 64 x 48: its top half red, its bottom half blue.
+  void DrawTwoHalves() {
+    renderer->BeginScene();
+    ClearAll(0xFF2060C0);
+    win::RECT top{0, 0, 64, 24};
+    renderer->Clear(kClearTarget, 1, &top, 0xFFE04010, &kFar, 0);
+    renderer->EndScene();
+    renderer->Present(nullptr, nullptr, window);
+  }
   Picture Saved() {
     Picture p;
     EXPECT_TRUE(renderer->GetPictureWriter()->Save(kPictureJpeg, 100, path.c_str()));
@@ -115,18 +125,32 @@ class GLDevice : public ::testing::Test {
 
 TEST_F(GLDevice, ClearedFrameSurvivesPresentAndSavesUpright) {
   ASSERT_TRUE(Create(64, 48));
-  renderer->BeginScene();
-  ClearAll(0xFF2060C0);
-  win::RECT top{0, 0, 64, 24};
-  renderer->Clear(kClearTarget, 1, &top, 0xFFE04010, &kFar, 0);
-  renderer->EndScene();
-  renderer->Present(nullptr, nullptr, window);
+  DrawTwoHalves();
 
   Picture p = Saved();
   ASSERT_EQ(p.width, 64);
   ASSERT_EQ(p.height, 48);
   EXPECT_TRUE(Near(p.At(32, 6), 0xE04010)) << "the first rows of the picture are the top of the frame";
   EXPECT_TRUE(Near(p.At(32, 40), 0x2060C0));
+}
+
+// The menu's still background: a picture of the last frame, opaque, top row first, copied
+// into rows a pitch apart.
+TEST_F(GLDevice, AGrabbedPictureIsTheLastFrame) {
+  ASSERT_TRUE(Create(64, 48));
+  DrawTwoHalves();
+  EXPECT_EQ(renderer->GetPictureWriter()->Grab(1, ""), nullptr);
+  IGrabbedPicture* picture = renderer->GetPictureWriter()->Grab(0, "");
+  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(picture->Width(), 64);
+  ASSERT_EQ(picture->Height(), 48);
+  std::vector<uint32_t> pixels(66 * 48, 0);
+  EXPECT_FALSE(picture->CopyPixels(pixels.data(), 4 * 63));
+  ASSERT_TRUE(picture->CopyPixels(pixels.data(), 4 * 66));
+  EXPECT_EQ(pixels[6 * 66 + 32], 0xFFE04010u);
+  EXPECT_EQ(pixels[40 * 66 + 32], 0xFF2060C0u);
+  EXPECT_EQ(pixels[40 * 66 + 65], 0u);  // the rest of a row is left alone
+  picture->Release();
 }
 
 TEST_F(GLDevice, ClearStaysInsideTheViewport) {

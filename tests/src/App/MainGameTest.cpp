@@ -168,6 +168,11 @@ TEST_F(MainGameTest, ACrashSaveThatIsNotWrittenIsReportedAsFailed) {
 // The program's states brought up as the entry point does, on the offscreen driver, with one
 // clock for the engine and the game that the engine's waits move on.
 TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
+  // Its own documents folder: the keys it names come from the defaults, never from an options
+  // file another program test running beside it has just written.
+  TempTree documents("main_game_program");
+  ::setenv("XDG_DOCUMENTS_DIR", documents.Root().c_str(), 1);
+  DestroyUserFiles();
   uint32_t now = 1000;
   NSkarnel::SetClockSource([&] { return now; }, [&](uint32_t ms) { now += ms; });
   CSynchronisation& sync = GetSynchronisation();
@@ -230,4 +235,6 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
   NKestrand::ExecuteFinalization(progress);
   sync.SetClockSource(nullptr);
   NSkarnel::SetClockSource({});
+  DestroyUserFiles();
+  ::unsetenv("XDG_DOCUMENTS_DIR");
 }

@@ -306,6 +306,54 @@ TEST(Components, StartInTheOrderTheirRegistrationsFix) {
   EXPECT_LT(pos("Application"), pos("UserFiles"));
 }
 
+// The registrations of the program's long-lived components, texts exactly as the components
+// give them, in the order the program makes them. The components of later subsystems join
+// when they land, with these texts.
+TEST(Components, RegisterUnderTheirOwnTexts) {
+  struct Row {
+    const char* text;
+    bool built;
+  } rows[] = {
+      {"Intro: Plexa, SkarnelManager, Application", true},
+      {"MainGame: SkarnelManager, Application", true},
+      {"Application", true},
+      {"CV2ExtLoader: SkarnelManager", true},
+      {"StartMenu: Plexa, SkarnelExtension, Mission, WebInterface, SkarnelManager, Application", true},
+      {"UserFiles:Application", true},
+      {"SkarnelManager: Application", true},
+      {"MissionHandler:Application", true},
+      {"NPCHandler:Application", false},
+      {"ScenarioManager: StartMenu", false},
+      {"BuergerVerwaltung:Application", false},
+      {"QuestionStore:Application", false},
+      {"GameInfo:Application", true},
+      {"Globals:Application", true},
+      {"MessageSystem:Application", false},
+      {"RTEventSystem:Application", true},
+      {"LetterHandler:Application", false},
+      {"SkarnelExtension: SkarnelManager", true},
+  };
+  const auto& all = NKestrand::InitRegistry().Registrations();
+  for (const Row& row : rows) {
+    std::string name;
+    std::vector<std::string> deps;
+    NKestrand::ParseRegistrationText(row.text, name, deps);
+    int found = 0;
+    for (const auto& r : all) {
+      if (r.name != name) continue;
+      ++found;
+      EXPECT_EQ(r.text, row.text);
+    }
+    EXPECT_LE(found, 1) << row.text;
+    if (row.built) {
+      EXPECT_EQ(found, 1) << row.text;
+    }
+  }
+  // The names that only appear as dependencies are nobody's registration.
+  for (const auto& r : all)
+    for (const char* dependencyOnly : {"Plexa", "Mission", "WebInterface"}) EXPECT_NE(r.name, dependencyOnly);
+}
+
 TEST(Components, TheWorldGetsItsTownTableWhenTheComponentsStart) {
   bool found = false;
   for (const auto& r : NKestrand::InitRegistry().Registrations()) {

@@ -11,11 +11,14 @@
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TownMarkerImages.h"
 #include "SeaChartWorld.h"
+#include "Simulation/Battles/AutoBattle.h"
+#include "Simulation/Battles/BattleSignals.h"
 #include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Map/Unwetter.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownSignals.h"
 #include "plexa/Event.h"
+#include "plexa/WindowManager.h"
 
 using SeaChartMarkersTest = SeaChartWorldTest<InterfaceTest>;
 
@@ -290,15 +293,51 @@ TEST_F(SeaChartMarkersTest, WorldSignals) {
   }
   EXPECT_EQ(screen->GetWaveCount(), 30);
   EXPECT_EQ(screen->GetNextWaveTime(), 0u);
+  // A wave breaks once and comes up again elsewhere.
+  auto* wave = dynamic_cast<NPlexa::CStatic*>(page.FindSeaObject(1));
+  ASSERT_NE(wave, nullptr);
+  {
+    NPlexa::CWindowManager::CBusy frame;
+    wave->Animation()->Update(now + 5000);
+  }
+  EXPECT_TRUE(wave->Animation()->IsRunning());
+  EXPECT_EQ(wave->Animation()->Frame(), 0);
   // Whales come one at a time, each as id 1000.
   for (int whale = 0; whale < 2; ++whale) {
     now += 30000;
     screen->UpdateSeaDecorations();
-    ASSERT_NE(page.FindSeaObject(1000), nullptr) << whale;
+    auto* image = dynamic_cast<NPlexa::CStatic*>(page.FindSeaObject(1000));
+    ASSERT_NE(image, nullptr) << whale;
     EXPECT_EQ(page.FindSeaObject(1001), nullptr);
-    screen->OnSeaObjectEvent(int32_t(CSeaChartScreen::SEAOBJ_WHALE), 1000);
+    // It surfaces, blows and dives once, then leaves; a chart left hidden for a minute (no
+    // frame drawn) finds it gone as well.
+    ASSERT_TRUE(image->Animation()->IsLoaded());
+    {
+      NPlexa::CWindowManager::CBusy frame;  // animations run while a frame is drawn
+      if (whale == 1) {
+        image->Animation()->Update(now + 500);
+        EXPECT_NE(page.FindSeaObject(1000), nullptr);
+      }
+      image->Animation()->Update(now + (whale == 0 ? 60000 : 5000));
+    }
     EXPECT_EQ(page.FindSeaObject(1000), nullptr);
   }
+  // A battle in the player's sight is marked where it is fought, once, until it leaves sight
+  // or ends; the visibility pass announces it.
+  const CBattleHandle fight = NewAutoBattle(foreign, foreign2, CBattleHandle());
+  ASSERT_NE(fight.Get(), nullptr);
+  const int32_t battleId = int32_t(fight.GetValue());
+  const size_t objects = page.SeaObjectLayer.Count();
+  static_cast<CAutoBattle*>(fight.Get())->GetMarker().MarkVisible();
+  ASSERT_NE(page.FindSeaObject(battleId), nullptr);
+  GetBattleShownSignal().emit(fight);
+  EXPECT_EQ(page.SeaObjectLayer.Count(), objects + 1);
+  GetBattleHiddenSignal().emit(fight);
+  EXPECT_EQ(page.FindSeaObject(battleId), nullptr);
+  GetBattleShownSignal().emit(fight);
+  ASSERT_NE(page.FindSeaObject(battleId), nullptr);
+  GetBattleEndedSignal().emit(fight);
+  EXPECT_EQ(page.FindSeaObject(battleId), nullptr);
   // A pirate position's marker gets no click slot.
   SeaMarkers_Connect();
   CSeaMarker* pirate = CSeaMarker::CreateAt(CSeaMarker::kPiratePosition, sea.x, sea.y, 0);
