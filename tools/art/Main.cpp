@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       WriteMapHelperArt(root);
       WriteSeaChartArt(root);
       WriteSeaChartMarkerArt(root);
+      WriteQuestionArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

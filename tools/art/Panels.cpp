@@ -97,6 +97,28 @@ CCanvas TabMedallions(int size) {
   }
   return sheet;
 }
+// The interface bar: dark planks with a brass rail along the top and rivets at the ends, cut in
+// nine parts so it stretches to any width.
+CCanvas InterfaceBarBackground() {
+  CCanvas c(96, 96);
+  c.Fill({Rect(0, 0, 96, 96)}, WoodPaint(kWoodDark, -0.05));
+  for (double y : {30.0, 58.0, 86.0}) c.Fill({Rect(0, y, 96, y + 1.2)}, Rgb(20, 10, 4, 0.6));
+  c.Fill({Rect(0, 0, 96, 7)}, BrassPaint(96));
+  c.Fill({Rect(0, 7, 96, 9)}, Rgb(30, 16, 6, 0.8));
+  c.Fill({Rect(0, 1, 96, 2)}, Rgb(255, 240, 200, 0.45));
+  for (double x : {12.0, 84.0})
+    for (double y : {20.0, 76.0}) Rivet(c, x, y, 2.6);
+  return c;
+}
+
+// A recessed well of the bar that a panel sits in: darker, with a shadow inside its top edge.
+CCanvas BarWell() {
+  CCanvas c(48, 48);
+  c.Fill({Rounded(0, 0, 48, 48, 5)}, Rgb(30, 18, 10));
+  c.Fill({Rounded(2, 2, 46, 46, 4)}, [](double, double y) { return Mix(Rgb(12, 7, 4), Rgb(46, 30, 18), Smoothstep(2, 18, y)); });
+  Band(c, Rounded(0, 0, 48, 48, 5), Rounded(1.5, 1.5, 46.5, 46.5, 4), BrassPaint(48));
+  return c;
+}
 }  // namespace
 
 void WritePanelArt(const std::filesystem::path& data) {
@@ -110,4 +132,6 @@ void WritePanelArt(const std::filesystem::path& data) {
   save("button.yor", ButtonFaces(120, 30, 6));
   save("button_short.yor", ButtonFaces(48, 34, 6));
   save("tab_button.yor", TabMedallions(44));
+  save("interface_bar.yor", InterfaceBarBackground());
+  save("bar_well.yor", BarWell());
 }

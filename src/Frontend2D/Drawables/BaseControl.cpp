@@ -117,7 +117,11 @@ CDrawable* CBaseControl::SetModal(bool on) {
 }
 
 void CBaseControl::RequestClose() {
-  if (m_screen) m_closeRequest.emit();
+  if (!m_screen) return;
+  // The owner usually deletes this control from inside the request: the copy keeps the slots
+  // until the emission is over and then lets them go in order.
+  sigc::signal<void()> request = m_closeRequest;
+  request.emit();
 }
 
 CDrawable* CBaseControl::FindNamedChild(const std::string& name) {

@@ -287,15 +287,13 @@ void CGenericDialog::UpdateSize() {
   h += Shown(m_textBox) ? m_textBox->Height() + 10 : 0;
   h += Shown(m_buttonBar) ? m_buttonBar->Height() : 0;
   h += m_margin + (Shown(m_footLine) ? m_footLine->Height() : 0);
-  if (m_autoHeight) {
-    ApplyHeight(h);
-  } else {
-    const int H = screen->Height();
-    if (h - 15 > H && Shown(m_textBox))
-      ScrollTextOn(m_textBox->Height() + H + 10 - h);
-    else
-      ScrollTextOff();
-  }
+  // With auto height the dialog grows with its content up to its largest height; only a text
+  // that does not fit even then scrolls (one that scrolled in a fixed height no longer does).
+  const int H = m_autoHeight ? ApplyHeight(h) : screen->Height();
+  if (h - 15 > H && Shown(m_textBox))
+    ScrollTextOn(m_textBox->Height() + H + 10 - h);
+  else
+    ScrollTextOff();
   UpdateLayout();
 }
 

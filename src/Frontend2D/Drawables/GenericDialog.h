@@ -66,7 +66,8 @@ class CGenericDialog : public CScrollListControl {
   void SetBgImage(const char* animationFile);
   void SetLayoutMode(int mode);
   void SetMargin(int margin);
-  // On: the height follows the content; off: the height stays and a long text scrolls.
+  // On: the height follows the content up to the variant's largest, beyond which the text
+  // scrolls; off: the height stays and a long text scrolls.
   void SetAutoHeight(bool on);
   void SetHeight(int height);
   // The new button's index, 255 for an unknown style (0 short icon button, 1 mid, 2 long).

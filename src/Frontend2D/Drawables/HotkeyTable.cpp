@@ -90,9 +90,15 @@ void CHotkeyTable::ClearSlots() {
   }
 }
 
-void CHotkeyTable::AddGuard(const sigc::slot<bool(int32_t)>& guard) {
-  m_guards.push_back(std::make_unique<HotkeyGuard>());
-  m_guards.back()->connect(guard);
+void CHotkeyTable::AddGuard(const sigc::slot<bool(int32_t)>& guard, const void* owner) {
+  RemoveGuard(owner);
+  m_guards.push_back({std::make_unique<HotkeyGuard>(), owner});
+  m_guards.back().signal->connect(guard);
+}
+
+void CHotkeyTable::RemoveGuard(const void* owner) {
+  if (!owner) return;
+  std::erase_if(m_guards, [owner](const SGuard& g) { return g.owner == owner; });
 }
 
 void CHotkeyTable::SetKey(int32_t action, int32_t key) {
@@ -122,14 +128,14 @@ void CHotkeyTable::Enable(bool enabled) {
 
 bool CHotkeyTable::AskGuards(int32_t action) {
   for (auto& guard : m_guards)
-    if (!guard->emit(action)) return false;
+    if (!guard.signal->emit(action)) return false;
   return true;
 }
 
 void CHotkeyTable::ReleaseAll() {
   for (CHotkeyEntry& e : m_entries) {
     if (!e.down) continue;
-    for (auto& guard : m_guards) guard->emit(e.action);
+    for (auto& guard : m_guards) guard.signal->emit(e.action);
     if (e.active && e.released) e.released->emit();
   }
 }

@@ -45,7 +45,10 @@ class CHotkeyTable : public NPlexa::CObject, public virtual SigC::Object {
   void SetSlots(int32_t action, const sigc::slot<int()>* pressed, const sigc::slot<int()>* released);
   // Disconnects every handler; the signals stay.
   void ClearSlots();
-  void AddGuard(const sigc::slot<bool(int32_t)>& guard);
+  // A guard of an owner replaces the owner's earlier one; RemoveGuard takes it away again (a
+  // guard left without its slot would refuse every action).
+  void AddGuard(const sigc::slot<bool(int32_t)>& guard, const void* owner = nullptr);
+  void RemoveGuard(const void* owner);
   void SetKey(int32_t action, int32_t key);
   // The key of an action, 0 when there is no such action.
   int32_t GetKey(int32_t action) const;
@@ -72,7 +75,11 @@ class CHotkeyTable : public NPlexa::CObject, public virtual SigC::Object {
 
   std::vector<CHotkeyEntry> m_entries;
   bool m_enabled = true;
-  std::vector<std::unique_ptr<HotkeyGuard>> m_guards;
+  struct SGuard {
+    std::unique_ptr<HotkeyGuard> signal;
+    const void* owner;
+  };
+  std::vector<SGuard> m_guards;
   NPlexa::CObject* m_installedOn = nullptr;
 };
 

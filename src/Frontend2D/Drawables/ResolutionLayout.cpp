@@ -94,6 +94,8 @@ CRect GetLayoutRect(const std::string& name) {
   return d ? d->Rect() : CRect{0, 0, 1, 1};
 }
 
+bool HasLayoutTemplate(const std::string& name) { return Template(name) != nullptr; }
+
 CRect OffsetRect(const CRect& rect, const CPoint& point) {
   const int32_t left = std::min(rect.left, rect.right) + point.x, top = std::min(rect.top, rect.bottom) + point.y;
   return CRect{top, left, top + rect.AbsHeight(), left + rect.AbsWidth()};

@@ -28,6 +28,8 @@ int GetResolutionIndex();
 NPlexa::CPoint GetLayoutPos(const std::string& name);
 // The template's rectangle (from 0,0), the 1 x 1 rectangle at (0, 0) when there is none.
 NPlexa::CRect GetLayoutRect(const std::string& name);
+// Whether the current layout has the template.
+bool HasLayoutTemplate(const std::string& name);
 // The main view's rectangle on the display: the template "DisplaySize" at its position (the
 // 1 x 1 rectangle at (0, 0) when there is none).
 NPlexa::CRect GetDisplayRect();

@@ -30,6 +30,8 @@ class CXpBar : public NPlexa::CStatic, public virtual SigC::Object {
   // Blinks the number of half-blinks (a fall and a rise are two); 0 does not blink.
   void StartBlink(uint32_t halfBlinks);
   void StopBlink();
+  // Milliseconds of one half-blink; 0 keeps the default.
+  void SetBlinkPeriod(uint32_t milliseconds) { m_halfBlinkDuration = milliseconds ? milliseconds : kHalfBlinkDuration; }
   bool IsBlinking() const { return m_blinking; }
   // Falling towards the floor of the current dip (LowestAlpha).
   bool IsFalling() const { return m_falling; }

@@ -88,9 +88,11 @@ void CGameScreen::Init(void* application) {
   m_bDragScrolling = false;
   m_bInitialised = m_bEnabled = true;
   m_bKeyBlock = false;
+  BindHotkeys();
 }
 
 void CGameScreen::Shutdown() {
+  UnbindHotkeys();
   DisconnectWorldSignals();
   Reset();
   if (IGameScreenTown* town = GetGameScreenPeers().town) town->DestroyPage();
@@ -597,31 +599,6 @@ void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {
 
 void CGameScreen::CenterOnSelectedConvoy() {
   if (m_selection) CenterOnConvoy(m_selection->GetFirstConvoy());
-}
-
-void CGameScreen::PushInputLock(const std::string& name) {
-  m_locks.push_back(name);
-  if (m_locks.size() == 1 && m_seaChart) {
-    m_seaChart->SetKeyboardEnabled(false);
-    m_seaChart->SetInputEnabled(false);
-  }
-}
-
-void CGameScreen::PopInputLock(const std::string& name) {
-  auto found = std::find(m_locks.begin(), m_locks.end(), name);
-  if (found == m_locks.end()) return;
-  m_locks.erase(found);
-  if (m_locks.empty() && m_seaChart) {
-    m_seaChart->SetKeyboardEnabled(true);
-    m_seaChart->SetInputEnabled(true);
-  }
-}
-
-void CGameScreen::EndDragScroll() {
-  if (!m_bDragScrolling) return;
-  m_bDragScrolling = false;
-  m_drag.clear();
-  if (m_seaChart) m_seaChart->SetFollowKonvoi(true);
 }
 
 // ---- Orders from the chart ----

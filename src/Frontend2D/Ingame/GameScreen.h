@@ -6,6 +6,7 @@
 
 #include <sigc++/sigc++.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,9 +74,33 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void SetKeyBlock() { m_bKeyBlock = true; }
   void ClearKeyBlock() { m_bKeyBlock = false; }
   bool IsKeyBlocked() const { return m_bKeyBlock; }
-  // The screen-edge zone of the mouse (0 none, 1 to 4 edges, 5 to 8 corners).
-  int32_t GetEdgeScrollZone(const NPlexa::CPoint&) const { return m_edgeZone; }
+  // The screen-edge zone of the mouse (0 none, 1 to 4 edges, 5 to 8 corners). A zone is
+  // answered from the second call in it on, so merely entering it never scrolls.
+  int32_t GetEdgeScrollZone(const NPlexa::CPoint& point) const;
+  void ResetEdgeScroll() const;
+  void BeginDragScroll(const NPlexa::CPoint& point);
+  void DragScrollMove(const NPlexa::CPoint& point);
   void EndDragScroll();
+  bool IsDragScrolling() const { return m_bDragScrolling; }
+
+  // Raw input, ahead of the pages: drag scrolling, the town view's wheel, the convoy groups.
+  bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
+  bool OnDigitKey(int32_t key);
+  // The hotkey actions the game screen handles, and the view modes they run in.
+  void OnCycleKey();
+  void OnSpeedUp();
+  void OnSlowDown();
+  void OnFastForwardKey(bool down);
+  bool IsHotkeyEnabled(int32_t action) const;
+  void OnTownPicked(CStadtHandle town);
+  CConvoyHandle NextConvoyInTown(CStadtHandle town, CConvoyHandle current, bool includeAll, bool backwards) const;
+  CConvoyHandle NextConvoyAtSea(CConvoyHandle current, bool busy, bool backwards) const;
+  // Where the cursor's place is read (the win layer unless a test says); held keys come from the
+  // chart's key source (CSeaChartScreen::SetKeySource).
+  static void SetCursorSource(std::function<bool()> cursorInWindow);
+  // The message book's links: a town or convoy handle, a convoy.
+  void OnHandleClicked(uint32_t handle);
+  void OnConvoyPicked(CConvoyHandle convoy);
 
   // Orders from the chart and the minimap: clicks become selections or actions on the queue.
   // Flags: 1 left, 2 right, 8 add to the selection.
@@ -128,6 +153,9 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void Enter(int32_t newMode);
   void AddMenuButton();
   void ClearTownUnlessKept(int32_t newMode);
+  void BindHotkeys();
+  void UnbindHotkeys();
+  void SwitchPageInput(bool on);
   void ConnectWorldSignals();
   void DisconnectWorldSignals();
   // The selected convoys that are the player's and may sail: not in battle.
@@ -149,9 +177,11 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   uint32_t m_nextWaveTime = 0, m_nextWhaleTime = 0;
   std::vector<std::string> m_locks;
   std::vector<sigc::connection> m_worldSignals;
-  int32_t m_edgeZone = 0;
-  bool m_bMouseMoved = false;
-  NPlexa::CPoint m_lastMouse, m_dragStart;
+  mutable int32_t m_edgeZone = 0;
+  mutable bool m_bMouseMoved = false;
+  mutable NPlexa::CPoint m_lastMouse;
+  NPlexa::CPoint m_dragStart;
+  bool m_bFilterInstalled = false;
   bool m_bDragScrolling = false, m_bEnabled = false;
   sigc::signal<void(NPlexa::CPoint)> m_drag;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Simulation/Templates/Handles.h"
+#include "plexa/Geometry.h"
 
 class CSelectionManager;
 
@@ -55,6 +56,11 @@ class IGameScreenMenu {
   // The top menu bar's buttons of the chart: the in-game main menu and the political map.
   virtual void Lock() = 0;
   virtual void OpenPoliticalMap() = 0;
+  // What the game screen's raw input asks: the windows open over the game, whether the bar's
+  // tab window exists, and the control interface's battle choice.
+  virtual int32_t GetOpenWindowCount() { return 0; }
+  virtual bool HasBarTabWindow() { return false; }
+  virtual void SelectBattleChoice(int32_t) {}
   // The windows the sea chart's clicks open and the map panel's convoys. The game menu answers
   // them; an owner that does not yet open one leaves it closed.
   virtual void OpenTrade(CStadtHandle) {}
@@ -83,6 +89,12 @@ class IGameScreenTown {
   virtual void Activate(CStadtHandle town) = 0;
   virtual void ClearTransparency() = 0;
   virtual void Repopulate() = 0;
+  // The game screen's raw input for the town view: input on or off (the locks), the mouse
+  // point, the wheel, drag scrolling.
+  virtual void SetInputEnabled(bool) {}
+  virtual void SetMousePoint(const NPlexa::CPoint&) {}
+  virtual void OnMouseWheel(int) {}
+  virtual void ScrollBy(const NPlexa::CPoint&) {}
 };
 
 // The pages of the played sea battle and of the duel.
@@ -98,6 +110,10 @@ class IGameScreenBattle {
   virtual CSchiffHandle GetPlayerShip(CBattleHandle battle) = 0;
   // A land battle running at the town, and its handle.
   virtual bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) = 0;
+  // The sea-battle page's input (the locks), drag scrolling and the player's aiming key.
+  virtual void SetInputEnabled(bool) {}
+  virtual void ScrollBy(const NPlexa::CPoint&) {}
+  virtual void UpdatePlayerAiming() {}
 };
 
 struct SGameScreenPeers {

@@ -2,17 +2,29 @@
 
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
+#include "Frontend2D/Ingame/InGameMainMenu.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Questions/GameMenuQuestions.h"
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
 #include "kestrand/Core.h"
+#include "missions/events/EventGameMenu.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
                                                                     "InGameInterface: SkarnelManager");
+
+void RaiseOnWorld(int32_t menu, int32_t value, bool open, int32_t handle1, int32_t handle2) {
+  CEventGameMenu event(menu, value, open ? 1 : 0, handle1, handle2);
+  GetWelt().GetEventSource().TriggerEvent(event);
+}
 }  // namespace
 
 CInGameInterface& GetInGameInterface() {
@@ -26,13 +38,20 @@ CInGameInterface::~CInGameInterface() = default;
 
 void CInGameInterface::Connect() {
   GetMainGameServices().screens = this;
+  GetFrontEndServices().game = this;
+  GetGameMenuParts().mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
   CGameInfo::SetView(this);
+  SetGameMenuEventHook(&RaiseOnWorld);
 }
 
 void CInGameInterface::Disconnect() {
   Close();
   if (GetMainGameServices().screens == this) GetMainGameServices().screens = nullptr;
+  if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
+  GetGameMenuParts().mainMenu = nullptr;
   CGameInfo::SetView(nullptr);
+  SetGameMenuEventHook(nullptr);
+  m_menu.reset();
 }
 
 void CInGameInterface::Exit() {
@@ -44,9 +63,13 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
   Close();
   // The layout templates of the display size; 800 x 600 has none of its own.
   if (displaySize == 0 || displaySize == 1) LoadResolutionLayout(displaySize);
+  if (!m_menu) m_menu = std::make_unique<CGameMenu>();
   m_screen = std::make_unique<CGameScreen>();
   SetGameScreen(m_screen.get());
+  GetGameScreenPeers().menu = m_menu.get();
+  m_menu->Init(m_screen.get());
   m_screen->Init(nullptr);
+  ConnectQuestionStore(m_menu.get(), GetQuestionStore());
 }
 
 void CInGameInterface::ShowTown(CStadtHandle town) {
@@ -74,9 +97,21 @@ void CInGameInterface::SelectConvoy(CConvoyHandle convoy) {
 
 void CInGameInterface::Close() {
   if (!m_screen) return;
+  // The questions go before the menu closes their screens, which would answer them.
+  ConnectQuestionStore(nullptr, GetQuestionStore());
   m_screen->Shutdown();
+  if (m_menu) m_menu->Shutdown();
+  if (GetGameScreenPeers().menu == m_menu.get()) GetGameScreenPeers().menu = nullptr;
   SetGameScreen(nullptr);
   m_screen.reset();
+}
+
+void CInGameInterface::RefreshMenuScreens() {
+  if (m_screen && m_menu) m_menu->Update();
+}
+
+void CInGameInterface::UpdateMenuFrame() {
+  if (m_screen && m_menu) m_menu->UpdateFrame();
 }
 
 void CInGameInterface::ResetHotkeys() {
@@ -102,4 +137,36 @@ void CInGameInterface::GetSeaChartPosition(uint16_t& x, uint16_t& y) {
 
 CConvoyHandle CInGameInterface::GetSelectedConvoy() {
   return m_screen && m_screen->GetSelectionManager() ? m_screen->GetSelectionManager()->GetFirstConvoy() : CConvoyHandle();
+}
+
+uint32_t CInGameInterface::GetViewMode() { return m_screen ? uint32_t(m_screen->GetViewMode()) : 0; }
+
+void CInGameInterface::AddMessage(const std::u16string& text) {
+  if (m_menu) m_menu->AddMessage(text);
+}
+
+void CInGameInterface::PrepareLoad() {
+  if (!m_screen) return;
+  m_screen->SetViewMode(CGameScreen::VIEW_NONE);
+  if (CSelectionManager* selection = m_screen->GetSelectionManager()) selection->ClearConvoys(false);
+  if (m_menu) m_menu->Reset();
+  m_screen->DestroySeaChartPage();
+  SGameScreenPeers& peers = GetGameScreenPeers();
+  if (peers.town) peers.town->DestroyPage();
+  if (peers.battle) peers.battle->DestroySeaBattlePage();
+}
+
+void CInGameInterface::ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_t viewY, CConvoyHandle convoy) {
+  if (!m_screen) return;
+  m_screen->CreateSeaChartPage();
+  if (town.Get())
+    ShowTown(town);
+  else
+    ShowSeaChart(viewX, viewY);
+  if (convoy.Get()) SelectConvoy(convoy);
+}
+
+void CInGameInterface::RefreshAfterLoad() {
+  if (m_menu) m_menu->RefreshPlayerLogo();
+  if (CSeaChartScreen* chart = m_screen ? m_screen->GetSeaChartPage() : nullptr) chart->ReleasePlayerLogos();
 }

@@ -13,6 +13,17 @@
 
 class CSeaBattle;
 
+// What one side of a finished ocean or automatic battle gained or lost, kept by the battle and
+// shown by the loot dialog after it.
+struct SBattleResultBlock {
+  static constexpr int kGoods = 20;
+  CConvoyHandle convoy;
+  uint8_t ships[2] = {};
+  uint16_t cannons = 0;
+  uint16_t crew = 0;
+  uint16_t goods[kGoods] = {};
+};
+
 // The battle type ids; each class registers its factory under its id.
 enum EBattleType : uint8_t {
   BATTLE_OCEAN = 0,
@@ -55,6 +66,8 @@ class CBaseElement {
   virtual CConvoyHandle GetConvoy(int32_t index) const = 0;
   virtual CStadtHandle GetTown() const;
   virtual CSeaBattle* GetSeaBattle();
+  // The result block of side 0 or 1; null for a battle that keeps none (or not yet).
+  virtual const SBattleResultBlock* GetResultBlock(int32_t /*side*/) const { return nullptr; }
   // True while a played sea battle or duel has not been evaluated.
   virtual bool IsFighting() const = 0;
   virtual bool AllowsSave() const = 0;

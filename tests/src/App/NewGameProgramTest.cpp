@@ -1,9 +1,12 @@
 // A whole game as the player goes through it, in the program as the entry point brings it up
 // with "/novideo" on the offscreen driver: the start menu, the new-game set-up (a town chosen),
-// the hourglass to 56, the main game on the chart at the player's town, a quick save from the
-// menu over the game, leaving to the start menu, loading that save from the menu (40), and
-// "Quit" over the loaded game ending with 0. With CORVALA_SCREENSHOT_DIR set, the set-up and
-// the first frame of the game are written there as new-game.png and sea-chart.png.
+// the hourglass to 56, the main game on the chart at the player's town with its markers and the
+// interface bar, a question of the world shown and answered, Escape opening the menu over the
+// paused game and "back to the game" letting time run again, a quick save from that menu and its
+// load over the running game, leaving to the start menu (the game's questions with it), loading
+// that save from the menu (40), and "Quit" over the loaded game ending with 0. With
+// CORVALA_SCREENSHOT_DIR set, the set-up and the first frame of the game are written there as
+// new-game.png and sea-chart.png.
 
 #include <gtest/gtest.h>
 
@@ -22,11 +25,15 @@
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
@@ -36,9 +43,11 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "plexa/Button.h"
+#include "plexa/WindowManager.h"
 #include "skarnel/Skarnel.h"
 #include "support/QuitMessage.h"
 #include "support/TempTree.h"
+#include "win/Keys.h"
 #include "win/Registry.h"
 #include "win/Time.h"
 #include "win/Window.h"
@@ -105,6 +114,26 @@ class NewGameProgram : public ::testing::Test {
     ASSERT_TRUE(Menu()->HasMessage());
     Menu()->Message()->GetButton(0)->Click();
   }
+  // The quick save chosen on the save and load page and its load pressed.
+  void LoadQuickSave(uint32_t fromPage) {
+    Press(fromPage, CMainMenu::BUTTON_SAVE_LOAD);
+    for (int i = 0; i < 600 && (Menu()->Page() != CMainMenu::PAGE_SAVE_LOAD || !Menu()->SaveLoad()); ++i) Frames(1);
+    ASSERT_NE(Menu()->SaveLoad(), nullptr);
+    CScrollListEntry* quick = nullptr;
+    for (CScrollListEntry* entry : Menu()->SaveLoad()->Entries())
+      if (static_cast<CSavegameListItem*>(entry)->name == "Quick save") quick = entry;
+    ASSERT_NE(quick, nullptr);
+    Menu()->SaveLoad()->Select(quick);
+    Press(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD);
+  }
+  // Escape as the window hears it, pressed and let go, and a frame for it.
+  void PressEscape() {
+    const win::HWND window = NKestrand::PluginManager().Find<IApplication>("Corvala2")->GetWindow();
+    win::PostMessageA(window, win::WM_KEYDOWN, win::VK_ESCAPE, 0);
+    win::PostMessageA(window, win::WM_KEYUP, win::VK_ESCAPE, 0xC0000000);
+    PumpMessages();
+    Frames(1);
+  }
   std::string Screenshot(const char* name) {
     const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
     const std::string path = dir && *dir ? std::string(dir) + "/" + name : (home / name).string();
@@ -159,6 +188,8 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
   Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+  const std::string chartShot = Screenshot("sea-chart.png");
+  EXPECT_GT(DifferingSamples(chartShot), 100);
 
   // The chart has a marker for every town; the towns the player knows show, and the start town
   // shows the player's convoy lying there by its anchor.
@@ -175,44 +206,110 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_EQ(chart->TownLayer.Count(), towns);
   EXPECT_GT(known, 1u);
   EXPECT_GT(shown, 0u);
-  const CSeekarteStadt* home = chart->FindTownMarker(player->GetHomeTown());
-  ASSERT_NE(home, nullptr);
-  EXPECT_TRUE(home->IsVisible());
-  EXPECT_EQ(home->GetAnchorCount(), 1);
-  EXPECT_GT(DifferingSamples(Screenshot("sea-chart.png")), 100);
+  const CSeekarteStadt* homeMarker = chart->FindTownMarker(player->GetHomeTown());
+  ASSERT_NE(homeMarker, nullptr);
+  EXPECT_TRUE(homeMarker->IsVisible());
+  EXPECT_EQ(homeMarker->GetAnchorCount(), 1);
+  // The interface bar stands along the bottom: its planks beside the tab buttons' column.
+  CGameMenu* gameMenu = GetInGameInterface().Menu();
+  ASSERT_TRUE(gameMenu && gameMenu->GetInterfaceBar());
+  EXPECT_TRUE(gameMenu->GetInterfaceBar()->IsShown());
+  const std::unique_ptr<NYor::CImage> image = NYor::LoadImageFile(chartShot);
+  ASSERT_NE(image, nullptr);
+  const uint32_t plank = image->At(53, image->Height() - 68);
+  EXPECT_TRUE(((plank >> 16) & 0xFF) > ((plank >> 8) & 0xFF) && ((plank >> 8) & 0xFF) > (plank & 0xFF))
+      << std::hex << plank;
 
-  // The menu over the game (as the game menu opens it): a quick save, then back to the game.
+  // A question the world asks shows as one of the game menu's boxes; the game waits for the
+  // answer and runs on after it.
+  IWorldQuestions* questions = GetWorldServices().questions;
+  ASSERT_TRUE(questions && questions == GetQuestionStore());
+  EXPECT_EQ(questions->AddQuestion(39, 0, 0, 0xFFFFFFFF), 0);
+  for (int i = 0; i < 30 && gameMenu->MessageBoxes().empty(); ++i) Frames(1);
+  ASSERT_EQ(gameMenu->MessageBoxes().size(), 1u);
+  EXPECT_FALSE(GetMainGame()->IsGameRunning());
+  const uint32_t asked = GetWelt().GetGameTime();
+  Frames(5);
+  EXPECT_EQ(GetWelt().GetGameTime(), asked);
+  {
+    NPlexa::CWindowManager::CBusy busy;
+    gameMenu->MessageBoxes().front().box->GetButton(0)->SignalClicked().emit();
+  }
+  EXPECT_TRUE(gameMenu->MessageBoxes().empty());
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
+  Frames(5);
+  EXPECT_GT(GetWelt().GetGameTime(), asked);
+
+  // Escape opens the menu over the game, which stands still under it; "back to the game" rolls
+  // the menu away, the game menu closes it and time runs again.
+  PressEscape();
+  ASSERT_TRUE(gameMenu->IsLocked());
+  ASSERT_TRUE(Menu()->IsOpen() && Menu()->IsInGame());
+  EXPECT_FALSE(GetMainGame()->IsGameRunning());
+  EXPECT_TRUE(GetGameScreen()->IsInputLocked());
+  EXPECT_FALSE(gameMenu->GetInterfaceBar()->IsShown());
+  const uint32_t stopped = GetWelt().GetGameTime();
+  Press(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_BACK);
+  EXPECT_EQ(GetWelt().GetGameTime(), stopped);
+  for (int i = 0; i < 300 && gameMenu->IsLocked(); ++i) Frames(1);
+  EXPECT_FALSE(gameMenu->IsLocked());
+  EXPECT_FALSE(Menu()->IsOpen());
+  EXPECT_FALSE(GetGameScreen()->IsInputLocked());
+  EXPECT_TRUE(gameMenu->GetInterfaceBar()->IsShown());
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
+  Frames(5);
+  EXPECT_GT(GetWelt().GetGameTime(), stopped);
+
+  // A quick save from that menu: the game stands still while it is saved, and the game menu
+  // closes the menu once it has rolled away.
   const std::string saves = GetUserFiles().FilePath(USERFILE_SAVE);
-  Menu()->Open(true, true, true);
+  PressEscape();
   Press(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE);
-  // The game runs on under the menu: the time of the save is the time of its frame.
   for (int i = 0; i < 10 && !std::filesystem::exists(saves + "Quick save.cv2"); ++i) Frames(1);
   ASSERT_TRUE(std::filesystem::exists(saves + "Quick save.cv2"));
   const uint32_t savedTime = GetWelt().GetGameTime();
-  for (int i = 0; i < 300 && !Menu()->IsBackToGameDone(); ++i) Frames(1);
-  EXPECT_TRUE(Menu()->IsBackToGameDone());
-  Menu()->Close();
+  for (int i = 0; i < 300 && gameMenu->IsLocked(); ++i) Frames(1);
+  EXPECT_FALSE(Menu()->IsOpen());
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
   Frames(3);
 
-  // Leaving: the question saves, "yes" returns to the start menu and the game is gone.
-  Menu()->Open(true, true, true);
+  // That save loaded over the running game from the same menu: the game's screens are taken
+  // down and put up again on the chart, the bars wait until the menu has gone, and the game
+  // runs on from the saved time.
+  PressEscape();
+  ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
+  AnswerYes();  // the running game will be lost
+  for (int i = 0; i < 600 && GetWelt().GetGameTime() != savedTime; ++i) Frames(1);
+  EXPECT_EQ(GetWelt().GetGameTime(), savedTime);
+  EXPECT_TRUE(gameMenu->IsLocked());
+  ASSERT_TRUE(gameMenu->GetInterfaceBar());
+  EXPECT_FALSE(gameMenu->GetInterfaceBar()->IsShown());
+  for (int i = 0; i < 300 && gameMenu->IsLocked(); ++i) Frames(1);
+  EXPECT_FALSE(gameMenu->IsLocked());
+  EXPECT_FALSE(Menu()->IsOpen());
+  ASSERT_NE(GetGameScreen(), nullptr);
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+  ASSERT_NE(GetGameScreen()->GetSeaChartPage(), nullptr);
+  EXPECT_NE(GetGameScreen()->GetSeaChartPage()->FindTownMarker(GetPlayerHandle().Get()->GetHomeTown()), nullptr);
+  EXPECT_TRUE(gameMenu->GetInterfaceBar()->IsShown());
+  Frames(5);
+  EXPECT_GT(GetWelt().GetGameTime(), savedTime);
+
+  // Leaving: the question saves, "yes" returns to the start menu and the game is gone, with a
+  // question of the game still waiting.
+  GetWorldServices().questions->AddQuestion(39, 0, 0, 0xFFFFFFFF);
+  PressEscape();
   Press(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_LEAVE);
   AnswerYes();
   RunUntil(GetStartMenu(), 100);
   ASSERT_EQ(server->CurrentClient(), GetStartMenu());
   EXPECT_EQ(GetWelt().GetGameTime(), 0u);
+  EXPECT_TRUE(GetQuestionStore()->Questions().empty());
+  EXPECT_EQ(GetWorldServices().questions, nullptr);
   EXPECT_FALSE(Menu()->IsInGame());
 
   // The quick save loaded from the start menu: 40 on the hourglass, and the game runs on.
-  Press(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_SAVE_LOAD);
-  for (int i = 0; i < 600 && (Menu()->Page() != CMainMenu::PAGE_SAVE_LOAD || !Menu()->SaveLoad()); ++i) Frames(1);
-  ASSERT_NE(Menu()->SaveLoad(), nullptr);
-  CScrollListEntry* quick = nullptr;
-  for (CScrollListEntry* entry : Menu()->SaveLoad()->Entries())
-    if (static_cast<CSavegameListItem*>(entry)->name == "Quick save") quick = entry;
-  ASSERT_NE(quick, nullptr);
-  Menu()->SaveLoad()->Select(quick);
-  Press(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD);
+  LoadQuickSave(CMainMenu::PAGE_MAIN);
   EXPECT_EQ(RunUntil(GetMainGame(), 5000), 40);
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
   EXPECT_EQ(GetWelt().GetGameTime(), savedTime);
@@ -221,7 +318,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_GT(GetWelt().GetGameTime(), savedTime);
 
   // "Quit" over the game: the program ends with 0.
-  Menu()->Open(true, true, true);
+  PressEscape();
   Press(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_EXIT);
   AnswerYes();
   EXPECT_EQ(TakeQuitMessage(), std::optional<win::WPARAM>(0));

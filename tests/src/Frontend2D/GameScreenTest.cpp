@@ -214,9 +214,7 @@ TEST_F(GameScreenTest, InputLocksSwitchTheChartsInput) {
   screen->PushInputLock("lock");
   EXPECT_FALSE(chart->IsKeyboardEnabled());
   EXPECT_FALSE(chart->IsInputEnabled());
-  screen->PopInputLock("lock");
-  EXPECT_TRUE(screen->IsInputLocked());
-  screen->PopInputLock("lock");
+  screen->PopInputLock("lock");  // takes both
   EXPECT_FALSE(screen->IsInputLocked());
   EXPECT_TRUE(chart->IsKeyboardEnabled());
   screen->Shutdown();

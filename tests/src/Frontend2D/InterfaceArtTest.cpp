@@ -35,9 +35,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
         << rel << " differs from what the tool draws: run gen_placeholder_art --interface data";
     ++files;
   }
-  // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, and
-  // the main menu's pictures.
-  EXPECT_EQ(files, 95 + 8 + 100 + 68 + 80 + 56 + 40);
+  // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, the
+  // main menu's pictures, and the questions' goods sheet with its 20 scripts and 20 artifacts.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -73,10 +73,12 @@ TEST_F(SeaChartOrdersTest, WaypointsWithCtrl) {
   CSeaChartScreen& page = *screen->GetSeaChartPage();
   EXPECT_EQ(static_cast<CSeekarteKreuz*>(page.WaypointLayer.Find(0))->GetText(), u"1");
   EXPECT_EQ(static_cast<CSeekarteKreuz*>(page.WaypointLayer.Find(9))->GetText(), u"10");
-  // Releasing Ctrl: the first two take the list, the third gets the end marker.
+  // Releasing Ctrl, as the game screen's input filter hears it: the first two take the list,
+  // the third gets the end marker. Another key's release passes on.
   start = Queue().size();
-  EXPECT_FALSE(screen->OnCtrlReleased(win::VK_SHIFT));
-  EXPECT_TRUE(screen->OnCtrlReleased(win::VK_CONTROL));
+  NPlexa::CKeyEvent shiftUp(NPlexa::EVENT_KEY_UP, win::VK_SHIFT), ctrlUp(NPlexa::EVENT_KEY_UP, win::VK_CONTROL);
+  EXPECT_FALSE(screen->EventFilter(nullptr, &shiftUp));
+  EXPECT_TRUE(screen->EventFilter(nullptr, &ctrlUp));
   EXPECT_EQ(New(), (std::vector<SOrder>{{3, player.GetValue(), own1.GetValue(), 0, 0},
                                          {3, player.GetValue(), own2.GetValue(), 0, 0},
                                          {2, foreign.GetValue(), player.GetValue(), -1, -1}}));

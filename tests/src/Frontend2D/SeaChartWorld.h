@@ -19,6 +19,7 @@
 #include "InterfaceFixture.h"
 #include "Simulation/Map/NavData.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/Event.h"
 #include "support/ConvoyWorld.h"
 #include "win/Keys.h"
 

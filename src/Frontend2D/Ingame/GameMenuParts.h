@@ -1,0 +1,148 @@
+#pragma once
+// The pieces of the running game's interface that the game menu and the interface bar hold but
+// that other parts of the interface build: the in-game main menu, the bar's control interface,
+// map panel, message book and land-battle panel, the top menu bar and the duel panels, and the
+// pages the game menu's windows show. Each owner registers a creator in GetGameMenuParts() when
+// it starts; while a creator is empty the game menu and the bar skip that piece.
+
+#include <sigc++/sigc++.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Frontend2D/Drawables/BaseControl.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Simulation/Templates/Handles.h"
+
+// The front end's menu opened over the paused game.
+class IInGameMainMenu {
+ public:
+  virtual ~IInGameMainMenu() = default;
+  virtual void Open(bool inGame, bool saveAllowed, bool loadAllowed) = 0;
+  virtual void Close() = 0;
+  // Once a frame while it is open.
+  virtual void Logic() = 0;
+  // The player went back to the game: the game menu closes it.
+  virtual bool IsCloseRequested() const = 0;
+};
+
+// The bar's panel for the selected convoy or ship, with its tab pages.
+class CBarControlInterface : public CTabScreen {
+ public:
+  virtual void SetConvoy(CConvoyHandle) {}
+  virtual CConvoyHandle GetConvoy() const { return CConvoyHandle(); }
+  virtual CSchiffHandle GetShip() const { return CSchiffHandle(); }
+  // Chooses its tabs again for the convoy shown.
+  virtual void RefreshConvoyTabs() {}
+  virtual void SelectBattleChoice(int32_t /*choice*/) {}
+  virtual void ReleaseFlagImages() {}
+  // What its head shows (2 the harbour) and the harbour's town.
+  virtual int32_t GetHeadKind() const { return 0; }
+  virtual void SetHarbourTown(CStadtHandle) {}
+  // The route editor of its automatic-trade panel.
+  virtual bool HasRouteEditor() const { return false; }
+  virtual bool RouteEditorTakesRequest(int32_t /*modalCount*/) const { return false; }
+  virtual void CloseRouteEditor() {}
+};
+
+// The bar's map panel: the minimap and the videos.
+class CBarMapPanel : public CBaseControl {
+ public:
+  virtual void SetMapMode(int32_t) {}
+  virtual void SetViewPosition(int32_t /*x*/, int32_t /*y*/) {}
+  virtual void SetZoom(float) {}
+  virtual void SetConvoyMarkerFlags(CConvoyHandle, uint32_t) {}
+  virtual void SetShipMarkerFlags(CSchiffHandle, uint32_t) {}
+  virtual void EnableModeSwitch(bool) {}
+  virtual void ShowChartOutline(bool) {}
+  virtual bool IsVideoActive() const { return false; }
+  virtual void PlayVideo(const std::string& /*file*/, uint8_t /*playFlag*/) {}
+  virtual void StopVideo() {}
+
+  sigc::signal<void(CStadtHandle)> SignalTownClicked;
+  sigc::signal<void(CStadtHandle)> SignalTownOrder;
+  sigc::signal<void(int16_t, int16_t)> SignalChartView;
+  sigc::signal<void(int16_t, int16_t)> SignalBattleView;
+  // A map point of the sea and the button (1 left, 2 right).
+  sigc::signal<void(NPlexa::CPoint, int32_t)> SignalSeaClicked;
+  sigc::signal<void()> SignalVideoFinished;
+};
+
+// The message book of the bar.
+class CBarMessageBox : public CBaseControl {
+ public:
+  virtual void AddMessage(int32_t /*id*/, const std::u16string& /*text*/, int32_t /*link*/, int32_t /*flag1*/,
+                          int32_t /*flag2*/) {}
+  // 0 the chart and town, 1 a land battle, 2 and 3 the sea battles.
+  virtual int32_t GetDisplayMode() const { return 0; }
+  virtual void SetDisplayMode(int32_t) {}
+  virtual void SetMissionLine(const std::u16string&) {}
+  virtual void BringFrontElementsToFront() {}
+  // The land battle's hourglass and its big countdown number.
+  virtual void SetHourglassMaximum(int32_t) {}
+  virtual int32_t GetHourglassMaximum() const { return 0; }
+  virtual void SetHourglassValue(int32_t) {}
+  virtual int32_t GetHourglassValue() const { return 0; }
+  virtual void RunSand(bool) {}
+  virtual void ShowBigNumber(bool /*show*/, const std::u16string& /*text*/, uint32_t /*fadeMs*/) {}
+
+  // The two entry links: a handle, a convoy.
+  sigc::signal<void(uint32_t)> SignalHandleClicked;
+  sigc::signal<void(uint32_t)> SignalConvoyPicked;
+};
+
+// The panel shown in place of the control interface during a land battle.
+class CBarLandBattle : public CTabScreen {
+ public:
+  virtual void SetBattle(CBattleHandle) {}
+  virtual void CreateCommandButtons() {}
+};
+
+// The top menu bar over the game view.
+class CTopMenuBarBase : public CBaseControl {
+ public:
+  virtual void ReleaseFlagImage() {}
+  virtual void RefreshTooltips() {}
+};
+
+// A duel status panel.
+class CFencerPanelBase : public CBaseControl {
+ public:
+  virtual void Fill(CBattleHandle /*battle*/, int32_t /*side*/) {}
+};
+
+// What the game menu asks of the pages of its windows (the first page of a window answers).
+class IGameMenuPage {
+ public:
+  virtual ~IGameMenuPage() = default;
+  // The page's mode (the trade page's goods or cargo mode, the construction page's list).
+  virtual int32_t GetMenuMode() const { return 0; }
+  // The handles the page shows (trade: 0 the town or office side, 1 the convoy or office side).
+  virtual int32_t GetMenuHandle(int /*index*/) const { return -1; }
+  // The gambling page keeps its controls while a game runs; the build page while it places.
+  virtual bool HoldsControls() const { return false; }
+  virtual bool CancelPlacing() { return false; }
+  virtual bool MayClose() const { return true; }
+};
+
+struct SGameMenuParts {
+  std::function<std::unique_ptr<IInGameMainMenu>()> mainMenu;
+  std::function<std::unique_ptr<CBarControlInterface>()> controlInterface;
+  std::function<std::unique_ptr<CBarMapPanel>()> mapPanel;
+  std::function<std::unique_ptr<CBarMessageBox>()> messageBox;
+  std::function<std::unique_ptr<CBarLandBattle>()> landBattle;
+  std::function<std::unique_ptr<CTopMenuBarBase>()> topMenuBar;
+  std::function<std::unique_ptr<CFencerPanelBase>()> fencerPanel;
+  // A land battle's time limit and elapsed time; false when the handle is no land battle.
+  std::function<bool(CBattleHandle, int32_t& limit, int32_t& elapsed)> landBattleTime;
+  // The message system's next new message: false when none is waiting; it is taken.
+  std::function<bool(std::u16string& text, int32_t& link, int32_t& kind, int32_t& video)> nextMessage;
+  // The line of the current mission in the message book.
+  std::function<std::u16string()> missionLine;
+  // The question store's step that shows the next pending question.
+  std::function<void()> openQuestion;
+};
+
+SGameMenuParts& GetGameMenuParts();

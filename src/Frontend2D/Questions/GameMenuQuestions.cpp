@@ -1,0 +1,63 @@
+#include "Frontend2D/Questions/GameMenuQuestions.h"
+
+#include <memory>
+
+#include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Questions/ArtifactDisplay.h"
+#include "Frontend2D/Questions/BattleEndDialog.h"
+#include "Frontend2D/Questions/QuestionScreens.h"
+#include "Frontend2D/Questions/QuestionStore.h"
+
+void CGameMenuQuestions::CloseAll(bool refocus) { m_menu.CloseAll(refocus); }
+
+void CGameMenuQuestions::SetQuestionOpen(bool open) { m_menu.SetQuestionOpen(open); }
+
+CGenericDialog* CGameMenuQuestions::ShowMessageBox(const std::u16string& caption, const std::u16string& text,
+                                                   bool modal) {
+  // Not closed with the menus: a right click or another window must not drop a question.
+  return m_menu.ShowMessageBox(caption, text, modal, false);
+}
+
+void CGameMenuQuestions::CloseMessageBox(CGenericDialog* box) { m_menu.CloseMessageBox(box); }
+
+CBattleEndDialog* CGameMenuQuestions::OpenBattleEndDialog() {
+  if (m_menu.IsOpen(MENU_WND_BATTLE_END)) return nullptr;
+  std::unique_ptr<CBattleEndDialog> dialog = CQuestionScreens::MakeBattleEndDialog();
+  CBattleEndDialog* shown = dialog.get();
+  shown->ConnectCloseRequest(sigc::mem_fun(m_menu, &CGameMenu::CloseBattleEndDialog));
+  m_menu.AttachWindow(MENU_WND_BATTLE_END, dialog.release(), {});
+  PlaceDialog(shown, true);
+  return shown;
+}
+
+CArtifactDisplay* CGameMenuQuestions::ShowArtifacts() {
+  if (m_menu.IsOpen(MENU_WND_ARTIFACTS)) return dynamic_cast<CArtifactDisplay*>(m_menu.Slot(MENU_WND_ARTIFACTS).window);
+  std::unique_ptr<CArtifactDisplay> display =
+      CQuestionScreens::MakeArtifactDisplay(sigc::mem_fun(m_menu, &CGameMenu::CloseArtifacts));
+  CArtifactDisplay* shown = display.get();
+  m_menu.AttachWindow(MENU_WND_ARTIFACTS, display.release(), {});
+  PlaceDialog(shown, true);
+  return shown;
+}
+
+void ConnectQuestionStore(CGameMenu* menu, CQuestionStore* store) {
+  static std::unique_ptr<CGameMenuQuestions> connected;
+  SGameMenuParts& parts = GetGameMenuParts();
+  if (connected) {
+    parts.openQuestion = nullptr;
+    if (store && store->GetMenu() == connected.get()) {
+      store->SetMenu(nullptr);
+      // The game screen closes with the running game, whose reset cannot reach a store that
+      // is no longer the world's: its questions go now.
+      store->Clear();
+    }
+    connected.reset();
+  }
+  if (!menu || !store) return;
+  connected = std::make_unique<CGameMenuQuestions>(*menu);
+  store->SetMenu(connected.get());
+  parts.openQuestion = [store] { store->Open(); };
+}
