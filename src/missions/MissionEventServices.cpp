@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "Frontend2D/Ingame/GameMenuEvent.h"
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
@@ -24,7 +25,7 @@ namespace {
 CMissionEventServices g_Services;
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization(
-    [](std::ostream&) { g_Services.Connect(); }, [] { g_Services.Disconnect(); }, "MissionEvents:Application");
+    [](std::ostream&) { g_Services.Connect(); }, [] { g_Services.Disconnect(); }, "MissionEvents: Application, QuestionStore");
 
 void RaiseOwn(CConvoyHandle convoy, CMissionEvent& event) {
   if (CKonvoi* object = convoy.Get()) object->GetEventSource().TriggerEvent(event);
@@ -49,12 +50,14 @@ void CMissionEventServices::Connect() {
   SetGameMenuEventHook([](int32_t menu, int32_t value, bool open, int32_t first, int32_t second) {
     RaiseGameMenu(menu, value, open, first, second);
   });
+  if (CQuestionStore* store = GetQuestionStore()) ConnectPopups(store->Hooks(), true);
 }
 
 void CMissionEventServices::Disconnect() {
   if (GetWorldServices().missions == this) GetWorldServices().missions = nullptr;
   DisconnectShipSeam<IShipMissions>(&SShipSeams::missions, this);
   SetGameMenuEventHook(nullptr);
+  if (CQuestionStore* store = GetQuestionStore()) ConnectPopups(store->Hooks(), false);
 }
 
 void CMissionEventServices::RaiseWorld(CMissionEvent& event) { GetWelt().GetEventSource().TriggerEvent(event); }
@@ -100,7 +103,7 @@ void CMissionEventServices::RaiseConvoyEnterTown(CConvoyHandle convoy, CStadtHan
   RaiseWorld(event);
 }
 
-bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number, CEventPopupText::STexts& texts) {
+bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number, SPopupText& texts) {
   CMission* object = GetMissionHandler()->GetElement(mission);
   if (!object) return false;
   CEventPopupText event(number, texts);
@@ -111,4 +114,15 @@ bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number
 void CMissionEventServices::ReportPopupAnswer(CMissionHandle mission, int32_t question, int32_t answer) {
   CEventPopupClose event(question, answer);
   if (CMission* object = GetMissionHandler()->GetElement(mission)) object->Call(event);
+}
+
+void CMissionEventServices::ConnectPopups(SQuestionHooks& hooks, bool connect) {
+  hooks.popupText = nullptr;
+  hooks.popupClose = nullptr;
+  if (!connect) return;
+  // The store checks that the mission lives before it asks.
+  hooks.popupText = [](CMissionHandle mission, int32_t number, SPopupText& out) { AskPopupTexts(mission, number, out); };
+  hooks.popupClose = [](CMissionHandle mission, uint32_t question, int32_t button) {
+    ReportPopupAnswer(mission, static_cast<int32_t>(question), button);
+  };
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Where the game raises the mission events: one function per occasion, and the seams of the
 // world and the convoys (OnPauseGame, OnPlayerLevelUp, the convoys' town visits and end) and
-// the interface's OnGameMenu hook answered by them. The plug-in "MissionEvents:Application"
-// connects them.
+// the interface's OnGameMenu hook and the question store's mission popups answered by them.
+// The plug-in "MissionEvents" connects them once the question store stands.
 
 #include <cstdint>
 
@@ -12,6 +12,7 @@
 #include "missions/events/EventPopupText.h"
 
 class CMissionEvent;
+struct SQuestionHooks;
 
 class CMissionEventServices : public IWorldMissions, public IShipMissions {
  public:
@@ -41,6 +42,8 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions {
   static void RaiseConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town);
   // Directly to a mission, for the question store's mission questions (types 21 and 23): the
   // texts of the question (false when the mission is gone) and the player's answer.
-  static bool AskPopupTexts(CMissionHandle mission, int32_t number, CEventPopupText::STexts& texts);
+  static bool AskPopupTexts(CMissionHandle mission, int32_t number, SPopupText& texts);
   static void ReportPopupAnswer(CMissionHandle mission, int32_t question, int32_t answer);
+  // Points a question store's popup hooks at the two above (null hooks with `connect` false).
+  static void ConnectPopups(SQuestionHooks& hooks, bool connect);
 };

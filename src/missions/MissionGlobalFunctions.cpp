@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Frontend2D/Questions/QuestionCatalogue.h"
 #include "Simulation/Events/EventMission.h"
 #include "Simulation/Events/EventRTTimer.h"
 #include "Simulation/Events/EventSystem.h"
@@ -133,12 +134,6 @@ int LUAGlobal_CreatePopup(CLuaState* L) {
   return 0;
 }
 
-SGoodsPopupParams PackGoodsPopup(const int32_t goods[3], const int32_t amounts[3]) {
-  const auto id = [&](int i) { return static_cast<uint32_t>(goods[i]) & 0x1F; };
-  const auto amount = [&](int i) { return static_cast<uint32_t>(amounts[i]) & 0xFFFF; };
-  return {id(0) | id(1) << 5 | id(2) << 10 | amount(0) << 15, amount(1) | amount(2) << 16};
-}
-
 int LUAGlobal_CreateGoodsPopup(CLuaState* L) {
   CLuaState& state = *L;
   const CMissionHandle mission = Caller(state).GetHandle();
@@ -146,7 +141,7 @@ int LUAGlobal_CreateGoodsPopup(CLuaState* L) {
   int32_t amounts[3] = {0, 0, 0};
   ReadThree(state, state.GetTop() - 1, goods);
   ReadThree(state, state.GetTop(), amounts);
-  const SGoodsPopupParams params = PackGoodsPopup(goods, amounts);
-  AskQuestion(kQuestionMissionGoodsPopup, mission, params.first, params.second);
+  const auto [first, second] = EncodePopupGoods(goods, amounts);
+  AskQuestion(kQuestionMissionGoodsPopup, mission, static_cast<uint32_t>(first), static_cast<uint32_t>(second));
   return 0;
 }

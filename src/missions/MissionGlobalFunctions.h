@@ -26,13 +26,6 @@ int LUAGlobal_ThrowException(NKestrand::CLuaState* state);
 int LUAGlobal_CreatePopup(NKestrand::CLuaState* state);
 int LUAGlobal_CreateGoodsPopup(NKestrand::CLuaState* state);
 
-// The two parameters of a goods question: up to three goods ids (-1 for none) and amounts.
-struct SGoodsPopupParams {
-  uint32_t first;
-  uint32_t second;
-};
-SGoodsPopupParams PackGoodsPopup(const int32_t goods[3], const int32_t amounts[3]);
-
 // The question types of the mission questions.
 inline constexpr int32_t kQuestionMissionPopup = 21;
 inline constexpr int32_t kQuestionMissionGoodsPopup = 23;

@@ -9,8 +9,8 @@ int CEventPopupText::PushArguments(NKestrand::CLuaState& state) {
 }
 
 void CEventPopupText::ReadResults(NKestrand::CLuaState& state, int first) {
-  m_rTexts.title = FormatKey(NKestrand::lua_cast<const char*>(state, first));
+  m_rTexts.header = FormatKey(NKestrand::lua_cast<const char*>(state, first));
   m_rTexts.body.clear();
   for (const std::u16string& text : FormatList(state, first + 1)) m_rTexts.body += text;
-  m_rTexts.answers = FormatList(state, first + 2);
+  m_rTexts.buttons = FormatList(state, first + 2);
 }

@@ -156,11 +156,11 @@ TEST_F(MissionEventTest, DialogAndQuestionTextsAreFormattedFromTheInstance) {
   EXPECT_EQ(page.m_Answers[1].text, u"No ???");
   EXPECT_EQ(page.m_Answers[1].flag, 1);
 
-  CEventPopupText::STexts texts;
+  SPopupText texts;
   EXPECT_TRUE(CMissionEventServices::AskPopupTexts(mission, 0, texts));
-  EXPECT_EQ(texts.title, u"Title");
+  EXPECT_EQ(texts.header, u"Title");
   EXPECT_EQ(texts.body, u"for " + GroupDigits(12345) + u" coins.");
-  EXPECT_EQ(texts.answers, std::vector<std::u16string>{u"Yes"});
+  EXPECT_EQ(texts.buttons, std::vector<std::u16string>{u"Yes"});
   Run("LOG = {}");
   CMissionEventServices::ReportPopupAnswer(mission, 4, 1);
   EXPECT_EQ(Log(), "close 4 1");
