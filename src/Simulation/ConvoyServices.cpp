@@ -4,6 +4,7 @@
 
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/ConvoyCreate.h"
+#include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
@@ -221,10 +222,9 @@ bool CConvoyServices::HasPlayerConvoyOutside(CStadtHandle town) const {
 
 bool CConvoyServices::IsBattleAtTown(CStadtHandle town) const { return ::IsBattleAtTown(town); }
 
-// A seat's military step and the homeland's supply convoy come with the nations' navies and
-// the town events.
+// A seat's military step comes with the nations' navies.
 void CConvoyServices::HarbourMilitaryStep(CStadtHandle) {}
-void CConvoyServices::SendHomelandSupply(CStadtHandle) {}
+void CConvoyServices::SendHomelandSupply(CStadtHandle town) { CEventTownDay::SendSupplyConvoy(town); }
 
 // ---------------------------------------------------------------------------------------
 // INameConvoys

@@ -177,12 +177,15 @@ void CNation::UpdateMilitaryQuota(bool townLost) {
 
 void CNation::BuildMilitaryConvoy() {
   if (m_uMilitaryToBuild == 0) return;
-  const CStadt* town = PickTownForMilitaryConvoy(m_uIndex).Get();
-  if (town) {
-    const CMapPos from(static_cast<int16_t>(town->GetMapPosX()), static_cast<int16_t>(town->GetMapPosY()));
-    CConvoyCreate::NewKonvoiMilitary(m_uIndex, RandomMapEdgePos(from), town->GetHandle().GetValue());
-  }
+  LaunchMilitaryConvoy();
   --m_uMilitaryToBuild;
+}
+
+void CNation::LaunchMilitaryConvoy() {
+  const CStadt* town = PickTownForMilitaryConvoy(m_uIndex).Get();
+  if (!town) return;
+  const CMapPos from(static_cast<int16_t>(town->GetMapPosX()), static_cast<int16_t>(town->GetMapPosY()));
+  CConvoyCreate::NewKonvoiMilitary(m_uIndex, RandomMapEdgePos(from), town->GetHandle().GetValue());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -98,6 +98,8 @@ class CNation {
   void SetMilitaryToBuild(uint32_t n) { m_uMilitaryToBuild = n; }
   void UpdateMilitaryQuota(bool townLost);
   void BuildMilitaryConvoy();
+  // A new military convoy for the town the nation picks, coming in from the chart's edge.
+  void LaunchMilitaryConvoy();
 
   // The nation lets a computer trader build one business in one of its towns where one is
   // missing; gives the delay in ticks to the next planning, which falls with the square root

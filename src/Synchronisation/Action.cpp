@@ -4,7 +4,8 @@
 #include <new>
 
 #include "Simulation/ConvoyCreate.h"
-#include "Simulation/Events/EventBase.h"
+#include "Simulation/Events/EventExpropriation.h"
+#include "Simulation/Events/EventTownOffice.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/GameInfo.h"
@@ -43,7 +44,6 @@ CStadtHandle FindStartTown(int32_t number) {
 }  // namespace
 
 CHaendlerHandle CAction::DoCreatePlayer() {
-  enum : uint8_t { kExpropriation = 27, kTownOffice = 30 };
   CGameInfo& info = GetGameInfo();
   const CStadtHandle start = FindStartTown(info.m_iStartTown);
   if (!start.Get()) throw CException(0, "CAction::DoCreatePlayer : received invalid parameters");
@@ -89,9 +89,8 @@ CHaendlerHandle CAction::DoCreatePlayer() {
   letter.town = start;
   letter.trader = player;
   GetLetterHandler().CreateAndGet(letter);
-  const uint32_t now = GetWelt().GetGameTime();
-  CEventBase::ScheduleNew(kExpropriation, now + CWelt::kTicksPerDay);
-  CEventBase::ScheduleNew(kTownOffice, now + CWelt::kTicksPerYear);
+  CEventExpropriation::Create();
+  CEventTownOffice::Create();
   return player;
 }
 

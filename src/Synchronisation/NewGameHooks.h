@@ -2,8 +2,7 @@
 // What the new game and the start of play hand to subsystems that come after them: each of
 // those sets its hook when it starts and clears it when it ends. While a hook is empty its
 // step is skipped: no script configuration is read, no start script runs, no welcome question
-// is put and no region's local traders are supplied. The other events of the new world go
-// through the event registry (CEventBase::ScheduleNew), skipped while their class is absent.
+// is put.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +15,6 @@ struct SNewGameHooks {
   // question (step 6: the player-question event, class 33, due in the next tick).
   std::function<void()> runStartScripts;
   std::function<void()> scheduleWelcomeQuestion;
-  // New-game stage 9: the local traders' supply event (class 12) of a region, due at the tick.
-  std::function<void(uint32_t region, uint32_t due)> createLocalTradersEvent;
 };
 
 SNewGameHooks& GetNewGameHooks();

@@ -7,6 +7,13 @@
 #include "App/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventBase.h"
+#include "Simulation/Events/EventLocalTraders.h"
+#include "Simulation/Events/EventNationStatistic.h"
+#include "Simulation/Events/EventPeace.h"
+#include "Simulation/Events/EventPiratesIslandCheck.h"
+#include "Simulation/Events/EventPlayerStatistic.h"
+#include "Simulation/Events/EventStorm.h"
+#include "Simulation/Events/EventTownCalamities.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
@@ -358,21 +365,15 @@ int32_t CSynchronisation::NewGameStep() {
 }
 
 void CSynchronisation::CreateWorldEvents() {
-  enum : uint8_t { kPeace = 10, kCalamities = 9, kStorm = 15, kNationStatistics = 20, kIslandCheck = 34 };
-  const uint32_t now = GetWelt().GetGameTime();
-  CEventBase::ScheduleNew(kNationStatistics, now + 1);
-  for (uint32_t region : {1u, 2u, 3u, 0u})
-    if (const auto& create = GetNewGameHooks().createLocalTradersEvent) create(region, now + 1 + 512 * region);
-  CEventBase::ScheduleNew(kCalamities, now + 1);
-  CEventBase::ScheduleNew(kIslandCheck, now + 1);
-  // The storm's delay is drawn whether or not storms come yet, so the world's draws stay the same.
-  const uint32_t storm = 10 + GetWelt().GetRandom().Next() % 46080;
-  CEventBase::ScheduleNew(kStorm, now + storm);
-  CEventBase::ScheduleNew(kPeace, now + 1);
+  CEventNationStatistic::Start();
+  for (uint32_t region : {1u, 2u, 3u, 0u}) CEventLocalTraders::Create(region);
+  CEventTownCalamities::Create();
+  CEventPiratesIslandCheck::Create();
+  CEventStorm::Create();
+  CEventPeace::Create();
 }
 
 void CSynchronisation::StartPlay() {
-  enum : uint8_t { kPlayerStatistics = 21 };
   if (GetPlayerHandle().Get()) return;
   GetLetterHandler().RemoveAllExcept(NLetterType::kChronicleNationRelations);
   CAction::DoCreatePlayer();
@@ -381,12 +382,7 @@ void CSynchronisation::StartPlay() {
   if (hooks.runStartScripts) hooks.runStartScripts();
   if (!GetGameInfo().m_bScenario && hooks.scheduleWelcomeQuestion) hooks.scheduleWelcomeQuestion();
   // One player statistics event, from the start of the next day.
-  std::vector<CEventHandle> old;
-  CEventIterator it(kPlayerStatistics);
-  while (it.Next()) old.push_back(it.GetHandle());
-  for (CEventHandle handle : old) delete GetEventSystem().RemoveElement(handle);
-  const uint32_t now = GetWelt().GetGameTime();
-  CEventBase::ScheduleNew(kPlayerStatistics, (now / CWelt::kTicksPerDay + 1) * CWelt::kTicksPerDay);
+  CEventPlayerStatistic::Start();
 }
 
 void CSynchronisation::ReloadStaticData() {

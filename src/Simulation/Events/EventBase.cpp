@@ -27,14 +27,6 @@ std::unique_ptr<CEventBase> CEventBase::CreateById(uint8_t classId) {
   return std::unique_ptr<CEventBase>(Factories()[classId]());
 }
 
-CEventHandle CEventBase::ScheduleNew(uint8_t classId, uint32_t dueTime) {
-  std::unique_ptr<CEventBase> event = CreateById(classId);
-  if (!event) return CEventHandle();
-  const CEventHandle handle = event->Schedule(dueTime);
-  event.release();
-  return handle;
-}
-
 CEventHandle CEventBase::Schedule(uint32_t dueTime) {
   m_uDueTime = dueTime;
   return GetEventSystem().AddElement(this);

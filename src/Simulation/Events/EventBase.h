@@ -40,9 +40,6 @@ class CEventBase {
   static uint8_t RegisterClass(uint8_t classId, Factory factory);
   // A new event of the class, or null for an id without factory.
   static std::unique_ptr<CEventBase> CreateById(uint8_t classId);
-  // A new event of the class as its factory makes it, scheduled at the due time; the unset
-  // handle while the class has no factory (its subsystem is not there).
-  static CEventHandle ScheduleNew(uint8_t classId, uint32_t dueTime);
 
   // Sets the due time (absolute ticks) and hands the event to the event system, which then
   // owns it. Throws, leaving the event with the caller, when the time is not in the future.

@@ -19,6 +19,12 @@ class CEventTownDay : public CEventBase {
   static CEventHandle Create(CStadtHandle town);
   // The scheduled event of a town, or null.
   static CEventTownDay* Find(CStadtHandle town);
+  // The homeland's supply convoy for a town of a nation 0..3: one to five transports with as
+  // many escorts, carrying luxuries, tools and settlers by the town's and the nation's needs.
+  static CConvoyHandle SendSupplyConvoy(CStadtHandle town);
+  // The number of transports (and of escorts) a supply convoy has for the town's and the
+  // settlers' needs: 1 to 5.
+  static uint32_t SupplyShips(uint64_t luxuryNeed, uint64_t settlers);
 
   uint8_t GetType() const override { return kClassId; }
   void Save(MemStream& stream) const override;

@@ -10,6 +10,8 @@
 
 namespace NLetterType {
 enum : int32_t {
+  kLoanLent = 3,
+  kLoanRepaid = 4,
   kConvoyShipLost = 5,
   kChronicleEpidemic = 16,
   kChronicleGoldrush = 17,
@@ -20,8 +22,10 @@ enum : int32_t {
   kChronicleAnnexation = 25,
   kChronicleRats = 36,
   kChronicleIndiansAttackTown = 39,
+  kChronicleStorm = 40,
   kBuildingLost = 43,
   kRats = 44,
+  kChronicleLowPrice = 45,
   kChronicleNewGovernor = 46,
   kAnnexationOrder = 47,
   kChronicleBuccaneerAttackTown = 48,
@@ -108,4 +112,17 @@ struct SAnnexationRecord : SCreateRecord {
   CStadtHandle newSeat;
   uint8_t governorFirst = 255;
   uint8_t governorLast = 255;
+};
+
+// A storm crosses the chart; towards the north or east edge when set.
+struct SStormRecord : SCreateRecord {
+  uint8_t towardsNorthEast = 0;
+};
+
+// A computer trader's factory was razed in a town: its goods, and the street bookkeeping's
+// answer after the demolition.
+struct SLowPriceRecord : SCreateRecord {
+  CStadtHandle town;
+  uint8_t goods = 0;
+  uint8_t add = 0;
 };

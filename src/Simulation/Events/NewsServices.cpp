@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <ostream>
 
+#include "Simulation/Events/EventKontorBuilding.h"
+#include "Simulation/Events/EventLoan.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/EventTownState.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
@@ -71,17 +75,34 @@ void CNewsServices::SendRatsLetter(CStadtHandle town, const int32_t lost[4]) {
   Send(SRatsRecord{{NLetterType::kRats}, town, {Clamp16(lost[0]), Clamp16(lost[1]), Clamp16(lost[2]), Clamp16(lost[3])}});
 }
 
-// The town-state events, the missions' event of a trader entering a town, the loans and the
-// offices' building event come with the game-time events and the mission events; until then
-// there are none.
-void CNewsServices::CreateTownStateEvent(CStadtHandle, uint32_t, uint8_t) {}
+void CNewsServices::CreateTownStateEvent(CStadtHandle town, uint32_t delay, uint8_t kind) {
+  CEventTownState::CreateTownStateEvent(town, delay, kind);
+}
+
 void CNewsServices::TriggerTraderEntersTown(CHaendlerHandle trader, CStadtHandle town) {
   CMissionEventServices::RaiseTraderEnterTown(trader, town);
 }
-int32_t CNewsServices::InitLoanOffer(LoanOffer*, int32_t, CStadtHandle, int32_t) { return 0; }
-int32_t CNewsServices::InitLoanRequest(LoanOffer*, CStadtHandle, bool) { return 0; }
-void CNewsServices::GetLoans(std::vector<STraderLoan>& out) const { out.clear(); }
-void CNewsServices::ScheduleKontorBuilding(CKontorHandle, uint8_t, uint8_t, uint32_t) {}
+
+int32_t CNewsServices::InitLoanOffer(LoanOffer* offers, int32_t index, CStadtHandle town, int32_t previousAmount) {
+  if (!offers || index < 0) return 0;
+  return CEventLoan::MakeBorrowOffer(offers[index], index, town, previousAmount);
+}
+
+int32_t CNewsServices::InitLoanRequest(LoanOffer* offers, CStadtHandle town, bool large) {
+  return offers ? CEventLoan::MakeLendRequest(offers[0], town, large) : 0;
+}
+
+void CNewsServices::GetLoans(std::vector<STraderLoan>& out) const {
+  out.clear();
+  for (CEventIterator it(CEventLoan::kClassId); const CEventBase* event = it.Next();) {
+    const LoanOffer& loan = static_cast<const CEventLoan*>(event)->GetLoan();
+    out.push_back({it.GetHandle(), loan.creditor, loan.debtor, loan.town, loan.amount});
+  }
+}
+
+void CNewsServices::ScheduleKontorBuilding(CKontorHandle office, uint8_t goods, uint8_t value, uint32_t due) {
+  CEventKontorBuilding::Create(office, goods, value, due);
+}
 
 void CNewsServices::OfferMissions(CHaendlerHandle trader, CStadtHandle town) {
   GetMissionHandler()->OfferMissions(town, trader);

@@ -2,9 +2,8 @@
 // Where the news of the world goes: the message book and the letter handler answer the towns',
 // traders', offices' and convoys' news seams and the world's daily letter step. The component "News" connects them when the program's components
 // start; Connect and Disconnect do the same for a world a test sets up itself.
-//
-// The calls that belong to subsystems still to come stay quiet: the town-state events, the
-// mission event of a trader entering a town, the loans and the offices' building event.
+// The town-state events, the loans and the offices' building event are the game-time event
+// classes'.
 
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/TraderSeams.h"

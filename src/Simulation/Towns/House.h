@@ -97,6 +97,10 @@ class CHouse {
   void SetTowerSite(uint8_t row, uint8_t column, uint8_t site);
   void SetTowerPosition(uint8_t row, uint8_t column);
   void RestartTower();
+  // A tower still waiting for its materials: its completion moved to a later time.
+  void PostponeTower(uint32_t due) {
+    if (!IsBuilt()) m_uDue = due;
+  }
 
   // 21 bytes in use, 5 free.
   void Save(MemStream& stream) const;
