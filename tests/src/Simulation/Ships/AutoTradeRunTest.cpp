@@ -1,6 +1,9 @@
 // The running route: choosing stations, trading at them and the trip figures.
 
+#include <set>
+
 #include "AutoTradeFixture.h"
+#include "Simulation/Ships/ConvoyShipIterator.h"
 #include "Simulation/Towns/MarketPrice.h"
 
 namespace {
@@ -152,5 +155,48 @@ TEST_F(AutoTradeRun, AStationInATownThatIsGoneIsPassedOver) {
   EXPECT_TRUE(route.IsActive());
   EXPECT_EQ(route.GetCurrentStation(), 2);
   EXPECT_FALSE(route.IsStationUsable(1));
+}
+}  // namespace
+
+namespace {
+// A route of three towns sails for real: it trades, closes its trips, repairs at its repair
+// station and keeps the model's rules every day.
+TEST_F(AutoTradeRun, AThreeTownRouteRunsForWeeks) {
+  for (CStadtHandle town : towns) town.Get()->SetStateBits(NTownState::kShipyardOpen);
+  CAutoTradeLogic& route = MakeRoute({0, 1, 3});
+  route.GetStation(1)->SetRepair(true);
+  route.GetStation(2)->SetUnloadOrder(NGoods::HOLZ, -1, 1);
+  Convoy().AddGoodsAtPrice(NGoods::HOLZ, 40, 40 * 10);
+  Convoy().HireSailors(30);
+  // A damaged hull: it is repaired at the repair station.
+  CConvoyShipIterator ships(convoy);
+  CSchiff* ship = ships.Next();
+  ASSERT_NE(ship, nullptr);
+  ship->SetHull(ship->GetMaxHull() / 2);
+  route.SetActive(true, 0);
+  ASSERT_TRUE(route.IsActive());
+  std::set<uint8_t> visited;
+  for (int day = 1; day <= 40 && route.IsActive(); ++day) {
+    for (uint32_t t = 0; t < CWelt::kTicksPerDay; ++t) {
+      GetWelt().Tick();
+      if (Convoy().GetState() == SHIPSTATE_TOWN) visited.insert(route.GetCurrentStation());
+    }
+    SCOPED_TRACE(day);
+    ASSERT_LE(route.GetStationCount(), route.GetCapacity());
+    ASSERT_TRUE(route.GetCurrentStation() < route.GetStationCount() || route.GetCurrentStation() == CAutoTradeLogic::kNone);
+    ASSERT_LE(route.GetState(), AUTOTRADE_STATE_WAIT_REPAIR);
+  }
+  EXPECT_TRUE(route.IsActive()) << "stopped with reasons " << (world->messages.empty() ? -1 : world->messages.back().b);
+  EXPECT_EQ(visited, (std::set<uint8_t>{0, 1, 2}));
+  EXPECT_TRUE(route.IsStatisticsValid());
+  EXPECT_GT(route.GetClosedTicks(), 0);
+  EXPECT_GT(route.GetLastRepairAmount(), 0);
+  EXPECT_GE(route.GetLastRepairTime(), 0);
+  EXPECT_GT(ship->GetHull(), ship->GetMaxHull() / 10 * 9);
+  EXPECT_LT(Convoy().GetGoods(NGoods::HOLZ), 40);
+  // The route and its figures survive a save.
+  const Bytes saved = SaveBlock();
+  LoadBlock(saved);
+  EXPECT_EQ(SaveBlock(), saved);
 }
 }  // namespace
