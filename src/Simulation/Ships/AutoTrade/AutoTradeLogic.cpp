@@ -181,7 +181,8 @@ void CAutoTradeLogic::ResetStatistics(bool full) {
 void CAutoTradeLogic::NoteBattle() { m_iLastBattle = static_cast<int32_t>(Now()); }
 
 void CAutoTradeLogic::AddRepairCost(int32_t gold) {
-  m_aiRepairCost[kCurrent] = Clamp32(int64_t{m_aiRepairCost[kCurrent]} + gold);
+  // -1 marks a route without a repair station; a repair booked all the same counts from 0.
+  m_aiRepairCost[kCurrent] = Clamp32(int64_t{std::max(m_aiRepairCost[kCurrent], 0)} + gold);
   if (gold <= 0) return;
   m_iLastRepairTime = static_cast<int32_t>(Now());
   m_iLastRepairAmount = gold;

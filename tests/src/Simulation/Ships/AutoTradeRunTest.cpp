@@ -200,3 +200,41 @@ TEST_F(AutoTradeRun, AThreeTownRouteRunsForWeeks) {
   EXPECT_EQ(SaveBlock(), saved);
 }
 }  // namespace
+
+namespace {
+// A convoy too damaged to leave waits at its route's repair station in the town it lies in,
+// is repaired there and sails on; without such a station the route stops with reason 4.
+TEST_F(AutoTradeRun, AConvoyThatCannotLeaveForDamageIsRepairedAtItsStation) {
+  towns[0].Get()->SetStateBits(NTownState::kShipyardOpen);
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  route.GetStation(0)->SetRepair(true);
+  CConvoyShipIterator ships(convoy);
+  CSchiff* ship = ships.Next();
+  ASSERT_NE(ship, nullptr);
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
+  // The harbour step: the route's step cannot sail and waits for the repair, which the same
+  // harbour step starts, booking its cost on the route.
+  Convoy().SetHarbourWait(0);
+  Convoy().TimeStepHarbourTasks();
+  EXPECT_TRUE(route.IsActive());
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_WAIT_REPAIR);
+  EXPECT_EQ(route.GetCurrentStation(), 0);
+  EXPECT_EQ(Convoy().GetState(), SHIPSTATE_TOWNREP);
+  EXPECT_GT(route.GetLastRepairAmount(), 0);
+  EXPECT_EQ(route.GetRepairCost(CAutoTradeLogic::kCurrent), route.GetLastRepairAmount());
+  EXPECT_GT(Convoy().GetHarbourWait(), 0u);
+
+  // The same convoy on a route without a repair station stops.
+  Convoy().ClearCargo();
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  CAutoTradeLogic& plain = MakeRoute({0, 1});
+  SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
+  EXPECT_EQ(plain.Step(), 0);
+  EXPECT_FALSE(Convoy().FindAutoTradeRoute()->IsActive());
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopRepair);
+}
+}  // namespace
