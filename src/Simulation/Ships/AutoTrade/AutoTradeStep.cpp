@@ -248,8 +248,15 @@ int32_t CAutoTradeLogic::Step() {
       }
       m_nState = AUTOTRADE_STATE_LOADING;
       return kWaitTrade;
-    case AUTOTRADE_STATE_REPAIR:
     case AUTOTRADE_STATE_WAIT_REPAIR:
+      // The repair it waited for could not be had: it would wait for good.
+      if (convoy.NeedsRepair()) {
+        m_nStopReasons |= kStopRepair;
+        Stop();
+        return 0;
+      }
+      [[fallthrough]];
+    case AUTOTRADE_STATE_REPAIR:
       m_nState = AUTOTRADE_STATE_LOADING;
       return kWaitShort;
     case AUTOTRADE_STATE_LOADING: {

@@ -15,7 +15,11 @@ class AutoTradeFiles : public AutoTradeFixture {
     std::filesystem::remove(Path());
     AutoTradeFixture::TearDown();
   }
-  static std::string Path() { return GetUserFiles().FilePath(USERFILE_AUTOROUTE) + "test route.ahr"; }
+  // One file per test: ctest runs the tests of this suite side by side in one user folder.
+  static std::string Path() {
+    return GetUserFiles().FilePath(USERFILE_AUTOROUTE) + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           ".ahr";
+  }
   static Bytes ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), {});

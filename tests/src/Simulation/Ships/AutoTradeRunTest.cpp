@@ -226,6 +226,16 @@ TEST_F(AutoTradeRun, AConvoyThatCannotLeaveForDamageIsRepairedAtItsStation) {
   EXPECT_EQ(route.GetRepairCost(CAutoTradeLogic::kCurrent), route.GetLastRepairAmount());
   EXPECT_GT(Convoy().GetHarbourWait(), 0u);
 
+  // A repair that cannot be had ends the wait: the route stops.
+  towns[0].Get()->ClearStateBits(NTownState::kShipyardOpen);
+  Convoy().SetState(SHIPSTATE_TOWN);
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  SetRunning(0, AUTOTRADE_STATE_WAIT_REPAIR, 0);
+  EXPECT_EQ(route.Step(), 0);
+  EXPECT_FALSE(route.IsActive());
+  EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopRepair);
+
   // The same convoy on a route without a repair station stops.
   Convoy().ClearCargo();
   ship->SetHull(ship->GetMaxHull() / 20);
