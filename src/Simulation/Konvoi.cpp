@@ -1184,7 +1184,11 @@ void CKonvoi::TimeStepAnchored() {
   }
   switch (Type()) {
     case CONVOY_PLAYER:
-      if (HasActiveAutoTradeRoute()) m_nHarbourWait = StepAutoTradeRoute();
+      if (!HasActiveAutoTradeRoute()) break;
+      if (m_nHarbourWait > 0)
+        --m_nHarbourWait;
+      else
+        m_nHarbourWait = StepAutoTradeRoute();
       break;
     case CONVOY_AI_TRADER:
       m_nHarbourPhase = 3;

@@ -7,6 +7,7 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/ConvoyShipIterator.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
@@ -502,6 +503,8 @@ void CAutoBattle::Evaluate() {
                              m_aReports[first ? 1 : 0], m_aReports[2]);
     GetWelt().GetEventSource().TriggerEvent(event);
     CKonvoi* defender = convoys[1].Get();
+    for (const CConvoyHandle side : convoys)
+      if (CKonvoi* convoy = side.Get(); convoy && convoy->HasActiveAutoTradeRoute()) convoy->GetAutoTradeRoute()->NoteBattle();
     if (defender && defender->HasActiveAutoTradeRoute()) {
       IShipNews* news = GetShipSeams().news;
       const int32_t kind = IsPirate(types[0]) ? kMessageRoutePirates : types[0] == CONVOY_MILITARY ? kMessageRouteNavy : 0;

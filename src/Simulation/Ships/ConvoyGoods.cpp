@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/MarketPrice.h"
@@ -150,6 +151,7 @@ void CConvoyGoods::TrimCargo() {
 }
 
 void CConvoyGoods::ClearCargo() {
+  m_pAutoTradeRoute.reset();
   m_nLoad = 0;
   std::fill(std::begin(m_anGoods), std::end(m_anGoods), 0);
   std::fill(std::begin(m_anArms), std::end(m_anArms), 0);
@@ -582,20 +584,39 @@ void CConvoyGoods::ApplyHullDamage(int32_t damage) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The automatic trade route: none can exist until the routes' subsystem makes them, so every
-// call finds no route.
+// The automatic trade route
 
-void CConvoyGoods::DeactivateAutoTradeRoute() {}
+CConvoyGoods::CConvoyGoods() = default;
 
-bool CConvoyGoods::HasActiveAutoTradeRoute() const { return false; }
+CConvoyGoods::~CConvoyGoods() = default;
 
-uint32_t CConvoyGoods::StepAutoTradeRoute() { return 0; }
+CAutoTradeLogic* CConvoyGoods::GetAutoTradeRoute() {
+  if (!m_pAutoTradeRoute && CConvoyEnlisted::GetType() == kPlayerConvoy)
+    m_pAutoTradeRoute = std::make_unique<CAutoTradeLogic>(GetConvoyHandle());
+  return m_pAutoTradeRoute.get();
+}
 
-bool CConvoyGoods::AutoTradeRouteWantsRepair() const { return false; }
+void CConvoyGoods::DeactivateAutoTradeRoute() {
+  if (m_pAutoTradeRoute) m_pAutoTradeRoute->SetActive(false, 0);
+}
 
-void CConvoyGoods::NoteAutoTradeRepairCost(int32_t) {}
+bool CConvoyGoods::HasActiveAutoTradeRoute() const { return m_pAutoTradeRoute && m_pAutoTradeRoute->IsActive(); }
 
-void CConvoyGoods::SwitchOffAutoTradeRoute(uint8_t) {}
+uint32_t CConvoyGoods::StepAutoTradeRoute() {
+  return m_pAutoTradeRoute ? static_cast<uint32_t>(m_pAutoTradeRoute->Step()) : 0;
+}
+
+bool CConvoyGoods::AutoTradeRouteWantsRepair() const {
+  return HasActiveAutoTradeRoute() && m_pAutoTradeRoute->WantsRepair();
+}
+
+void CConvoyGoods::NoteAutoTradeRepairCost(int32_t cost) {
+  if (m_pAutoTradeRoute) m_pAutoTradeRoute->AddRepairCost(cost);
+}
+
+void CConvoyGoods::SwitchOffAutoTradeRoute(uint8_t reason) {
+  if (m_pAutoTradeRoute) m_pAutoTradeRoute->SetActive(false, reason);
+}
 
 // ---------------------------------------------------------------------------------------
 // Save record
@@ -608,6 +629,7 @@ void CConvoyGoods::Save(MemStream& stream) const {
   for (CFixed16 price : m_afGoodsPrice) stream.WriteU32(static_cast<uint32_t>(price.GetRaw()));
   for (CFixed16 price : m_afArmsPrice) stream.WriteU32(static_cast<uint32_t>(price.GetRaw()));
   stream.WriteU8(m_pAutoTradeRoute ? 1 : 0);
+  if (m_pAutoTradeRoute) m_pAutoTradeRoute->Save(stream);
 }
 
 void CConvoyGoods::Load(MemStream& stream, uint32_t version) {
@@ -619,6 +641,11 @@ void CConvoyGoods::Load(MemStream& stream, uint32_t version) {
   for (CFixed16& price : m_afGoodsPrice) price = CFixed16::FromRaw(static_cast<int32_t>(stream.ReadU32()));
   for (CFixed16& price : m_afArmsPrice) price = CFixed16::FromRaw(static_cast<int32_t>(stream.ReadU32()));
   if (negative) throw CLoadExeption(kSource, kLineBadCount);
-  // A saved route cannot be read back until the routes exist.
-  if (stream.ReadU8() != 0) throw CLoadExeption(kSource, kLineRoute);
+  m_pAutoTradeRoute.reset();
+  const uint8_t route = stream.ReadU8();
+  if (route > 1 || (route == 1 && CConvoyEnlisted::GetType() != kPlayerConvoy)) throw CLoadExeption(kSource, kLineRoute);
+  if (route == 1) {
+    m_pAutoTradeRoute = std::make_unique<CAutoTradeLogic>(GetConvoyHandle());
+    m_pAutoTradeRoute->Load(stream, version);
+  }
 }

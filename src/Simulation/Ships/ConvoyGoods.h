@@ -7,6 +7,7 @@
 // the composition side, from which the convoy object derives.
 
 #include <cstdint>
+#include <memory>
 
 #include "Simulation/Fixed.h"
 #include "Simulation/Ships/ConvoyEnlisted.h"
@@ -16,8 +17,12 @@ class CAutoTradeLogic;
 
 class CConvoyGoods : public CConvoyEnlisted {
  public:
+  CConvoyGoods();
+  ~CConvoyGoods() override;
+
   static constexpr const char* kSource = "Simulation/Ships/ConvoyGoods";
   enum : int32_t { kLineBadCount = 621, kLineRoute = 622 };
+  static constexpr int32_t kPlayerConvoy = 1;
   static constexpr int32_t kMaxArms = 32767;
   // The 20 goods and the six arms kinds of a ship's share.
   static constexpr uint32_t kShareCounts = NGoods::CARDWAREN + NGoods::CARDWEAPAMMO;
@@ -87,8 +92,11 @@ class CConvoyGoods : public CConvoyEnlisted {
   void PickBattleShips();
   void ApplyHullDamage(int32_t damage);
 
-  // The automatic trade route: none exists until the routes' subsystem makes them.
-  CAutoTradeLogic* GetAutoTradeRoute() const { return m_pAutoTradeRoute; }
+  // The automatic trade route: made on first use for a player's convoy (null for the others),
+  // deleted with the convoy and by ClearCargo.
+  CAutoTradeLogic* GetAutoTradeRoute();
+  const CAutoTradeLogic* FindAutoTradeRoute() const { return m_pAutoTradeRoute.get(); }
+  // Switches the route off (a direct order of the player).
   void DeactivateAutoTradeRoute();
   bool HasActiveAutoTradeRoute() const;
   // The route's step in harbour (the ticks to wait before its next step), whether its state
@@ -100,7 +108,8 @@ class CConvoyGoods : public CConvoyEnlisted {
   void SwitchOffAutoTradeRoute(uint8_t reason);
 
   void Save(MemStream& stream) const;
-  // Throws CLoadExeption for a negative count and for a saved route (no route can be made).
+  // Throws CLoadExeption for a negative count, a route byte other than 0 and 1, a route of a
+  // convoy that is not the player's, and a damaged route block.
   void Load(MemStream& stream, uint32_t version);
 
  private:
@@ -117,5 +126,5 @@ class CConvoyGoods : public CConvoyEnlisted {
   CFixed16 m_afGoodsPrice[NGoods::CARDWAREN] = {};
   int16_t m_anArms[NGoods::CARDWEAPAMMO] = {};
   CFixed16 m_afArmsPrice[NGoods::CARDWEAPAMMO] = {};
-  CAutoTradeLogic* m_pAutoTradeRoute = nullptr;
+  std::unique_ptr<CAutoTradeLogic> m_pAutoTradeRoute;
 };

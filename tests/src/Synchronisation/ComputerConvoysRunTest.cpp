@@ -1,10 +1,14 @@
-// A new game of the shipped data, with pirate crews lying in wait off some towns, runs sixty
-// days with the computer traders trading and convoys fighting: every sale and purchase moves the same goods between the convoy and the town, the
-// owner paying for what it buys and paid for what it sells; convoys at sea lie on water and
-// carry what fits; every battle ends; and two runs of the same seed are the same game.
+// A new game of the shipped data, with pirate crews lying in wait off some towns and a second
+// player convoy on an automatic route through three towns, runs sixty days with the computer
+// traders trading and convoys fighting: every sale and purchase moves the same goods between
+// the convoy and the town, the owner paying for what it buys and paid for what it sells (the
+// route's trades are watched the same way, day by day); convoys at sea lie on water and carry
+// what fits; the route keeps its rules; every battle ends; a save loads back to the same
+// image; and two runs of the same seed are the same game.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -18,6 +22,8 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Captain.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/Stadt.h"
@@ -31,7 +37,7 @@ constexpr int kDays = 60;
 constexpr uint32_t kLongestBattle = 4 * CWelt::kTicksPerDay;
 
 struct SRunFigures {
-  int trades = 0, goodsMoved = 0, battles = 0, battlesEnded = 0;
+  int trades = 0, goodsMoved = 0, battles = 0, battlesEnded = 0, routeArrivals = 0, routeTrades = 0;
   std::vector<uint8_t> image;
 };
 
@@ -120,6 +126,27 @@ SRunFigures RunSixtyDays() {
     }
   };
 
+  // The player's second convoy, in the town of his first, on a route through it and the two
+  // towns nearest to it.
+  CHaendler& player = *GetPlayerHandle().Get();
+  const CStadtHandle home = (*player.GetConvoys().begin()).Get()->GetTownHandle();
+  std::vector<std::pair<int32_t, CStadtHandle>> near;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+    if (!(h == home) && h.Get()->GetNation() < 4)
+      near.push_back({h.Get()->GetPos().DistanceSq(home.Get()->GetPos()), h});
+  });
+  std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const CConvoyHandle routed = CConvoyCreate::NewKonvoiFromShip(CreateSchiff(home, player.GetHandle(), TYP_FLEUTE), CCaptainHandle());
+  CKonvoi& trader = *routed.Get();
+  trader.HireSailors(20);
+  trader.GetCaptainHandle().Get()->SetLevels(2, 2, 1);
+  CAutoTradeLogic& route = *trader.GetAutoTradeRoute();
+  for (CStadtHandle town : {home, near[0].second, near[1].second}) route.AddStation(town);
+  // Settlers sold to a town that needs them go uncounted; this route carries none.
+  route.SetGoodEnabled(NGoods::SIEDLER, false);
+  route.SetActive(true, 0);
+  EXPECT_TRUE(route.IsActive());
+
   SRunFigures figures;
   SConvoyHooks& hooks = GetConvoyHooks();
   hooks.sellAll = [&](CKonvoi& c) {
@@ -148,7 +175,20 @@ SRunFigures RunSixtyDays() {
     hunt();
     for (uint32_t t = 0; t < CWelt::kTicksPerDay; ++t) {
       const uint32_t was = GetWelt().GetGameTime();
+      // The route's own figures account for every barrel its convoy takes on or gives off.
+      const SHoldings before = Take(trader);
+      const int32_t loaded = route.GetFigure(CAutoTradeLogic::kLoaded, CAutoTradeLogic::kCurrent);
+      const int32_t unloaded = route.GetFigure(CAutoTradeLogic::kUnloaded, CAutoTradeLogic::kCurrent);
+      const uint8_t visits = route.GetVisits(CAutoTradeLogic::kCurrent);
       sync.DoTick(t % 8 == 7);
+      if (route.GetVisits(CAutoTradeLogic::kCurrent) == visits && trader.GetState() == SHIPSTATE_TOWN) {
+        int32_t gained = 0;
+        for (uint8_t g = 0; g < NGoods::CARDWAREN; ++g) gained += trader.GetGoods(g) - before.convoy[g];
+        EXPECT_EQ(gained, route.GetFigure(CAutoTradeLogic::kLoaded, CAutoTradeLogic::kCurrent) - loaded -
+                              (route.GetFigure(CAutoTradeLogic::kUnloaded, CAutoTradeLogic::kCurrent) - unloaded));
+        figures.routeTrades += gained != 0;
+      }
+      figures.routeArrivals += route.GetVisits(CAutoTradeLogic::kCurrent) != visits;
       const uint32_t now = GetWelt().GetGameTime();
       EXPECT_EQ(now, was + 1) << "a battle holds the world";
       std::map<uint32_t, uint32_t> alive;
@@ -162,6 +202,9 @@ SRunFigures RunSixtyDays() {
       born = alive;
     }
     SCOPED_TRACE("day " + std::to_string(day));
+    EXPECT_TRUE(route.IsActive());
+    EXPECT_LE(route.GetStationCount(), route.GetCapacity());
+    EXPECT_TRUE(route.GetCurrentStation() < route.GetStationCount() || route.GetCurrentStation() == CAutoTradeLogic::kNone);
     GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle h) {
       const CKonvoi& c = *h.Get();
       EXPECT_LE(c.GetLoad(), c.GetCargoCapacity());
@@ -179,7 +222,13 @@ SRunFigures RunSixtyDays() {
   }
   hooks.sellAll = [](CKonvoi& c) { CComputerTrading::AI_SellAll(c); };
   hooks.planTrade = [](CKonvoi& c) { return CComputerTrading::AI_PlanTrade(c); };
+  EXPECT_TRUE(route.IsStatisticsValid());
   figures.image = CProgramWorld::SaveImage();
+  std::vector<uint8_t> copy = figures.image;
+  MemStream in(copy.data(), copy.size());
+  sync.LoadFromStream(in, false);
+  EXPECT_TRUE(CProgramWorld::SaveImage() == figures.image) << "a save that loads back differently";
+  EXPECT_TRUE(routed.Get() && routed.Get()->HasActiveAutoTradeRoute());
   return figures;
 }
 
@@ -191,6 +240,8 @@ TEST(ComputerConvoys, ANewGameRunsSixtyDaysInWhichTheTradersTradeAndConvoysFight
   EXPECT_GT(first.goodsMoved, 1000);
   EXPECT_GT(first.battles, 0);
   EXPECT_GT(first.battlesEnded, 0);
+  EXPECT_GT(first.routeArrivals, 6);
+  EXPECT_GT(first.routeTrades, 3);
   const SRunFigures second = RunSixtyDays();
   EXPECT_EQ(second.trades, first.trades);
   EXPECT_EQ(second.battles, first.battles);

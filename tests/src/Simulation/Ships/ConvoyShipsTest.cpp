@@ -314,7 +314,8 @@ TEST_F(ConvoyShips, CompositionSavesLoadsAndSavesTheSameImage) {
   ExpectSameImageAfterLoad([&](MemStream& s) { morale.Save(s); }, [&](MemStream& s) { morale.Load(s, 2000); });
   EXPECT_EQ(morale.Get().GetRaw(), 5 * 65536 + 32768 - 9);
 
-  // A saved route, a count below zero, and a type, state or ship count out of range are refused.
+  // A route byte above 1, a count below zero, and a type, state or ship count out of range are
+  // refused.
   const std::vector<uint8_t> valid = MemStream::SaveTwoPass([&](MemStream& s) { convoy.Save(s); });
   const auto refusedAt = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> image = valid;
@@ -330,7 +331,9 @@ TEST_F(ConvoyShips, CompositionSavesLoadsAndSavesTheSameImage) {
   // The ship part: ten handles, the totals and the state (at 56) and the ship count (at 61);
   // the membership from 71; the cargo from 100, the goods from 102.
   const size_t state = 56, count = 61, type = 71, goods = 102;
-  EXPECT_EQ(refusedAt(valid.size() - 1, 1), CConvoyGoods::kLineRoute);
+  EXPECT_EQ(refusedAt(valid.size() - 1, 2), CConvoyGoods::kLineRoute);
+  // A route announced but missing is short data.
+  EXPECT_EQ(refusedAt(valid.size() - 1, 1), MemStream::kLineShort);
   EXPECT_EQ(refusedAt(count, 11), CConvoyShips::kLineBadCount);
   EXPECT_EQ(refusedAt(state, 13), CConvoyShips::kLineBadState);
   EXPECT_EQ(refusedAt(type, 11), CConvoyEnlisted::kLineBadType);

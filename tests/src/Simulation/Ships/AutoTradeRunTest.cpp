@@ -1,0 +1,250 @@
+// The running route: choosing stations, trading at them and the trip figures.
+
+#include <set>
+
+#include "AutoTradeFixture.h"
+#include "Simulation/Ships/ConvoyShipIterator.h"
+#include "Simulation/Towns/MarketPrice.h"
+
+namespace {
+class AutoTradeRun : public AutoTradeFixture {
+ protected:
+  // Every goods off the route: only orders make a station worth a visit.
+  CAutoTradeLogic& OrdersOnlyRoute(std::initializer_list<int> stations) {
+    CAutoTradeLogic& route = MakeRoute(stations);
+    for (uint8_t g = 0; g < NGoods::CARDWAREN; ++g) route.SetGoodEnabled(g, false);
+    return route;
+  }
+  void FillHold() {
+    Convoy().AddGoods(NGoods::HOLZ, Convoy().GetFreeCapacity());
+    ASSERT_EQ(Convoy().GetFreeCapacity(), 0);
+  }
+};
+
+TEST_F(AutoTradeRun, AFullHoldWithOnlyALoadOrderStopsTheRoute) {
+  CAutoTradeLogic& route = OrdersOnlyRoute({0, 1});
+  route.GetStation(1)->SetLoadOrder(NGoods::RUM, 10, 100);
+  FillHold();
+  route.SetActive(true, 0);
+  EXPECT_FALSE(route.IsActive());
+  // Never running, it posts nothing; a running route that meets the same stops with reason 1.
+  EXPECT_EQ(CountMessages(CAutoTradeLogic::kStopMessage), 0);
+  SetRunning(0, AUTOTRADE_STATE_DONE, 0);
+  EXPECT_EQ(route.Step(), 0);
+  EXPECT_FALSE(route.IsActive());
+  ASSERT_EQ(CountMessages(CAutoTradeLogic::kStopMessage), 1);
+  EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopHoldFull);
+}
+
+TEST_F(AutoTradeRun, AutomaticGoodsKeepARouteRunning) {
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  FillHold();
+  route.SetActive(true, 0);
+  EXPECT_TRUE(route.IsActive());
+  SetRunning(0, AUTOTRADE_STATE_DONE, 0);
+  EXPECT_EQ(route.Step(), 0);
+  EXPECT_TRUE(route.IsActive());
+  EXPECT_EQ(route.GetCurrentStation(), 1);
+  EXPECT_EQ(Convoy().GetState(), SHIPSTATE_ONSEA);
+}
+
+TEST_F(AutoTradeRun, SkippedStationsAndTownsOfLowReputationAreNeverChosen) {
+  // Town 2 is French; the player's reputation there is 25.
+  player.Get()->SetStartReputation(1, CFixed16::FromInt(25), CFixed16::FromInt(1));
+  CAutoTradeLogic& route = MakeRoute({0, 1, 2, 3});
+  route.GetStation(1)->SetSkip(true);
+  SetRunning(0, AUTOTRADE_STATE_DONE, 0, false);
+  EXPECT_FALSE(route.IsStationUsable(1));
+  EXPECT_FALSE(route.IsStationUsable(2));
+  EXPECT_TRUE(route.IsStationUsable(3));
+  EXPECT_EQ(route.ChooseNextStation(), 3);
+  route.GetStation(3)->SetSkip(true);
+  EXPECT_EQ(route.ChooseNextStation(), CAutoTradeLogic::kNone);
+}
+
+TEST_F(AutoTradeRun, ArrivingBackAtTheStartClosesTheTrip) {
+  CAutoTradeLogic& route = MakeRoute({0, 1, 2});
+  // At station 0 after trading last at station 2: the trip closes.
+  SetRunning(0, AUTOTRADE_STATE_SAILING, 2);
+  EXPECT_EQ(route.Step(), CAutoTradeLogic::kWaitShort);
+  EXPECT_TRUE(route.IsStatisticsValid());
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_UNLOADING);
+  // At station 2 after trading at station 0: it goes on.
+  Route().ClearRoute();
+  MakeRoute({1, 2, 0});
+  SetRunning(2, AUTOTRADE_STATE_SAILING, 0);
+  EXPECT_EQ(route.Step(), CAutoTradeLogic::kWaitShort);
+  EXPECT_FALSE(route.IsStatisticsValid());
+  EXPECT_EQ(route.GetVisits(CAutoTradeLogic::kCurrent), 1);
+}
+
+TEST_F(AutoTradeRun, AnUnloadOrderOfMinusOneSellsAllThePriceAllows) {
+  CAutoTradeLogic& route = OrdersOnlyRoute({0, 1});
+  route.GetStation(0)->SetUnloadOrder(NGoods::RUM, -1, 1);
+  Convoy().AddGoodsAtPrice(NGoods::RUM, 150, 150 * 30);
+  const int32_t carried = Convoy().GetGoods(NGoods::RUM);
+  SetRunning(0, AUTOTRADE_STATE_UNLOADING, CAutoTradeLogic::kNone);
+  const int32_t money = player.Get()->GetAccount().GetMoney();
+  const int32_t takes = GetSellableUnits(1, NGoods::RUM, towns[0], player, convoy);
+  ASSERT_GT(takes, 0);
+  EXPECT_EQ(route.Step(), CAutoTradeLogic::kWaitTrade);
+  const int32_t sold = std::min(carried, takes);
+  EXPECT_EQ(Convoy().GetGoods(NGoods::RUM), carried - sold);
+  EXPECT_EQ(route.GetFigure(CAutoTradeLogic::kUnloaded, CAutoTradeLogic::kCurrent), sold);
+  EXPECT_EQ(route.GetFigure(CAutoTradeLogic::kSales, CAutoTradeLogic::kCurrent),
+            player.Get()->GetAccount().GetMoney() - money);
+  EXPECT_GT(route.GetFigure(CAutoTradeLogic::kSales, CAutoTradeLogic::kCurrent), 0);
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_LOADING);
+}
+
+TEST_F(AutoTradeRun, LowMoraleAtLoadingWaits) {
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  SetRunning(0, AUTOTRADE_STATE_LOADING, CAutoTradeLogic::kNone);
+  Convoy().GetMorale().Set(CFixed16::FromRaw(58982));  // 0.9
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(route.Step(), CAutoTradeLogic::kWaitTrade);
+  EXPECT_TRUE(route.IsActive());
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_LOADING);
+  Convoy().GetMorale().Set(CFixed16::FromInt(1));
+  EXPECT_EQ(route.Step(), CAutoTradeLogic::kWaitTrade);
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_DONE);
+  EXPECT_EQ(route.GetLastTradedStation(), 0);
+}
+
+TEST_F(AutoTradeRun, ProfitPerDayIsSmoothedOverTheTrips) {
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  SetTripFigure(CAutoTradeLogic::kSales, 1000);
+  SetTripFigure(CAutoTradeLogic::kTicks, 512);
+  route.CloseTrip();
+  const int32_t first = (1000 - route.GetRunningCosts()) * 256 / 512;
+  EXPECT_EQ(route.GetProfitPerDay(), first);
+  EXPECT_EQ(route.GetClosedTicks(), 512);
+  EXPECT_EQ(route.GetLastProfit(), 1000 - route.GetRunningCosts());
+  SetTripFigure(CAutoTradeLogic::kSales, 600);
+  SetTripFigure(CAutoTradeLogic::kTicks, 256);
+  route.CloseTrip();
+  EXPECT_EQ(route.GetProfitPerDay(), (600 - route.GetRunningCosts()) * 128 / 256 + (first >> 1));
+  // A trip of no time leaves the figure.
+  const int32_t kept = route.GetProfitPerDay();
+  route.CloseTrip();
+  EXPECT_EQ(route.GetProfitPerDay(), kept);
+  EXPECT_EQ(route.GetClosedTicks(), 768);
+}
+
+TEST_F(AutoTradeRun, TheCargoShareWarningStartsAbove80Percent) {
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  SetTripFigure(CAutoTradeLogic::kLoaded, 1000);
+  for (const auto& [cargo, high] : {std::pair{800, false}, std::pair{801, true}}) {
+    SetTripFigure(CAutoTradeLogic::kCargo, cargo);
+    SetTripFigure(CAutoTradeLogic::kTicks, 0);
+    Bytes b = SaveBlock();
+    b[RouteBytes() + 85] = 1;  // one visit
+    LoadBlock(b);
+    route.CloseTrip();
+    EXPECT_EQ(route.IsCargoShareHigh(), high) << cargo;
+    SetTripFigure(CAutoTradeLogic::kLoaded, 1000);
+  }
+}
+
+TEST_F(AutoTradeRun, AStationInATownThatIsGoneIsPassedOver) {
+  CAutoTradeLogic& route = MakeRoute({0, 1, 2});
+  SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
+  Bytes b = SaveBlock();
+  PutU32(b, 7 + 426 + 420, CStadtHandle::Make(40, 3).GetValue());
+  LoadBlock(b);
+  EXPECT_NO_THROW(route.Step());
+  EXPECT_TRUE(route.IsActive());
+  EXPECT_EQ(route.GetCurrentStation(), 2);
+  EXPECT_FALSE(route.IsStationUsable(1));
+}
+}  // namespace
+
+namespace {
+// A route of three towns sails for real: it trades, closes its trips, repairs at its repair
+// station and keeps the model's rules every day.
+TEST_F(AutoTradeRun, AThreeTownRouteRunsForWeeks) {
+  for (CStadtHandle town : towns) town.Get()->SetStateBits(NTownState::kShipyardOpen);
+  CAutoTradeLogic& route = MakeRoute({0, 1, 3});
+  route.GetStation(1)->SetRepair(true);
+  route.GetStation(2)->SetUnloadOrder(NGoods::HOLZ, -1, 1);
+  Convoy().AddGoodsAtPrice(NGoods::HOLZ, 40, 40 * 10);
+  Convoy().HireSailors(30);
+  // A damaged hull: it is repaired at the repair station.
+  CConvoyShipIterator ships(convoy);
+  CSchiff* ship = ships.Next();
+  ASSERT_NE(ship, nullptr);
+  ship->SetHull(ship->GetMaxHull() / 2);
+  route.SetActive(true, 0);
+  ASSERT_TRUE(route.IsActive());
+  std::set<uint8_t> visited;
+  for (int day = 1; day <= 40 && route.IsActive(); ++day) {
+    for (uint32_t t = 0; t < CWelt::kTicksPerDay; ++t) {
+      GetWelt().Tick();
+      if (Convoy().GetState() == SHIPSTATE_TOWN) visited.insert(route.GetCurrentStation());
+    }
+    SCOPED_TRACE(day);
+    ASSERT_LE(route.GetStationCount(), route.GetCapacity());
+    ASSERT_TRUE(route.GetCurrentStation() < route.GetStationCount() || route.GetCurrentStation() == CAutoTradeLogic::kNone);
+    ASSERT_LE(route.GetState(), AUTOTRADE_STATE_WAIT_REPAIR);
+  }
+  EXPECT_TRUE(route.IsActive()) << "stopped with reasons " << (world->messages.empty() ? -1 : world->messages.back().b);
+  EXPECT_EQ(visited, (std::set<uint8_t>{0, 1, 2}));
+  EXPECT_TRUE(route.IsStatisticsValid());
+  EXPECT_GT(route.GetClosedTicks(), 0);
+  EXPECT_GT(route.GetLastRepairAmount(), 0);
+  EXPECT_GE(route.GetLastRepairTime(), 0);
+  EXPECT_GT(ship->GetHull(), ship->GetMaxHull() / 10 * 9);
+  EXPECT_LT(Convoy().GetGoods(NGoods::HOLZ), 40);
+  // The route and its figures survive a save.
+  const Bytes saved = SaveBlock();
+  LoadBlock(saved);
+  EXPECT_EQ(SaveBlock(), saved);
+}
+}  // namespace
+
+namespace {
+// A convoy too damaged to leave waits at its route's repair station in the town it lies in,
+// is repaired there and sails on; without such a station the route stops with reason 4.
+TEST_F(AutoTradeRun, AConvoyThatCannotLeaveForDamageIsRepairedAtItsStation) {
+  towns[0].Get()->SetStateBits(NTownState::kShipyardOpen);
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  route.GetStation(0)->SetRepair(true);
+  CConvoyShipIterator ships(convoy);
+  CSchiff* ship = ships.Next();
+  ASSERT_NE(ship, nullptr);
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
+  // The harbour step: the route's step cannot sail and waits for the repair, which the same
+  // harbour step starts, booking its cost on the route.
+  Convoy().SetHarbourWait(0);
+  Convoy().TimeStepHarbourTasks();
+  EXPECT_TRUE(route.IsActive());
+  EXPECT_EQ(route.GetState(), AUTOTRADE_STATE_WAIT_REPAIR);
+  EXPECT_EQ(route.GetCurrentStation(), 0);
+  EXPECT_EQ(Convoy().GetState(), SHIPSTATE_TOWNREP);
+  EXPECT_GT(route.GetLastRepairAmount(), 0);
+  EXPECT_EQ(route.GetRepairCost(CAutoTradeLogic::kCurrent), route.GetLastRepairAmount());
+  EXPECT_GT(Convoy().GetHarbourWait(), 0u);
+
+  // A repair that cannot be had ends the wait: the route stops.
+  towns[0].Get()->ClearStateBits(NTownState::kShipyardOpen);
+  Convoy().SetState(SHIPSTATE_TOWN);
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  SetRunning(0, AUTOTRADE_STATE_WAIT_REPAIR, 0);
+  EXPECT_EQ(route.Step(), 0);
+  EXPECT_FALSE(route.IsActive());
+  EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopRepair);
+
+  // The same convoy on a route without a repair station stops.
+  Convoy().ClearCargo();
+  ship->SetHull(ship->GetMaxHull() / 20);
+  Convoy().UpdateComposition();
+  CAutoTradeLogic& plain = MakeRoute({0, 1});
+  SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
+  EXPECT_EQ(plain.Step(), 0);
+  EXPECT_FALSE(Convoy().FindAutoTradeRoute()->IsActive());
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopRepair);
+}
+}  // namespace
