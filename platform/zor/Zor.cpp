@@ -84,10 +84,14 @@ class CMixer final : public IMusicPlayer, public ISoundDevice {
   }
 
   // --- both players ---
-  void Update() override {
+  void Update() override { Step(true); }
+
+  // The ends and fades of the music streams, or of the effect streams.
+  void Step(bool music) {
     const uint32_t now = win::timeGetTime();
     std::vector<std::pair<uint32_t, int>> events;
     for (auto& [handle, s] : m_streams) {
+      if (s.music != music) continue;
       if (s.fading) {
         const uint32_t spent = now - s.fadeStart;
         if (spent >= s.fadeMs) {
@@ -359,7 +363,7 @@ class CMixer final : public IMusicPlayer, public ISoundDevice {
 class CEffectFace final : public IEffectPlayer {
  public:
   explicit CEffectFace(CMixer& mixer) : m_mixer(mixer) {}
-  void Update() override { m_mixer.Update(); }
+  void Update() override { m_mixer.Step(false); }
   void SetMasterVolume(int percent) override { m_mixer.SetEffectMaster(percent); }
   int GetMasterVolume() const override { return m_mixer.EffectMaster(); }
   uint32_t Open(const char* group, const char* file) { return m_mixer.Open(group, file); }
