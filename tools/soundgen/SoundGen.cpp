@@ -9,8 +9,8 @@
 
 namespace soundgen {
 namespace {
-constexpr int kMusicRate = 22050;
-constexpr int kEffectRate = 11025;
+constexpr int kMusicRate = 22500;  // the device's rate: nothing to resample when a track opens
+constexpr int kEffectRate = 11250;
 constexpr float kQuality = -0.1f;  // the lowest: the tracks stay small
 
 std::vector<std::string> Fields(const std::string& line) {
