@@ -7,6 +7,7 @@
 
 #include "App/SoundServices.h"
 #include "App/UserFiles.h"
+#include "kestrand/Exception.h"
 #include "Simulation/Options.h"
 #include "support/SoundFixture.h"
 
@@ -238,5 +239,31 @@ TEST_F(SfxManagerTest, OptionsSwitchTheSoundAndKeepTheVolumes) {
   GetSoundServices().Disconnect();
   DestroyUserFiles();
   ::unsetenv("XDG_DOCUMENTS_DIR");
+}
+}  // namespace
+
+namespace {
+// The host opens the device as the game sets it up, with both masters full; with no device at
+// all, not even the silent one, it throws.
+TEST_F(SfxManagerTest, TheHostOpensTheDeviceOrThrows) {
+  OpenSound();
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_EQ(Mix_QuerySpec(&freq, &format, &channels), 1);
+  EXPECT_EQ(freq, 22500);
+  EXPECT_EQ(SDL_AUDIO_BITSIZE(format), 16);
+  EXPECT_EQ(Mix_AllocateChannels(-1), 64);
+  EXPECT_EQ(GetMusicPlayer()->GetMasterVolume(), 100);
+  EXPECT_EQ(GetEffectPlayer()->GetMasterVolume(), 100);
+  ExitSound();
+  EXPECT_EQ(GetMusicPlayer(), nullptr);
+  NZor::SetDriverChoice("no-such-driver", "no-such-driver-either");
+  try {
+    InitSound();
+    ADD_FAILURE() << "no exception";
+  } catch (const CException& e) {
+    EXPECT_EQ(e.Text(), "Couldn't initialize Sound!");
+  }
+  NZor::SetDriverChoice("", "dummy");
 }
 }  // namespace
