@@ -338,6 +338,22 @@ void CLuaState::PushString(const std::string& text) {
   lua_pushlstring(m_pState, text.data(), text.size());
 }
 
+std::string_view CLuaState::ToStringView(int index) const {
+  if (!IsString(index)) return {};
+  size_t length = 0;
+  const char* text = lua_tolstring(m_pState, index, &length);
+  return {text, length};
+}
+
+bool CLuaState::ToBoolean(int index) const { return Valid(index) && lua_toboolean(m_pState, index) != 0; }
+
+const void* CLuaState::ToPointer(int index) const { return Valid(index) ? lua_topointer(m_pState, index) : nullptr; }
+
+void CLuaState::PushBoolean(bool value) {
+  Reserve(1);
+  lua_pushboolean(m_pState, value ? 1 : 0);
+}
+
 void CLuaState::PushNil() {
   Reserve(1);
   lua_pushnil(m_pState);

@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct lua_State;
@@ -122,6 +123,12 @@ class CLuaState {
   int ToNumber(int index) const;
   double ToFloat(int index) const;
   const char* ToString(int index) const;
+  // The bytes of a string (a number reads as its text), embedded zeros included; empty for
+  // another kind.
+  std::string_view ToStringView(int index) const;
+  bool ToBoolean(int index) const;
+  // The identity of a table (or another collectable value); null for plain values.
+  const void* ToPointer(int index) const;
 
   // Pushes.
   void PushNumber(int value);
@@ -129,6 +136,7 @@ class CLuaState {
   void PushString(const char* text);
   void PushString(const std::string& text);
   void PushNil();
+  void PushBoolean(bool value);
 
   // Tables and globals, raw: a script's metatables are never run from here. GetTable
   // replaces the key on top by the value; SetTable pops a key and a value (a nil or NaN key

@@ -209,6 +209,9 @@ void CSynchronisation::SetFastTickLength(uint32_t ms) {
 }
 
 void CSynchronisation::Pause() {
+  // Play time counts up to the pause, and only from the resume on again: a loading screen
+  // or a menu between the two, with no frame of the game, is no play time.
+  UpdatePlayTime();
   m_bRunning = false;
   if (IWorldMissions* missions = GetWorldServices().missions) missions->TriggerPauseGame(true);
 }
@@ -216,6 +219,7 @@ void CSynchronisation::Pause() {
 void CSynchronisation::Resume() {
   SWorldServices& services = GetWorldServices();
   if (services.questions && services.questions->HasPendingQuestion()) return;
+  if (!m_bRunning) m_uPlayTimeSample = ReadClock();
   m_bRunning = true;
   m_uLastTickTime = ReadClock();
   if (services.missions) services.missions->TriggerPauseGame(false);

@@ -2,6 +2,7 @@
 
 #include "Simulation/Templates/MemStream.h"
 #include "kestrand/Exception.h"
+#include "kestrand/Logging.h"
 #include "missions/events/MissionEvent.h"
 
 namespace {
@@ -12,95 +13,121 @@ bool IsLive(CMissionHandle mission) { return g_pCalls && g_pCalls->IsLive(missio
 
 void SetMissionCalls(IMissionCalls* calls) { g_pCalls = calls; }
 
-CEventSource::CEventFilter* CEventSource::Find(CMissionHandle mission) const {
-  for (CEventFilter* n = m_pHead; n; n = n->next)
+CEventSource::CEventSource() : m_pList(std::make_shared<SList>()) {}
+
+CEventSource::~CEventSource() {
+  m_pList->sourceGone = true;
+  m_pList->Clear();
+}
+
+CEventSource::SList::~SList() {
+  walking = 0;
+  Clear();
+}
+
+CEventSource::CEventFilter* CEventSource::SList::Find(CMissionHandle mission) const {
+  for (CEventFilter* n = head; n; n = n->next)
     if (!n->removed && n->mission == mission) return n;
   return nullptr;
 }
 
+void CEventSource::SList::Unlink(CEventFilter* node) {
+  if (walking) {
+    // A running walk may stand on this node: mark it and free it when the walk ends.
+    node->removed = true;
+  } else {
+    CEventFilter** link = &head;
+    while (*link != node) link = &(*link)->next;
+    *link = node->next;
+    delete node;
+  }
+  --count;
+}
+
+void CEventSource::SList::Clear() {
+  if (walking) {
+    for (CEventFilter* n = head; n; n = n->next)
+      if (!n->removed) {
+        n->removed = true;
+        --count;
+      }
+    return;
+  }
+  while (head) {
+    CEventFilter* next = head->next;
+    delete head;
+    head = next;
+  }
+  count = 0;
+}
+
+void CEventSource::SList::FreeRemoved() {
+  CEventFilter** link = &head;
+  while (*link) {
+    if ((*link)->removed) {
+      CEventFilter* dead = *link;
+      *link = dead->next;
+      delete dead;
+    } else {
+      link = &(*link)->next;
+    }
+  }
+}
+
 uint32_t CEventSource::GetMask(CMissionHandle mission) const {
-  const CEventFilter* n = Find(mission);
+  const CEventFilter* n = m_pList->Find(mission);
   return n ? n->mask : 0;
 }
 
 void CEventSource::InstallEventFilter(uint32_t mask, CMissionHandle mission) {
   if (!IsLive(mission)) throw CException(0, "CEventSource::InstallEventFilter - Bad mission handle");
-  if (CEventFilter* n = Find(mission)) {
+  SList& list = *m_pList;
+  if (CEventFilter* n = list.Find(mission)) {
     n->mask |= mask;
     return;
   }
-  m_pHead = new CEventFilter{mask, mission, g_pCalls->GetScriptName(mission), m_pHead, false};
-  ++m_uCount;
+  list.head = new CEventFilter{mask, mission, g_pCalls->GetScriptName(mission), list.head, false};
+  ++list.count;
 }
 
 void CEventSource::UnInstallEventFilter(uint32_t mask, CMissionHandle mission) {
   if (!IsLive(mission)) throw CException(0, "CEventSource::UnInstallEventFilter - Bad mission handle");
-  CEventFilter* n = Find(mission);
+  CEventFilter* n = m_pList->Find(mission);
   if (!n) return;
   n->mask &= ~mask;
-  if (n->mask == 0) Unlink(n);
-}
-
-void CEventSource::Unlink(CEventFilter* node) {
-  if (m_iWalking) {
-    // A running walk may stand on this node: mark it and free it when the walk ends.
-    node->removed = true;
-  } else {
-    CEventFilter** link = &m_pHead;
-    while (*link != node) link = &(*link)->next;
-    *link = node->next;
-    delete node;
-  }
-  --m_uCount;
+  if (n->mask == 0) m_pList->Unlink(n);
 }
 
 void CEventSource::TriggerEvent(CMissionEvent& event) {
+  // Held here too: a handler may delete the object this source belongs to (a mission removing
+  // the convoy whose event it handles).
+  const std::shared_ptr<SList> held = m_pList;
+  SList& list = *held;
   struct Walk {
-    CEventSource& source;
-    explicit Walk(CEventSource& s) : source(s) { ++source.m_iWalking; }
+    SList& list;
+    explicit Walk(SList& l) : list(l) { ++list.walking; }
     ~Walk() {
-      if (--source.m_iWalking) return;
-      CEventFilter** link = &source.m_pHead;
-      while (*link) {
-        if ((*link)->removed) {
-          CEventFilter* dead = *link;
-          *link = dead->next;
-          delete dead;
-        } else {
-          link = &(*link)->next;
-        }
-      }
+      if (--list.walking == 0) list.FreeRemoved();
     }
-  } walk(*this);
-  for (CEventFilter* n = m_pHead; n; n = n->next) {
+  } walk(list);
+  for (CEventFilter* n = list.head; n && !list.sourceGone; n = n->next) {
     if (n->removed || !event.IsEventAccepted(n->mask)) continue;
-    if (!IsLive(n->mission))
-      throw CException(0, NKestrand::FormatString("CEventSource::TriggerEvent - Mission not found ( '%s' )! EventMask: %llx",
-                                                  n->scriptName.c_str(), static_cast<unsigned long long>(n->mask)));
+    if (!IsLive(n->mission)) {
+      // The mission ended without taking its filter away: the filter goes, the game goes on.
+      NKestrand::Log().Printf(1, "CEventSource::TriggerEvent - Mission not found ( '%s' )! EventMask: %llx - filter dropped\n",
+                              n->scriptName.c_str(), static_cast<unsigned long long>(n->mask));
+      list.Unlink(n);
+      continue;
+    }
     g_pCalls->Call(n->mission, event);
   }
 }
 
-void CEventSource::Clear() {
-  if (m_iWalking) {
-    for (CEventFilter* n = m_pHead; n; n = n->next)
-      if (!n->removed) {
-        n->removed = true;
-        --m_uCount;
-      }
-    return;
-  }
-  while (m_pHead) {
-    CEventFilter* next = m_pHead->next;
-    delete m_pHead;
-    m_pHead = next;
-  }
-  m_uCount = 0;
-}
+void CEventSource::Clear() { m_pList->Clear(); }
 
 void CEventSource::MemoryWrite(MemStream& stream) const {
-  stream.WriteU16(m_uCount);
-  for (const CEventFilter* n = m_pHead; n; n = n->next) {
+  stream.WriteU16(m_pList->count);
+  for (const CEventFilter* n = m_pList->head; n; n = n->next) {
     if (n->removed) continue;
     stream.WriteU32(n->mask);
     n->mission.MemoryWrite(stream);
@@ -118,7 +145,8 @@ void CEventSource::MemoryRead(MemStream& stream, uint32_t) {
     CMissionHandle mission;
     mission.MemoryRead(stream);
     std::string name = stream.ReadString();
-    m_pHead = new CEventFilter{mask, mission, std::move(name), m_pHead, false};
-    ++m_uCount;
+    SList& list = *m_pList;
+    list.head = new CEventFilter{mask, mission, std::move(name), list.head, false};
+    ++list.count;
   }
 }

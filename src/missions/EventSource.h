@@ -4,6 +4,7 @@
 // mission whose filter shares a bit with it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Simulation/Templates/Handles.h"
@@ -24,18 +25,19 @@ void SetMissionCalls(IMissionCalls* calls);
 
 class CEventSource {
  public:
-  CEventSource() = default;
-  ~CEventSource() { Clear(); }
+  CEventSource();
+  ~CEventSource();
   CEventSource(const CEventSource&) = delete;
   CEventSource& operator=(const CEventSource&) = delete;
 
   void InstallEventFilter(uint32_t mask, CMissionHandle mission);
   void UnInstallEventFilter(uint32_t mask, CMissionHandle mission);
   // Calls every mission whose filter accepts the event, newest filter first. Handlers may
-  // add and remove filters meanwhile: new ones are not visited, removed ones no longer.
+  // add and remove filters meanwhile: new ones are not visited, removed ones no longer. A
+  // handler that deletes the object owning this source ends the walk after it.
   void TriggerEvent(CMissionEvent& event);
   void Clear();
-  uint16_t GetCount() const { return m_uCount; }
+  uint16_t GetCount() const { return m_pList->count; }
   // The mask of a mission's filter, 0 when it has none.
   uint32_t GetMask(CMissionHandle mission) const;
 
@@ -52,12 +54,20 @@ class CEventSource {
     CEventFilter* next;
     bool removed;
   };
-  CEventFilter* Find(CMissionHandle mission) const;
-  void Unlink(CEventFilter* node);
+  // The filters live apart from the source, held by it and by every walk, so that a walk
+  // outlives a source deleted by one of its handlers.
+  struct SList {
+    CEventFilter* head = nullptr;
+    uint16_t count = 0;
+    // Nodes removed while a walk runs are freed when the outermost walk ends.
+    int walking = 0;
+    bool sourceGone = false;
+    ~SList();
+    CEventFilter* Find(CMissionHandle mission) const;
+    void Unlink(CEventFilter* node);
+    void Clear();
+    void FreeRemoved();
+  };
 
-  CEventFilter* m_pHead = nullptr;
-  uint16_t m_uCount = 0;
-  // Nodes removed while a walk runs are freed when the outermost walk ends.
-  int m_iWalking = 0;
-  CEventFilter* m_pRemoved = nullptr;
+  std::shared_ptr<SList> m_pList;
 };

@@ -1,9 +1,19 @@
 #include "missions/Mission.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
 #include <deque>
 #include <type_traits>
 
+#include "App/DateText.h"
+#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "App/TextFormat.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Names.h"
+#include "Simulation/Welt.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
 #include "kestrand/ScriptManager.h"
@@ -12,8 +22,11 @@
 #include "missions/MissionKeys.h"
 #include "missions/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
+#include "missions/ScriptTableText.h"
+#include "Simulation/Templates/MemStream.h"
 #include "missions/events/EventCreate.h"
 #include "missions/events/EventDestroy.h"
+#include "plexa/StringManager.h"
 
 using NKestrand::CLuaStackTop;
 using NKestrand::CLuaState;
@@ -314,4 +327,312 @@ bool CMission::_SetTableVar(CLuaState& state, int table, const char* key, int ty
 
 bool CMission::_SetTableVar(CLuaState& state, int table, int key, int type) {
   return SetTableVar(state, table, key, type);
+}
+
+namespace {
+// The typed handle of a number field of the instance table at `table`.
+template <class Handle>
+Handle HandleField(CLuaState& env, int table, const char* key) {
+  GetTableVar(env, table, key, NKestrand::kLuaNumber);
+  Handle handle;
+  handle.Assign(static_cast<uint32_t>(lua_cast<int>(env, -1)));
+  env.Pop(1);
+  return handle;
+}
+
+int32_t NumberField(CLuaState& env, int table, const char* key) {
+  GetTableVar(env, table, key, NKestrand::kLuaNumber);
+  const int32_t value = lua_cast<int>(env, -1);
+  env.Pop(1);
+  return value;
+}
+
+// The sea regions of a position field {X, Y}.
+SMapRegion RegionField(CLuaState& env, int table, const char* key) {
+  CLuaStackTop top(env);
+  GetTableVar(env, table, key, NKestrand::kLuaTable);
+  const int position = env.GetTop();
+  const int32_t x = NumberField(env, position, "X");
+  const int32_t y = NumberField(env, position, "Y");
+  return GetMapPosDescrIdx(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+std::u16string FormatPlaceholder(CLuaState& env, int instance, char16_t letter, const char* key) {
+  const CNames& names = GetNames();
+  const auto nameOf = [&](uint32_t kind) { return names.GetText(kind, static_cast<uint32_t>(NumberField(env, instance, key))); };
+  switch (letter) {
+    case u'A': return TraderTitleName(HandleField<CHaendlerHandle>(env, instance, key));
+    case u'B': return nameOf(CNames::kOfficerName);
+    case u'C': return names.GetConvoyName(HandleField<CConvoyHandle>(env, instance, key));
+    case u'D': {
+      const SDate date = CWelt::CalcDate(static_cast<uint32_t>(NumberField(env, instance, key)));
+      return FormatDate(date.day, date.month, date.year);
+    }
+    case u'F': return nameOf(CNames::kFirstName);
+    case u'G': return nameOf(CNames::kGoods);
+    case u'I': return GroupDigits(NumberField(env, instance, key));
+    case u'L': return nameOf(CNames::kSurname);
+    case u'M': return names.GetMapAreaText(RegionField(env, instance, key).region);
+    case u'N': {
+      CLuaStackTop top(env);
+      GetTableVar(env, instance, key, NKestrand::kLuaTable);
+      const int name = env.GetTop();
+      GetTableVar(env, name, "FN", NKestrand::kLuaNumber);
+      const unsigned first = lua_cast<unsigned int>(env, -1);
+      GetTableVar(env, name, "LN", NKestrand::kLuaNumber);
+      const uint8_t last = static_cast<uint8_t>(lua_cast<unsigned int>(env, -1));
+      std::u16string text = names.GetText(CNames::kFirstName, first);
+      if (last != 255) text += u' ' + names.GetText(CNames::kSurname, last);
+      return text;
+    }
+    case u'P': return nameOf(CNames::kPirateName);
+    case u'R': return nameOf(CNames::kRank);
+    case u'S': return nameOf(CNames::kShipType);
+    case u'T': return names.GetTownName(HandleField<CStadtHandle>(env, instance, key));
+    case u'a': return FormatBarrelsInText(NumberField(env, instance, key));
+    case u'd': return names.GetMapDirectionText(RegionField(env, instance, key).directionRegion);
+    case u'g': return FormatGoldInText(NumberField(env, instance, key));
+    case u'l': return names.GetMapPositionText(RegionField(env, instance, key).region, false);
+    case u'n': return nameOf(CNames::kNation);
+    case u'r': return names.GetMapPositionText(RegionField(env, instance, key).region, true);
+    case u's': {
+      const CHaendlerHandle handle = HandleField<CHaendlerHandle>(env, instance, key);
+      const CHaendler* trader = handle.operator->();
+      return names.GetText(CNames::kRank, trader->GetRank()) + u' ' + names.GetText(CNames::kSurname, trader->GetLastNameIndex());
+    }
+    default: return u"???";
+  }
+}
+}  // namespace
+
+std::u16string CMission::FillPlaceholders(const std::u16string& text) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  const int instance = GetInstanceTable();
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A placeholder is "@", a letter, "$", the field name and "$"; an at sign that begins no
+    // complete one stays as it is.
+    const size_t close = text[i] == u'@' && i + 2 < text.size() && text[i + 2] == u'$' ? text.find(u'$', i + 3)
+                                                                                         : std::u16string::npos;
+    if (close == std::u16string::npos) {
+      out += text[i];
+      continue;
+    }
+    std::string key;
+    for (size_t k = i + 3; k < close; ++k) key += static_cast<char>(text[k] & 0xFF);
+    out += FormatPlaceholder(env, instance, text[i + 1], key.c_str());
+    i = close;
+  }
+  return out;
+}
+
+void CMission::FormatText(const char* key, std::u16string& out) {
+  const std::u16string* text = NPlexa::g_pStringMgr ? NPlexa::g_pStringMgr->Find(key) : nullptr;
+  if (!text) {
+    out = NPlexa::g_pStringMgr ? NPlexa::g_pStringMgr->GetText(key) : std::u16string();
+    return;
+  }
+  out = FillPlaceholders(*text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Script loading
+
+namespace {
+constexpr const char* kMissionData = "lua/data/missions.bin";
+constexpr const char* kDefaultConfiguration = "lua/config/default/";
+
+std::string& ScriptPath() {
+  static std::string path = "lua/data/";
+  return path;
+}
+
+// The strings of the list global `name` (keys 1, 2, ... up to the first that is no string);
+// the global is nil afterwards.
+std::set<std::string> TakeList(CLuaState& env, const char* name) {
+  CLuaStackTop top(env);
+  std::set<std::string> out;
+  env.GetGlobal(name);
+  const int list = env.GetTop();
+  if (env.IsTable(list)) {
+    for (int32_t i = 1;; ++i) {
+      env.PushNumber(i);
+      env.GetTable(list);
+      if (env.Type(-1) != NKestrand::kLuaString) break;
+      out.insert(env.ToString(-1));
+      env.Pop(1);
+    }
+  }
+  env.PushNil();
+  env.SetGlobal(name);
+  return out;
+}
+
+// Marks the scripts that a kept script uses as kept, and theirs in turn.
+void UpdateDependencies(CLuaState& env, int scripts, const std::string& name, std::map<std::string, bool>& keep) {
+  std::vector<std::string> pending{name};
+  while (!pending.empty()) {
+    const std::string user = std::move(pending.back());
+    pending.pop_back();
+    CLuaStackTop top(env);
+    GetTableVar(env, scripts, user.c_str(), NKestrand::kLuaTable);
+    const int script = env.GetTop();
+    env.PushString("USES");
+    env.GetTable(script);
+    const int uses = env.GetTop();
+    if (!env.IsTable(uses)) continue;
+    for (int32_t i = 1;; ++i) {
+      CLuaStackTop entry(env);
+      env.PushNumber(i);
+      env.GetTable(uses);
+      if (env.Type(-1) != NKestrand::kLuaString) break;
+      const std::string used = env.ToString(-1);
+      env.PushString(used);
+      env.GetTable(scripts);
+      if (!env.IsTable(-1))
+        throw CException(0, NKestrand::FormatString(
+                                "_update_dependencies - Script '%s' required by '%s' not found!\nCheck spelling of USES in '%s' "
+                                "and availability and contents of the file that should contain '%s' in the mission data directory.",
+                                used.c_str(), user.c_str(), user.c_str(), used.c_str()));
+      bool& decision = keep.try_emplace(used, false).first->second;
+      if (decision) continue;
+      decision = true;
+      pending.push_back(used);
+    }
+  }
+}
+
+// A configuration folder is a relative path inside the data: no "..", no absolute path.
+bool IsSafeFolder(const std::string& folder) {
+  if (folder.empty()) return true;
+  if (folder[0] == '/' || folder.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= folder.size()) {
+    const size_t end = std::min(folder.find('/', start), folder.size());
+    if (folder.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool ReadDataFile(const std::string& name, std::vector<char>& data) {
+  CArchiveFile file;
+  if (!file.Open(name.c_str())) return false;
+  const int length = file.GetLength();
+  data.resize(static_cast<size_t>(std::max(length, 0)));
+  if (length > 0 && file.Read(data.data(), length) != length) throw CException(0, "unable to read '" + name + "'");
+  return true;
+}
+}  // namespace
+
+const std::string& CMission::GetScriptPath() { return ScriptPath(); }
+
+bool CMission::LoadScriptPath(const std::string& folder) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  env.NewTable();
+  env.SetGlobal(Keys::kScriptTable);
+
+  std::vector<char> data;
+  if (!ReadDataFile(kMissionData, data))
+    throw CException(0, NKestrand::FormatString("CMission::LoadScriptPath - unable to open mission data file '%s'", kMissionData));
+  env.DoBuffer(data.data(), data.size(), kMissionData);
+
+  std::string path = folder;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (!IsSafeFolder(path)) throw CException(0, "CMission::LoadScriptPath - invalid configuration path '" + folder + "'");
+  if (path.empty())
+    path = kDefaultConfiguration;
+  else if (path.back() != '/')
+    path += '/';
+  ScriptPath() = path;
+
+  const std::string include = path + "include.ini";
+  if (!ReadDataFile(include, data)) return false;
+  env.DoBuffer(data.data(), data.size(), include.c_str());
+  const std::set<std::string> excluded = TakeList(env, "EXCLUDE");
+  const std::set<std::string> groups = TakeList(env, "USE_GROUPS");
+
+  std::map<std::string, bool> keep{{"void", false}};
+  env.GetGlobal(Keys::kScriptTable);
+  const int scripts = env.GetTop();
+  if (!env.IsTable(scripts)) return true;
+  for (const NKestrand::SScriptKey& key : env.SortedKeys(scripts)) {
+    if (key.type != NKestrand::kLuaString) env.Error("Bad lua cast (const char*)\n");
+    if (keep.count(key.text)) continue;
+    if (excluded.count(key.text)) {
+      keep[key.text] = false;
+      continue;
+    }
+    CLuaStackTop entry(env);
+    GetTableVar(env, scripts, key.text.c_str(), NKestrand::kLuaTable);
+    GetTableVar(env, env.GetTop(), Keys::kGroup, NKestrand::kLuaString);
+    const bool used = groups.count(env.ToString(-1)) != 0;
+    keep[key.text] = used;
+    if (used) UpdateDependencies(env, scripts, key.text, keep);
+  }
+  for (const auto& [name, kept] : keep) {
+    if (kept) continue;
+    env.PushString(name);
+    env.PushNil();
+    env.SetTable(scripts);
+  }
+  return true;
+}
+
+void CMission::RunStartScripts() {
+  const std::string name = ScriptPath() + "mstart.ini";
+  std::vector<char> data;
+  if (!ReadDataFile(name, data)) return;
+  GetMissionsEnv().DoBuffer(data.data(), data.size(), name.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// The mission record of a save
+
+void CMission::MemoryWrite(MemStream& stream) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  m_Self.MemoryWrite(stream);
+  stream.WriteString(" vtb = " + CScriptTableText::Write(env, GetInstanceTable()));
+}
+
+void CMission::MemoryRead(MemStream& stream, uint32_t) {
+  m_Self.MemoryRead(stream);
+  m_bInitialised = false;
+  const std::string text = stream.ReadString();
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  env.GetGlobal(Keys::kScriptTable);
+  const int scripts = env.GetTop();
+  if (!env.IsTable(scripts)) throw CException(0, "CMission::MemoryRead - scripts must be loaded prior to missions!");
+  const int missions = PushMissionTable(env);
+  CScriptTableText::Read(env, text, " vtb = ");
+  const int instance = env.GetTop();
+  env.PushString(Keys::kScript);
+  env.GetTable(instance);
+  const bool named = env.Type(-1) == NKestrand::kLuaString;
+  const std::string script = named ? env.ToString(-1) : "???";
+  if (named) env.GetTable(scripts);
+  if (!named || !env.IsTable(-1))
+    throw CException(0, NKestrand::FormatString("CMission::MemoryRead - failed to load script '%s'!", script.c_str()));
+  const int scriptTable = env.GetTop();
+  // One instance per handle.
+  env.PushNumber(HandleNumber(m_Self));
+  env.GetTable(missions);
+  if (!env.IsNil(-1)) throw CException(0, "CMission::MemoryRead - a mission handle is saved twice");
+  env.Pop(1);
+  ReleaseTables();
+  env.PushValue(instance);
+  m_iInstanceRef = env.Ref();
+  env.PushValue(scriptTable);
+  m_iScriptRef = env.Ref();
+  AlterScriptCounter(Keys::kICount, 1);
+  env.PushNumber(HandleNumber(m_Self));
+  env.PushValue(instance);
+  env.SetTable(missions);
+  m_bInitialised = true;
 }

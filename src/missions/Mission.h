@@ -16,6 +16,7 @@ class CLuaState;
 }
 class CMissionCreateInfo;
 class CMissionEvent;
+class MemStream;
 
 class CMission {
  public:
@@ -66,6 +67,17 @@ class CMission {
   // Gives both references up.
   void ReleaseTables();
 
+  // The text of a string-table key with its placeholders ("@", a letter, "$", a field of the
+  // instance table, "$") filled from this mission; a key the table lacks gives the table's
+  // own answer for it.
+  void FormatText(const char* key, std::u16string& out);
+  std::u16string FillPlaceholders(const std::u16string& text);
+
+  // The mission record of a save: the handle and " vtb = " with the instance table's text.
+  // Reading runs no script: the text is taken as data only.
+  virtual void MemoryWrite(MemStream& stream);
+  virtual void MemoryRead(MemStream& stream, uint32_t version);
+
   // Push the instance table / the script table (nil when there is none) and give its position.
   int GetInstanceTable();
   int GetScriptTable();
@@ -76,6 +88,15 @@ class CMission {
   // mission is being called.
   static CMission* CalledMission();
   static size_t GetCallStackSize();
+  // Builds SCRIPT_TABLE from the mission data and keeps the scripts that the configuration's
+  // include.ini selects (all of them when the folder has none: then false). The folder becomes
+  // the script configuration path ("" is the default configuration).
+  static bool LoadScriptPath(const std::string& folder);
+  // The script configuration path: "lua/data/" until a configuration was loaded.
+  static const std::string& GetScriptPath();
+  // Runs the configuration's start script mstart.ini once, when a new game starts to play
+  // (nothing when the folder has none).
+  static void RunStartScripts();
   // A script timer of the script ran out: T_COUNT of its table falls by 1.
   static void OnScriptTimer(const char* scriptName);
   // Stores the value on top as the field `key` of the table at `table` and pops it, when both

@@ -3,12 +3,21 @@
 #include <memory>
 #include <ostream>
 
+#include "Simulation/Events/EventPlayerQuestion.h"
+#include "Simulation/Events/EventScriptTimer.h"
+#include "Simulation/Events/EventSeaMarker.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LoadExeption.h"
+#include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
+#include "kestrand/Logging.h"
+#include "Synchronisation/NewGameHooks.h"
+#include "missions/ScriptTableText.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionKeys.h"
 #include "missions/MissionSeams.h"
@@ -31,21 +40,61 @@ CMission* CreateMissionElement(CMissionHandle handle, const SCreateRecord& recor
   return mission.release();
 }
 
-// Mission records are read by the mission save state; until it exists a save that holds a
-// mission is refused (the handler's "read function made nothing").
-CMission* ReadMissionElement(MemStream&, uint32_t) { return nullptr; }
+CMission* ReadMissionElement(MemStream& stream, uint32_t version) {
+  auto mission = std::make_unique<CMission>(CMissionHandle());
+  mission->MemoryRead(stream, version);
+  return mission.release();
+}
+
+constexpr const char* kSaveSource = "missions/MissionHandler";
+enum : int32_t { kLineSection = 180 };
+
+class CMissionSavePart : public ISavePart {
+ public:
+  void Save(MemStream& stream) override { GetMissionHandler()->MemoryWrite(stream); }
+  void Load(MemStream& stream, uint32_t version) override { GetMissionHandler()->MemoryRead(stream, version); }
+};
+CMissionSavePart g_SavePart;
+
+void ConnectMissions() {
+  SetMissionCalls(GetMissionHandler());
+  GetSaveParts().missions = &g_SavePart;
+  static CEventScriptTimer scriptTimers;
+  GetMissionSeams().scriptTimers = &scriptTimers;
+  SNewGameHooks& hooks = GetNewGameHooks();
+  hooks.loadScriptPath = [](const std::string& folder) { CMission::LoadScriptPath(folder); };
+  hooks.runStartScripts = [] { GetMissionHandler()->RunStartScripts(); };
+  hooks.scheduleWelcomeQuestion = [] { CEventPlayerQuestion::Create(); };
+  GetSeaMarkerHooks().createExpiryEvent = [](CSeaMarkerHandle marker, uint32_t due) {
+    CEventHandle handle;
+    CEventSeaMarker::Create(handle, marker, due);
+    return handle;
+  };
+}
+
+void DisconnectMissions() {
+  if (GetSaveParts().missions == &g_SavePart) GetSaveParts().missions = nullptr;
+  GetMissionSeams().scriptTimers = nullptr;
+  SNewGameHooks& hooks = GetNewGameHooks();
+  hooks.loadScriptPath = nullptr;
+  hooks.runStartScripts = nullptr;
+  hooks.scheduleWelcomeQuestion = nullptr;
+  GetSeaMarkerHooks().createExpiryEvent = nullptr;
+  DestroyMissionHandler();
+}
 
 std::unique_ptr<CMissionHandler>& Instance() {
   static std::unique_ptr<CMissionHandler> instance;
   return instance;
 }
 
-const bool g_registered = NKestrand::RegisterDelayedInitialization(
-    [](std::ostream&) { SetMissionCalls(GetMissionHandler()); }, [] { DestroyMissionHandler(); },
-    "MissionHandler:Application");
+const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { ConnectMissions(); },
+                                                                   [] { DisconnectMissions(); }, "MissionHandler:Application");
 
 enum EScriptType : int32_t { kTavern = 2, kGovernor = 3 };
 }  // namespace
+
+ISavePart& GetMissionSavePart() { return g_SavePart; }
 
 CMissionHandler* GetMissionHandler() {
   auto& instance = Instance();
@@ -192,5 +241,53 @@ void CMissionHandler::OfferMissions(CStadtHandle town, CHaendlerHandle trader) {
     if (list->empty()) continue;
     ShuffleScriptNames(*list, GetWelt().GetRandom());
     OfferFrom(*list, town, trader, scratch);
+  }
+}
+
+void CMissionHandler::MemoryWrite(MemStream& stream) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  stream.WriteString(CMission::GetScriptPath());
+  env.GetGlobal(Keys::kGlobals);
+  stream.WriteString("GLOBALS = " + CScriptTableText::Write(env, -1));
+  THandler::MemoryWrite(stream);
+}
+
+void CMissionHandler::MemoryRead(MemStream& stream, uint32_t version) {
+  try {
+    Reset();
+    const std::string path = stream.ReadString();
+    CMission::LoadScriptPath(path);
+    const std::string globals = stream.ReadString();
+    CLuaState& env = GetMissionsEnv();
+    {
+      CLuaStackTop top(env);
+      CScriptTableText::Read(env, globals, "GLOBALS = ");
+      env.SetGlobal(Keys::kGlobals);
+    }
+    THandler::MemoryRead(stream, version);
+    // The scripts' cool-down timers still pending count in their T_COUNT again.
+    CEventIterator timers(CEventScriptTimer::kClass);
+    while (CEventBase* event = timers.Next()) {
+      CLuaStackTop top(env);
+      env.GetGlobal(Keys::kScriptTable);
+      const int scripts = env.GetTop();
+      const std::string& name = static_cast<CEventScriptTimer*>(event)->GetScriptName();
+      GetTableVar(env, scripts, name.c_str(), NKestrand::kLuaTable);
+      const int script = env.GetTop();
+      GetTableVar(env, script, Keys::kTCount, NKestrand::kLuaNumber);
+      const int32_t count = lua_cast<int>(env, -1);
+      env.Pop(1);
+      env.PushNumber(static_cast<int32_t>(static_cast<uint32_t>(count) + 1u));
+      CMission::_SetTableVar(env, script, Keys::kTCount, NKestrand::kLuaNumber);
+    }
+  } catch (const CLoadExeption&) {
+    Reset();
+    throw;
+  } catch (const CException& e) {
+    // A section this program cannot take is a damaged save, not a failure of the game.
+    NKestrand::Log().Printf(1, "CMissionHandler::MemoryRead - %s\n", e.Text().c_str());
+    Reset();
+    throw CLoadExeption(kSaveSource, kLineSection);
   }
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Simulation/Random.h"
+#include "Simulation/SaveParts.h"
 #include "Simulation/Templates/Handles.h"
 #include "missions/EventSource.h"
 #include "missions/Mission.h"
 
 class CMissionCreateInfo;
+class MemStream;
 
 class CMissionHandler : public THandler<CMission, CMissionHandle>, public IMissionCalls {
  public:
@@ -27,6 +29,15 @@ class CMissionHandler : public THandler<CMission, CMissionHandle>, public IMissi
   void OfferMissions(CStadtHandle town, CHaendlerHandle trader);
   // Before a new game or a load: the "Missions" environment set up afresh, every mission gone.
   void Reset();
+  // The mission section of a save: the script configuration path, GLOBALS as table text and
+  // the handler with its missions. Reading sets the missions up afresh, loads the saved
+  // configuration, takes the texts as data and recounts the scripts' T_COUNT from the pending
+  // script timers; a section it cannot take throws CLoadExeption.
+  void MemoryWrite(MemStream& stream);
+  void MemoryRead(MemStream& stream, uint32_t version);
+  // The start scripts of the configuration (new games only).
+  void RunStartScripts() { CMission::RunStartScripts(); }
+
   // Whether the NPC owns a mission that is offering or running.
   bool OwnsOpenMission(CNPCHandle npc);
 
@@ -49,5 +60,7 @@ class CMissionHandler : public THandler<CMission, CMissionHandle>, public IMissi
 
 // The handler, made on first use.
 CMissionHandler* GetMissionHandler();
+// The save part of the missions (the missions slot of the save parts).
+ISavePart& GetMissionSavePart();
 // Deletes the handler (the plug-in's exit); the next GetMissionHandler makes a new one.
 void DestroyMissionHandler();

@@ -1,7 +1,7 @@
 #pragma once
 // The mission event OnGameMenu that the in-game interface raises on the world's mission-event
 // source when a menu opens or closes (the sea chart shown or hidden, a selection cleared). The
-// missions' event classes fill the hook when they come; until then nothing is raised.
+// missions' event services fill the hook when they start; without it nothing is raised.
 
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
-#include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/InGameMainMenu.h"
@@ -12,19 +11,12 @@
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Towns/Stadt.h"
-#include "Simulation/Welt.h"
 #include "kestrand/Core.h"
-#include "missions/events/EventGameMenu.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
                                                                     "InGameInterface: SkarnelManager");
-
-void RaiseOnWorld(int32_t menu, int32_t value, bool open, int32_t handle1, int32_t handle2) {
-  CEventGameMenu event(menu, value, open ? 1 : 0, handle1, handle2);
-  GetWelt().GetEventSource().TriggerEvent(event);
-}
 }  // namespace
 
 CInGameInterface& GetInGameInterface() {
@@ -41,7 +33,6 @@ void CInGameInterface::Connect() {
   GetFrontEndServices().game = this;
   GetGameMenuParts().mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
   CGameInfo::SetView(this);
-  SetGameMenuEventHook(&RaiseOnWorld);
 }
 
 void CInGameInterface::Disconnect() {
@@ -50,7 +41,6 @@ void CInGameInterface::Disconnect() {
   if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
   GetGameMenuParts().mainMenu = nullptr;
   CGameInfo::SetView(nullptr);
-  SetGameMenuEventHook(nullptr);
   m_menu.reset();
 }
 

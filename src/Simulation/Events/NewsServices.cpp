@@ -7,6 +7,7 @@
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "kestrand/Core.h"
+#include "missions/MissionEventServices.h"
 #include "missions/MissionHandler.h"
 
 namespace {
@@ -74,7 +75,9 @@ void CNewsServices::SendRatsLetter(CStadtHandle town, const int32_t lost[4]) {
 // offices' building event come with the game-time events and the mission events; until then
 // there are none.
 void CNewsServices::CreateTownStateEvent(CStadtHandle, uint32_t, uint8_t) {}
-void CNewsServices::TriggerTraderEntersTown(CHaendlerHandle, CStadtHandle) {}
+void CNewsServices::TriggerTraderEntersTown(CHaendlerHandle trader, CStadtHandle town) {
+  CMissionEventServices::RaiseTraderEnterTown(trader, town);
+}
 int32_t CNewsServices::InitLoanOffer(LoanOffer*, int32_t, CStadtHandle, int32_t) { return 0; }
 int32_t CNewsServices::InitLoanRequest(LoanOffer*, CStadtHandle, bool) { return 0; }
 void CNewsServices::GetLoans(std::vector<STraderLoan>& out) const { out.clear(); }

@@ -28,3 +28,23 @@ bool CMissionEvent::CallHandler(const char* name, EMissing missing, int results)
   ReadResults(env, env.GetTop() - results + 1);
   return true;
 }
+
+std::u16string CMissionEvent::FormatKey(const char* key) {
+  std::u16string text;
+  if (CMission* mission = CMission::CalledMission()) mission->FormatText(key, text);
+  return text;
+}
+
+std::vector<std::u16string> CMissionEvent::FormatList(CLuaState& state, int list) {
+  std::vector<std::u16string> texts;
+  if (!state.IsTable(list)) return texts;
+  list = state.AbsIndex(list);
+  for (int32_t i = 1;; ++i) {
+    NKestrand::CLuaStackTop top(state);
+    state.PushNumber(i);
+    state.GetTable(list);
+    if (state.Type(-1) != NKestrand::kLuaString) break;
+    texts.push_back(FormatKey(state.ToString(-1)));
+  }
+  return texts;
+}

@@ -46,7 +46,10 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
+#include "missions/MissionHandler.h"
 #include "plexa/Button.h"
+#include "plexa/StringManager.h"
+#include "plexa/TextBox.h"
 #include "plexa/WindowManager.h"
 #include "skarnel/Skarnel.h"
 #include "support/QuitMessage.h"
@@ -243,11 +246,38 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_TRUE(((plank >> 16) & 0xFF) > ((plank >> 8) & 0xFF) && ((plank >> 8) & 0xFF) > (plank & 0xFF))
       << std::hex << plank;
 
+  // A free game greets the player with a box a tick after play starts; the game waits for its
+  // OK. A few seconds of play later the prologue's mission asks its popup: the store shows
+  // the mission's texts, and the button pressed reaches the script, which sets out the next
+  // mission.
+  const auto awaitBox = [&] {
+    for (int i = 0; i < 100 && gameMenu->MessageBoxes().empty(); ++i) Frames(1);
+    return gameMenu->MessageBoxes().size() == 1 ? gameMenu->MessageBoxes().front().box : nullptr;
+  };
+  const auto press = [](CGenericDialog* box) {
+    NPlexa::CWindowManager::CBusy busy;
+    box->GetButton(0)->SignalClicked().emit();
+  };
+  CGenericDialog* welcome = awaitBox();
+  ASSERT_NE(welcome, nullptr);
+  EXPECT_FALSE(GetMainGame()->IsGameRunning());
+  press(welcome);
+  EXPECT_TRUE(GetMainGame()->IsGameRunning());
+  const size_t missions = GetMissionHandler()->GetCount();
+  CGenericDialog* popup = awaitBox();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_NE(popup->Caption(), nullptr);
+  EXPECT_GT(DifferingSamples(Screenshot("mission-popup.png")), 100);
+  EXPECT_EQ(popup->Caption()->Text(), NPlexa::g_pStringMgr->GetText("ID_MISSION_PROLOGUE_TITLE"));
+  press(popup);
+  EXPECT_TRUE(gameMenu->MessageBoxes().empty());
+  EXPECT_EQ(GetMissionHandler()->GetCount(), missions + 1);
+
   // A question the world asks shows as one of the game menu's boxes; the game waits for the
-  // answer and runs on after it.
+  // answer and runs on after it. The welcome and the popup had ids 0 and 1.
   IWorldQuestions* questions = GetWorldServices().questions;
   ASSERT_TRUE(questions && questions == GetQuestionStore());
-  EXPECT_EQ(questions->AddQuestion(39, 0, 0, 0xFFFFFFFF), 0);
+  EXPECT_EQ(questions->AddQuestion(39, 0, 0, 0xFFFFFFFF), 2);
   for (int i = 0; i < 30 && gameMenu->MessageBoxes().empty(); ++i) Frames(1);
   ASSERT_EQ(gameMenu->MessageBoxes().size(), 1u);
   EXPECT_FALSE(GetMainGame()->IsGameRunning());

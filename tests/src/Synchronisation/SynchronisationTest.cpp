@@ -56,6 +56,19 @@ TEST_F(SynchronisationTest, AStoppedGameRunsNoTicksAndCountsNoPlayTime) {
   sync.Pause();
   RunFrame(4000);
   EXPECT_EQ(sync.GetPlayTime(), 2500u);
+  // Time without frames of the game (a loading screen) while stopped is no play time either;
+  // running time up to a pause counts even without a frame between.
+  now += 60000;
+  sync.Resume();
+  RunFrame(500);
+  EXPECT_EQ(sync.GetPlayTime(), 3000u);
+  now += 300;
+  sync.Pause();
+  now += 9000;
+  sync.Resume();
+  RunFrame(200);
+  EXPECT_EQ(sync.GetPlayTime(), 3500u);
+  sync.Pause();
   // Resuming starts counting ticks from now, not from the pause.
   sync.Resume();
   const uint32_t resumedAt = world.GetGameTime();

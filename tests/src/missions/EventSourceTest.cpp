@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Templates/MemStream.h"
 #include "missions/EventSource.h"
@@ -54,9 +57,46 @@ TEST(EventSource, CallsMatchingMissionsNewestFirstAndToleratesChangesDuringTheWa
   EXPECT_EQ(missions.calls[0].first, "d.lua");
   EXPECT_EQ(missions.calls[1].first, "b.lua");
 
-  // A filter whose mission is gone makes the next matching event fail.
+  // A filter whose mission is gone is dropped when an event meets it; the others still run.
+  missions.calls.clear();
   missions.live[3] = false;
-  EXPECT_THROW(source.TriggerEvent(event), CException);
+  source.TriggerEvent(event);
+  ASSERT_EQ(missions.calls.size(), 1u);
+  EXPECT_EQ(missions.calls[0].first, "b.lua");
+  EXPECT_EQ(source.GetCount(), 2);
+  EXPECT_EQ(source.GetMask(d), 0u);
+}
+
+TEST(EventSource, AHandlerThatDeletesTheSourcesOwnerEndsTheWalksSafely) {
+  // A mission removing the convoy whose event it handles deletes the convoy's source in the
+  // middle of the walk, here once from a plain walk and once from a walk nested in another.
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested);
+    CFakeMissions missions;
+    CMissionHandle a = missions.Add("a.lua"), b = missions.Add("b.lua"), c = missions.Add("c.lua");
+    auto* source = new CEventSource();
+    source->InstallEventFilter(0x1, a);
+    source->InstallEventFilter(0x3, b);
+    source->InstallEventFilter(0x1, c);
+    CTestMissionEvent inner(0x2);
+    int bCalls = 0;
+    missions.onCall = [&](CMissionHandle m) {
+      if (m != b) return;
+      // Nested: b's handler raises another event on the source, whose walk deletes it.
+      if (nested && ++bCalls == 1)
+        source->TriggerEvent(inner);
+      else
+        delete source;
+    };
+    CTestMissionEvent event(0x1);
+    source->TriggerEvent(event);
+    std::vector<std::string> called;
+    for (const auto& call : missions.calls) called.push_back(call.first);
+    // Newest first: c, then b (and b again for the nested event); a is never reached.
+    const std::vector<std::string> expected =
+        nested ? std::vector<std::string>{"c.lua", "b.lua", "b.lua"} : std::vector<std::string>{"c.lua", "b.lua"};
+    EXPECT_EQ(called, expected);
+  }
 }
 
 TEST(EventSource, SavesAndLoadsInReverseChainOrderAndRefusesShortRecords) {

@@ -23,6 +23,7 @@
 #include "missions/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
 #include "missions/events/EventCountdown.h"
+#include "plexa/StringManager.h"
 
 namespace missionfake {
 
@@ -164,6 +165,8 @@ inline int TestTownPopulation(CLuaState* state) {
 class CMissionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Texts are the tests' own: a program world of an earlier test may have left the game's.
+    NPlexa::g_pStringMgr->Clear();
     GetMissionSeams() = {&player, &messages, &log, &licences, &townView, nullptr};
     SetMissionCalls(GetMissionHandler());
     ResetMissions();

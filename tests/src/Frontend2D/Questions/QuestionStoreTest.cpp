@@ -24,6 +24,10 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
+#include "missions/MissionCreateInfo.h"
+#include "missions/MissionEventServices.h"
+#include "missions/MissionHandler.h"
+#include "missions/ScriptEnvironment.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
@@ -71,6 +75,19 @@ class CTestMenu : public IQuestionMenu {
   CQuestionScreens screens;
   int closeAll = 0;
   bool questionOpen = false;
+};
+
+// A goods popup's panel that only keeps its lines.
+class CGoodsLines : public IQuestionGoodsPanel {
+ public:
+  explicit CGoodsLines(std::vector<std::pair<uint8_t, int32_t>>& lines) : m_lines(lines) {}
+  void Setup(NPlexa::CDrawable*) override {}
+  void AddGoods(uint8_t goods, int32_t amount) override { m_lines.emplace_back(goods, amount); }
+  NPlexa::CDrawable* GetScreen() override { return nullptr; }
+  void Close() override {}
+
+ private:
+  std::vector<std::pair<uint8_t, int32_t>>& m_lines;
 };
 
 class QuestionStoreTest : public InterfaceTest {
@@ -267,18 +284,7 @@ TEST_F(QuestionStoreTest, MissionPopupsShowTheirButtonsAndReportThePressedOne) {
     EXPECT_EQ(closed.back(), std::make_pair(id, int32_t(shown - 1)));
   }
   // A goods popup: goods 3, 25 and 7 with 10, 5 and 0 give the one line of goods 3.
-  class CPanel : public IQuestionGoodsPanel {
-   public:
-    explicit CPanel(std::vector<std::pair<uint8_t, int32_t>>& lines) : m_lines(lines) {}
-    void Setup(NPlexa::CDrawable*) override {}
-    void AddGoods(uint8_t goods, int32_t amount) override { m_lines.emplace_back(goods, amount); }
-    NPlexa::CDrawable* GetScreen() override { return nullptr; }
-    void Close() override {}
-
-   private:
-    std::vector<std::pair<uint8_t, int32_t>>& m_lines;
-  };
-  store->Hooks().makeGoodsPanel = [&] { return std::make_unique<CPanel>(goodsLines); };
+  store->Hooks().makeGoodsPanel = [&] { return std::make_unique<CGoodsLines>(goodsLines); };
   const int32_t goods[3] = {3, 25, 7}, amounts[3] = {10, 5, 0};
   const auto [p1, p2] = EncodePopupGoods(goods, amounts);
   buttons.clear();
@@ -288,6 +294,42 @@ TEST_F(QuestionStoreTest, MissionPopupsShowTheirButtonsAndReportThePressedOne) {
   // A popup of a mission that is gone is dropped.
   Ask(21, NHandle::Make(CMissionHandle::kType, 4, 1));
   EXPECT_TRUE(store->Questions().empty());
+}
+
+TEST_F(QuestionStoreTest, MissionScriptPopupsShowThroughTheStoreAndTheAnswersReachTheScript) {
+  // The real route: the script asks through the world, the store asks the mission for the
+  // texts when it opens the box, and the pressed button comes back as OnPopupClose.
+  const std::string table = "PT_HDR=News from @I$PAY$\nPT_A=The harbour waits\nPT_B=.\nPT_Y=Sail\nPT_N=Stay\n";
+  NPlexa::g_pStringMgr->Add("popuptest", table.data(), table.size());
+  GetMissionHandler()->Reset();
+  CMissionEventServices::ConnectPopups(store->Hooks(), true);
+  std::vector<std::pair<uint8_t, int32_t>> goodsLines;
+  store->Hooks().makeGoodsPanel = [&] { return std::make_unique<CGoodsLines>(goodsLines); };
+  GetMissionsEnv().DoString(
+      "ASK = Script_Register('Ask', 'G', MTYPE_GLOBAL)\n"
+      "function ASK.OnInit(m) return 1 end\n"
+      "function ASK.OnCreate(m) m.PAY = 500 Global_CreatePopup() Global_CreateGoodsPopup({3, 7}, {200, 50}) end\n"
+      "function ASK.OnPopupText(m, n) return 'PT_HDR', {'PT_A', 'PT_B'}, {'PT_Y', 'PT_N'} end\n"
+      "function ASK.OnPopupClose(m, q, a) ANSWERS = (ANSWERS or '') .. q .. ':' .. a .. ' ' end",
+      "test");
+  const CMissionHandle mission =
+      GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), "Ask"));
+  ASSERT_NE(mission, CMissionHandle());
+  ASSERT_EQ(store->Questions().size(), 2u);
+  store->Open();
+  EXPECT_EQ(menu.Caption(), u"News from 500");
+  EXPECT_EQ(menu.Body(), u"The harbour waits.");
+  ASSERT_EQ(menu.Box()->ButtonCount(), 2);
+  menu.Click(1);
+  store->Open();
+  EXPECT_EQ(goodsLines, (std::vector<std::pair<uint8_t, int32_t>>{{3, 200}, {7, 50}}));
+  menu.Click(0);
+  EXPECT_TRUE(store->Questions().empty());
+  GetMissionsEnv().GetGlobal("ANSWERS");
+  EXPECT_STREQ(GetMissionsEnv().ToString(-1), "0:1 1:0 ");
+  GetMissionsEnv().Pop(1);
+  CMissionEventServices::ConnectPopups(store->Hooks(), false);
+  GetMissionHandler()->Reset();
 }
 
 TEST_F(QuestionStoreTest, AnUnknownTypeShowsAnEmptyBoxWhoseOkOnlyClosesIt) {

@@ -1,0 +1,57 @@
+#include "Simulation/Events/EventMission.h"
+
+#include <memory>
+
+#include "Simulation/Events/LoadExeption.h"
+#include "kestrand/Logging.h"
+#include "missions/Mission.h"
+#include "missions/MissionHandler.h"
+#include "missions/events/EventTimer.h"
+
+namespace {
+const uint8_t g_registered =
+    CEventBase::RegisterClass(CEventMission::kClass, []() -> CEventBase* { return new CEventMission; });
+}
+
+CEventHandle CEventMission::Create(uint32_t dueTime) {
+  CMission* mission = CMission::CalledMission();
+  if (!mission) return CEventHandle();
+  auto event = std::make_unique<CEventMission>();
+  event->m_Mission = mission->GetHandle();
+  event->m_sScript = mission->GetScriptName();
+  CEventMission* timer = event.get();
+  const CEventHandle handle = event->Schedule(dueTime);
+  event.release();
+  timer->m_Self = handle;
+  return handle;
+}
+
+void CEventMission::Save(MemStream& stream) const {
+  m_Self.MemoryWrite(stream);
+  m_Mission.MemoryWrite(stream);
+  stream.WriteString(m_sScript);
+}
+
+void CEventMission::Load(MemStream& stream, uint32_t) {
+  m_Self.MemoryRead(stream);
+  m_Mission.MemoryRead(stream);
+  m_sScript = ReadScriptName(stream, kSource, kLineScriptName);
+}
+
+std::string CEventMission::ReadScriptName(MemStream& stream, const char* source, int32_t line) {
+  std::string name = stream.ReadString();
+  if (name.size() > kMaxScriptName) throw CLoadExeption(source, line);
+  return name;
+}
+
+uint32_t CEventMission::Work() {
+  CMission* mission = GetMissionHandler()->GetElement(m_Mission);
+  if (!mission || mission->GetHandle() != m_Mission) {
+    // The mission ended without deleting its timer: the timer ends with a note.
+    NKestrand::Log().Printf(1, "CEventMission::Work - mission not found! ('%s')\n", m_sScript.c_str());
+    return 0;
+  }
+  CEventTimer event(m_Self);
+  mission->Call(event);
+  return 0;
+}
