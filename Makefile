@@ -3,7 +3,7 @@
 
 PACKAGES := build-essential cmake pkg-config ninja-build ccache \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
-            libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev \
+            libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev \
             libphysfs-dev liblua5.4-dev libglm-dev libpugixml-dev \
             googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 

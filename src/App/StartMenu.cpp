@@ -7,6 +7,7 @@
 #include "App/EngineHost.h"
 #include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
+#include "App/SoundHost.h"
 #include "App/TextCache.h"
 #include "App/TextFormat.h"
 #include "App/UserFiles.h"
@@ -178,6 +179,10 @@ void CStartMenu::OnExitResources() {
   CW32SkarnelClient::OnExitResources();
   if (CCV2ExtLoader* ext = GetExtLoader()) ext->ExitResources();
 }
+
+void CStartMenu::OnStartup() { InitSound(); }
+
+void CStartMenu::OnShutdown() { ExitSound(); }
 
 void CStartMenu::OnInitResources() {
   CW32SkarnelClient::OnInitResources();

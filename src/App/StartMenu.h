@@ -26,6 +26,9 @@ class CStartMenu : public NPlexa::CW32SkarnelClient {
   void Setup(NSkarnel::PresentationParameters& params) override;
   void OnExitResources() override;
   void OnInitResources() override;
+  // The library's two further hooks open and close the sound output.
+  void OnStartup() override;
+  void OnShutdown() override;
   bool IsEntered() const { return m_entered; }
   // The one main menu, made at the first entry and kept for the whole run. Over the running
   // game the game menu opens it on its in-game page and closes it once IsBackToGameDone();

@@ -113,6 +113,7 @@ void COptions::Apply() const {
   const SOptionsBlock& b = m_settings;
   if (h.setMusic) h.setMusic({b.musicVolume, b.videoVolume, b.ambienceVolume, b.voiceVolume, b.soundOff != 0});
   if (h.setEffectPlayerVolume) h.setEffectPlayerVolume(b.soundOff ? 0 : b.effectVolume);
+  if (h.setEffectPlayerOn) h.setEffectPlayerOn(b.soundOff == 0);
   if (h.setEffectVolume) h.setEffectVolume(b.effectVolume);
   if (h.setHotkey)
     for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action) h.setHotkey(action, b.hotkeys[action]);

@@ -66,6 +66,8 @@ struct SOptionsHooks {
   std::function<void(uint8_t)> setEffectVolume;
   std::function<bool()> isEffectPlayerOn;
   std::function<void(uint8_t)> setEffectPlayerVolume;
+  // The effects' on switch: set before the effect volume, which reaches the player only while on.
+  std::function<void(bool)> setEffectPlayerOn;
   // Hotkey table: the key of an action, nothing when the action is not in the table.
   std::function<std::optional<int32_t>(int action)> getHotkey;
   std::function<void(int action, int32_t code)> setHotkey;

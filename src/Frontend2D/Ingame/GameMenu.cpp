@@ -641,6 +641,7 @@ void CGameMenu::StopVideoSound(int32_t video) {
   if (IGameScreenSound* sound = GetGameScreenPeers().sound) {
     const int32_t number = kVideos[video].sound;
     sound->StopMusic(number < 7 ? 5 : 7, -1, number < 7);
+    sound->ResumeMusic();
   }
 }
 

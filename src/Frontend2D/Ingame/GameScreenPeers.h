@@ -25,6 +25,8 @@ class IGameScreenSound {
   virtual bool IsMusicPlaying(int group, int subCategory) = 0;
   virtual void PlayMusic(int group, int subCategory) = 0;
   virtual void SetEffectScene(int scene) = 0;
+  // The music stopped under a video comes back up.
+  virtual void ResumeMusic() {}
 };
 
 // The game menu with its bars: the interface bar and its minimap, the control interface, the

@@ -18,11 +18,15 @@
 #include "App/Application.h"
 #include "App/EngineHost.h"
 #include "App/MainGame.h"
+#include "App/MusicManager.h"
+#include "App/SfxManager.h"
+#include "App/SfxPlayer.h"
 #include "App/SkarnelManager.h"
 #include "App/StartMenu.h"
 #include "App/UserFiles.h"
 #include "App/WinMain.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -101,6 +105,7 @@ class NewGameProgram : public ::testing::Test {
     int32_t done = 0;
     for (int i = 0; i < maxFrames && server->CurrentClient() != state; ++i) {
       if (CMainMenu* m = Menu(); m && m->Progress()) done = std::max(done, m->Progress()->Done());
+      quietestMenuMusic = std::min(quietestMenuMusic, GetMusicManager().GetGroupVolume(MUSIC_GROUP_MAINMENU));
       Frames(1);
     }
     return done;
@@ -148,6 +153,7 @@ class NewGameProgram : public ::testing::Test {
   TempTree home{"new_game_program"};
   uint32_t now = 1000;
   ISkarnelServer* server = nullptr;
+  uint8_t quietestMenuMusic = 255;  // the main menu's music volume while loading
 };
 
 TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
@@ -163,6 +169,7 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   server->SelectClient(FirstGameState("/novideo"));
   Frames(3);
   ASSERT_EQ(server->CurrentClient(), GetStartMenu());
+  EXPECT_TRUE(GetMusicManager().IsPlaying(MUSIC_GROUP_MAINMENU, -1));
 
   // The set-up: a home port other than the first listed, on the map of the Caribbean.
   Press(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
@@ -170,6 +177,15 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   CNewGameSetup* setup = Menu()->NewGameSetup();
   ASSERT_NE(setup, nullptr);
   ASSERT_GT(setup->Towns().size(), 4u);
+  // The chooser's arrows click.
+  auto* next = dynamic_cast<CIconButton*>(GetStartMenu()->RootObject()->FindChild("SE_BtnInc_Stadt"));
+  ASSERT_NE(next, nullptr);
+  const NPlexa::CPoint middle = next->AbsPos() + NPlexa::CPoint{next->Width() / 2, next->Height() / 2};
+  NPlexa::CMouseEvent down(NPlexa::EVENT_MOUSE_DOWN, middle, NPlexa::MOUSE_LEFT);
+  NPlexa::CMouseEvent up(NPlexa::EVENT_MOUSE_UP, middle, NPlexa::MOUSE_LEFT);
+  next->OnMouseDown(&down);
+  next->OnMouseUp(&up);
+  EXPECT_EQ(GetSfxManager().Instances(SFX_TYP_MENUCLICK_SOUND), 1);
   setup->TownChooser().SetIndex(2);
   const uint8_t chosen = setup->Towns()[2].town;
   Frames(3);
@@ -179,6 +195,10 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   Press(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
   EXPECT_EQ(RunUntil(GetMainGame(), 20000), 56);
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
+  // The menu's music faded while the world was made, and its volume setting is as it was.
+  EXPECT_LT(quietestMenuMusic, 50);
+  EXPECT_EQ(GetMusicManager().GetGroupVolume(MUSIC_GROUP_MAINMENU), 100);
+  EXPECT_FALSE(GetMusicManager().IsPlaying(MUSIC_GROUP_MAINMENU, -1));
   const CHaendler* player = GetPlayerHandle().Get();
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->GetHomeTown(), GetTownHandleByNumber(chosen));
@@ -191,6 +211,9 @@ TEST_F(NewGameProgram, ANewGameFromTheMenuIsPlayedSavedLeftLoadedAndQuit) {
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
   Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
+  // The chart's ambience.
+  EXPECT_EQ(GetMusicManager().GetMode(), MUSIC_MODE_CHART);
+  EXPECT_TRUE(GetMusicManager().IsPlaying(MUSIC_GROUP_ATMOS, 13));
   const std::string chartShot = Screenshot("sea-chart.png");
   EXPECT_GT(DifferingSamples(chartShot), 100);
 
