@@ -110,6 +110,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void OnTownClicked(CStadtHandle town, int32_t flags);
   void OrderToTown(CStadtHandle town);
   void OrderToSeaMarker(CSeaMarkerHandle marker);
+  void OrderToIsland(CIslandHandle island);
   // Way-points: Ctrl held lays up to ten; releasing it hands them to the selected convoys.
   void EnterWaypointMode();
   void AddWaypoint(int32_t x, int32_t y);
@@ -123,6 +124,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void PopulateChart();
   void OnTownMarkerUpdate(CStadtHandle town);
   void OnTownAnnounced(CStadtHandle town);
+  void OnIslandDiscovered(CIslandHandle island);
   void OnConvoyVisible(CConvoyHandle convoy);
   void OnBattleShown(CBattleHandle battle);
   void OnBattleEnded(CBattleHandle battle);

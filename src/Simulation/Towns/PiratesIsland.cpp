@@ -471,6 +471,9 @@ CHouseMap* CPiratesIsland::AccessBauplatz() {
     m_pHouseMap.reset(new (std::nothrow) CHouseMap());
     if (!m_pHouseMap) throw CException(0, "CPiratesIsland::AccessBauplatz - Failed to create CHouseMap!");
     m_pHouseMap->LoadPlotFile(m_PlotNumber);
+    // As a read map has them: the default plot's gates marked too, so that the map reads back
+    // exactly as it was saved.
+    m_pHouseMap->MarkGates();
     for (CHouseHandle handle : m_Houses.GetHandles()) {
       CHouse* tower = m_Houses.Get(handle);
       if (!tower || tower->GetType() != kCannonTower) continue;
