@@ -22,7 +22,9 @@
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/TownSignals.h"
 #include "Synchronisation/Synchronisation.h"
+#include "Simulation/Towns/TownNames.h"
 #include "support/ConvoyWorld.h"
+#include "support/PlanPicture.h"
 
 namespace {
 using NBuildings::kCannonTower;
@@ -401,6 +403,36 @@ TEST_F(PiratesIslandTest, DestroyPassesStrengthToTheNearestAndDeletesTheIsland) 
   const CIslandHandle flaggedHandle = flagged.GetHandle();
   EXPECT_FALSE(flagged.DailyStep());
   EXPECT_FALSE(flaggedHandle.Get());
+}
+
+TEST_F(PiratesIslandTest, AFullIslandOnItsPlotAsThePlanPicture) {
+  NPlexa::g_pArchiveMgr->Reset();
+  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+  NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
+  CPiratesIsland& island = MakeIsland(6);
+  island.SetPlotNumber(NTownNames::kTownCount + 12);  // "W_Piratenhorst"
+  island.SetCannonTowers(10);
+  island.SetSize(2000);
+  const CHouseMap* map = island.AccessBauplatz();
+  NPlexa::g_pArchiveMgr->Reset();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(island.CountTowers(), 10);
+  EXPECT_EQ(island.GetDwellings(), 16);
+  std::set<uint8_t> sites;
+  island.GetHouses().ForEach([&](const CHouse& house) {
+    if (house.GetType() == kCannonTower) sites.insert(house.GetNumber());
+  });
+  EXPECT_EQ(sites.size(), 10u);
+  EXPECT_NE(island.GetHouses().Get(island.GetHouses().FindFirst(NBuildings::kTavern)), nullptr);
+
+  const planpicture::CPicture picture = planpicture::DrawPlan(*map, island.GetHouses());
+  ASSERT_TRUE(picture.Save(CORVALA_BINARY_DIR "/pirates-island-plan.png"));
+  const SMapPos tower = map->GetTowerSite(0);
+  EXPECT_EQ(picture.At(tower.row, tower.column), planpicture::BuildingColour(*island.GetHouses().Get(
+                                                     island.GetHouses().FindFirst(kCannonTower))));
+  size_t water = 0;
+  for (uint32_t p : picture.Pixels()) water += p == planpicture::GroundColour(CHouseMap::kWater);
+  EXPECT_GT(water, picture.Pixels().size() / 10);
 }
 
 // ---------------------------------------------------------------------------------------
