@@ -290,6 +290,39 @@ TEST_F(PiratesIslandTest, LootFeedsStrengthAndTheFlaggedShare) {
   EXPECT_GT(player.GetAccount().GetMoney(), 0);
 }
 
+TEST_F(PiratesIslandTest, AConvoyTurnedPirateGetsAFlaggedIslandNearIt) {
+  const CRealChart chart;  // the convoy sails for its island
+  ASSERT_TRUE(chart.loaded);
+  CHaendler& player = AddPlayer();
+  CStadt& town = AddTownAt(0, CMapPos(2000, 2000));
+  CKonvoi& convoy = AddSeaConvoy(CONVOY_AI_TRADER, 0, CMapPos(1000, 1100), {TYP_BRIGG, TYP_BARKE});
+  convoy.SetTrader(player.GetHandle());
+  const CIslandHandle handle = CreateFlaggedIsland(convoy.GetHandle(), town.GetHandle(), 0xFF, 150, 4, 11);
+  const CPiratesIsland* island = handle.Get();
+  ASSERT_NE(island, nullptr);
+  // The nest within 200 of the convoy: entry 2 at (1000, 1000).
+  EXPECT_EQ(island->GetNestIndex(), 2);
+  EXPECT_TRUE(island->IsFlagged());
+  EXPECT_EQ(island->GetSharePercent(), 100);
+  EXPECT_EQ(island->GetMarks() & CPiratesIsland::kCreationMask, 0x3F);
+  EXPECT_EQ(island->GetNameIndex(), 11);
+  EXPECT_EQ(island->GetFirstNameIndex(), 4);
+  EXPECT_EQ(convoy.GetType(), CONVOY_ISLAND_PIRATE);
+  EXPECT_TRUE(island->GetIslandConvoys().Contains(convoy.GetHandle()));
+  EXPECT_EQ(convoy.GetCrew(), convoy.GetMaxCrew());
+  // No convoy, no island; no free nest near, none either.
+  EXPECT_EQ(CreateFlaggedIsland(CConvoyHandle(), town.GetHandle(), 0, 10, 0, 0), CIslandHandle());
+  // Bounties: points gathered, credited by the player's reward factor.
+  CPiratesIsland& other = MakeIsland(5);
+  other.AddBountyPoints(3, false);
+  EXPECT_EQ(other.GetBountyPoints(), 3);
+  other.AddBountyPoints(2, true);
+  EXPECT_EQ(other.GetBountyPoints(), 0);
+  EXPECT_EQ(player.GetAccount().GetBounty(other.GetNameIndex()), (player.GetRewardFactor(0) * 30 + 100) * 5);
+  other.SetStrength(100);
+  EXPECT_EQ(other.GetDestructionReward().GetRaw() >> 32, 100 * 500 * (player.GetRewardFactor(0) / 2 + 5));
+}
+
 TEST_F(PiratesIslandTest, RaidsSendTheBestShipsByGunsAndTheLargestByCargo) {
   const auto& types = ShipTypes();
   struct {
@@ -449,6 +482,9 @@ TEST_F(PiratesIslandTest, SaveLoadSaveIsByteIdentical) {
   flagged.MakeFlagged(4, 7, 30);
   flagged.TakeLoot(12);
   IslandConvoy(flagged, {TYP_BRIGG}, CMapPos(700, 700));
+  CKonvoi& home = IslandConvoy(plain, {TYP_BARKE, TYP_BRIGG}, CMapPos(200, 1000));
+  home.EnterIsland(plain.GetHandle());
+  ASSERT_TRUE(plain.CHarbour::GetConvoys().Contains(home.GetHandle()));
   SetPirateNameBits(0x155);
   const std::vector<uint8_t> first = SaveTable();
   const CIslandHandle builtHandle = built.GetHandle();
