@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -45,9 +46,11 @@ CNavData::~CNavData() = default;
 
 void CNavData::Reset() {
   m_Bitmap.clear();
-  m_Clearance.clear();
+  for (std::vector<uint8_t>& cone : m_WaterCones) cone.clear();
   m_Landmarks.clear();
   m_Nodes.clear();
+  m_Buckets.clear();
+  m_BucketNodes.clear();
   m_Table.clear();
   m_Junctions.clear();
   m_TownRoutes.clear();
@@ -181,7 +184,8 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
   m_uNodeCount = n;
   m_uWidth = width;
   m_uHeight = height;
-  ComputeClearance();
+  ComputeWaterCones();
+  BuildNodeBuckets();
   return true;
 }
 
@@ -193,40 +197,58 @@ bool CNavData::CellsMaySeeEachOther(const CMapPos& a, const CMapPos& b) const {
 bool CNavData::IsLineFree(const CMapPos& a, const CMapPos& b) const {
   if (a == b) return true;
   if (!CellsMaySeeEachOther(a, b)) return false;
+  return WalkLine(a, b);
+}
+
+bool CNavData::WalkLine(const CMapPos& a, const CMapPos& b, bool fromB) const {
   // The walk never leaves the rectangle of its ends, so the cells are read unchecked.
   const uint8_t* bits = m_Bitmap.data();
-  const uint8_t* clearance = m_Clearance.data();
   const uint32_t width = m_uWidth;
   auto land = [bits, width](int32_t x, int32_t y) {
     const uint32_t i = uint32_t(y) * width + uint32_t(x);
     return (bits[i >> 3] >> (7 - (i & 7))) & 1;
   };
+  const int32_t dx = b.x - a.x, dy = b.y - a.y;
+  const bool steep = std::abs(dx) < std::abs(dy);
+  // Walking back from b, the cone ahead is the one of the opposite direction.
+  const int direction = (steep ? (dy > 0 ? 2 : 3) : (dx > 0 ? 0 : 1)) ^ (fromB ? 1 : 0);
+  const uint8_t* cone = m_WaterCones[direction].data();
+  // The cones of the walks along x are kept by column.
+  const uint32_t strideX = steep ? 1 : m_uHeight, strideY = steep ? width : 1;
   return NNavLine::Walk(
       a.x, a.y, b.x, b.y, [&](int32_t x, int32_t y, int32_t x2, int32_t y2) { return land(x, y) && land(x2, y2); },
-      [clearance, width](int32_t x, int32_t y) { return int32_t{clearance[uint32_t(y) * width + uint32_t(x)]}; });
+      [cone, strideX, strideY](int32_t x, int32_t y) { return int32_t{cone[uint32_t(x) * strideX + uint32_t(y) * strideY]}; },
+      fromB);
 }
 
-void CNavData::ComputeClearance() {
-  // Two passes of unit steps to all eight neighbours give the distance on the larger axis to
-  // the nearest land; cells beyond the edge count as land, and the byte caps it at 255.
-  const int32_t w = m_uWidth, h = m_uHeight;
-  m_Clearance.assign(size_t(w) * size_t(h), 0);
-  auto at = [&](int32_t x, int32_t y) -> int32_t {
-    return x < 0 || y < 0 || x >= w || y >= h ? 0 : m_Clearance[size_t(y) * size_t(w) + size_t(x)];
+void CNavData::ComputeWaterCones() {
+  // cone(cell) = 0 on land, else 1 + the least cone of the three cells one step further on:
+  // the cone of depth k from a cell is the cell and the cones of depth k − 1 of those three.
+  // Cells beyond the edge count as land; the byte caps the depth at 255. Each direction is
+  // swept line by line against its way, over a land map laid out so that a line is one run
+  // of bytes: rows for the walks along y, columns for those along x.
+  const size_t w = m_uWidth, h = m_uHeight;
+  std::vector<uint8_t> byRow(w * h), byColumn(w * h);
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) byRow[y * w + x] = byColumn[x * h + y] = IsBlockedXY(int32_t(x), int32_t(y)) ? 1 : 0;
+  auto sweep = [](const std::vector<uint8_t>& landMap, size_t lines, size_t length, bool forward, std::vector<uint8_t>& cone) {
+    cone.assign(lines * length, 0);
+    std::vector<uint8_t> ahead(length + 2, 0);  // the line ahead, with land beyond both ends
+    for (size_t n = 0; n < lines; ++n) {
+      const size_t line = forward ? lines - 1 - n : n;
+      const uint8_t* land = &landMap[line * length];
+      uint8_t* out = &cone[line * length];
+      for (size_t i = 0; i < length; ++i) {
+        const int32_t least = std::min({ahead[i], ahead[i + 1], ahead[i + 2]});
+        out[i] = land[i] ? 0 : uint8_t(std::min(least + 1, 255));
+      }
+      std::copy(out, out + length, ahead.begin() + 1);
+    }
   };
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      if (IsBlockedXY(x, y)) continue;
-      const int32_t d = std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)}) + 1;
-      m_Clearance[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::min(d, 255));
-    }
-  for (int32_t y = h - 1; y >= 0; --y)
-    for (int32_t x = w - 1; x >= 0; --x) {
-      uint8_t& c = m_Clearance[size_t(y) * size_t(w) + size_t(x)];
-      if (c == 0) continue;
-      const int32_t d = std::min({at(x + 1, y) + 1, at(x + 1, y + 1) + 1, at(x, y + 1) + 1, at(x - 1, y + 1) + 1, int32_t{c}});
-      c = uint8_t(std::min(d, 255));
-    }
+  sweep(byColumn, w, h, true, m_WaterCones[0]);
+  sweep(byColumn, w, h, false, m_WaterCones[1]);
+  sweep(byRow, h, w, true, m_WaterCones[2]);
+  sweep(byRow, h, w, false, m_WaterCones[3]);
 }
 
 bool CNavData::SnapToSea(CMapPos& cell) const {
@@ -307,45 +329,100 @@ int64_t CNavData::TableBound(uint16_t s, uint16_t g) const {
   return bound;
 }
 
+void CNavData::BuildNodeBuckets() {
+  const uint32_t cols = (uint32_t(m_uWidth) + (1u << kBucketShift) - 1) >> kBucketShift;
+  auto bucketOf = [cols](const CMapPos& cell) {
+    return uint32_t(cell.y >> kBucketShift) * cols + uint32_t(cell.x >> kBucketShift);
+  };
+  std::vector<uint16_t> order(m_uNodeCount);
+  for (uint16_t k = 0; k < m_uNodeCount; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint16_t p, uint16_t q) { return bucketOf(m_Nodes[p]) < bucketOf(m_Nodes[q]); });
+  m_BucketNodes = order;
+  for (uint16_t i = 0; i < m_uNodeCount;) {
+    const uint32_t id = bucketOf(m_Nodes[order[i]]);
+    SNodeBucket bucket{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN, BlockOf(m_Nodes[order[i]]), i, 0};
+    for (; i < m_uNodeCount && bucketOf(m_Nodes[order[i]]) == id; ++i, ++bucket.count) {
+      const CMapPos& node = m_Nodes[order[i]];
+      bucket.x0 = std::min(bucket.x0, node.x);
+      bucket.y0 = std::min(bucket.y0, node.y);
+      bucket.x1 = std::max(bucket.x1, node.x);
+      bucket.y1 = std::max(bucket.y1, node.y);
+    }
+    m_Buckets.push_back(bucket);
+  }
+}
+
 void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const {
   RequireData("CNavData::FindBestNodePair");
   start = goal = kNoNode;
   // The best pair has the smallest sum distance(a, s) + table[s][g] + distance(g, b) below
   // the largest 32-bit signed value, and on ties the smallest s, then the smallest g. Line
-  // tests and table reads are what costs, so the nodes are tested in the order of a lower
-  // bound of any sum they can take part in, and only while that bound can still match the
-  // best sum found; a pair is read from the table only when its own bound can. Every pair
-  // that could match the best has then been looked at: the choice is the one a search
-  // through every node and every pair makes.
+  // tests and table reads are what costs, so a node is tested only while a lower bound of
+  // any sum it can take part in can still match the best sum found, and a pair is read from
+  // the table only when its own bound can. Every pair that could match the best has then
+  // been looked at, so the choice is the one a search through every node and every pair
+  // makes, whatever order the nodes come in; they come roughly by bound, so that a good sum
+  // is found early.
   //
   // The bounds: a rounded distance is at least the straight one less 0.5, a table distance
   // at least the straight one less the table's slack, and straight ways obey the triangle
   // inequality; so a node k takes part only in sums of at least |a k| + |k b| − slack − 1.
   // A pair's table distance is also bounded through the landmarks. Sums are whole numbers,
-  // so a bound may be rounded down.
+  // so a bound may be rounded down. The nodes come in squares: a square's bound (the way
+  // from a to its nodes' box and on to b, at least |a b|) is at most any of its nodes'
+  // bounds, so only the squares whose bound comes up before the search ends have their
+  // nodes bounded.
   constexpr int64_t kNoSum = std::numeric_limits<int32_t>::max();
-  constexpr uint64_t kMaySeeA = 1, kMaySeeB = 2;
-  const uint16_t n = m_uNodeCount;
+  constexpr uint32_t kMaySeeA = 1, kMaySeeB = 2;
   // A millionth of a cell more for the rounding of the square roots.
   const double slack = double(m_uTableSlack) + 1.000001;
-  std::vector<uint64_t> order;  // bound << 18 | sides << 16 | node
-  order.reserve(n);
   const uint32_t blockA = BlockOf(a), blockB = BlockOf(b);
   const bool aInside = !IsOutside(a), bInside = !IsOutside(b);
-  uint64_t lowest = std::numeric_limits<uint64_t>::max();
-  for (uint16_t k = 0; k < n; ++k) {
-    const CMapPos& node = m_Nodes[k];
-    // A line whose blocks cannot see each other is not free; only a line to itself is.
-    const uint32_t blockK = BlockOf(node);
-    const uint64_t sides = (node == a || (aInside && JunctionBit(blockA, blockK)) ? kMaySeeA : 0) |
-                           (node == b || (bInside && JunctionBit(blockK, blockB)) ? kMaySeeB : 0);
-    if (!sides) continue;
-    const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
-    const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
-    const uint64_t floor = uint64_t(bound);
-    lowest = std::min(lowest, floor);
-    order.push_back(floor << 18 | sides << 16 | k);
+  // A line whose blocks cannot see each other is not free; only a line to itself is.
+  auto sidesOf = [&](uint32_t block) {
+    return (aInside && JunctionBit(blockA, block) ? kMaySeeA : 0) | (bInside && JunctionBit(block, blockB) ? kMaySeeB : 0);
+  };
+  auto contains = [](const SNodeBucket& bucket, const CMapPos& cell) {
+    return cell.x >= bucket.x0 && cell.x <= bucket.x1 && cell.y >= bucket.y0 && cell.y <= bucket.y1;
+  };
+  auto boxDistance = [](const SNodeBucket& bucket, const CMapPos& cell) {
+    const int32_t dx = std::max({0, bucket.x0 - cell.x, cell.x - bucket.x1});
+    const int32_t dy = std::max({0, bucket.y0 - cell.y, cell.y - bucket.y1});
+    return std::sqrt(double(dx * dx + dy * dy));
+  };
+  const double abx = double(b.x) - a.x, aby = double(b.y) - a.y, straight = std::sqrt(abx * abx + aby * aby);
+
+  // Squares and nodes wait in bins of eight cells of bound, from the lowest square's bound
+  // on; the last bin takes all beyond. An item is its bound << 32 | 1 << 31 | square for a
+  // square, or bound << 32 | sides << 16 | node.
+  constexpr int kBinShift = 3;
+  constexpr int kBins = 256;
+  constexpr uint64_t kSquare = uint64_t{1} << 31;
+  std::vector<uint64_t> items;
+  std::vector<int32_t> next;
+  items.reserve(m_Buckets.size() + 128);
+  next.reserve(m_Buckets.size() + 128);
+  int32_t bins[kBins];
+  std::fill(std::begin(bins), std::end(bins), -1);
+  int64_t base = std::numeric_limits<int64_t>::max();
+  for (size_t i = 0; i < m_Buckets.size(); ++i) {
+    const SNodeBucket& bucket = m_Buckets[i];
+    if (!sidesOf(bucket.block) && !contains(bucket, a) && !contains(bucket, b)) continue;
+    // A millionth less, so that the rounding of the roots cannot lift it above a node's bound.
+    const double bound = std::max(straight, boxDistance(bucket, a) + boxDistance(bucket, b)) - slack - 0.000001;
+    const int64_t floor = int64_t(std::max(0.0, bound));
+    base = std::min(base, floor);
+    items.push_back(uint64_t(floor) << 32 | kSquare | i);
   }
+  if (items.empty()) return;
+  auto binOf = [&](uint64_t item) { return int(std::min<int64_t>((int64_t(item >> 32) - base) >> kBinShift, kBins - 1)); };
+  auto file = [&](int32_t index) {
+    int32_t& head = bins[binOf(items[size_t(index)])];
+    next.push_back(head);
+    head = index;
+  };
+  for (int32_t i = 0; i < int32_t(items.size()); ++i) file(i);
 
   struct SSeen {
     uint16_t node;
@@ -369,28 +446,44 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
     goal = g.node;
   };
 
-  // In stages: the nodes with a bound up to the limit are sorted and tested; the next stage
-  // takes those up to the best sum found (or a wider limit while there is none).
-  int64_t limit = int64_t(lowest) + int64_t(lowest) / 4 + 16;
-  for (auto done = order.begin(); done != order.end();) {
-    const auto stage = std::partition(done, order.end(), [&](uint64_t key) { return int64_t(key >> 18) <= limit; });
-    std::sort(done, stage);
-    for (; done != stage; ++done) {
-      if (int64_t(*done >> 18) > best) return;
-      const uint16_t k = uint16_t(*done);
+  for (int bin = 0; bin < kBins; ++bin) {
+    if (base + (int64_t{bin} << kBinShift) > best) return;
+    while (bins[bin] >= 0) {
+      const int32_t index = bins[bin];
+      bins[bin] = next[size_t(index)];
+      const uint64_t item = items[size_t(index)];
+      if (int64_t(item >> 32) > best) continue;
+      if (item & kSquare) {
+        const SNodeBucket& bucket = m_Buckets[item & 0xFFFF];
+        const uint32_t bucketSides = sidesOf(bucket.block);
+        for (uint16_t i = bucket.first; i < bucket.first + bucket.count; ++i) {
+          const uint16_t k = m_BucketNodes[i];
+          const CMapPos& node = m_Nodes[k];
+          const uint32_t sides = bucketSides | (node == a ? kMaySeeA : 0) | (node == b ? kMaySeeB : 0);
+          if (!sides) continue;
+          const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
+          const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
+          if (int64_t(bound) > best) continue;
+          items.push_back(uint64_t(bound) << 32 | uint64_t{sides} << 16 | k);
+          file(int32_t(items.size() - 1));
+        }
+        continue;
+      }
+      // The sides already passed the blocks' test, so the lines are walked at once; the lines
+      // from a share the cells near a, which are in the cache, and most are blocked there.
+      const uint16_t k = uint16_t(item);
       const CMapPos& node = m_Nodes[k];
-      if ((*done >> 16 & kMaySeeA) && IsLineFree(a, node)) {
+      if ((item >> 16 & kMaySeeA) && WalkLine(a, node)) {
         starts.push_back({k, RoundedCellDistance(a, node)});
         for (const SSeen& g : goals) consider(starts.back(), g);
       }
-      if ((*done >> 16 & kMaySeeB) && IsLineFree(node, b)) {
+      // Toward b from b's end: all these lines share the cells near b, which are in the cache,
+      // and most are blocked there.
+      if ((item >> 16 & kMaySeeB) && WalkLine(node, b, true)) {
         goals.push_back({k, RoundedCellDistance(node, b)});
         for (const SSeen& s : starts) consider(s, goals.back());
       }
     }
-    // Every node left has a bound above the limit.
-    if (best <= limit) return;
-    limit = best < kNoSum ? best : limit * 2;
   }
 }
 

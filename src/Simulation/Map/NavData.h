@@ -72,6 +72,9 @@ class CNavData {
   // The straight-line test between two cells; a line with an end outside the grid is not
   // free (unless both ends are the same cell).
   bool IsLineFree(const CMapPos& a, const CMapPos& b) const;
+  // The walk of IsLineFree without its blocks' test, for cells inside the grid; fromB walks
+  // the same cells from b's end (the answer is the same).
+  bool WalkLine(const CMapPos& a, const CMapPos& b, bool fromB = false) const;
   // Moves a cell into the grid and onto the nearest water in ring order; true when it
   // changed. On a grid without water the search stops with the clamped cell.
   bool SnapToSea(CMapPos& cell) const;
@@ -118,7 +121,8 @@ class CNavData {
 
  private:
   void RequireData(const char* operation) const;
-  void ComputeClearance();
+  void ComputeWaterCones();
+  void BuildNodeBuckets();
   static constexpr int kLandmarks = 8;
   static std::vector<int64_t> ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n);
   // A lower bound of table[s][g] from the landmarks.
@@ -136,13 +140,27 @@ class CNavData {
   void AppendChain(CPosList& out, uint16_t s, uint16_t g, const CMapPos& afterGoal) const;
 
   std::vector<uint8_t> m_Bitmap;
-  // Per cell: 0 on land, else how far the nearest land (or the grid's edge) lies on the larger
-  // axis, at most 255. A line walk jumps over the cells that are surely water.
-  std::vector<uint8_t> m_Clearance;
+  // Per walking direction (+x, −x, +y, −y) and cell: how many steps a line walk may take from
+  // the cell in that direction over water alone, whatever its slope (0 on land, at most 255).
+  // A walk step moves one cell on its major axis and at most one on the other, so the cells it
+  // can reach form a cone; a walk jumps over the cone's water. The cones along x are kept by
+  // column (x × height + y), those along y by row.
+  static constexpr int kWalkDirections = 4;
+  std::vector<uint8_t> m_WaterCones[kWalkDirections];
   // Per node and landmark: table[L][k] and −table[k][L], or 0 where the landmark's triangle
   // inequality does not hold; so table[s][g] ≥ node g's value − node s's value.
   std::vector<int64_t> m_Landmarks;
   std::vector<CMapPos> m_Nodes;
+  // The nodes by square of the grid (each square inside one junction block): the route search
+  // bounds a whole square before it looks at the square's nodes.
+  static constexpr int kBucketShift = 6;
+  struct SNodeBucket {
+    int16_t x0, y0, x1, y1;  // the bounding box of its nodes, in cells
+    uint32_t block;
+    uint16_t first, count;  // its nodes in m_BucketNodes
+  };
+  std::vector<SNodeBucket> m_Buckets;
+  std::vector<uint16_t> m_BucketNodes;
   std::vector<SEntry> m_Table;
   std::vector<uint8_t> m_Junctions;
   std::vector<std::unique_ptr<CPosList>> m_TownRoutes;

@@ -156,7 +156,8 @@ TEST_F(RealChart, TravelTimesReadTheShippedDistances) {
 }
 
 // The line test jumps over cells that are surely water; it answers as the walk over every
-// cell does, for lines of every length and direction between random cells.
+// cell does, for lines of every length and direction between random cells, walked from
+// either end.
 TEST_F(RealChart, LineTestsJumpingOverOpenWaterAgreeWithTheCellByCellWalk) {
   const CNavData& nav = NavData();
   std::mt19937 random(9);
@@ -168,6 +169,10 @@ TEST_F(RealChart, LineTestsJumpingOverOpenWaterAgreeWithTheCellByCellWalk) {
                     int16_t(a.y + int32_t(random() % uint32_t(2 * range + 1)) - range));
     const bool plain = navtest::PlainLineFree(nav, a, b);
     ASSERT_EQ(nav.IsLineFree(a, b), plain) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    if (nav.CellsMaySeeEachOther(a, b)) {
+      ASSERT_EQ(nav.WalkLine(a, b), plain) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+      ASSERT_EQ(nav.WalkLine(a, b, true), plain) << a.x << "," << a.y << " <- " << b.x << "," << b.y;
+    }
     free += plain ? 1 : 0;
   }
   EXPECT_GT(free, 5000);
