@@ -717,14 +717,7 @@ void CGameScreen::OrderToSeaMarker(CSeaMarkerHandle marker) {
     CKonvoi* k = convoy.Get();
     const CSeaMarker* m = marker.Get();
     if (!k || !m || !IsPlayers(k) || InBattle(k) || !k->CheckReadyToSail()) continue;
-    const CMapPos pos = m->GetPos();
-    if (CtrlHeld()) {
-      EnterWaypointMode();
-      AddWaypoint(pos.x, pos.y);
-    } else {
-      MoveTo(convoy, 0, pos.x, pos.y);
-      if (m_seaChart) m_seaChart->ClearWaypointMarkers();
-    }
+    SendConvoyTo(convoy, m->GetPos());
   }
 }
 
@@ -736,14 +729,17 @@ void CGameScreen::OrderToIsland(CIslandHandle island) {
     if (!k || !target || !IsPlayers(k) || InBattle(k)) continue;
     // A convoy in a town must be ready to leave it.
     if (k->GetTownHandle().Get() && !k->CheckReadyToSail()) continue;
-    const CMapPos pos = target->GetPos();
-    if (CtrlHeld()) {
-      EnterWaypointMode();
-      AddWaypoint(pos.x, pos.y);
-    } else {
-      MoveTo(convoy, 0, pos.x, pos.y);
-      if (m_seaChart) m_seaChart->ClearWaypointMarkers();
-    }
+    SendConvoyTo(convoy, target->GetPos());
+  }
+}
+
+void CGameScreen::SendConvoyTo(CConvoyHandle convoy, CMapPos pos) {
+  if (CtrlHeld()) {
+    EnterWaypointMode();
+    AddWaypoint(pos.x, pos.y);
+  } else {
+    MoveTo(convoy, 0, pos.x, pos.y);
+    if (m_seaChart) m_seaChart->ClearWaypointMarkers();
   }
 }
 
