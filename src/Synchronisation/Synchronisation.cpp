@@ -37,6 +37,7 @@
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/StadtCreate.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/NewGameHooks.h"
@@ -284,6 +285,7 @@ void CSynchronisation::ResetGame() {
   GetEventSystem().Clear();
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
+  PiratesIslands_Reset();
   GetWelt().Storms().Clear();
   SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
@@ -428,7 +430,7 @@ void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
   stream.ReadU32();
   m_uPlayTime = stream.ReadU64();
   LoadImageSections(stream, version);
-  // The islands' recount joins here, before the ships, when the islands come.
+  CheckPiratesIslandsAfterLoad();
   RepairShipPoolAfterLoad();
   RestoreShipRepairEvents();
   m_uPlayTimeSample = ReadClock();

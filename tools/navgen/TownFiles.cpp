@@ -251,6 +251,70 @@ std::string PiratenversteckeIni(const CNavGrid& grid, const std::vector<STown>& 
     return out.str();
 }
 
+std::vector<uint8_t> ReachableWater(const CNavGrid& grid, const std::vector<STown>& towns)
+{
+    std::vector<uint8_t> reached(size_t(grid.Width()) * grid.Height(), 0);
+    if (towns.empty() || !grid.IsWater(towns[0].cell))
+        return reached;
+    std::vector<SCell> open{towns[0].cell};
+    reached[size_t(grid.Index(towns[0].cell.x, towns[0].cell.y))] = 1;
+    while (!open.empty()) {
+        const SCell c = open.back();
+        open.pop_back();
+        for (const SCell n : {SCell{c.x + 1, c.y}, SCell{c.x - 1, c.y}, SCell{c.x, c.y + 1}, SCell{c.x, c.y - 1},
+                              SCell{c.x + 1, c.y + 1}, SCell{c.x - 1, c.y - 1}, SCell{c.x - 1, c.y + 1}, SCell{c.x + 1, c.y - 1}}) {
+            if (!grid.IsWater(n) || reached[size_t(grid.Index(n.x, n.y))])
+                continue;
+            reached[size_t(grid.Index(n.x, n.y))] = 1;
+            open.push_back(n);
+        }
+    }
+    return reached;
+}
+
+std::vector<STown> PlaceNests(const CNavGrid& grid, const std::vector<STown>& towns, const std::vector<STown>& nests)
+{
+    const std::vector<uint8_t> reached = ReachableWater(grid, towns);
+    // Margins in map units between cell centres: cells apart times 4.
+    const int64_t marginSq = int64_t(kNestMarginUnits) * kNestMarginUnits;
+    const auto farFrom = [&](SCell c, const std::vector<STown>& places) {
+        for (const STown& p : places)
+            if (16 * DistSq(c, p.cell) < marginSq)
+                return false;
+        return true;
+    };
+    const auto hasLandBeside = [&](SCell c) {
+        for (int y = c.y - 6; y <= c.y + 6; ++y)
+            for (int x = c.x - 6; x <= c.x + 6; ++x)
+                if (grid.Inside(x, y) && grid.IsLand(x, y))
+                    return true;
+        return false;
+    };
+    std::vector<STown> placed;
+    for (const STown& nest : nests) {
+        SCell best{-1, -1};
+        int64_t bestSq = std::numeric_limits<int64_t>::max();
+        for (int y = nest.cell.y - kNestSearchCells; y <= nest.cell.y + kNestSearchCells; ++y)
+            for (int x = nest.cell.x - kNestSearchCells; x <= nest.cell.x + kNestSearchCells; ++x) {
+                const SCell c{x, y};
+                const int64_t d = DistSq(c, nest.cell);
+                if (d >= bestSq || !grid.IsWater(c) || !reached[size_t(grid.Index(x, y))] || !hasLandBeside(c) ||
+                    !farFrom(c, towns) || !farFrom(c, placed))
+                    continue;
+                best = c;
+                bestSq = d;
+            }
+        if (best.x < 0)
+            continue;
+        STown moved = nest;
+        moved.cell = best;
+        placed.push_back(moved);
+    }
+    if (int(placed.size()) < kMinNests)
+        throw std::runtime_error("fewer pirates' nests than a game needs keep their distance");
+    return placed;
+}
+
 STownFiles MakeTownFiles(const CNavGrid& grid, const std::string& root)
 {
     STownFiles files;
@@ -263,6 +327,7 @@ STownFiles MakeTownFiles(const CNavGrid& grid, const std::string& root)
     std::copy(all.begin(), all.begin() + kTownCount, files.towns.begin());
     std::copy(all.begin() + kTownCount, all.end(), files.nests.begin());
     files.verstecke = VersteckeIni(grid, files.towns);
+    files.nests = PlaceNests(grid, files.towns, files.nests);
     files.piratenverstecke = PiratenversteckeIni(grid, files.nests);
     return files;
 }

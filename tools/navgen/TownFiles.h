@@ -50,6 +50,21 @@ struct SNest {
 };
 SNest FindNest(const CNavGrid& grid, SCell approach);
 
+// The pirates' nests keep away from the towns and from each other (map units), and at least
+// this many stay on the chart.
+inline constexpr int kNestMarginUnits = 150;
+inline constexpr int kMinNests = 24;
+// How far (cells) a nest's approach may move from its place in the table to meet the margins.
+inline constexpr int kNestSearchCells = 40;
+
+// The water cells a route from the first town reaches (a flood over water to all eight
+// neighbours, as a route may cut a corner).
+std::vector<uint8_t> ReachableWater(const CNavGrid& grid, const std::vector<STown>& towns);
+// Moves each nest's approach to the nearest reachable water cell within kNestSearchCells that
+// has land beside it and keeps the margins to the towns and to the nests placed before it;
+// a nest with no such cell is dropped. Throws std::runtime_error when fewer than kMinNests stay.
+std::vector<STown> PlaceNests(const CNavGrid& grid, const std::vector<STown>& towns, const std::vector<STown>& nests);
+
 // The two ini files, from snapped towns and nests.
 std::string VersteckeIni(const CNavGrid& grid, const std::vector<STown>& towns);
 std::string PiratenversteckeIni(const CNavGrid& grid, const std::vector<STown>& nests);

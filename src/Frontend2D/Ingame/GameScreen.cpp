@@ -27,6 +27,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/Towns/TownSignals.h"
+#include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Action.h"
@@ -140,6 +141,7 @@ void CGameScreen::ConnectWorldSignals() {
   auto chart = [this] { return m_seaChart.get(); };
   m_worldSignals = {
       GetTownChangedSignal().connect([this](CStadtHandle town) { OnTownMarkerUpdate(town); }),
+      GetIslandDiscoveredSignal().connect([this](CIslandHandle island) { OnIslandDiscovered(island); }),
       GetIslandDestroyedSignal().connect([chart](CIslandHandle island) {
         if (CSeaChartScreen* c = chart()) c->RemoveIslandMarker(int32_t(island.GetValue()));
       }),
@@ -715,14 +717,29 @@ void CGameScreen::OrderToSeaMarker(CSeaMarkerHandle marker) {
     CKonvoi* k = convoy.Get();
     const CSeaMarker* m = marker.Get();
     if (!k || !m || !IsPlayers(k) || InBattle(k) || !k->CheckReadyToSail()) continue;
-    const CMapPos pos = m->GetPos();
-    if (CtrlHeld()) {
-      EnterWaypointMode();
-      AddWaypoint(pos.x, pos.y);
-    } else {
-      MoveTo(convoy, 0, pos.x, pos.y);
-      if (m_seaChart) m_seaChart->ClearWaypointMarkers();
-    }
+    SendConvoyTo(convoy, m->GetPos());
+  }
+}
+
+void CGameScreen::OrderToIsland(CIslandHandle island) {
+  if (!m_selection || m_selection->GetConvoys().empty() || !island.Get()) return;
+  for (CConvoyHandle convoy : m_selection->GetConvoys()) {
+    CKonvoi* k = convoy.Get();
+    const CPiratesIsland* target = island.Get();
+    if (!k || !target || !IsPlayers(k) || InBattle(k)) continue;
+    // A convoy in a town must be ready to leave it.
+    if (k->GetTownHandle().Get() && !k->CheckReadyToSail()) continue;
+    SendConvoyTo(convoy, target->GetPos());
+  }
+}
+
+void CGameScreen::SendConvoyTo(CConvoyHandle convoy, CMapPos pos) {
+  if (CtrlHeld()) {
+    EnterWaypointMode();
+    AddWaypoint(pos.x, pos.y);
+  } else {
+    MoveTo(convoy, 0, pos.x, pos.y);
+    if (m_seaChart) m_seaChart->ClearWaypointMarkers();
   }
 }
 
@@ -895,8 +912,20 @@ void CGameScreen::OnSeaMarkerRemoved(CSeaMarkerHandle marker) {
   if (m_seaChart && marker.Get()) m_seaChart->RemoveSeaObject(int32_t(marker.GetValue()));
 }
 
+void CGameScreen::OnIslandDiscovered(CIslandHandle island) {
+  const CPiratesIsland* i = island.Get();
+  if (!m_seaChart || !i) return;
+  const CMapPos pos = i->GetPos();
+  // The hideout window comes with the game menu's hideout information; until then the
+  // button's second signal does nothing.
+  m_seaChart->AddPirateHideout(island, NPlexa::CPoint{pos.x, pos.y}, 1, [this, island] { OrderToIsland(island); }, [] {});
+}
+
 void CGameScreen::PopulateChart() {
   if (!m_seaChart) return;
+  GetWelt().Islands().WalkTakingNextAfter([this](CIslandHandle handle) {
+    if (const CPiratesIsland* island = handle.Get(); island && island->IsKnown()) OnIslandDiscovered(handle);
+  });
   GetWelt().SeaMarkers().WalkTakingNextAfter([](CSeaMarkerHandle handle) {
     if (CSeaMarker* marker = handle.Get()) marker->NotifyChanged();
   });

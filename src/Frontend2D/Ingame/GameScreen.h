@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/Map/MapPos.h"
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Object.h"
 #include "plexa/SigC.h"
@@ -110,6 +111,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void OnTownClicked(CStadtHandle town, int32_t flags);
   void OrderToTown(CStadtHandle town);
   void OrderToSeaMarker(CSeaMarkerHandle marker);
+  void OrderToIsland(CIslandHandle island);
   // Way-points: Ctrl held lays up to ten; releasing it hands them to the selected convoys.
   void EnterWaypointMode();
   void AddWaypoint(int32_t x, int32_t y);
@@ -123,6 +125,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void PopulateChart();
   void OnTownMarkerUpdate(CStadtHandle town);
   void OnTownAnnounced(CStadtHandle town);
+  void OnIslandDiscovered(CIslandHandle island);
   void OnConvoyVisible(CConvoyHandle convoy);
   void OnBattleShown(CBattleHandle battle);
   void OnBattleEnded(CBattleHandle battle);
@@ -162,6 +165,9 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   static bool IsPlayers(const CKonvoi* convoy);
   static bool InBattle(const CKonvoi* convoy);
   void MoveTo(CConvoyHandle convoy, uint32_t target, int32_t x, int32_t y);
+  // A convoy sent to a place: a way-point there while Ctrl is held, else a move order that
+  // clears the chart's crosses.
+  void SendConvoyTo(CConvoyHandle convoy, CMapPos pos);
 
   std::unique_ptr<CSeaChartScreen> m_seaChart;
   CStadtHandle m_currentTown;

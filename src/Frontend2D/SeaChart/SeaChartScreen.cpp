@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "App/Utilities.h"
+#include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/MultipleChoice.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
@@ -498,6 +499,23 @@ void CSeaChartScreen::ReleasePlayerLogos() {
     if (auto* ship = dynamic_cast<CSeekarteSchiff*>(entry->drawable); ship && ship->GetNation() == CSeekarteSchiff::kPlayer)
       ship->ReleaseLogo();
   ReleasePlayerLogo();
+}
+
+void CSeaChartScreen::AddPirateHideout(CIslandHandle island, NPlexa::CPoint pos, int32_t, const sigc::slot<void()>& first,
+                                       const sigc::slot<void()>& second) {
+  const int32_t key = int32_t(island.GetValue());
+  if (!m_chart || !m_pBigHideoutTmpl || TownLayer.Find(key)) return;
+  auto* copy = dynamic_cast<CIconButton*>(NPlexa::g_pDrawableFab->CreateTypeCopy(
+      m_pBigHideoutTmpl->ClassName(), NKestrand::FormatString("%i", key), m_chart, m_pBigHideoutTmpl));
+  if (!copy) return;
+  const NPlexa::CPoint iconAt{17, 0};
+  copy->SetIcon(0, 91, &iconAt, true, false);
+  copy->Create();
+  copy->Show(true);
+  copy->ToBack();
+  copy->SignalClicked().connect(first);
+  copy->SignalReleased().connect(second);
+  if (!TownLayer.Add(key, copy, pos, NPlexa::CPoint{21, 31})) copy->Destroy();
 }
 
 void CSeaChartScreen::RemoveIslandMarker(int32_t key) {

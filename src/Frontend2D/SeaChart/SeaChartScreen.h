@@ -93,6 +93,10 @@ class CSeaChartScreen : public CBaseControl {
   void ReleasePlayerLogos();
   CSeekarteStadt* FindTownMarker(CStadtHandle town) const;
   void OnTownMarkerClicked(CStadtHandle town, int32_t flags);
+  // A known pirates' hideout: a copy of the big hideout template keyed by the island handle;
+  // its click runs the first slot, its release the second. Nothing when the key has one.
+  void AddPirateHideout(CIslandHandle island, NPlexa::CPoint pos, int32_t unused, const sigc::slot<void()>& first,
+                        const sigc::slot<void()>& second);
   void RemoveIslandMarker(int32_t key);
 
   // Storms.

@@ -337,3 +337,32 @@ void CHouseList::Load(MemStream& stream, uint32_t version) {
   m_uTreeCheck = version < 1010 ? 1 : stream.ReadU8();
   m_uBuiltTowers = version <= 1072 ? m_uTowers : stream.ReadU8();
 }
+
+void CHouseList::SaveHouses(MemStream& stream) const {
+  const_cast<SimuArrayDyn<CHouse, CHouseHandle>&>(m_Pool).Save(stream);
+}
+
+void CHouseList::LoadHouses(MemStream& stream, uint32_t version) {
+  Clear();
+  m_Pool.Load(stream, version);
+  SCounts counts;
+  ForEach([&](const CHouse& house) {
+    const uint8_t type = house.GetType();
+    if (IsResidential(type)) {
+      ++counts.residential;
+    } else if (type == kWarehouse) {
+      ++counts.warehouses;
+    } else if (type == kMarketStall) {
+      ++counts.stalls;
+    } else if (type == kCannonTower) {
+      if (counts.towers < 255) ++counts.towers;
+      if (house.IsBuilt() && counts.builtTowers < 255) ++counts.builtTowers;
+      SetTowerSlot(house.GetTowerSlot(), true);
+    } else if (type == kTavern) {
+      m_Tavern = {house.GetRow(), house.GetColumn()};
+    } else if (type < 16) {
+      ++counts.enterprises;
+    }
+  });
+  SetCounts(counts);
+}

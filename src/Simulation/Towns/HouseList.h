@@ -100,6 +100,10 @@ class CHouseList {
 
   void Save(MemStream& stream) const;
   void Load(MemStream& stream, uint32_t version);
+  // The houses alone (a pirates' island's form): the table record without the counters,
+  // which loading counts again from the houses.
+  void SaveHouses(MemStream& stream) const;
+  void LoadHouses(MemStream& stream, uint32_t version);
 
  private:
   SimuArrayDyn<CHouse, CHouseHandle> m_Pool;

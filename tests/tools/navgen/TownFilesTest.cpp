@@ -83,7 +83,7 @@ TEST(NavgenTownFiles, TablesHoldWhatANewGameTakes)
         }
     // Each nest's approach lies at sea and its hideout on land beside it.
     const NPlexa::CIniFile pirates(RealFiles().piratenverstecke);
-    for (int i = 0; i < kNestCount; ++i) {
+    for (int i = 0; i < pirates.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0); ++i) {
         int ax, ay, ak, hx, hy, hk;
         ASSERT_TRUE(std::sscanf(pirates.GetString("AnfahrPos", ("Pos" + std::to_string(i)).c_str()).c_str(), "%d,%d,%d", &ax, &ay, &ak) == 3);
         ASSERT_TRUE(std::sscanf(pirates.GetString("PiratenPositionen", ("Pos" + std::to_string(i)).c_str()).c_str(), "%d,%d,%d", &hx, &hy, &hk) == 3);
@@ -92,6 +92,65 @@ TEST(NavgenTownFiles, TablesHoldWhatANewGameTakes)
         EXPECT_EQ(ak % 2, 0);
         EXPECT_LT(ak, 8);
     }
+}
+
+TEST(NavgenTownFiles, NestsKeepTheirDistanceAndCanBeReached)
+{
+    const std::string mask = ReadText(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat");
+    const CNavGrid grid = ReadNavMatrix(Bytes(mask.begin(), mask.end()));
+    const NPlexa::CIniFile pirates(RealFiles().piratenverstecke);
+    const int count = pirates.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0);
+    EXPECT_EQ(pirates.GetPrivateProfileIntA("PiratenPositionen", "Anzahl", 0), count);
+    EXPECT_GE(count, kMinNests);
+    // Every town lies on the water the first one reaches, and so does every nest's approach.
+    const std::vector<uint8_t> reached = ReachableWater(grid, RealFiles().towns);
+    for (const STown& t : RealFiles().towns)
+        EXPECT_TRUE(reached[size_t(grid.Index(t.cell.x, t.cell.y))]) << t.name;
+    std::vector<std::pair<int, int>> approaches;
+    for (int i = 0; i < count; ++i) {
+        int ax, ay, ak, hx, hy, hk;
+        const std::string key = "Pos" + std::to_string(i);
+        ASSERT_EQ(std::sscanf(pirates.GetString("AnfahrPos", key.c_str()).c_str(), "%d,%d,%d", &ax, &ay, &ak), 3);
+        ASSERT_EQ(std::sscanf(pirates.GetString("PiratenPositionen", key.c_str()).c_str(), "%d,%d,%d", &hx, &hy, &hk), 3);
+        EXPECT_TRUE(reached[size_t(grid.Index(ax / 4, ay / 4))]) << i;
+        // The hideout is the land nearest the approach; the kind is twice the side it faces.
+        EXPECT_TRUE(grid.IsLand(hx / 4, hy / 4)) << i;
+        EXPECT_LE((hx - ax) * (hx - ax) + (hy - ay) * (hy - ay), 2 * 24 * 24) << i;
+        EXPECT_EQ(ak, 2 * FindNest(grid, {ax / 4, ay / 4}).side) << i;
+        for (const STown& t : RealFiles().towns) {
+            const int dx = ax - (t.cell.x * 4 + 2), dy = ay - (t.cell.y * 4 + 2);
+            EXPECT_GE(dx * dx + dy * dy, kNestMarginUnits * kNestMarginUnits) << i << " " << t.name;
+        }
+        for (const auto& [px, py] : approaches)
+            EXPECT_GE((ax - px) * (ax - px) + (ay - py) * (ay - py), kNestMarginUnits * kNestMarginUnits) << i;
+        approaches.emplace_back(ax, ay);
+    }
+}
+
+TEST(NavgenTownFiles, NestsMoveOffTownsOrAreDropped)
+{
+    // Open sea with a town in one corner and an island in the middle.
+    std::vector<std::string> art(120, std::string(120, '.'));
+    for (int y = 55; y < 65; ++y)
+        for (int x = 55; x < 65; ++x)
+            art[size_t(y)][size_t(x)] = '#';
+    const CNavGrid grid = GridFromArt(art);
+    std::vector<STown> towns(1), nests(2);
+    towns[0].cell = {5, 5};
+    nests[0].cell = {60, 54};
+    nests[1].cell = {61, 54};
+    const std::vector<STown> kept = [&] {
+        try {
+            return PlaceNests(grid, towns, nests);
+        } catch (const std::runtime_error&) {
+            return std::vector<STown>();
+        }
+    }();
+    // Two nests at most fit: fewer than a game needs, refused.
+    EXPECT_TRUE(kept.empty());
+    const std::vector<uint8_t> reached = ReachableWater(grid, towns);
+    EXPECT_TRUE(reached[size_t(grid.Index(100, 100))]);
+    EXPECT_FALSE(reached[size_t(grid.Index(60, 60))]);
 }
 
 TEST(NavgenTownFiles, NestsFaceTheirApproachAndMasksReadBack)
