@@ -18,6 +18,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
+#include "support/DamagedImages.h"
 #include "support/LocaTables.h"
 #include "support/NameFakes.h"
 #include "support/NationWorld.h"
@@ -641,4 +642,140 @@ TEST_F(LettersTest, EveryClassBuildsItsTextsOverItsFieldsFromTheGamesTables) {
   CheckTexts<CChroniclePlayerAttackTown>({Range(0, 16), flag, flag}, checked);
   CheckTexts<CChronicleTreasureFleetDefeated>({}, checked);
   EXPECT_EQ(checked.size() + 2, 57u) << "every class but the two with the scripts' texts";
+}
+
+TEST_F(LettersTest, EveryClassSavesAndLoadsByteForByteAndDamagedBlocksAreRefused) {
+  // One element of every class: the world it needs first.
+  CStadt& seat = world.AddTown(1);
+  seat.SetStateFlags(NTownFlags::kSeat);
+  const CNPCHandle viceroy = world.npcs.Create(CStadt::kViceroy, seat.GetHandle());
+  world.npcs.Create(CStadt::kGovernor, seat.GetHandle());
+  const CNPCHandle bride = world.npcs.Create(CStadt::kGovernorFamily, seat.GetHandle());
+  player.Get()->GetPlayerData()->SetWife(bride);
+  player.Get()->SetHomeTown(town);
+  CKonvoi& own = world.AddTraderConvoy(player, town, {TYP_BRIGG});
+  CKonvoi& navy = world.AddSeaConvoy(CONVOY_MILITARY, 2, CMapPos(1000, 1000), {TYP_BRIGG});
+  CKonvoi& buccaneer = world.AddSeaConvoy(CONVOY_MILITARY, 1, CMapPos(1000, 1000), {TYP_BRIGG});
+  buccaneer.SetType(CONVOY_BUCCANEER, 1);
+  CKonvoi& pirate = world.AddSeaConvoy(CONVOY_PIRATE, 4, CMapPos(2000, 1500), {TYP_BRIGG});
+  const CIslandHandle island = world.islands.Add(CMapPos(2000, 1500)).self;
+  const CCaptainHandle captain = own.GetCaptainHandle();
+  const CStadtHandle home = seat.GetHandle();
+  LoanOffer loan;
+  loan.town = town;
+  loan.debtor = player;
+  loan.creditor = player;
+  loan.amount = 5000;
+
+  GetWelt().SetTime(GetWelt().GetGameTime() + 77);
+  std::vector<CLetterBase*> made{
+      Make(SCaptainLetterRecord{{0}, captain}, 1),
+      Make(SFreeLoanRecord{{0}, player, town, 1}, 2),
+      Make(SLoanRecord{{0}, loan}, 3),
+      Make(SLoanRecord{{0}, loan}, 4),
+      Make(SConvoyShipLostRecord{{0}, own.GetConvoyHandle(), TYP_BRIGG, 1, 2, 3}, 5),
+      Make(SMapLetterRecord{{0}, 300, 300, ""}, 6),
+      Make(SMapLetterRecord{{0}, 30, 40, "ID_LETTER_REP_HDR"}, 7),
+      Make(SDeleteLoMRecord{{0}, 1, 2, town, player}, 8),
+      Make(SConvoyAmountRecord{{0}, own.GetConvoyHandle(), 900}, 9),
+      Make(SCaptainLetterRecord{{0}, captain}, 10),
+      Make(SBuccFleeRecord{{0}, captain, own.GetConvoyHandle()}, 11),
+      Make(SCelebDoneRecord{{0}, player, town, 2}, 12),
+      Make(SWelcomeRecord{{0}, player, viceroy}, 13),
+      Make(SConvoyAmountRecord{{0}, own.GetConvoyHandle(), 1200}, 14),
+      Make(SMissionLetterRecord{{0}, u"body", u"subject", home.GetValue(), 3}, 15),
+      Make(STownLetterRecord{{0}, town}, 16),
+      Make(STownLetterRecord{{0}, town}, 17),
+      Make(STownLetterRecord{{0}, town}, 18),
+      Make(SNewPlayerRecord{{0}, town, player}, 19),
+      Make(SNationRelationsRecord{{0}, 0, 3}, 20),
+      Make(SPirateKilledRecord{{0}, player, 4, 1}, 22),
+      Make(SPirateWinsRecord{{0}, 4, 2}, 23),
+      Make(STownLetterRecord{{0}, town}, 24),
+      Make(SAnnexationRecord{{0}, town, 1, 2, home, 3, 4}, 25),
+      Make(SPirateInfoRecord{{0}, 300, 2, 1, own.GetConvoyHandle()}, 27),
+      Make(SIslandRecord{{0}, island, 0}, 29),
+      Make(SIslandRecord{{0}, island, 0}, 30),
+      Make(SIslandRecord{{0}, island, 0}, 31),
+      Make(SIslandRecord{{0}, island, 1}, 32),
+      Make(SConvoyAttackRecord{{0}, pirate.GetConvoyHandle(), own.GetConvoyHandle(), 0}, 33),
+      Make(SConvoyAttackRecord{{0}, navy.GetConvoyHandle(), own.GetConvoyHandle(), 0}, 34),
+      Make(SConvoyAttackRecord{{0}, navy.GetConvoyHandle(), buccaneer.GetConvoyHandle(), 1}, 35),
+      Make(STownLetterRecord{{0}, town}, 36),
+      Make(STownAttackRecord{{0}, navy.GetConvoyHandle(), town, 1, 0}, 37),
+      Make(STownAttackRecord{{0}, pirate.GetConvoyHandle(), town, 0, 0}, 38),
+      Make(SIndiansAttackRecord{{0}, town, 40}, 39),
+      Make(SStormRecord{{0}, 1}, 40),
+      Make(SAutoTradeAttackedRecord{{0}, own.GetConvoyHandle(), {1, 3, 2, 1}, {10, 2, 30}, 1, 4000}, 42),
+      Make(SBuildingLostRecord{{0}, town, 2}, 43),
+      Make(SRatsRecord{{0}, town, {1, 2, 3, 4}}, 44),
+      Make(SLowPriceRecord{{0}, town, 5, 1}, 45),
+      Make(STownLetterRecord{{0}, home}, 46),
+      Make(SAnnexationOrderRecord{{0}, viceroy, 3, 99999, 0}, 47),
+      Make(SBuccaneerAttackTownRecord{{0}, town, buccaneer.GetConvoyHandle(), 4, 0, 1, 50}, 48),
+      Make(SBuccaneerDestroyedRecord{{0}, buccaneer.GetConvoyHandle(), 2}, 49),
+      Make(SPirateHuntRecord{{0}, 1, island}, 50),
+      Make(STownLetterRecord{{0}, town}, 51),
+      Make(SNewTownRecord{{0}, town, 1}, 52),
+      Make(SWifeLeaveRecord{{0}, 1}, 53),
+      Make(STownAttackRecord{{0}, {}, town, 1, 1}, 54),
+      Make(SCreateRecord{}, 55),
+      Make(SCreateRecord{}, 56),
+      Make(SWeddingRecord{{0}, home, 20, 12345}, 57),
+      Make(SCreateRecord{}, 58),
+      Make(SHostileRecord{{0}, 2}, 59),
+      Make(STownLetterRecord{{0}, town}, 60),
+  };
+  // The route report cannot be created; it comes from old saves.
+  const SLetterClass report = ReplaceLetterClass(28, {[](CLetterHandle handle, const SCreateRecord&) -> CLetterBase* {
+                                                        auto letter = std::make_unique<CLetterAutoTradeReport>(handle);
+                                                        letter->Deliver(GetPlayerHandle());
+                                                        return letter.release();
+                                                      },
+                                                      CLetterAutoTradeReport::Read});
+  made.push_back(Make(SCreateRecord{}, 28));
+  ReplaceLetterClass(28, report);
+  std::set<int32_t> types;
+  for (const CLetterBase* letter : made) {
+    ASSERT_NE(letter, nullptr) << "letter " << made.size();
+    types.insert(letter->GetType());
+  }
+  EXPECT_EQ(types.size(), 57u);
+  handler.RemoveElement(made[3]->GetHandle());  // a free slot
+
+  const auto save = [] {
+    return MemStream::SaveTwoPass([](MemStream& s) {
+      GetWelt().Traders().Save(s);
+      GetLetterHandler().Save(s);
+    });
+  };
+  // Loads, then builds every text: whatever a save holds, no text reads past a table.
+  const auto load = [](const std::vector<uint8_t>& image) {
+    GetLetterHandler().Reset();
+    MemStream stream(const_cast<uint8_t*>(image.data()), image.size());
+    GetWelt().Traders().Load(stream, 2000);
+    GetLetterHandler().Load(stream, 2000);
+    LetterHandler& letters = GetLetterHandler();
+    std::u16string text;
+    for (CLetterBase* letter = letters.GetFirst(); letter; letter = letters.GetNext(letter->GetHandle())) {
+      letter->GetText(text);
+      letter->GetHeader(text);
+    }
+  };
+  const std::vector<uint8_t> image = save();
+  const std::vector<CLetterHandle> mailbox = Mailbox(), chronicle = Chronicle();
+  std::vector<std::string> texts;
+  for (CLetterHandle handle : mailbox) texts.push_back(Text(handler.GetElement(handle)));
+  load(image);
+  EXPECT_EQ(save(), image);
+  EXPECT_EQ(Mailbox(), mailbox);
+  EXPECT_EQ(Chronicle(), chronicle);
+  for (size_t i = 0; i < mailbox.size(); ++i) EXPECT_EQ(Text(handler.GetElement(mailbox[i])), texts[i]);
+
+  const size_t traders = MemStream::SaveTwoPass([](MemStream& s) { GetWelt().Traders().Save(s); }).size();
+  CRandom random;
+  random.Seed(3101);
+  ExpectDamagedImagesLoadOrAreRefused(image, 3000, random, load, traders);
+  load(image);
+  EXPECT_EQ(save(), image);
 }
