@@ -454,6 +454,12 @@ TEST_F(LettersTest, TownNationAndPlayerEntriesChooseTheirTexts) {
   storm.direction = 0x100;
   EXPECT_EQ(Text(Make(storm, 40)), "ID_CHRONICLES_NEW_STORM_NE{}") << "only the low byte is kept";
   EXPECT_TRUE(Mailbox().empty());
+
+  // The scripts clear the entries of one type.
+  const size_t entries = Chronicle().size();
+  NMissionLetters::ClearChronicles(40);
+  EXPECT_EQ(Chronicle().size(), entries - 2);
+  for (CLetterHandle entry : Chronicle()) EXPECT_NE(handler.GetElement(entry)->GetType(), 40);
 }
 
 TEST_F(LettersTest, PirateAndBuccaneerEntriesStoreTheWinnerOfTheirDay) {
