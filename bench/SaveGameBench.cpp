@@ -14,7 +14,10 @@
 
 #include "App/UserFiles.h"
 #include "BenchTownWorld.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Map/MapObject.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Welt.h"
@@ -170,6 +173,72 @@ void BM_LoadWorldSection500Convoys(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(section.size()));
 }
 BENCHMARK(BM_LoadWorldSection500Convoys)->Unit(benchmark::kMicrosecond);
+
+
+// A year of news: a player with 60 towns and, for each of 365 days, three chronicle entries
+// and five letters in his mailbox (rats, a full town, a treasure map and two script letters
+// with a paragraph each), about 2,900 elements as a year of play leaves them.
+class CLetterYearWorld {
+ public:
+  CLetterYearWorld() {
+    GetLetterHandler().Reset();
+    CHaendler& player = m_World.AddPlayer();
+    std::vector<CStadtHandle> towns;
+    for (int i = 0; i < 60; ++i) towns.push_back(m_World.AddTown(static_cast<uint8_t>(i % 4)).GetHandle());
+    const std::u16string paragraph(240, u'a');
+    LetterHandler& letters = GetLetterHandler();
+    for (uint32_t day = 0; day < 365; ++day) {
+      GetWelt().SetTime(GetWelt().GetGameTime() + CWelt::kTicksPerDay);
+      const CStadtHandle town = towns[day % towns.size()];
+      letters.CreateAndGet(STownLetterRecord{{NLetterType::kChronicleEpidemic}, town});
+      letters.CreateAndGet(SIndiansAttackRecord{{NLetterType::kChronicleIndiansAttackTown}, town, day});
+      letters.CreateAndGet(SStormRecord{{NLetterType::kChronicleStorm}, day & 1});
+      letters.CreateAndGet(SRatsRecord{{NLetterType::kRats}, town, {1, 2, 3, 4}});
+      letters.CreateAndGet(STownLetterRecord{{NLetterType::kTownFull}, town});
+      letters.CreateAndGet(SMapLetterRecord{{NLetterType::kTreasureMap}, 300, 300, {}});
+      for (int32_t category : {1, 3})
+        letters.CreateAndGet(SMissionLetterRecord{{NLetterType::kMission}, paragraph, u"A mission", day % 4, category});
+    }
+    m_uElements = letters.GetCount();
+    (void)player;
+  }
+  ~CLetterYearWorld() { GetLetterHandler().Reset(); }
+  static Bytes Block() {
+    return MemStream::SaveTwoPass([](MemStream& s) {
+      GetWelt().Traders().Save(s);
+      GetLetterHandler().Save(s);
+    });
+  }
+  uint32_t m_uElements = 0;
+
+ private:
+  CTraderWorld m_World;
+};
+
+void BM_SaveLettersYear(benchmark::State& state) {
+  CLetterYearWorld world;
+  const size_t size = CLetterYearWorld::Block().size();
+  for (auto _ : state) benchmark::DoNotOptimize(CLetterYearWorld::Block());
+  state.counters["bytes"] = double(size);
+  state.counters["elements"] = double(world.m_uElements);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_SaveLettersYear)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLettersYear(benchmark::State& state) {
+  CLetterYearWorld world;
+  Bytes block = CLetterYearWorld::Block();
+  for (auto _ : state) {
+    // A load starts from an empty handler, as a loaded game does.
+    GetLetterHandler().Reset();
+    MemStream in(block.data(), block.size());
+    GetWelt().Traders().Load(in, CSynchronisation::kSaveVersion);
+    GetLetterHandler().Load(in, CSynchronisation::kSaveVersion);
+  }
+  state.counters["elements"] = double(world.m_uElements);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
+}
+BENCHMARK(BM_LoadLettersYear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

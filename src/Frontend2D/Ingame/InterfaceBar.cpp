@@ -8,6 +8,8 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Events/MissionLetter.h"
+#include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/PlayerData.h"
 #include "Synchronisation/Synchronisation.h"
@@ -415,7 +417,14 @@ void CInterfaceBar::FeedMessageBox() {
       if (video != -1 && m_owner) m_owner->PlayVideo(video, 0x100);
     }
   }
-  m_messageBox->SetMissionLine(parts.missionLine ? parts.missionLine() : NPlexa::g_pStringMgr->GetText("IDCV_NO_MSG"));
+  if (parts.missionLine) {
+    m_messageBox->SetMissionLine(parts.missionLine());
+    return;
+  }
+  // The player's current mission; a scenario's logbook entries stay out of its sea battles.
+  const CGameScreen* screen = GetGameScreen();
+  const bool skipLogs = GetGameInfo().m_uGameKind != 0 && screen && screen->GetViewMode() == 3;
+  m_messageBox->SetMissionLine(NMissionLetters::CurrentMissionLine(GetPlayerHandle(), skipLogs));
 }
 
 void CInterfaceBar::ShowLandBattleInterface(CBattleHandle battle) {

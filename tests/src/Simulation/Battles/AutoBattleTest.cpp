@@ -10,6 +10,8 @@
 #include "../ConvoyStepFixture.h"
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BattleConst.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/PirateChronicle.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Synchronisation/Synchronisation.h"
@@ -236,6 +238,30 @@ TEST_F(AutoBattleTest, ANavyThatWinsTakesThePiratesShipsStillInTheFight) {
   EXPECT_TRUE(navy.HasShip(idle));
   EXPECT_EQ(navy.GetGoods(4), 10);
   EXPECT_EQ(pirateConvoy.Get(), nullptr);
+}
+
+TEST_F(AutoBattleTest, ABuccaneerThatLosesItsLastShipGoesToTheChronicleWithTheNavysNation) {
+  Constants().hull = Constants().crew = Constants().sail = 0;
+  Constants().entProp = 100.0f;
+  GetLetterHandler().Reset();
+  CKonvoi& navy = AtSea(CONVOY_MILITARY, 2, {TYP_FREGATTE});
+  CKonvoi& buccaneer = world->AddSeaConvoy(CONVOY_MILITARY, 1, kSea, {TYP_KORVETTE});
+  buccaneer.SetType(CONVOY_BUCCANEER, 1);
+  buccaneer.AddSailors(buccaneer.GetMaxCrew());
+  buccaneer.AddArms(NGoods::KANONEN, 10);
+  buccaneer.ChooseEscortShips();
+  const CSchiffHandle boarded = buccaneer.GetShipHandle(0);
+  boarded.Get()->RemoveCrew(boarded.Get()->GetSailors(), 0);
+  const CConvoyHandle gone = buccaneer.GetHandle();
+  StepToEnd(NewAutoBattle(navy.GetHandle(), gone, CBattleHandle()));
+  EXPECT_EQ(gone.Get(), nullptr);
+  LetterHandler& letters = GetLetterHandler();
+  ASSERT_EQ(letters.GetChronicle().GetCount(), 1u);
+  const auto* entry = dynamic_cast<const CChronicleBuccaneerDestroyed*>(letters.GetElement(*letters.GetChronicle().begin()));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetWinner(), 2);
+  EXPECT_FALSE(entry->IsByPlayer());
+  letters.Reset();
 }
 
 TEST_F(AutoBattleTest, TheRecordSavesAndLoadsAndADamagedOneIsRefused) {
