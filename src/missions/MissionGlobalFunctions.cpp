@@ -13,6 +13,7 @@
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/LuaCast.h"
+#include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
 #include "missions/MissionCountdown.h"
 #include "missions/MissionCreateInfo.h"
@@ -22,17 +23,8 @@ using NKestrand::CLuaState;
 using NKestrand::lua_cast;
 
 namespace {
-// The calling mission; the handler's element may be gone while its call still runs.
-CMission& Caller(CLuaState& state) {
-  CMission* mission = CMission::CalledMission();
-  if (!mission) state.Error("CMission::CalledMission - the calling mission is gone");
-  return *mission;
-}
-
-int PushHandle(CLuaState& state, uint32_t value) {
-  state.PushNumber(static_cast<int32_t>(value));
-  return 1;
-}
+CMission& Caller(CLuaState& state) { return NGlobalArgs::CallingMission(state); }
+using NGlobalArgs::PushHandle;
 
 void AskQuestion(int32_t type, CMissionHandle mission, uint32_t first, uint32_t second) {
   if (IWorldQuestions* questions = GetWorldServices().questions)
