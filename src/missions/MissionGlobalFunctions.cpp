@@ -13,11 +13,13 @@
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/LuaCast.h"
+#include "kestrand/Logging.h"
 #include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
 #include "missions/MissionCountdown.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
+#include "missions/MissionKeys.h"
 
 using NKestrand::CLuaState;
 using NKestrand::lua_cast;
@@ -46,6 +48,14 @@ int ReadThree(CLuaState& state, int table, int32_t out[3]) {
   }
   return count;
 }
+bool IsLoadedScript(CLuaState& state, const std::string& name) {
+  NKestrand::CLuaStackTop top(state);
+  state.GetGlobal(NMissionKeys::kScriptTable);
+  if (!state.IsTable(-1)) return false;
+  state.PushString(name);
+  state.GetTable(-2);
+  return state.IsTable(-1);
+}
 }  // namespace
 
 int LUAGlobal_CreateMission(CLuaState* L) {
@@ -53,6 +63,11 @@ int LUAGlobal_CreateMission(CLuaState* L) {
   const std::string script = lua_cast<const char*>(state, -2);
   CStadtHandle town;
   town.Assign(static_cast<uint32_t>(state.ToNumber(-1)));
+  // A script that is not loaded could only fail in its OnInit: it makes no mission at all.
+  if (!IsLoadedScript(state, script)) {
+    NKestrand::Log().Printf(1, "LUAGlobal_CreateMission - no script '%s'\n", script.c_str());
+    return PushHandle(state, CMissionHandle().GetValue());
+  }
   const CMissionCreateInfo info(town, GetPlayerHandle(), script);
   return PushHandle(state, GetMissionHandler()->CreateMission(info).GetValue());
 }

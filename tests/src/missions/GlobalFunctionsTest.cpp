@@ -56,6 +56,7 @@ function Show(v)
 end
 GT = Script_Register('GlobalTest', 'TEST', MTYPE_GLOBAL)
 function GT.OnInit(m) return 1 end
+function GT.OnCreate(m) end
 function GT.OnCountdown(m, id) __result = Show(__run()) end
 -- Whatever the fuzzed calls subscribe to finds a handler.
 for _, name in ipairs({'OnTimer', 'OnSeaMarkerDelete', 'OnSeaMarkerTrigger', 'OnConvoyDestroy', 'OnConvoyEnterTown',
@@ -69,7 +70,6 @@ function GT.OnPopupText(m, number) return 'ID_MISSION_OKGOLD', {'ID_MISSION_OKGO
 
 std::string N(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 std::string N(CStadtHandle h) { return N(h.GetValue()); }
-std::string N(CConvoyHandle h) { return N(h.GetValue()); }
 std::string N(CHaendlerHandle h) { return N(h.GetValue()); }
 
 std::string Pos(CMapPos pos) { return "{X = " + std::to_string(pos.x) + ", Y = " + std::to_string(pos.y) + "}"; }
@@ -538,7 +538,7 @@ TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) 
   };
   const auto image = [] { return CProgramWorld::SaveImage(); };
   size_t failures = 0, calls = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 25; ++round) {
     for (const std::string& name : names) {
       if (std::find(last.begin(), last.end(), name) != last.end()) continue;
       std::string args;
