@@ -88,26 +88,30 @@ CEventHandle CEventLoan::Schedule(const LoanOffer& offer, uint32_t dueTime) {
   return handle;
 }
 
-void CEventLoan::Save(MemStream& stream) const {
-  m_Loan.town.MemoryWrite(stream);
-  m_Loan.debtor.MemoryWrite(stream);
-  m_Loan.creditor.MemoryWrite(stream);
-  stream.WriteI32(m_Loan.amount);
-  stream.WriteI32(m_Loan.repayment);
-  stream.WriteU16(m_Loan.termDays);
-  stream.WriteU8(m_Loan.overdue);
-  stream.WriteU32(m_Loan.dueTime);
+void CEventLoan::Save(MemStream& stream) const { SaveLoan(stream, m_Loan); }
+
+void CEventLoan::Load(MemStream& stream, uint32_t) { LoadLoan(stream, m_Loan); }
+
+void CEventLoan::SaveLoan(MemStream& stream, const LoanOffer& loan) {
+  loan.town.MemoryWrite(stream);
+  loan.debtor.MemoryWrite(stream);
+  loan.creditor.MemoryWrite(stream);
+  stream.WriteI32(loan.amount);
+  stream.WriteI32(loan.repayment);
+  stream.WriteU16(loan.termDays);
+  stream.WriteU8(loan.overdue);
+  stream.WriteU32(loan.dueTime);
 }
 
-void CEventLoan::Load(MemStream& stream, uint32_t) {
-  m_Loan.town.MemoryRead(stream);
-  m_Loan.debtor.MemoryRead(stream);
-  m_Loan.creditor.MemoryRead(stream);
-  m_Loan.amount = stream.ReadI32();
-  m_Loan.repayment = stream.ReadI32();
-  m_Loan.termDays = stream.ReadU16();
-  m_Loan.overdue = stream.ReadU8();
-  m_Loan.dueTime = stream.ReadU32();
+void CEventLoan::LoadLoan(MemStream& stream, LoanOffer& loan) {
+  loan.town.MemoryRead(stream);
+  loan.debtor.MemoryRead(stream);
+  loan.creditor.MemoryRead(stream);
+  loan.amount = stream.ReadI32();
+  loan.repayment = stream.ReadI32();
+  loan.termDays = stream.ReadU16();
+  loan.overdue = stream.ReadU8();
+  loan.dueTime = stream.ReadU32();
 }
 
 uint32_t CEventLoan::Work() {

@@ -46,6 +46,9 @@ class CEventLoan : public CEventBase {
   uint32_t Work() override;
 
   const LoanOffer& GetLoan() const { return m_Loan; }
+  // The loan record as the event and the loan letters save it.
+  static void SaveLoan(MemStream& stream, const LoanOffer& loan);
+  static void LoadLoan(MemStream& stream, LoanOffer& loan);
 
  private:
   LoanOffer m_Loan;

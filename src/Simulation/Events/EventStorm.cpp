@@ -48,7 +48,7 @@ uint32_t CEventStorm::Work() {
   CUnwetter::Create(from, to);
   SStormRecord entry;
   entry.m_iType = NLetterType::kChronicleStorm;
-  entry.towardsNorthEast = target > kSouth ? 1 : 0;
+  entry.direction = target > kSouth ? 1 : 0;
   GetLetterHandler().CreateAndGet(entry);
   return (Draw() % 100 + 100) * CWelt::kTicksPerDay;
 }
