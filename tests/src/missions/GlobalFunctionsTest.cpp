@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "App/TextFormat.h"
 #include "App/UserFiles.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterBase.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -37,6 +39,7 @@
 #include "missions/ScriptVocabulary.h"
 #include "missions/events/EventCountdown.h"
 #include "support/ProgramWorld.h"
+#include "plexa/Text.h"
 #include "support/TempTree.h"
 #include "win/Time.h"
 
@@ -484,6 +487,56 @@ TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
     outside = e.Text();
   }
   EXPECT_NE(outside.find("CMission::CalledMission - No mission on call stack!"), std::string::npos) << outside;
+}
+
+// Part: logbook, letter and map-letter functions.
+TEST_F(GlobalFunctions, LogbookLettersAndMaps) {
+  const auto letter = [](const std::string& value) {
+    CLetterHandle h;
+    h.Assign(static_cast<uint32_t>(std::stol(value)));
+    return h.Get();
+  };
+  const auto text = [](CLetterBase* l) {
+    std::u16string t;
+    l->GetText(t);
+    return NPlexa::Utf16ToUtf8(t);
+  };
+  const std::string log = Call("return Global_CreateLog('ID_MISSION_ACHIEVED', 'ID_MISSION_FAILED', 0)");
+  const std::string hidden = Call("return Global_CreateHiddenLog('ID_MISSION_ACHIEVED', 'ID_MISSION_FAILED', 0)");
+  CLetterBase* entry = letter(log);
+  ASSERT_NE(entry, nullptr) << log;
+  ASSERT_NE(letter(hidden), nullptr) << hidden;
+  EXPECT_EQ(entry->GetCategory(), 3);
+  EXPECT_EQ(letter(hidden)->GetCategory(), 5);
+  EXPECT_EQ(text(entry), "The task has failed.");
+  // Appended twice without a separator; gold in groups of three digits.
+  Expect({{"Global_AddLogText(" + log + ", 'ID_MISSION_ACHIEVED') Global_AddLogText(" + log +
+               ", 'ID_MISSION_ACHIEVED') Global_AddLogText(-1, 'ID_MISSION_ACHIEVED') return 1",
+           "1"}});
+  EXPECT_EQ(text(entry), "The task has failed.The task is done.The task is done.");
+  Expect({{"Global_ChangeLog(" + log + ", 'ID_MISSION_ACHIEVED') Global_AddLogGold(" + log + ", 1234567) return 1", "1"}});
+  EXPECT_EQ(text(entry), "The task is done.\nPaid on completion: " + NPlexa::Utf16ToUtf8(GroupDigits(1234567)) + " gold.");
+
+  const std::string sea = Pos(SeaPos());
+  const std::string map = Call("return Global_CreateMapLetter(" + sea + ")");
+  ASSERT_NE(letter(map), nullptr) << map;
+  EXPECT_EQ(letter(map)->GetType(), 6);
+  const std::string chart = Call("return Global_CreatePosMapLetter(" + sea + ", 'ID_MISSION_TREASURE_MAP')");
+  ASSERT_NE(letter(chart), nullptr) << chart;
+  Expect({
+      {"return Global_FindTreasure()", map},
+      {"Global_AddLogGold(" + map + ", 5) return 1", "1"},
+      {"return Global_ChangeLog(" + map + ", 'ID_MISSION_ACHIEVED')", "!LUAGlobal_ChangeLog - Attempted to modify non mission entry."},
+      {"return Global_DeleteMapLetter(" + log + ")", "!LUAGlobal_DeleteMapLetter - Attempted to delete non map entry."},
+      {"return Global_DeleteLog(" + map + ")", "!LUAGlobal_DeleteLog - Attempted to delete non mission entry."},
+      {"return Global_AddLogGold(-1, 5)", "!CLetterHandle::operator->() - object pointer is 0"},
+      {"Global_DeleteMapLetter(" + map + ") Global_DeleteMapLetter(" + chart + ") Global_DeleteLog(" + log +
+           ") return Global_FindTreasure()",
+       "-1"},
+      {"return Global_DeleteLog(" + log + ")", "!CLetterHandle::operator->() - object pointer is 0"},
+      {"Global_ClearChronicles(15) return 1", "1"},
+  });
+  EXPECT_NE(letter(hidden), nullptr);
 }
 
 // A failing handler of a timer is reported and the world goes on.
