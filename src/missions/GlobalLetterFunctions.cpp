@@ -5,7 +5,10 @@
 #include "App/TextFormat.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
+#include "Simulation/Events/LetterClass.h"
 #include "Simulation/Events/MissionLetter.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
 #include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
 #include "plexa/StringManager.h"
@@ -30,6 +33,16 @@ CLetterHandle ReadLetter(CLuaState& state, int position) {
   return letter;
 }
 
+// What a mission letter can come from: a live convoy, captain, town or character, or a nation.
+bool IsLetterSource(uint32_t sender) {
+  if (sender < CWelt::kNationCount) return true;
+  if (NLetterWorld::Convoy(CConvoyHandle(sender)) || NLetterWorld::Captain(CCaptainHandle(sender)) ||
+      NLetterWorld::Town(CStadtHandle(sender)))
+    return true;
+  IWorldNpcs* npcs = GetWorldServices().npcs;
+  return npcs && NHandle::TypeOf(sender) == CNPCHandle::kType && npcs->Exists(CNPCHandle(sender));
+}
+
 // A new mission letter of the category (1 letter, 3 log, 5 hidden log) from the source.
 int CreateMissionLetter(CLuaState& state, int32_t category) {
   CMission& mission = CallingMission(state);
@@ -38,6 +51,8 @@ int CreateMissionLetter(CLuaState& state, int32_t category) {
   SMissionLetterRecord record;
   record.m_iType = kMissionLetter;
   record.sender = static_cast<uint32_t>(Int(state, -1));
+  // Checked before the letter's slot is taken.
+  if (!IsLetterSource(record.sender)) state.Error("CLetterMission::Create - Invalid letter source!");
   record.category = category;
   record.header = Format(mission, title);
   record.text = Format(mission, text);

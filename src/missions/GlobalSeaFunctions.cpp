@@ -34,10 +34,12 @@ uint16_t APoint(uint32_t value) { return static_cast<uint16_t>(value); }
 
 int16_t Coord(int32_t value) { return static_cast<int16_t>(value); }
 
-// The marker's reports go to the calling mission.
-int ListenAndPush(CLuaState& state, CSeaMarker& marker, CMission& mission) {
-  const CSeaMarkerHandle handle = marker.GetHandle();
-  marker.GetEventSource().InstallEventFilter(kMarkerEvents, mission.GetHandle());
+// The marker's reports go to the calling mission. The marker is looked up again: what ran while
+// it was made may have removed it.
+int ListenAndPush(CLuaState& state, CSeaMarkerHandle handle, CMissionHandle mission) {
+  CSeaMarker* marker = handle.Get();
+  if (!marker) return PushHandle(state, CSeaMarkerHandle().GetValue());
+  marker->GetEventSource().InstallEventFilter(kMarkerEvents, mission);
   return PushHandle(state, handle.GetValue());
 }
 }  // namespace
@@ -163,7 +165,7 @@ int LUAGlobal_CreateSeaMarker(CLuaState* L) {
                                 : CSeaMarker::CreateAt(CSeaMarker::kScripted, pos.x, pos.y, expiry);
   if (!marker) state.Error("LUAGlobal_CreateSeaMarker - Failed to create seamarker!");
   marker->SetArtifact(artifact);
-  return ListenAndPush(state, *marker, mission);
+  return ListenAndPush(state, marker->GetHandle(), mission.GetHandle());
 }
 
 int LUAGlobal_CreateTrigger(CLuaState* L) {
@@ -179,7 +181,7 @@ int LUAGlobal_CreateTrigger(CLuaState* L) {
   if (!marker) state.Error("LUAGlobal_CreateTrigger - failed to create trigger");
   marker->SetVisibilityRadius(static_cast<uint16_t>(radius));
   marker->SetTriggerData(convoy, nation);
-  return ListenAndPush(state, *marker, mission);
+  return ListenAndPush(state, marker->GetHandle(), mission.GetHandle());
 }
 
 int LUAGlobal_CreatePiratePosMarker(CLuaState* L) {
