@@ -30,10 +30,6 @@ bool IsNumberValue(const CLuaState& state, int position) {
   return type == NKestrand::kLuaNumber || type == NKestrand::kLuaFloat;
 }
 
-int32_t Unchecked(CLuaState& state, int position) {
-  return IsNumberValue(state, position) ? state.ToNumber(position) : 0;
-}
-
 CMapPos ReadPos(CLuaState& state, int position) {
   CLuaStackTop top(state);
   const int table = state.AbsIndex(position);
@@ -61,12 +57,6 @@ bool FieldIsNil(CLuaState& state, int position, const char* key) {
   CLuaStackTop top(state);
   PushField(state, position, key);
   return state.IsNil(-1);
-}
-
-int32_t UncheckedField(CLuaState& state, int position, const char* key) {
-  CLuaStackTop top(state);
-  PushField(state, position, key);
-  return Unchecked(state, -1);
 }
 
 std::vector<int32_t> ReadList(CLuaState& state, int position, size_t limit) {

@@ -30,16 +30,13 @@ CMission& CallingMission(CLuaState& state);
 int32_t Int(CLuaState& state, int position);
 uint32_t Unsigned(CLuaState& state, int position);
 std::string Text(CLuaState& state, int position);
-// Read without a check: a value that is not a number reads as 0.
-int32_t Unchecked(CLuaState& state, int position);
 bool IsNumberValue(const CLuaState& state, int position);
 
 // The fields X and Y of the table at the position, each read through GetTableVar (a missing
 // or non-number field is the script error naming it), stored as signed 16-bit values.
 CMapPos ReadPos(CLuaState& state, int position);
-// The field `key` of the table at the position, read without a check (nil when absent).
+// Whether the field `key` of the table at the position is nil (also when it holds no table).
 bool FieldIsNil(CLuaState& state, int position, const char* key);
-int32_t UncheckedField(CLuaState& state, int position, const char* key);
 
 // The numbers of the table at the position at keys 1, 2, ..., read without a check: the first
 // value that is no number ends the list, and so does the limit. A position that holds no table
