@@ -412,6 +412,10 @@ bool CNation::AnnexTown(CStadtHandle handle) {
   m_uFlags = (m_uFlags | kAnnexationSucceeded) & ~uint32_t{kAnnexationExpired};
   if (CPlayerData* data = player->GetPlayerData()) data->SetAnnexCounter(old, static_cast<uint16_t>(data->GetAnnexCounter(old) + 1));
   CloseAnnexationOrder(*player, m_uIndex, old, true);
+  // The player's wife will not stay with a man whose nation took her town.
+  const CNPCHandle wife = player->GetWife();
+  if (npcs && npcs->Exists(wife) && npcs->GetTown(wife) == handle)
+    GetLetterHandler().CreateAndGet(SWifeLeaveRecord{{NLetterType::kWifeLeave}, 0});
 
   delete GetEventSystem().RemoveElement(m_AnnexationTimer);
   m_AnnexationTimer = CEventHandle();

@@ -4,6 +4,8 @@
 
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/ConvoyCreate.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -28,6 +30,16 @@ uint32_t NextRandom() { return GetWelt().GetRandom().Next(); }
 bool Chance(float p) { return static_cast<float>(NextRandom() % 1000) * 0.001f < p; }
 
 bool IsPirate(int32_t type) { return type == CONVOY_PIRATE || type == CONVOY_ISLAND_PIRATE; }
+
+// The nation an attacker fights for in the chronicle: a pirate's island's flag byte, else the
+// convoy's nation (none counts as 0).
+uint8_t ChronicleNation(const CKonvoi& attacker) {
+  uint8_t nation = attacker.GetNation();
+  if (IsPirate(attacker.GetType()))
+    if (IShipIslands* islands = GetShipSeams().islands; islands && islands->GetHarbour(attacker.GetOwnerIsland()))
+      nation = islands->GetFlags(attacker.GetOwnerIsland());
+  return nation > 3 ? 0 : nation;
+}
 
 bool InBattle(const CKonvoi& convoy) {
   const int32_t state = convoy.GetState();
@@ -451,8 +463,20 @@ void CAutoBattle::DefenderHeld() {
 
 void CAutoBattle::Evaluate() {
   const CConvoyHandle convoys[2] = {m_ahConvoys[0], m_ahConvoys[1]};
+  const bool victory = m_uState == kEvaluateVictory;
   bool existed = false, doomed[2] = {false, false};
   int32_t types[2] = {CONVOY_NONE, CONVOY_NONE};
+  uint8_t attackingNation = 0;
+  // Who attacked, as the route's letter names him: pirates by their leader, else the nation.
+  uint8_t attackerIsPirate = 0, attackerName = 0;
+  if (const CKonvoi* attacker = convoys[0].Get()) {
+    attackingNation = ChronicleNation(*attacker);
+    attackerIsPirate = IsPirate(attacker->GetType()) ? 1 : 0;
+    IShipIslands* islands = GetShipSeams().islands;
+    const CIslandHandle island = attacker->GetOwnerIsland();
+    attackerName = attackerIsPirate && islands && islands->GetHarbour(island) ? islands->GetPirateNameIndex(island)
+                                                                              : attacker->GetNation();
+  }
   for (int s = 0; s < 2; ++s) {
     m_ahConvoys[s] = CConvoyHandle();
     CKonvoi* c = convoys[s].Get();
@@ -486,8 +510,13 @@ void CAutoBattle::Evaluate() {
       IShipCaptains* captains = GetShipSeams().captains;
       if (captains && captains->Exists(c->GetCaptainHandle())) captains->TrainInBattle(c->GetCaptainHandle());
     } else {
-      // A buccaneer's end goes to the chronicle once its entry exists.
       doomed[s] = true;
+      if (types[s] == CONVOY_BUCCANEER) {
+        const CKonvoi* other = convoys[1 - s].Get();
+        const uint8_t winner = s == 1 ? attackingNation : other ? other->GetNation() : 255;
+        GetLetterHandler().CreateAndGet(
+            SBuccaneerDestroyedRecord{{NLetterType::kChronicleBuccaneerDestroyed}, convoys[s], winner});
+      }
     }
   }
   for (int s = 0; s < 2; ++s) {
@@ -515,8 +544,24 @@ void CAutoBattle::Evaluate() {
         player->GetAccount().AddShipsSunk(GetCounter(kWithoutHull));
         player->GetAccount().AddShipsCaptured(GetCounter(kBoardedLeft));
       }
-      // A route's own report of the attack comes with the routes' letter; without an active
-      // route the player sees his losses.
+      // A route convoy reports the attack by letter; without an active route the player sees
+      // his losses.
+      if (defender->HasActiveAutoTradeRoute()) {
+        const CConvoyBattleReport& losses = m_aReports[1];
+        SAutoTradeAttackedRecord letter;
+        letter.m_iType = NLetterType::kAutoTradeAttacked;
+        letter.convoy = convoys[1];
+        letter.report[0] = attackerIsPirate;
+        letter.report[1] = attackerName;
+        std::copy(std::begin(m_auCounters), std::end(m_auCounters), letter.report + 2);
+        const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+        letter.losses[0] = clamp16(losses.GoodsLostTotal());
+        letter.losses[1] = clamp16(losses.GetCannons());
+        letter.losses[2] = clamp16(losses.GetSailors());
+        letter.lost = victory ? 1 : 0;
+        letter.moneyLost = losses.LossValue();
+        GetLetterHandler().CreateAndGet(letter);
+      }
       if (!defender->HasActiveAutoTradeRoute()) {
         m_uState = kWaitForPlayer;
         if (IWorldQuestions* questions = GetWorldServices().questions)

@@ -15,29 +15,13 @@
 #include "Simulation/NationServices.h"
 #include "Simulation/Welt.h"
 #include "plexa/Text.h"
+#include "support/LocaTables.h"
 #include "support/TextFixture.h"
 
 // The game's own string tables (data/loca) hold every text that the formatting, the dates
 // and the name tables look up: each is called over its whole range with the tables loaded,
 // and no result may show a missing key ("[KEY]") or be empty.
 namespace {
-namespace fs = std::filesystem;
-
-std::string ReadLocaTables() {
-  std::string all;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(CORVALA_SOURCE_DIR) / "data/loca"))
-    if (entry.path().extension() == ".txt") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    all += text.str() + "\n";
-  }
-  return all;
-}
-
 class LocaContentTest : public CTextFixture {
  protected:
   LocaContentTest() : CTextFixture(ReadLocaTables()) {}

@@ -215,14 +215,14 @@ TEST_F(LetterHandlerTest, TheMailChimeRingsForLettersAfterTheFirst90DaysWhenSwit
 
 TEST_F(LetterHandlerTest, ATypeWithoutClassOrADecliningClassCreatesNothing) {
   const uint16_t capacity = handler.GetCapacity();
-  EXPECT_EQ(Create(NLetterType::kRats, a), nullptr);
+  EXPECT_EQ(Create(61, a), nullptr);
   EXPECT_EQ(Create(kLetterType, a, kDecline), nullptr);
   EXPECT_EQ(handler.GetCount(), 0u);
   EXPECT_TRUE(Mailbox(a).empty());
   EXPECT_EQ(handler.GetCapacity(), capacity);
 
   STestRecord record;
-  record.m_iType = 7;
+  record.m_iType = 61;
   EXPECT_THROW(handler.CreateElement(record), CException);
   try {
     RegisterLetterClass(kLetterType, CTestLetter::Create, CTestLetter::Read);
