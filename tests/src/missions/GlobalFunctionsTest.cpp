@@ -34,10 +34,13 @@
 #include "missions/GlobalGameFunctions.h"
 #include "missions/Mission.h"
 #include "missions/MissionCreateInfo.h"
+#include "missions/MissionEventServices.h"
 #include "missions/MissionHandler.h"
+#include "missions/ScenarioManager.h"
 #include "missions/ScriptEnvironment.h"
 #include "missions/ScriptVocabulary.h"
 #include "missions/events/EventCountdown.h"
+#include "missions/events/EventSeaMarkerTrigger.h"
 #include "support/ProgramWorld.h"
 #include "plexa/Text.h"
 #include "support/TempTree.h"
@@ -537,6 +540,61 @@ TEST_F(GlobalFunctions, LogbookLettersAndMaps) {
       {"Global_ClearChronicles(15) return 1", "1"},
   });
   EXPECT_NE(letter(hidden), nullptr);
+}
+
+// The shipped missions on these functions: the treasure hunt is won by stopping at the wreck,
+// the delivery by bringing a convoy into its port; each writes its logbook entry.
+TEST_F(GlobalFunctions, TheTreasureHuntAndTheDeliveryRunToTheirEnds) {
+  const auto field = [](CMissionHandle mission, const char* name) {
+    GetMissionsEnv().DoString(("__field = MISSION_TABLE[" + N(mission.GetValue()) + "]." + name).c_str(), "test");
+    NKestrand::CLuaState& env = GetMissionsEnv();
+    env.GetGlobal("__field");
+    const uint32_t value = static_cast<uint32_t>(env.ToNumber(-1));
+    env.Pop(1);
+    return value;
+  };
+  const auto logText = [](uint32_t value) {
+    CLetterHandle handle;
+    handle.Assign(value);
+    std::u16string text;
+    if (CLetterBase* letter = handle.Get()) letter->GetText(text);
+    return NPlexa::Utf16ToUtf8(text);
+  };
+  const CConvoyHandle flagship = *Player().GetConvoys().begin();
+
+  const CMissionHandle hunt = GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), "TreasureHunt"));
+  ASSERT_NE(hunt.Get(), nullptr);
+  CSeaMarkerHandle wreck;
+  wreck.Assign(field(hunt, "WRECK"));
+  CLetterHandle map;
+  map.Assign(field(hunt, "MAP"));
+  const uint32_t log = field(hunt, "LOG");
+  ASSERT_NE(wreck.Get(), nullptr);
+  ASSERT_NE(map.Get(), nullptr);
+  EXPECT_EQ(map->GetType(), 7);
+  CEventSeaMarkerTrigger found(wreck, flagship);
+  wreck->GetEventSource().TriggerEvent(found);
+  EXPECT_EQ(wreck.Get(), nullptr);
+  EXPECT_EQ(map.Get(), nullptr);
+  EXPECT_EQ(hunt.Get(), nullptr);
+  EXPECT_EQ(logText(log).rfind("The wreck has been found and the relic recovered.", 0), 0u) << logText(log);
+
+  // The delivery belongs to the merchant's scenario.
+  std::string merchant;
+  for (uint32_t i = 0; i < GetScenarioManager().GetCount(); ++i)
+    if (GetScenarioManager().GetInfo(i)->script_path.find("merchant") != std::string::npos)
+      merchant = GetScenarioManager().GetInfo(i)->script_path;
+  ASSERT_TRUE(CMission::LoadScriptPath(merchant));
+  const CMissionHandle delivery = GetMissionHandler()->CreateMission(CMissionCreateInfo(Home(), CHaendlerHandle(), "Delivery"));
+  ASSERT_NE(delivery.Get(), nullptr);
+  CStadtHandle target;
+  target.Assign(field(delivery, "TARGET"));
+  const uint32_t entry = field(delivery, "LOG");
+  ASSERT_NE(target.Get(), nullptr);
+  EXPECT_NE(logText(entry).find("@"), 0u);
+  CMissionEventServices::RaiseConvoyEnterTown(flagship, target);
+  EXPECT_EQ(delivery.Get(), nullptr);
+  EXPECT_NE(logText(entry).find("Paid on completion: "), std::string::npos) << logText(entry);
 }
 
 // A failing handler of a timer is reported and the world goes on.
