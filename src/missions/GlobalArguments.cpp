@@ -1,5 +1,6 @@
 #include "missions/GlobalArguments.h"
 
+#include "Simulation/Map/NavData.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
 #include "kestrand/Logging.h"
@@ -38,6 +39,11 @@ CMapPos ReadPos(CLuaState& state, int position) {
   NKestrand::GetTableVar(state, table, "Y", NKestrand::kLuaNumber);
   const int32_t y = lua_cast<int>(state, -1);
   return CMapPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+bool IsSeaPos(CMapPos pos) {
+  const CNavData* nav = GetNavData();
+  return nav && nav->IsSea(pos);
 }
 
 namespace {

@@ -35,6 +35,9 @@ bool IsNumberValue(const CLuaState& state, int position);
 // The fields X and Y of the table at the position, each read through GetTableVar (a missing
 // or non-number field is the script error naming it), stored as signed 16-bit values.
 CMapPos ReadPos(CLuaState& state, int position);
+// A position on a water cell of the sea chart (never without navigation data).
+bool IsSeaPos(CMapPos pos);
+
 // Whether the field `key` of the table at the position is nil (also when it holds no table).
 bool FieldIsNil(CLuaState& state, int position, const char* key);
 

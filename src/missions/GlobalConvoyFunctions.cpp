@@ -7,7 +7,6 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/KonvoiMapBase.h"
-#include "Simulation/Map/NavData.h"
 #include "Simulation/Nation.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Goods.h"
@@ -55,11 +54,6 @@ std::vector<uint8_t> ReadTypes(CLuaState& state, int position, size_t limit, con
     types.push_back(static_cast<uint8_t>(value));
   }
   return types;
-}
-
-bool IsSeaPos(CMapPos pos) {
-  const CNavData* nav = GetNavData();
-  return nav && nav->IsSea(pos);
 }
 
 // The ships of a convoy in the making; those not yet in a convoy go again when it fails.

@@ -22,11 +22,6 @@ constexpr uint8_t kPirateNames = 30;
 constexpr int16_t kChartWidth = 4864;
 constexpr int16_t kChartHeight = 3840;
 
-bool IsSeaPos(CMapPos pos) {
-  const CNavData* nav = GetNavData();
-  return nav && nav->IsSea(pos);
-}
-
 CSeaMarkerPosTable& APoints() { return GetSeaMarkerPosTable(CSeaMarkerPosTable::kHidingPlaces); }
 
 // The A-point number as the 16-bit entry index it is.
