@@ -16,6 +16,7 @@
 #include "Simulation/Welt.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
+#include "kestrand/Logging.h"
 #include "kestrand/ScriptManager.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
@@ -262,6 +263,17 @@ int32_t CMission::Call(CMissionEvent& event) {
     Destroy();
   }
   return state;
+}
+
+bool CMission::CallReported(CMissionEvent& event) {
+  const std::string script = GetScriptName();
+  try {
+    Call(event);
+    return true;
+  } catch (const CException& e) {
+    NKestrand::Log().Printf(1, "mission '%s' failed in a timer: %s\n", script.c_str(), e.Text().c_str());
+  }
+  return false;
 }
 
 void CMission::Destroy() {

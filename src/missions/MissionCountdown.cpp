@@ -5,5 +5,5 @@
 
 void CMissionCountdown::Fire() {
   CEventCountdown event(m_iId);
-  if (CMission* mission = m_Mission.Get()) mission->Call(event);
+  if (CMission* mission = m_Mission.Get()) mission->CallReported(event);
 }

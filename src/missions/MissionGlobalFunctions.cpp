@@ -13,26 +13,20 @@
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/LuaCast.h"
+#include "kestrand/Logging.h"
+#include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
 #include "missions/MissionCountdown.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
+#include "missions/MissionKeys.h"
 
 using NKestrand::CLuaState;
 using NKestrand::lua_cast;
 
 namespace {
-// The calling mission; the handler's element may be gone while its call still runs.
-CMission& Caller(CLuaState& state) {
-  CMission* mission = CMission::CalledMission();
-  if (!mission) state.Error("CMission::CalledMission - the calling mission is gone");
-  return *mission;
-}
-
-int PushHandle(CLuaState& state, uint32_t value) {
-  state.PushNumber(static_cast<int32_t>(value));
-  return 1;
-}
+CMission& Caller(CLuaState& state) { return NGlobalArgs::CallingMission(state); }
+using NGlobalArgs::PushHandle;
 
 void AskQuestion(int32_t type, CMissionHandle mission, uint32_t first, uint32_t second) {
   if (IWorldQuestions* questions = GetWorldServices().questions)
@@ -54,6 +48,14 @@ int ReadThree(CLuaState& state, int table, int32_t out[3]) {
   }
   return count;
 }
+bool IsLoadedScript(CLuaState& state, const std::string& name) {
+  NKestrand::CLuaStackTop top(state);
+  state.GetGlobal(NMissionKeys::kScriptTable);
+  if (!state.IsTable(-1)) return false;
+  state.PushString(name);
+  state.GetTable(-2);
+  return state.IsTable(-1);
+}
 }  // namespace
 
 int LUAGlobal_CreateMission(CLuaState* L) {
@@ -61,6 +63,11 @@ int LUAGlobal_CreateMission(CLuaState* L) {
   const std::string script = lua_cast<const char*>(state, -2);
   CStadtHandle town;
   town.Assign(static_cast<uint32_t>(state.ToNumber(-1)));
+  // A script that is not loaded could only fail in its OnInit: it makes no mission at all.
+  if (!IsLoadedScript(state, script)) {
+    NKestrand::Log().Printf(1, "LUAGlobal_CreateMission - no script '%s'\n", script.c_str());
+    return PushHandle(state, CMissionHandle().GetValue());
+  }
   const CMissionCreateInfo info(town, GetPlayerHandle(), script);
   return PushHandle(state, GetMissionHandler()->CreateMission(info).GetValue());
 }

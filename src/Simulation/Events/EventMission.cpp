@@ -52,6 +52,6 @@ uint32_t CEventMission::Work() {
     return 0;
   }
   CEventTimer event(m_Self);
-  mission->Call(event);
+  mission->CallReported(event);
   return 0;
 }

@@ -60,6 +60,6 @@ uint32_t CEventRTTimer::Work() {
     return 0;
   }
   CEventTimerRT event(m_Self);
-  mission->Call(event);
+  mission->CallReported(event);
   return 0;
 }

@@ -60,6 +60,8 @@ class CSeaMarker : public CMapObject {
   // Trigger markers only: the convoy it waits for and the nation value of the others (-1 none).
   void SetTriggerData(CConvoyHandle convoy, int32_t nation);
   void NotifyChanged();
+  // The artefact number a scripted marker carries for its mission (the first data value).
+  void SetArtifact(int32_t artifact) { SetDataValue(0, artifact); }
   // The pirate data of a pirate position; null for the other kinds.
   uint8_t* GetKindData() { return m_uKind == kPiratePosition ? m_aData.data() : nullptr; }
 
