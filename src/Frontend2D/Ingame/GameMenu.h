@@ -120,6 +120,15 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void SetSharedNpcDialog(std::unique_ptr<CBaseControl> dialog) { m_npcDialog = std::move(dialog); }
   CBaseControl* GetSharedNpcDialog() const { return m_npcDialog.get(); }
 
+  // The logbook window with the pages registered for it (nothing while none is); the route
+  // files window for the convoy of the control interface's automatic-trade panel, its tabs
+  // setting the page's mode.
+  void OpenLogbook();
+  void OpenRouteFiles();
+  void OnRouteFilesTabChanged(int32_t key);
+  // A window's close button or its page asks: closed at the next frame, outside the click.
+  void RequestWindowClose(EMenuWindow which) { m_closeRequests |= 1u << which; }
+
   // The close operations of the screens.
   void CloseLogbook() { CloseWindow(MENU_WND_LOGBOOK); }
   void CloseChronicle() { CloseWindow(MENU_WND_CHRONICLE); }
@@ -263,6 +272,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bQuestionOpen = false;
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
+  uint32_t m_closeRequests = 0;
 };
 
 // The image of the flag of a convoy's owner, "" when it has none.
