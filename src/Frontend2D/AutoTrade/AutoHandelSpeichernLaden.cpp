@@ -257,8 +257,8 @@ void CAutoHandelSpeichernLaden::Refocus() {
   if (m_nameBox && m_mode == kModeSave) m_nameBox->SetFocus();
 }
 
-void CAutoHandelSpeichernLaden::CloseBox() {
-  if (m_menu) m_menu->CloseMessageBox(nullptr);
+void CAutoHandelSpeichernLaden::CloseBox(CGenericDialog* box) {
+  if (m_menu) m_menu->CloseMessageBoxLater(box);
   EnableSelection(true);
 }
 
@@ -266,7 +266,7 @@ void CAutoHandelSpeichernLaden::ShowFailure(const char* caption, const char* tex
   EnableSelection(false);
   if (!m_menu) return;
   if (CGenericDialog* box = m_menu->ShowMessageBox(Text(caption), Text(text), true, false))
-    box->AddButton(2, Text("IDCV_OK"), true, [this] { CloseBox(); });
+    box->AddButton(2, Text("IDCV_OK"), true, [this, box] { CloseBox(box); });
 }
 
 void CAutoHandelSpeichernLaden::SaveRoute(bool ask) {
@@ -283,11 +283,11 @@ void CAutoHandelSpeichernLaden::SaveRoute(bool ask) {
     if (m_menu) {
       const std::u16string question = NPlexa::g_pStringMgr->Format("IDCV_AHS_UEBERSCHREIBEN", {typed});
       if (CGenericDialog* box = m_menu->ShowMessageBox(Text("IDCV_HANDELSROUTE_SPEICHERN"), question, true, false)) {
-        box->AddButton(2, Text("IDCV_JA"), true, [this] {
-          CloseBox();
+        box->AddButton(2, Text("IDCV_JA"), true, [this, box] {
+          CloseBox(box);
           SaveRoute(false);
         });
-        box->AddButton(2, Text("IDCV_NEIN"), true, [this] { CloseBox(); });
+        box->AddButton(2, Text("IDCV_NEIN"), true, [this, box] { CloseBox(box); });
       }
     }
     Refocus();
@@ -339,7 +339,7 @@ void CAutoHandelSpeichernLaden::LoadSelectedRoute() {
   if (result == CAutoTradeLogic::kReadChanged && menu)
     if (CGenericDialog* box =
             menu->ShowMessageBox(Text("IDCV_HANDELSROUTE_LADEN"), Text("IDCV_AHS_NAME_LOAD_MODIFIED"), true, false))
-      box->AddButton(2, Text("IDCV_OK"), true, [menu, box] { menu->CloseMessageBox(box); });
+      box->AddButton(2, Text("IDCV_OK"), true, [menu, box] { menu->CloseMessageBoxLater(box); });
 }
 
 void CAutoHandelSpeichernLaden::DeleteSelectedRoute() {

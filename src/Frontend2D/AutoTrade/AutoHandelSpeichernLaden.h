@@ -14,6 +14,7 @@
 #include "Simulation/Templates/Handles.h"
 
 class CGameMenu;
+class CGenericDialog;
 namespace NPlexa {
 class CButton;
 class CEditBox;
@@ -84,7 +85,7 @@ class CAutoHandelSpeichernLaden : public CScrollListControl, public IGameMenuPag
   void ApplyLook(CScrollListEntry* entry, NPlexa::CTextBox* look);
   // A message box of the game menu with one OK button that gives the list back.
   void ShowFailure(const char* caption, const char* text);
-  void CloseBox();
+  void CloseBox(CGenericDialog* box);
   void Refocus();
 
   CGameMenu* m_menu = nullptr;

@@ -535,6 +535,7 @@ void CGameMenu::UpdateMainMenu() {
 void CGameMenu::UpdateFrame() {
   UpdateMainMenu();
   if (m_interfaceBar) m_interfaceBar->HandleCloseRequest();
+  for (CGenericDialog* box : std::exchange(m_boxesToClose, {})) CloseMessageBox(box);
   const uint32_t requests = std::exchange(m_closeRequests, 0u);
   for (int32_t which = 0; which < MENU_WND_COUNT; ++which)
     if (requests & (1u << which)) CloseWindow(static_cast<EMenuWindow>(which));

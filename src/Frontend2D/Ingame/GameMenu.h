@@ -164,6 +164,9 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal,
                                  bool closeWithMenus);
   void CloseMessageBox(CGenericDialog* box);
+  // For the box's own buttons: closed at the next frame, so the button is not deleted inside
+  // its click.
+  void CloseMessageBoxLater(CGenericDialog* box) { m_boxesToClose.push_back(box); }
   void CloseMessageBoxes(bool all);
   const std::vector<SMessageBoxEntry>& MessageBoxes() const { return m_messageBoxes; }
 
@@ -273,6 +276,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
   uint32_t m_closeRequests = 0;
+  std::vector<CGenericDialog*> m_boxesToClose;
 };
 
 // The image of the flag of a convoy's owner, "" when it has none.

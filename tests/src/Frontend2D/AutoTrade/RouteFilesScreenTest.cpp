@@ -60,6 +60,7 @@ class RouteFilesTest : public RouteScreensTest {
   void Press(int index) {
     ASSERT_FALSE(w.menu->MessageBoxes().empty());
     w.menu->MessageBoxes().back().box->GetButton(index)->SignalClicked().emit();
+    w.menu->UpdateFrame();  // the box goes at the next frame
   }
   CAutoHandelSpeichernLaden* page = nullptr;
 };
