@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
+#include "BenchProgram.h"
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/ComputerTrading.h"
@@ -19,19 +19,11 @@
 
 namespace {
 
-// Taken down at the end of main, while the program's other objects still stand.
-std::unique_ptr<CProgramWorld> g_pProgram;
-
 // Every computer trader convoy lying in a town of a new game, as it enters its planning phase
 // with nothing chosen: each plans (rating every town, buying, maybe choosing a detour). The
 // world is loaded back from its save before each pass, untimed.
 void BM_PlanTradeInANewGame(benchmark::State& state) {
-  if (!g_pProgram) g_pProgram = std::make_unique<CProgramWorld>();
-  GetGameInfo().Reset();
-  GetGameInfo().m_sFirstName = u"Mary";
-  GetGameInfo().m_sSurname = u"Reade";
-  CProgramWorld::RunStages(2024);
-  CProgramWorld::PreRunAndStart();
+  benchprogram::StartNewGame();
   std::vector<uint8_t> image = CProgramWorld::SaveImage();
   int64_t plans = 0;
   for (auto _ : state) {
@@ -82,10 +74,4 @@ BENCHMARK(BM_AutoBattleRoundTenAgainstTen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_pProgram.reset();
-  return 0;
-}
+int main(int argc, char** argv) { return benchprogram::RunAll(argc, argv); }

@@ -5,26 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
+#include "BenchProgram.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
-#include "support/ProgramWorld.h"
 
 namespace {
-// Taken down at the end of main, while the program's other objects still stand.
-std::unique_ptr<CProgramWorld> g_pProgram;
-
 void Game() {
-  if (g_pProgram) return;
-  g_pProgram = std::make_unique<CProgramWorld>();
-  GetGameInfo().Reset();
-  GetGameInfo().m_sFirstName = u"Mary";
-  GetGameInfo().m_sSurname = u"Reade";
-  CProgramWorld::RunStages(2024);
-  CProgramWorld::PreRunAndStart();
+  static bool started = false;
+  if (started) return;
+  started = true;
+  benchprogram::StartNewGame();
 }
 
 size_t CountEvents() {
@@ -32,19 +25,6 @@ size_t CountEvents() {
   for (CEventIterator it; it.Next();) ++n;
   return n;
 }
-
-// One day of the events due in it; the rest of the world's tick does not run.
-void BM_StandingEventsDay(benchmark::State& state) {
-  Game();
-  CWelt& world = GetWelt();
-  for (auto _ : state)
-    for (uint32_t tick = 0; tick < CWelt::kTicksPerDay; ++tick) {
-      world.SetTime(world.GetGameTime() + 1);
-      GetEventSystem().RunDue(world.GetGameTime());
-    }
-  state.counters["events"] = static_cast<double>(CountEvents());
-}
-BENCHMARK(BM_StandingEventsDay)->Unit(benchmark::kMicrosecond);
 
 void BM_EventTableSave(benchmark::State& state) {
   Game();
@@ -69,13 +49,21 @@ void BM_EventTableLoad(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(CountEvents());
 }
 BENCHMARK(BM_EventTableLoad)->Unit(benchmark::kMicrosecond);
+
+// One day of the events due in it; the rest of the world's tick does not run. Registered last:
+// every iteration ages the world by a day (the statistics grow), and the save and load above
+// measure the table at the start of play.
+void BM_StandingEventsDay(benchmark::State& state) {
+  Game();
+  CWelt& world = GetWelt();
+  for (auto _ : state)
+    for (uint32_t tick = 0; tick < CWelt::kTicksPerDay; ++tick) {
+      world.SetTime(world.GetGameTime() + 1);
+      GetEventSystem().RunDue(world.GetGameTime());
+    }
+  state.counters["events"] = static_cast<double>(CountEvents());
+}
+BENCHMARK(BM_StandingEventsDay)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_pProgram.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchprogram::RunAll(argc, argv); }

@@ -5,26 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
+#include "BenchProgram.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
-#include "support/ProgramWorld.h"
 
 namespace {
-// Taken down at the end of main, while the program's other objects still stand.
-std::unique_ptr<CProgramWorld> g_pProgram;
-
-CProgramWorld& Program() {
-  if (!g_pProgram) g_pProgram = std::make_unique<CProgramWorld>();
-  return *g_pProgram;
-}
-
-void ChooseStart() {
-  GetGameInfo().Reset();
-  GetGameInfo().m_sFirstName = u"Mary";
-  GetGameInfo().m_sSurname = u"Reade";
-}
+using benchprogram::ChooseStart;
+using benchprogram::Program;
 
 // One stage (the argument), the stages before and after it untimed: a few whole new games.
 void BM_NewGameStage(benchmark::State& state) {
@@ -74,10 +61,7 @@ BENCHMARK(BM_PreRun)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A tick of the world the player starts in (the day's work every 256th).
 void BM_NewWorldTick(benchmark::State& state) {
-  Program();
-  ChooseStart();
-  CProgramWorld::RunStages(2024);
-  CProgramWorld::PreRunAndStart();
+  benchprogram::StartNewGame();
   CSynchronisation& sync = GetSynchronisation();
   uint32_t tick = 0;
   for (auto _ : state) sync.DoTick(++tick % 8 == 0);
@@ -86,11 +70,4 @@ void BM_NewWorldTick(benchmark::State& state) {
 BENCHMARK(BM_NewWorldTick);
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  g_pProgram.reset();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchprogram::RunAll(argc, argv); }

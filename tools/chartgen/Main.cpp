@@ -17,23 +17,12 @@
 #include "ChartTiles.h"
 #include "GmtMask.h"
 #include "PlotGen.h"
+#include "ToolFiles.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
-}
-}  // namespace
+using tools::ReadFile;
+using tools::WriteFile;
 
 int main(int argc, char** argv) {
   try {

@@ -19,6 +19,7 @@
 #include "Simulation/Map/NavData.h"
 #include "TownFiles.h"
 #include "TownTable.h"
+#include "ToolFiles.h"
 
 #include <chrono>
 #include <cmath>
@@ -34,6 +35,8 @@
 
 namespace fs = std::filesystem;
 using namespace navgen;
+using tools::ReadFile;
+using tools::WriteFile;
 
 namespace {
 
@@ -42,23 +45,6 @@ constexpr double kMaxRouteRatio = 1.3; // against the plain grid shortest path
 constexpr int kShipPassage = 2;        // cells a ship needs across a passage
 constexpr int kKeepLakeArea = 100;     // cells (about 900 km2) that keep a lake behind a strait
 constexpr int kJunctionBudget = 1000;  // proof steps per block pair before it stays open
-
-Bytes ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + p.string());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const Bytes& b)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + p.string());
-}
 
 [[noreturn]] void Inconsistent(const std::string& why) { throw std::runtime_error("inconsistent output: " + why); }
 

@@ -3,60 +3,23 @@
 // --check builds them and compares them with the files there instead of writing.
 
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PlotGen.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
+#include "ToolFiles.h"
 
 int main(int argc, char** argv) {
-  fs::path root = PLOTGEN_DEFAULT_ROOT;
-  bool check = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--check"))
-      check = true;
-    else if (!std::strcmp(argv[i], "--root") && i + 1 < argc)
-      root = argv[++i];
-    else {
-      std::fprintf(stderr, "usage: plotgen [--root DIR] [--check]\n");
-      return 2;
-    }
-  }
+  const auto args = tools::ParseRootCheckArgs(argc, argv, "plotgen", PLOTGEN_DEFAULT_ROOT);
+  if (!args) return 2;
   try {
-    const plotgen::SNavMask mask = plotgen::ReadNavMask(ReadFile(root / "data/NavData/nav_matrix.dat"));
-    const std::vector<uint8_t> ini = ReadFile(root / "data/Data/verstecke.ini");
+    const plotgen::SNavMask mask = plotgen::ReadNavMask(tools::ReadFile(args->root / "data/NavData/nav_matrix.dat"));
+    const std::vector<uint8_t> ini = tools::ReadFile(args->root / "data/Data/verstecke.ini");
     const auto towns = plotgen::ReadTownPositions(std::string(ini.begin(), ini.end()));
     const auto files = plotgen::MakeAllPlots(mask, towns);
-    int differing = 0;
-    for (const auto& [name, bytes] : files) {
-      const fs::path path = root / "data" / name;
-      if (check) {
-        if (!fs::exists(path) || ReadFile(path) != bytes) {
-          std::fprintf(stderr, "differs: %s\n", path.string().c_str());
-          ++differing;
-        }
-        continue;
-      }
-      fs::create_directories(path.parent_path());
-      std::ofstream out(path, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      if (!out) throw std::runtime_error("cannot write " + path.string());
-    }
-    std::printf("%zu plots %s\n", files.size(), check ? (differing ? "differ" : "agree") : "written");
+    const int differing = tools::WriteOrCheck(args->root, "data", files, args->check);
+    std::printf("%zu plots %s\n", files.size(), args->check ? (differing ? "differ" : "agree") : "written");
     return differing ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "plotgen: %s\n", e.what());
