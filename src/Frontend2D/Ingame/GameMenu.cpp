@@ -338,6 +338,8 @@ void CGameMenu::CloseMessageBox(CGenericDialog* box) {
   }
   CGenericDialog* closing = entry->box;
   m_messageBoxes.erase(entry);
+  // A close asked for later must not find another box made at the same address.
+  std::erase(m_boxesToClose, closing);
   ChangeOpenCount(false);
   if (closing->GetModalBackground()) SetModal(closing, false);
   closing->Close();
