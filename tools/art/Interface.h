@@ -37,6 +37,8 @@ void WriteSeaChartArt(const std::filesystem::path& data);
 void WriteSeaChartMarkerArt(const std::filesystem::path& data);
 // The questions' pictures: the loot dialog's large goods symbols and the 20 artifacts.
 void WriteQuestionArt(const std::filesystem::path& data);
+// The trade routes page's cargo warning.
+void WriteRouteArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
       WriteSeaChartArt(root);
       WriteSeaChartMarkerArt(root);
       WriteQuestionArt(root);
+      WriteRouteArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -1,6 +1,8 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "App/MainGame.h"
 #include "App/TextFormat.h"
@@ -24,7 +26,7 @@
 #include "plexa/TextBoxEx.h"
 
 namespace {
-constexpr int32_t kActionEscape = 15, kActionHelp = 25, kActionQuickSave = 26;
+constexpr int32_t kActionLogbook = 10, kActionEscape = 15, kActionHelp = 25, kActionQuickSave = 26;
 // The tab keys the script query reads.
 constexpr int32_t kLogbookMissionsTab = 0x222, kWarehouseTab = 0x555B, kConvoyShipsTab = 22;
 constexpr int32_t kViewChart = 1, kViewTown = 2, kViewSeaBattle = 3, kViewDuel = 6;
@@ -228,6 +230,84 @@ void CGameMenu::CloseEverything() {
   ShowScreenMessage(false, u"");
 }
 
+// --- the logbook and the route files ----------------------------------------------------------
+
+namespace {
+constexpr const char* kTabControlFile = "TAB_CONTROL_800x600.screen";
+constexpr int32_t kLogbookInterval = 2000;
+constexpr int32_t kCloseIcon = 25;
+// The page area of the tab window, right of its tab column.
+constexpr NPlexa::CPoint kPagePosition{60, 10};
+struct SRouteFilesTab {
+  int32_t key;
+  const char* caption;
+  int32_t icon;
+};
+constexpr SRouteFilesTab kRouteFilesTabs[] = {{161, "IDT_AH_SPEICHERN", 89}, {162, "IDT_AH_LADEN", 88}, {163, "IDT_AH_DELETE", 46}};
+
+std::unique_ptr<CTabScreen> MakeTabWindow() {
+  auto window = std::make_unique<CTabScreen>();
+  window->CreateFromFile(kTabControlFile, nullptr);
+  window->SetTabLayout({0, 0}, nullptr, 4, nullptr, nullptr, nullptr);
+  return window;
+}
+}  // namespace
+
+void CGameMenu::OpenLogbook() {
+  const auto& pages = GetGameMenuParts().logbookPages;
+  if (pages.empty() || IsOpen(MENU_WND_LOGBOOK)) return;
+  std::unique_ptr<CTabScreen> window = MakeTabWindow();
+  if (!window->GetScreen()) return;
+  std::vector<std::unique_ptr<CBaseControl>> owned;
+  for (const auto& [key, page] : pages) {
+    if (!page.create) continue;
+    std::unique_ptr<CBaseControl> control = page.create(*this);
+    if (!control) continue;
+    window->AddTab(key, control.get(), kPagePosition, NPlexa::g_pStringMgr->GetText(page.caption), page.icon, nullptr,
+                   true, false);
+    owned.push_back(std::move(control));
+  }
+  if (owned.empty()) return;
+  window->CreateCloseButton(kCloseIcon);
+  window->ConnectCloseClicked([this] { RequestWindowClose(MENU_WND_LOGBOOK); });
+  window->SetUpdateInterval(kLogbookInterval);
+  window->CenterOnScreen();
+  CTabScreen* tabs = window.get();
+  AttachWindow(MENU_WND_LOGBOOK, window.release(), std::move(owned));
+  tabs->SelectTab(pages.begin()->first);
+}
+
+void CGameMenu::OpenRouteFiles() {
+  const auto& create = GetGameMenuParts().routeFiles;
+  CBarControlInterface* control = m_interfaceBar ? m_interfaceBar->GetControlInterface() : nullptr;
+  const CConvoyHandle convoy = control ? control->GetConvoy() : CConvoyHandle();
+  if (!create || !convoy.Get()) return;
+  std::unique_ptr<CTabScreen> window = MakeTabWindow();
+  if (!window->GetScreen()) return;
+  std::unique_ptr<CBaseControl> page = create(*this, convoy);
+  if (!page) return;
+  for (const SRouteFilesTab& tab : kRouteFilesTabs)
+    window->AddTab(tab.key, page.get(), kPagePosition, NPlexa::g_pStringMgr->GetText(tab.caption), tab.icon, nullptr,
+                   true, false);
+  window->CreateCloseButton(kCloseIcon);
+  window->ConnectCloseClicked([this] { RequestWindowClose(MENU_WND_ROUTE_FILES); });
+  page->ConnectCloseRequest([this] { RequestWindowClose(MENU_WND_ROUTE_FILES); });
+  window->SignalTabChanged().connect([this](int key, int) { OnRouteFilesTabChanged(key); });
+  window->CenterOnScreen();
+  CTabScreen* tabs = window.get();
+  std::vector<std::unique_ptr<CBaseControl>> pages;
+  pages.push_back(std::move(page));
+  AttachWindow(MENU_WND_ROUTE_FILES, window.release(), std::move(pages), -1, -1, false);
+  tabs->SelectTab(kRouteFilesTabs[0].key);
+}
+
+void CGameMenu::OnRouteFilesTabChanged(int32_t key) {
+  const SWindowSlot& slot = m_windows[MENU_WND_ROUTE_FILES];
+  auto* page = slot.pages.empty() ? nullptr : dynamic_cast<IGameMenuPage*>(slot.pages.front().get());
+  for (size_t i = 0; i < std::size(kRouteFilesTabs); ++i)
+    if (page && kRouteFilesTabs[i].key == key) page->SetMenuMode(int32_t(i));
+}
+
 // --- message boxes -------------------------------------------------------------------------
 
 CGenericDialog* CGameMenu::ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal,
@@ -258,6 +338,8 @@ void CGameMenu::CloseMessageBox(CGenericDialog* box) {
   }
   CGenericDialog* closing = entry->box;
   m_messageBoxes.erase(entry);
+  // A close asked for later must not find another box made at the same address.
+  std::erase(m_boxesToClose, closing);
   ChangeOpenCount(false);
   if (closing->GetModalBackground()) SetModal(closing, false);
   closing->Close();
@@ -455,6 +537,10 @@ void CGameMenu::UpdateMainMenu() {
 void CGameMenu::UpdateFrame() {
   UpdateMainMenu();
   if (m_interfaceBar) m_interfaceBar->HandleCloseRequest();
+  for (CGenericDialog* box : std::exchange(m_boxesToClose, {})) CloseMessageBox(box);
+  const uint32_t requests = std::exchange(m_closeRequests, 0u);
+  for (int32_t which = 0; which < MENU_WND_COUNT; ++which)
+    if (requests & (1u << which)) CloseWindow(static_cast<EMenuWindow>(which));
 }
 
 // --- bars, panels and overlays -------------------------------------------------------------
@@ -741,6 +827,11 @@ void CGameMenu::Init(CGameScreen* screen) {
     };
     hotkeys->SetSlots(kActionEscape, &escape, nullptr);
     hotkeys->SetSlots(kActionQuickSave, nullptr, &quickSave);
+    const sigc::slot<int()> logbook = [this] {
+      OpenLogbook();
+      return 1;
+    };
+    hotkeys->SetSlots(kActionLogbook, &logbook, nullptr);
     hotkeys->AddGuard([this](int32_t action) { return FilterHotkey(action); }, this);
     m_bGuardAdded = true;
   }

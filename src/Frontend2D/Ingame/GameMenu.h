@@ -120,6 +120,15 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void SetSharedNpcDialog(std::unique_ptr<CBaseControl> dialog) { m_npcDialog = std::move(dialog); }
   CBaseControl* GetSharedNpcDialog() const { return m_npcDialog.get(); }
 
+  // The logbook window with the pages registered for it (nothing while none is); the route
+  // files window for the convoy of the control interface's automatic-trade panel, its tabs
+  // setting the page's mode.
+  void OpenLogbook();
+  void OpenRouteFiles();
+  void OnRouteFilesTabChanged(int32_t key);
+  // A window's close button or its page asks: closed at the next frame, outside the click.
+  void RequestWindowClose(EMenuWindow which) { m_closeRequests |= 1u << which; }
+
   // The close operations of the screens.
   void CloseLogbook() { CloseWindow(MENU_WND_LOGBOOK); }
   void CloseChronicle() { CloseWindow(MENU_WND_CHRONICLE); }
@@ -155,6 +164,9 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal,
                                  bool closeWithMenus);
   void CloseMessageBox(CGenericDialog* box);
+  // For the box's own buttons: closed at the next frame, so the button is not deleted inside
+  // its click.
+  void CloseMessageBoxLater(CGenericDialog* box) { m_boxesToClose.push_back(box); }
   void CloseMessageBoxes(bool all);
   const std::vector<SMessageBoxEntry>& MessageBoxes() const { return m_messageBoxes; }
 
@@ -263,6 +275,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bQuestionOpen = false;
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
+  uint32_t m_closeRequests = 0;
+  std::vector<CGenericDialog*> m_boxesToClose;
 };
 
 // The image of the flag of a convoy's owner, "" when it has none.

@@ -9,12 +9,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Simulation/Templates/Handles.h"
+
+class CGameMenu;
 
 // The front end's menu opened over the paused game.
 class IInGameMainMenu {
@@ -51,6 +54,12 @@ class CBarControlInterface : public CTabScreen {
 class CBarMapPanel : public CBaseControl {
  public:
   virtual void SetMapMode(int32_t) {}
+  virtual int32_t GetMapMode() const { return 0; }
+  // The convoy whose route the map draws (from its automatic trade route), whether it is
+  // drawn and in which colour, and the route's line made again from the convoy's stations.
+  virtual void SetRouteConvoy(CConvoyHandle) {}
+  virtual void ShowConvoyRoute(bool /*show*/, uint32_t /*colour*/) {}
+  virtual void BuildConvoyRoute() {}
   virtual void SetViewPosition(int32_t /*x*/, int32_t /*y*/) {}
   virtual void SetZoom(float) {}
   virtual void SetConvoyMarkerFlags(CConvoyHandle, uint32_t) {}
@@ -125,6 +134,16 @@ class IGameMenuPage {
   virtual bool HoldsControls() const { return false; }
   virtual bool CancelPlacing() { return false; }
   virtual bool MayClose() const { return true; }
+  // The mode the window's tabs choose (the route files' save, load or delete).
+  virtual void SetMenuMode(int32_t) {}
+};
+
+// A page of one of the game menu's tab windows: the caption key and icon of its tab, and its
+// creator.
+struct SMenuPageCreator {
+  const char* caption = "";
+  int32_t icon = 0;
+  std::function<std::unique_ptr<CBaseControl>(CGameMenu&)> create;
 };
 
 struct SGameMenuParts {
@@ -143,6 +162,10 @@ struct SGameMenuParts {
   std::function<std::u16string()> missionLine;
   // The question store's step that shows the next pending question.
   std::function<void()> openQuestion;
+  // The logbook window's pages by tab key (the keys run in the order of the tabs).
+  std::map<int32_t, SMenuPageCreator> logbookPages;
+  // The route files window's page for a convoy's route.
+  std::function<std::unique_ptr<CBaseControl>(CGameMenu&, CConvoyHandle)> routeFiles;
 };
 
 SGameMenuParts& GetGameMenuParts();

@@ -1,5 +1,6 @@
 #include "Frontend2D/Ingame/InGameInterface.h"
 
+#include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -7,6 +8,7 @@
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/InGameMainMenu.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
@@ -14,6 +16,8 @@
 #include "kestrand/Core.h"
 
 namespace {
+// The icon of the logbook's trade routes tab (the automatic trade's).
+constexpr int32_t kTradeRoutesIcon = 33;
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
                                                                     "InGameInterface: SkarnelManager");
@@ -31,7 +35,20 @@ CInGameInterface::~CInGameInterface() = default;
 void CInGameInterface::Connect() {
   GetMainGameServices().screens = this;
   GetFrontEndServices().game = this;
-  GetGameMenuParts().mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
+  SGameMenuParts& parts = GetGameMenuParts();
+  parts.mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
+  parts.logbookPages[CHandelsroutenPage::kTabKey] = {CHandelsroutenPage::kTabCaption, kTradeRoutesIcon,
+                                                     [](CGameMenu& menu) {
+                                                       auto page = std::make_unique<CHandelsroutenPage>();
+                                                       page->SetGameMenu(&menu);
+                                                       return page;
+                                                     }};
+  parts.routeFiles = [](CGameMenu& menu, CConvoyHandle convoy) {
+    auto page = std::make_unique<CAutoHandelSpeichernLaden>();
+    page->SetGameMenu(&menu);
+    page->SetConvoy(convoy);
+    return page;
+  };
   CGameInfo::SetView(this);
 }
 
@@ -39,7 +56,10 @@ void CInGameInterface::Disconnect() {
   Close();
   if (GetMainGameServices().screens == this) GetMainGameServices().screens = nullptr;
   if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
-  GetGameMenuParts().mainMenu = nullptr;
+  SGameMenuParts& parts = GetGameMenuParts();
+  parts.mainMenu = nullptr;
+  parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
+  parts.routeFiles = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

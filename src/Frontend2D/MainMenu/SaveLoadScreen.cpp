@@ -26,34 +26,6 @@
 
 namespace {
 std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key); }
-
-bool ToDateTime(const win::FILETIME& utc, FileDateTime& out) {
-  win::FILETIME local;
-  win::SYSTEMTIME parts;
-  if (!win::FileTimeToLocalFileTime(&utc, &local) || !win::FileTimeToSystemTime(&local, &parts)) return false;
-  out.day = uint8_t(parts.wDay);
-  out.month = uint8_t(parts.wMonth);
-  out.year = parts.wYear;
-  out.second = uint8_t(parts.wSecond);
-  out.minute = uint8_t(parts.wMinute);
-  out.hour = parts.wHour;
-  return true;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    if (lower(x) != lower(y)) return false;
-  }
-  return true;
-}
-
-// A name that can be a save's file name: the save path's checks and at most 127 bytes.
-bool UsableName(const std::string& name) {
-  return name.size() <= CSaveLoadScreen::kNameBytes && IsValidSaveName(name);
-}
 }  // namespace
 
 bool SavegameOrder(const std::string& nameA, const FileDateTime& timeA, const std::string& nameB,
@@ -172,24 +144,7 @@ void CSaveLoadScreen::UpdateBoardButton(uint32_t id) {
 }
 
 void CSaveLoadScreen::ListSavegames(std::vector<SavegameFileEntry>& out) {
-  out.clear();
-  const std::string folder = GetUserFiles().FilePath(USERFILE_SAVE);
-  if (folder.empty()) return;
-  win::WIN32_FIND_DATAA data;
-  win::HANDLE search = win::FindFirstFileA((folder + "*" + kExtension).c_str(), &data);
-  if (search == win::INVALID_HANDLE_VALUE) return;
-  const size_t extension = std::strlen(kExtension);
-  do {
-    const std::string file = data.cFileName;
-    if (file == "." || file == ".." || (data.dwFileAttributes & win::FILE_ATTRIBUTE_DIRECTORY)) continue;
-    if (file.size() <= extension) continue;
-    SavegameFileEntry entry;
-    entry.name = file.substr(0, file.size() - extension);
-    // A file whose name could not be saved under cannot be loaded either.
-    if (!UsableName(entry.name) || !ToDateTime(data.ftLastWriteTime, entry.time)) continue;
-    out.push_back(std::move(entry));
-  } while (win::FindNextFileA(search, &data));
-  win::FindClose(search);
+  ListUserFiles(USERFILE_SAVE, kExtension, out);
   std::sort(out.begin(), out.end(), [](const SavegameFileEntry& a, const SavegameFileEntry& b) {
     return SavegameOrder(a.name, a.time, b.name, b.time);
   });
@@ -197,21 +152,19 @@ void CSaveLoadScreen::ListSavegames(std::vector<SavegameFileEntry>& out) {
 
 bool CSaveLoadScreen::SavegameExists(const std::string& name) {
   std::string path;
-  return UsableName(name) && SaveGamePath(name, path) && win::FileExists(path);
+  return IsUsableFileName(name) && SaveGamePath(name, path) && win::FileExists(path);
 }
 
 bool CSaveLoadScreen::DeleteSavegameFile(const std::string& name) {
   std::string path;
-  return UsableName(name) && SaveGamePath(name, path) && win::DeleteFileA(path.c_str());
+  return IsUsableFileName(name) && SaveGamePath(name, path) && win::DeleteFileA(path.c_str());
 }
 
 void CSaveLoadScreen::AddSavegame(const std::string& name) {
   auto* item = new CSavegameListItem;
   item->name = name;
   std::string path;
-  win::WIN32_FILE_ATTRIBUTE_DATA data;
-  if (SaveGamePath(name, path) && win::GetFileAttributesExA(path.c_str(), win::GetFileExInfoStandard, &data))
-    ToDateTime(data.ftLastWriteTime, item->time);
+  if (SaveGamePath(name, path)) FileLocalTime(path, item->time);
   AddEntry(m_nextId++, item, true, true);
 }
 
@@ -305,7 +258,7 @@ void CSaveLoadScreen::Save(bool ask, const std::u16string& typed) {
   if (name.empty()) return;
   if (ask && m_menu->HasMessage()) return;
   const std::string narrow = NPlexa::Utf16ToUtf8(name);
-  const bool usable = UsableName(narrow);
+  const bool usable = IsUsableFileName(narrow);
   if (ask && usable && SavegameExists(narrow)) {
     EnableSelection(false);
     if (CGenericDialog* box = m_menu->ShowMessage(Text("IDCV_SGO_UEBERSCHREIBEN"))) {
@@ -328,7 +281,7 @@ void CSaveLoadScreen::Save(bool ask, const std::u16string& typed) {
     m_noticeTimer = client->GetTimerManager().SetTimer(this, kNoticeMilliseconds, false);
   GetSynchronisation().ResetAutoSaveTimer();
   for (CScrollListEntry* entry : Entries()) {
-    if (SameIgnoringCase(static_cast<CSavegameListItem*>(entry)->name, narrow)) {
+    if (SameFileName(static_cast<CSavegameListItem*>(entry)->name, narrow)) {
       RemoveEntry(entry->id, true);
       break;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Frontend2D/Drawables/ScrollListControl.h"
+#include "Frontend2D/Drawables/UserFileList.h"
 
 class CGameInfo;
 class CMainMenu;
@@ -23,26 +24,7 @@ class CTextBoxEx;
 class CStatic;
 }  // namespace NPlexa
 
-// The local last-write time of a save file.
-struct FileDateTime {
-  uint8_t day = 0;
-  uint8_t month = 0;
-  uint16_t year = 0;
-  uint8_t second = 0;
-  uint8_t minute = 0;
-  uint16_t hour = 0;
-  // Later times have greater keys; 31 days to every month keeps the order.
-  uint64_t Key() const {
-    return (uint64_t(year) * 12 + month) * 2678400ULL + uint64_t(day) * 86400 + uint64_t(hour) * 3600 +
-           uint64_t(minute) * 60 + second;
-  }
-  friend bool operator==(const FileDateTime& a, const FileDateTime& b) { return a.Key() == b.Key(); }
-};
-
-struct SavegameFileEntry {
-  std::string name;  // the file name without ".cv2"
-  FileDateTime time;
-};
+using SavegameFileEntry = SUserFileEntry;
 
 // Later first; equal times by name, byte by byte.
 bool SavegameOrder(const std::string& nameA, const FileDateTime& timeA, const std::string& nameB,
@@ -64,7 +46,7 @@ class CSaveLoadScreen : public CScrollListControl {
   static constexpr const char* kExtension = ".cv2";
   static constexpr uint32_t kNoticeMilliseconds = 1000;
   // The longest save name in UTF-8 bytes.
-  static constexpr size_t kNameBytes = 127;
+  static constexpr size_t kNameBytes = kUserFileNameBytes;
 
   explicit CSaveLoadScreen(CMainMenu* menu);
   ~CSaveLoadScreen() override;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/Fixed.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeStation.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
@@ -114,6 +115,10 @@ class CAutoTradeLogic {
   void BuyAutomaticGoods();
   void NoteBattle();
   void AddRepairCost(int32_t gold);
+  // The stock of a goods at which a town's sell factor (1.6 at its threshold t0 falling to 1.1
+  // at t1) has come down to 1.2 times the trader's price factor m: how far automatic buying
+  // fills the next towns.
+  static int64_t TargetStock(int64_t t0, int64_t t1, CFixed16 m);
 
   // Trip statistics.
   void StartTrip();

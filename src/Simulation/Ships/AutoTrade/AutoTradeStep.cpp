@@ -52,16 +52,15 @@ void WalkOrders(const CAutoTradeStation& station, uint8_t half, F&& visit) {
 
 int16_t PriceLimit(int32_t price) { return static_cast<int16_t>(std::clamp<int32_t>(price, 0, INT16_MAX)); }
 
-// The stock of a goods at which the candidate's sell factor (1.6 at threshold 0 falling to 1.1
-// at threshold 1) has come down to 1.2 times the trader's price factor m; in 32.32 fixed point,
-// with 1.6 rounded up so that m = 1.0 gives exactly t0 + 0.8 (t1 - t0).
-int64_t TargetStock(int64_t t0, int64_t t1, CFixed16 m) {
+}  // namespace
+
+// In 32.32 fixed point, with 1.6 rounded up so that m = 1.0 gives exactly t0 + 0.8 (t1 - t0).
+int64_t CAutoTradeLogic::TargetStock(int64_t t0, int64_t t1, CFixed16 m) {
   constexpr int64_t k16 = 6871947674;  // 1.6
   constexpr int64_t k12 = 5153960755;  // 1.2
   const int64_t factor = k16 - ((k12 * m.GetRaw()) >> 16);
   return t0 + factor * (t1 - t0) * 2 / (int64_t{1} << 32);
 }
-}  // namespace
 
 void CAutoTradeLogic::AddFigure(EFigure figure, int64_t amount) {
   const int64_t total = int64_t{m_aiTrip[figure][kCurrent]} + amount;

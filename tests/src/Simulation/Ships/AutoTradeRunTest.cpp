@@ -145,6 +145,22 @@ TEST_F(AutoTradeRun, TheCargoShareWarningStartsAbove80Percent) {
   }
 }
 
+// Automatic buying fills a next town up to where its sell factor meets 1.2 m: with m = 1.0
+// exactly four fifths of the way from threshold 0 to threshold 1, with no rounding loss.
+TEST(AutoTradeTarget, AtAPriceFactorOfOneItIsFourFifthsFromT0ToT1) {
+  const CFixed16 one = CFixed16::FromInt(1);
+  struct SCase {
+    int64_t t0, t1;
+  };
+  for (const SCase& c : {SCase{0, 10}, SCase{0, 5}, SCase{30, 130}, SCase{7, 12}, SCase{100, 1100}, SCase{0, 32767}})
+    EXPECT_EQ(CAutoTradeLogic::TargetStock(c.t0, c.t1, one), c.t0 + (c.t1 - c.t0) * 8 / 10) << c.t0 << " " << c.t1;
+  // A better price factor (smaller m) fills further; at m = 1.25 the factor has met 1.5, a
+  // fifth of the way; at m = 4/3 it is threshold 0 itself.
+  EXPECT_GT(CAutoTradeLogic::TargetStock(0, 100, CFixed16::FromRaw(65536 * 95 / 100)), 80);
+  EXPECT_EQ(CAutoTradeLogic::TargetStock(0, 100, CFixed16::FromRaw(65536 * 5 / 4)), 20);
+  EXPECT_EQ(CAutoTradeLogic::TargetStock(40, 140, CFixed16::FromRaw(65536 * 4 / 3 + 1)), 40);
+}
+
 TEST_F(AutoTradeRun, AStationInATownThatIsGoneIsPassedOver) {
   CAutoTradeLogic& route = MakeRoute({0, 1, 2});
   SetRunning(1, AUTOTRADE_STATE_SAILING, 0);
