@@ -19,9 +19,6 @@ enum : int32_t {
   kChronicleTreasureFleetTown = 18,
   kChronicleNewPlayer = 19,
   kChronicleNationRelations = 20,
-  kChroniclePiratesIslandGrows = 29,
-  kChroniclePiratesIslandDiscovered = 30,
-  kChronicleNewPiratesIsland = 31,
   kChronicleStarvation = 24,
   kChronicleAnnexation = 25,
   kChronicleRats = 36,
@@ -48,11 +45,6 @@ struct SConvoyShipLostRecord : SCreateRecord {
   int16_t barrels = 0;
   int16_t cannons = 0;
   int16_t sailors = 0;
-};
-
-// News of one pirates' island (chronicle: it grows, it was discovered, a new one).
-struct SIslandLetterRecord : SCreateRecord {
-  CIslandHandle island;
 };
 
 // News of one town (town-full letter; epidemic, gold rush, starvation and rats entries).

@@ -192,7 +192,7 @@ void CPiratesIsland::EnableAutoDiscovery(bool on) {
 void CPiratesIsland::AddNews(int32_t message, int32_t letter, CIslandHandle island) {
   if (message) GetMessageSystem().AddMessage(message, static_cast<int32_t>(island.GetValue()), -1, -1);
   if (letter) {
-    SIslandLetterRecord entry;
+    SIslandRecord entry;
     entry.m_iType = letter;
     entry.island = island;
     GetLetterHandler().CreateAndGet(entry);
@@ -200,7 +200,7 @@ void CPiratesIsland::AddNews(int32_t message, int32_t letter, CIslandHandle isla
 }
 
 void CPiratesIsland::AnnounceKnown() {
-  AddNews(MessageSystem::kPirateIslandKnown, NLetterType::kChroniclePiratesIslandDiscovered, m_Handle);
+  AddNews(MessageSystem::kPirateIslandKnown, NLetterType::kChroniclePirateIslandKnown, m_Handle);
 }
 
 void CPiratesIsland::CheckBecomesKnown() {
@@ -357,7 +357,7 @@ void CPiratesIsland::AddStrength(uint16_t amount) {
     ++m_Ships;
     CreateSchiffForIsland(m_Handle, m_Size + amount);
     if (PiratesEnabled() && IsActive() && Now() > m_LastGrowthNews + kGrowthNewsTicks && m_Ships > 1) {
-      AddNews(MessageSystem::kPirateIslandGrowth, NLetterType::kChroniclePiratesIslandGrows, m_Handle);
+      AddNews(MessageSystem::kPirateIslandGrowth, NLetterType::kChroniclePirateIslandGrowth, m_Handle);
       m_LastGrowthNews = Now();
     }
   }
@@ -366,7 +366,7 @@ void CPiratesIsland::AddStrength(uint16_t amount) {
   m_Strength = SaturatingAdd(m_Strength, amount);
   m_Size = SaturatingAdd(m_Size, amount);
   if (IsActive() && !wasActive) {
-    AddNews(MessageSystem::kPirateIslandNew, NLetterType::kChronicleNewPiratesIsland, m_Handle);
+    AddNews(MessageSystem::kPirateIslandNew, NLetterType::kChroniclePirateIslandNew, m_Handle);
     m_ActiveSince = Now();
   }
 }
