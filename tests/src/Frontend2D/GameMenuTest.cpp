@@ -211,6 +211,9 @@ TEST_F(GameMenuTest, TheScriptQueryAnswersByItsTable) {
   EXPECT_FALSE(Menu().IsMenuOpen(3, 0, 43, -1));
   Menu().CloseTownInfo();
   EXPECT_EQ(g_events, (std::vector<Event>{{3, 0, true, 42, -1}, {3, 0, false, 42, -1}}));
+  // The trade page reads the locals above when it closes: close it while they stand.
+  Menu().CloseTrade();
+  EXPECT_FALSE(seen);
 }
 
 TEST_F(GameMenuTest, ARightClickClosesTheTopmostOrPassesToTheGameScreen) {

@@ -36,8 +36,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
     ++files;
   }
   // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, the
-  // main menu's pictures, and the questions' goods sheet with its 20 scripts and 20 artifacts.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41);
+  // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, and
+  // the trade routes' warning.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
