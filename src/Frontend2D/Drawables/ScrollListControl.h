@@ -13,6 +13,7 @@
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/ScrollListEntry.h"
 #include "plexa/Slider.h"
+#include "plexa/TextBox.h"
 
 class CScrollObject;
 
