@@ -205,6 +205,13 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
   EXPECT_EQ(a.repayment, b.repayment);
   EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, amount), amount + 1000);
+  // The day seeds the draw: 256 days on the offer comes again, the next day it is another.
+  const uint32_t today = world.GetGameTime();
+  world.SetTime(today + 256 * CWelt::kTicksPerDay);
+  EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
+  world.SetTime(today + CWelt::kTicksPerDay);
+  EXPECT_NE(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
+  world.SetTime(today);
   // A tenth of three or four times the gold: nothing below 3 gold, whatever the day's draw.
   player.GetAccount().Init(2, true);
   EXPECT_EQ(CEventLoan::MakeLendRequest(a, home, false), 0);
