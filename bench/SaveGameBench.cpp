@@ -25,6 +25,7 @@
 #include "plexa/ArchiveManager.h"
 #include "support/ConvoyWorld.h"
 #include "support/GameDataFiles.h"
+#include "support/MailImage.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -203,12 +204,7 @@ class CLetterYearWorld {
     (void)player;
   }
   ~CLetterYearWorld() { GetLetterHandler().Reset(); }
-  static Bytes Block() {
-    return MemStream::SaveTwoPass([](MemStream& s) {
-      GetWelt().Traders().Save(s);
-      GetLetterHandler().Save(s);
-    });
-  }
+  static Bytes Block() { return mailimage::Save(); }
   uint32_t m_uElements = 0;
 
  private:
@@ -228,13 +224,7 @@ BENCHMARK(BM_SaveLettersYear)->Unit(benchmark::kMicrosecond);
 void BM_LoadLettersYear(benchmark::State& state) {
   CLetterYearWorld world;
   Bytes block = CLetterYearWorld::Block();
-  for (auto _ : state) {
-    // A load starts from an empty handler, as a loaded game does.
-    GetLetterHandler().Reset();
-    MemStream in(block.data(), block.size());
-    GetWelt().Traders().Load(in, CSynchronisation::kSaveVersion);
-    GetLetterHandler().Load(in, CSynchronisation::kSaveVersion);
-  }
+  for (auto _ : state) mailimage::Load(block);
   state.counters["elements"] = double(world.m_uElements);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
 }

@@ -99,20 +99,7 @@ void CAutoHandelSpeichernLaden::Setup(NPlexa::CObject* parent) {
   SetLayout(0, NPlexa::CPoint{0, 0}, true, 0, false);
   SetScrollArea(m_area, m_slider);
 
-  NPlexa::CDrawable* entry = NPlexa::g_pDrawableFab->CreateType(GetScreen(), kEntryFile, nullptr, nullptr);
-  if (!entry) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", kEntryFile));
-  if (std::strcmp(entry->ClassName(), "CScreen") != 0) {
-    delete entry;
-    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", kEntryFile));
-  }
-  entry->Create();
-  entry->Show(false);
-  m_entryTemplate = entry;
-  SetEntryTemplate(entry);
-  m_selectedLook = FindControl<NPlexa::CTextBox>("AHS_SelEntry", "CTextBox");
-  m_oddLook = FindControl<NPlexa::CTextBox>("AHS_Entry_Odd", "CTextBox");
-  m_evenLook = FindControl<NPlexa::CTextBox>("AHS_Entry_Even", "CTextBox");
-  for (NPlexa::CTextBox* look : {m_selectedLook, m_oddLook, m_evenLook}) look->Show(false);
+  m_entryTemplate = LoadEntryTemplate(kEntryFile, "AHS", m_looks);
 
   m_nameBox->SignalEnter().connect([this] { SaveRoute(true); });
   SetEntrySlot([this](CScrollListEntry*) {
@@ -140,7 +127,7 @@ void CAutoHandelSpeichernLaden::ResetControls() {
   m_slider = nullptr;
   m_nameBox = nullptr;
   m_action = nullptr;
-  m_selectedLook = m_oddLook = m_evenLook = nullptr;
+  m_looks = {};
   m_mode = kModeNone;
 }
 
@@ -150,9 +137,7 @@ void CAutoHandelSpeichernLaden::ObjectGone(NPlexa::CObject* object) {
   Forget(m_entryTemplate, object);
   Forget(m_nameBox, object);
   Forget(m_action, object);
-  Forget(m_selectedLook, object);
-  Forget(m_oddLook, object);
-  Forget(m_evenLook, object);
+  m_looks.Forget(object);
   Forget(m_listBg, object);
   CScrollListControl::ObjectGone(object);
 }
@@ -209,7 +194,7 @@ void CAutoHandelSpeichernLaden::SortEntries() {
   });
   const auto& entries = Entries();
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i] != Selected()) ApplyLook(entries[i], i % 2 == 0 ? m_oddLook : m_evenLook);
+    if (entries[i] != Selected()) ApplyLook(entries[i], m_looks.ForRow(i));
 }
 
 void CAutoHandelSpeichernLaden::ApplyLook(CScrollListEntry* entry, NPlexa::CTextBox* look) {
@@ -231,13 +216,13 @@ void CAutoHandelSpeichernLaden::FillEntry(CScrollListEntry* entry) {
 }
 
 void CAutoHandelSpeichernLaden::OnEntrySelected(CScrollListEntry* entry) {
-  ApplyLook(entry, m_selectedLook);
+  ApplyLook(entry, m_looks.selected);
   if (m_nameBox) m_nameBox->SetText(NPlexa::Utf8ToUtf16(static_cast<CAutoTradeFileEntry*>(entry)->name));
 }
 
 void CAutoHandelSpeichernLaden::OnEntryDeselected(CScrollListEntry* entry) {
   const int index = IndexOf(entry);
-  if (index >= 0) ApplyLook(entry, index % 2 == 0 ? m_oddLook : m_evenLook);
+  if (index >= 0) ApplyLook(entry, m_looks.ForRow(static_cast<size_t>(index)));
 }
 
 void CAutoHandelSpeichernLaden::OnAction() {

@@ -94,9 +94,7 @@ class CAutoHandelSpeichernLaden : public CScrollListControl, public IGameMenuPag
   NPlexa::CDrawable* m_entryTemplate = nullptr;
   NPlexa::CEditBox* m_nameBox = nullptr;
   NPlexa::CButton* m_action = nullptr;
-  NPlexa::CTextBox* m_selectedLook = nullptr;
-  NPlexa::CTextBox* m_oddLook = nullptr;
-  NPlexa::CTextBox* m_evenLook = nullptr;
+  SRowLooks m_looks;
   NPlexa::CDrawable* m_listBg = nullptr;
   int32_t m_mode = kModeNone;
   CConvoyHandle m_convoy;

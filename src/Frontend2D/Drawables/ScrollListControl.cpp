@@ -427,3 +427,26 @@ void CScrollListControl::ResetControls() {
   m_slider = nullptr;
   CBaseControl::ResetControls();
 }
+
+void CScrollListControl::SRowLooks::Forget(NPlexa::CObject* object) {
+  for (NPlexa::CTextBox** look : {&selected, &odd, &even})
+    if (*look == object) *look = nullptr;
+}
+
+NPlexa::CDrawable* CScrollListControl::LoadEntryTemplate(const char* file, const std::string& lookPrefix,
+                                                         SRowLooks& looks) {
+  NPlexa::CDrawable* entry = NPlexa::g_pDrawableFab->CreateType(GetScreen(), file, nullptr, nullptr);
+  if (!entry) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
+  if (std::strcmp(entry->ClassName(), "CScreen") != 0) {
+    delete entry;
+    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
+  }
+  entry->Create();
+  entry->Show(false);
+  SetEntryTemplate(entry);
+  looks.selected = FindControl<NPlexa::CTextBox>(lookPrefix + "_SelEntry", "CTextBox");
+  looks.odd = FindControl<NPlexa::CTextBox>(lookPrefix + "_Entry_Odd", "CTextBox");
+  looks.even = FindControl<NPlexa::CTextBox>(lookPrefix + "_Entry_Even", "CTextBox");
+  for (NPlexa::CTextBox* look : {looks.selected, looks.odd, looks.even}) look->Show(false);
+  return entry;
+}

@@ -13,6 +13,7 @@
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/ScrollListEntry.h"
 #include "plexa/Slider.h"
+#include "plexa/TextBox.h"
 
 class CScrollObject;
 
@@ -76,6 +77,19 @@ class CScrollListControl : public CBaseControl {
   NPlexa::CSlider* Slider() const { return m_slider; }
 
  protected:
+  // The hidden text boxes whose looks the rows take: the selected row, odd and even rows.
+  struct SRowLooks {
+    NPlexa::CTextBox* selected = nullptr;
+    NPlexa::CTextBox* odd = nullptr;
+    NPlexa::CTextBox* even = nullptr;
+    NPlexa::CTextBox* ForRow(size_t index) const { return index % 2 == 0 ? odd : even; }
+    void Forget(NPlexa::CObject* object);
+  };
+
+  // Reads the row layout of a screen file as the list's hidden template (throws when the file
+  // cannot be read or holds no screen) and finds the looks "<prefix>_SelEntry",
+  // "<prefix>_Entry_Odd" and "<prefix>_Entry_Even", which it hides.
+  NPlexa::CDrawable* LoadEntryTemplate(const char* file, const std::string& lookPrefix, SRowLooks& looks);
   void Hover(CScrollListEntry* entry);
   // Puts the rows in the order of the comparison (not a stable one); derived lists call it
   // from SortEntries.

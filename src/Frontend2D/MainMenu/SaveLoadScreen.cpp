@@ -55,20 +55,7 @@ void CSaveLoadScreen::Setup(NPlexa::CObject* parent) {
   SetLayout(0, NPlexa::CPoint{0, 0}, true, 0, false);
   SetScrollArea(area, slider);
 
-  NPlexa::CDrawable* entry = NPlexa::g_pDrawableFab->CreateType(GetScreen(), kEntryFile, nullptr, nullptr);
-  if (!entry) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", kEntryFile));
-  if (std::strcmp(entry->ClassName(), "CScreen") != 0) {
-    delete entry;
-    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", kEntryFile));
-  }
-  entry->Create();
-  entry->Show(false);
-  m_entryTemplate = entry;
-  SetEntryTemplate(entry);
-  m_selectedLook = FindControl<NPlexa::CTextBox>("SLE_SelEntry", "CTextBox");
-  m_oddLook = FindControl<NPlexa::CTextBox>("SLE_Entry_Odd", "CTextBox");
-  m_evenLook = FindControl<NPlexa::CTextBox>("SLE_Entry_Even", "CTextBox");
-  for (NPlexa::CTextBox* look : {m_selectedLook, m_oddLook, m_evenLook}) look->Show(false);
+  m_entryTemplate = LoadEntryTemplate(kEntryFile, "SLE", m_looks);
 
   m_nameBox->SignalChanged().connect([this] { UpdateBoardButton(CMainMenu::BUTTON_SAVE); });
   m_nameBox->SignalEnter().connect([this] { Save(true, u""); });
@@ -94,15 +81,13 @@ void CSaveLoadScreen::ResetControls() {
   CScrollListControl::ResetControls();
   m_entryTemplate = nullptr;
   m_nameBox = nullptr;
-  m_selectedLook = m_oddLook = m_evenLook = nullptr;
+  m_looks = {};
 }
 
 void CSaveLoadScreen::ObjectGone(NPlexa::CObject* object) {
   Forget(m_entryTemplate, object);
   Forget(m_nameBox, object);
-  Forget(m_selectedLook, object);
-  Forget(m_oddLook, object);
-  Forget(m_evenLook, object);
+  m_looks.Forget(object);
   CScrollListControl::ObjectGone(object);
 }
 
@@ -195,7 +180,7 @@ void CSaveLoadScreen::SortEntries() {
     });
   const auto& entries = Entries();
   for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i] != Selected()) ApplyLook(entries[i], i % 2 == 0 ? m_oddLook : m_evenLook);
+    if (entries[i] != Selected()) ApplyLook(entries[i], m_looks.ForRow(i));
 }
 
 void CSaveLoadScreen::FillEntry(CScrollListEntry* entry) {
@@ -211,7 +196,7 @@ void CSaveLoadScreen::FillEntry(CScrollListEntry* entry) {
 
 void CSaveLoadScreen::OnEntrySelected(CScrollListEntry* entry) {
   auto* item = static_cast<CSavegameListItem*>(entry);
-  ApplyLook(entry, m_selectedLook);
+  ApplyLook(entry, m_looks.selected);
   UpdateBoardButton(CMainMenu::BUTTON_DELETE);
   if (m_nameBox && m_nameBox->IsVisible()) {
     if (auto* box = dynamic_cast<NPlexa::CTextBox*>(EntryControl(entry, "SLE_TxtName"))) m_nameBox->SetText(box->Text());
@@ -224,7 +209,7 @@ void CSaveLoadScreen::OnEntrySelected(CScrollListEntry* entry) {
 void CSaveLoadScreen::OnEntryDeselected(CScrollListEntry* entry) {
   const auto& entries = Entries();
   const auto it = std::find(entries.begin(), entries.end(), entry);
-  if (it != entries.end()) ApplyLook(entry, (it - entries.begin()) % 2 == 0 ? m_oddLook : m_evenLook);
+  if (it != entries.end()) ApplyLook(entry, m_looks.ForRow(static_cast<size_t>(it - entries.begin())));
   UpdateBoardButton(CMainMenu::BUTTON_LOAD);
   UpdateBoardButton(CMainMenu::BUTTON_DELETE);
   UpdateInfoPanel(nullptr);

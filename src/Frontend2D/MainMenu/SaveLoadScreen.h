@@ -100,9 +100,7 @@ class CSaveLoadScreen : public CScrollListControl {
   CSavegameInfoPanel* m_infoPanel = nullptr;
   NPlexa::CDrawable* m_entryTemplate = nullptr;
   NPlexa::CEditBox* m_nameBox = nullptr;
-  NPlexa::CTextBox* m_selectedLook = nullptr;
-  NPlexa::CTextBox* m_oddLook = nullptr;
-  NPlexa::CTextBox* m_evenLook = nullptr;
+  SRowLooks m_looks;
   bool m_active = true;
   uint32_t m_noticeTimer = 0;
   int m_nextId = 1;

@@ -131,8 +131,10 @@ void LetterHandler::PruneMailbox(CHaendlerHandle trader) {
 }
 
 void LetterHandler::Reset() {
-  const std::vector<CLetterHandle> chronicle(m_Chronicle.begin(), m_Chronicle.end());
-  for (CLetterHandle handle : chronicle) RemoveElement(handle);
+  // Every letter goes, so the lists that hold them are emptied first: a letter leaving a list
+  // one by one searches it, which made a reset with a year of mail quadratic.
+  for (CLetterBase* letter = GetFirst(); letter; letter = GetNext(letter->GetHandle()))
+    if (CHaendler* recipient = letter->GetRecipient().Get()) recipient->GetLetters().Clear();
   m_Chronicle.Clear();
   Clear();
 }

@@ -5,39 +5,23 @@
 
 #include <cstdlib>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
 #include "SeaChartWorld.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "plexa/Button.h"
-#include "plexa/EngineLink.h"
-#include "skarnel/Files.h"
 
 namespace {
 using NPlexa::CPoint;
 
-class SeaChartHideoutScreenTest : public SeaChartWorldTest<InterfaceDrawTest> {
+class SeaChartHideoutScreenTest : public SeaChartDrawTest {
  protected:
-  void BeforeScreen() override {
-    NSkarnel::EnterSkarnel(1, 2, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D,
-                           &g_pTextureMgr, &g_pScene, nullptr, 1);
-    DestroyExtLoader();
-  }
-  void AfterScreen() override {
-    DestroyExtLoader();
-    ClearEngineInterfaces();
-  }
   void TearDown() override {
     GetWelt().Islands().Clear();
     PiratesIslands_Disconnect();
     NestTableA().Clear();
     NestTableB().Clear();
-    SeaChartWorldTest<InterfaceDrawTest>::TearDown();
-  }
-  std::unique_ptr<NYor::CImage> Draw(const std::string& save = "") {
-    return DrawFrames([this] { screen->Update(); }, 3, save);
+    SeaChartDrawTest::TearDown();
   }
 };
 }  // namespace

@@ -5,34 +5,18 @@
 
 #include <cstdlib>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
 #include "Frontend2D/Drawables/SeekarteRoute.h"
 #include "Frontend2D/Drawables/SeekarteSchiff.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "SeaChartWorld.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownSignals.h"
-#include "plexa/EngineLink.h"
-#include "skarnel/Files.h"
 
 namespace {
 using NPlexa::CPoint;
 
-class SeaChartMarkersScreenTest : public SeaChartWorldTest<InterfaceDrawTest> {
+class SeaChartMarkersScreenTest : public SeaChartDrawTest {
  protected:
-  void BeforeScreen() override {
-    NSkarnel::EnterSkarnel(1, 2, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D,
-                           &g_pTextureMgr, &g_pScene, nullptr, 1);
-    DestroyExtLoader();
-  }
-  void AfterScreen() override {
-    DestroyExtLoader();
-    ClearEngineInterfaces();
-  }
-  std::unique_ptr<NYor::CImage> Draw(const std::string& save = "") {
-    return DrawFrames([this] { screen->Update(); }, 3, save);
-  }
   static int Red(uint32_t c) { return int(c >> 16) & 0xFF; }
   static int Green(uint32_t c) { return int(c >> 8) & 0xFF; }
   static int Blue(uint32_t c) { return int(c) & 0xFF; }

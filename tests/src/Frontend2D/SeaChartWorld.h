@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "App/EngineHost.h"
+#include "App/ExtLoader.h"
 #include "App/TextCache.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/SeekarteKreuz.h"
@@ -19,7 +21,9 @@
 #include "InterfaceFixture.h"
 #include "Simulation/Map/NavData.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/EngineLink.h"
 #include "plexa/Event.h"
+#include "skarnel/Files.h"
 #include "support/ConvoyWorld.h"
 #include "win/Keys.h"
 
@@ -143,4 +147,22 @@ class SeaChartWorldTest : public Base {
   CMapPos sea, land;
   size_t start = 0;
   bool ctrl = false;
+};
+
+// The same world drawn under the offscreen driver: the engine's interfaces brought in around the
+// screen, frames drawn through the screen's update.
+class SeaChartDrawTest : public SeaChartWorldTest<InterfaceDrawTest> {
+ protected:
+  void BeforeScreen() override {
+    NSkarnel::EnterSkarnel(1, 2, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D,
+                           &g_pTextureMgr, &g_pScene, nullptr, 1);
+    DestroyExtLoader();
+  }
+  void AfterScreen() override {
+    DestroyExtLoader();
+    ClearEngineInterfaces();
+  }
+  std::unique_ptr<NYor::CImage> Draw(const std::string& save = "") {
+    return DrawFrames([this] { screen->Update(); }, 3, save);
+  }
 };

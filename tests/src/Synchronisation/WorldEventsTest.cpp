@@ -120,23 +120,22 @@ TEST(WorldEvents, NationsRaidTheirRivalsOnceInFourteenDaysAndSendTreasureFleets)
   const uint32_t before = peace.GetLastRaid();
   peace.SendRaid(1, 2);
   const CConvoyHandle raider = peace.GetLastRaider();
-  if (raider.Get()) {
-    EXPECT_EQ(raider.Get()->GetNationByte(), 2);
-    EXPECT_EQ(raider.Get()->CConvoyEnlisted::GetType(), CONVOY_BUCCANEER);
-    EXPECT_EQ(peace.GetLastRaid(), world.GetGameTime());
-    // Within fourteen days nothing more; after them the buccaneer at sea stops another raid.
-    world.SetNationRelation(0, 3, CNation::kWar);
-    peace.SendRaid(0, 3);
-    EXPECT_EQ(peace.GetLastRaider(), raider);
-    RunTo(world.GetGameTime() + 3585);
-    if (raider.Get() && raider.Get()->CConvoyEnlisted::GetType() == CONVOY_BUCCANEER) {
-      world.SetNationRelation(1, 2, CNation::kWar);
-      peace.SendRaid(1, 2);
-      EXPECT_EQ(peace.GetLastRaider(), raider);
-    }
-  } else {
-    EXPECT_EQ(peace.GetLastRaid(), before);
-  }
+  // The seed's world has a convoy to send: a raid that makes none would leave this test empty.
+  ASSERT_NE(raider.Get(), nullptr);
+  EXPECT_NE(peace.GetLastRaid(), before);
+  EXPECT_EQ(raider.Get()->GetNationByte(), 2);
+  EXPECT_EQ(raider.Get()->CConvoyEnlisted::GetType(), CONVOY_BUCCANEER);
+  EXPECT_EQ(peace.GetLastRaid(), world.GetGameTime());
+  // Within fourteen days nothing more; after them the buccaneer at sea stops another raid.
+  world.SetNationRelation(0, 3, CNation::kWar);
+  peace.SendRaid(0, 3);
+  EXPECT_EQ(peace.GetLastRaider(), raider);
+  RunTo(world.GetGameTime() + 3585);
+  ASSERT_NE(raider.Get(), nullptr);
+  ASSERT_EQ(raider.Get()->CConvoyEnlisted::GetType(), CONVOY_BUCCANEER);
+  world.SetNationRelation(1, 2, CNation::kWar);
+  peace.SendRaid(1, 2);
+  EXPECT_EQ(peace.GetLastRaider(), raider);
 
   // Spain's fleet: none of the other nations sends one; while one sails the step retries.
   CEventNationTimers& england = *CEventNationTimers::Find(0);
@@ -206,6 +205,13 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
   EXPECT_EQ(a.repayment, b.repayment);
   EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, amount), amount + 1000);
+  // The day seeds the draw: 256 days on the offer comes again, the next day it is another.
+  const uint32_t today = world.GetGameTime();
+  world.SetTime(today + 256 * CWelt::kTicksPerDay);
+  EXPECT_EQ(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
+  world.SetTime(today + CWelt::kTicksPerDay);
+  EXPECT_NE(CEventLoan::MakeBorrowOffer(b, 1, other, 0), amount);
+  world.SetTime(today);
   // A tenth of three or four times the gold: nothing below 3 gold, whatever the day's draw.
   player.GetAccount().Init(2, true);
   EXPECT_EQ(CEventLoan::MakeLendRequest(a, home, false), 0);
@@ -261,20 +267,20 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   CConvoyHandle lying;
   for (CConvoyHandle convoy : home.Get()->GetConvoys())
     if (convoy.Get() && !(convoy.Get()->GetOwner() == playerHandle)) lying = convoy;
-  if (lying.Get()) {
-    CKonvoi& convoy = *lying.Get();
-    std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) {
-      s.WriteU8(0);
-      s.WriteU32(0);
-      lying.MemoryWrite(s);
-      home.MemoryWrite(s);
-      s.WriteU32(0);
-      for (uint8_t v : {0, 0, 0, 0}) s.WriteU8(v);
-      s.WriteU8(CEventBase::kEndByte);
-    });
-    MemStream in(image.data(), image.size());
-    CEventBase::Read(in, 2000).release()->Schedule(world.GetGameTime() + 1);
-    RunTo(world.GetGameTime() + 2);
-    EXPECT_TRUE(convoy.GetConvoyFlags() & CONVOY_FLAG_LEAVE_MAP);
-  }
+  ASSERT_NE(lying.Get(), nullptr) << "no computer convoy lies in the home town";
+  CKonvoi& convoy = *lying.Get();
+  std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) {
+    s.WriteU8(0);
+    s.WriteU32(0);
+    lying.MemoryWrite(s);
+    home.MemoryWrite(s);
+    s.WriteU32(0);
+    for (uint8_t v : {0, 0, 0, 0}) s.WriteU8(v);
+    s.WriteU8(CEventBase::kEndByte);
+  });
+  MemStream in(image.data(), image.size());
+  CEventBase::Read(in, 2000).release()->Schedule(world.GetGameTime() + 1);
+  RunTo(world.GetGameTime() + 2);
+  EXPECT_TRUE(convoy.GetConvoyFlags() & CONVOY_FLAG_LEAVE_MAP);
+  EXPECT_EQ(convoy.GetDestination(), CMapPos(CEventConvoyTimer::kExitX, CEventConvoyTimer::kExitY));
 }

@@ -42,6 +42,7 @@
 #include "missions/events/EventCountdown.h"
 #include "missions/events/EventSeaMarkerTrigger.h"
 #include "support/ProgramWorld.h"
+#include "plexa/StringManager.h"
 #include "plexa/Text.h"
 #include "support/TempTree.h"
 #include "win/Time.h"
@@ -470,6 +471,18 @@ TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
                                                           uint8_t(scrambled >> 16), uint8_t(scrambled >> 24)}));
   EXPECT_EQ(ScrambleScriptValue(0x01020304u, {0, 0}), 0x04030201u);
   EXPECT_FALSE(std::filesystem::exists(m_tree / "docs/outside.dat"));
+
+  // A mission's save takes its name from the key's text, UTF-8 whole; a name the save folder
+  // refuses writes nothing and ends the call quietly.
+  const std::string names = "ID_GT_SAVE=Caf\xC3\xA9 \xE2\x9A\x93 harbour\nID_GT_ESCAPE=../escaped\n";
+  NPlexa::g_pStringMgr->Add("globaltest saves", names.data(), names.size());
+  Expect({
+      {"Global_SaveGame('ID_GT_SAVE') return 1", "1"},
+      {"Global_SaveGame('ID_GT_ESCAPE') return 1", "1"},
+  });
+  NPlexa::g_pStringMgr->Remove("globaltest saves");
+  EXPECT_TRUE(std::filesystem::exists(GetUserFiles().FilePath(USERFILE_SAVE) + "Caf\xC3\xA9 \xE2\x9A\x93 harbour.cv2"));
+  EXPECT_FALSE(std::filesystem::exists(m_tree / "docs/escaped.cv2"));
 
   // The game switches.
   Expect({{"Global_EnableLevelUpMessage(2) return 1", "1"}});

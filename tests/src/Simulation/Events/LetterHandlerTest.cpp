@@ -15,6 +15,7 @@
 #include "Simulation/Random.h"
 #include "Synchronisation/Synchronisation.h"
 #include "support/DamagedImages.h"
+#include "support/MailImage.h"
 #include "support/TraderWorld.h"
 
 // The letter handler over real traders: letters of three test classes (a letter, an order and
@@ -298,18 +299,8 @@ TEST_F(LetterHandlerTest, SaveLoadSaveKeepsLettersTheChronicleAndMailboxesByteFo
   At(kT + 9);
   Create(kEntryType, {}, 15);
   handler.RemoveElement(Mailbox(a).back());  // a free slot in the table
-  const auto save = [] {
-    return MemStream::SaveTwoPass([](MemStream& s) {
-      GetWelt().Traders().Save(s);
-      GetLetterHandler().Save(s);
-    });
-  };
-  const auto load = [](const std::vector<uint8_t>& image) {
-    GetLetterHandler().Reset();
-    MemStream stream(const_cast<uint8_t*>(image.data()), image.size());
-    GetWelt().Traders().Load(stream, 2000);
-    GetLetterHandler().Load(stream, 2000);
-  };
+  const auto save = mailimage::Save;
+  const auto load = mailimage::Load;
   const std::vector<uint8_t> image = save();
   const std::vector<CLetterHandle> mailbox = Mailbox(a), chronicle = Chronicle();
 

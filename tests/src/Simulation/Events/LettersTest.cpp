@@ -19,6 +19,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
 #include "support/DamagedImages.h"
+#include "support/MailImage.h"
 #include "support/LocaTables.h"
 #include "support/NameFakes.h"
 #include "support/NationWorld.h"
@@ -749,18 +750,10 @@ TEST_F(LettersTest, EveryClassSavesAndLoadsByteForByteAndDamagedBlocksAreRefused
   EXPECT_EQ(types.size(), 57u);
   handler.RemoveElement(made[3]->GetHandle());  // a free slot
 
-  const auto save = [] {
-    return MemStream::SaveTwoPass([](MemStream& s) {
-      GetWelt().Traders().Save(s);
-      GetLetterHandler().Save(s);
-    });
-  };
+  const auto save = mailimage::Save;
   // Loads, then builds every text: whatever a save holds, no text reads past a table.
   const auto load = [](const std::vector<uint8_t>& image) {
-    GetLetterHandler().Reset();
-    MemStream stream(const_cast<uint8_t*>(image.data()), image.size());
-    GetWelt().Traders().Load(stream, 2000);
-    GetLetterHandler().Load(stream, 2000);
+    mailimage::Load(image);
     LetterHandler& letters = GetLetterHandler();
     std::u16string text;
     for (CLetterBase* letter = letters.GetFirst(); letter; letter = letters.GetNext(letter->GetHandle())) {

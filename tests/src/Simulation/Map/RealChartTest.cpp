@@ -255,3 +255,36 @@ TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {
   }
   RecordProperty("worst_ratio", std::to_string(worst));
 }
+
+TEST_F(RealChart, EveryPirateNestIsReachedByRouteFromEveryTown) {
+  const CNavData& nav = NavData();
+  NPlexa::CIniFile ini;
+  ASSERT_TRUE(ini.Load("./Data/Piratenverstecke.ini"));
+  const int nests = ini.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0);
+  ASSERT_GT(nests, 0);
+  for (int n = 0; n < nests; ++n) {
+    int x = 0, y = 0, kind = 0;
+    const std::string value = ini.GetString("AnfahrPos", ("Pos" + std::to_string(n)).c_str());
+    ASSERT_EQ(std::sscanf(value.c_str(), "%d,%d,%d", &x, &y, &kind), 3) << n;
+    CMapPos approach = CMapPos(int16_t(x), int16_t(y)).ToNavGrid();
+    // The approach lies on water itself: a convoy sails right to it.
+    ASSERT_FALSE(nav.SnapToSea(approach)) << "nest " << n;
+    for (int a = 0; a < kGameTowns; ++a) {
+      SCOPED_TRACE(testing::Message() << "town " << a << " -> nest " << n);
+      CMapPos town = s_Positions[size_t(a)].ToNavGrid();
+      nav.SnapToSea(town);
+      if (nav.IsLineFree(town, approach)) continue;
+      // Otherwise the search finds a way through the node graph, hop by hop on water.
+      uint16_t s, g;
+      nav.FindBestNodePair(town, approach, s, g);
+      ASSERT_LT(s, nav.GetNodeCount());
+      ASSERT_LT(g, nav.GetNodeCount());
+      for (uint16_t hops = 0; s != g; ++hops) {
+        ASSERT_LT(hops, nav.GetNodeCount());
+        const uint16_t m = nav.GetEntry(s, g).next;
+        ASSERT_TRUE(nav.IsLineFree(nav.GetNodePos(s), nav.GetNodePos(m)));
+        s = m;
+      }
+    }
+  }
+}

@@ -10,6 +10,8 @@
 
 #include "Simulation/Events/EventPiratesIsland.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Globals.h"
@@ -36,6 +38,7 @@ class PiratesIslandTest : public ::testing::Test, public CConvoyWorld {
     PiratesIslands_Reset();
     GetEventSystem().Clear();
     GetMessageSystem().Clear();
+    GetLetterHandler().Reset();
     GetGlobals().Reset();
     // Eight nests along the chart, one of each kind, 400 map units apart.
     for (uint16_t i = 0; i < 8; ++i) {
@@ -49,6 +52,7 @@ class PiratesIslandTest : public ::testing::Test, public CConvoyWorld {
     PiratesIslands_Disconnect();
     GetEventSystem().Clear();
     GetMessageSystem().Clear();
+    GetLetterHandler().Reset();
     SeaMarkerPosTables_Clear();
   }
 
@@ -73,6 +77,14 @@ class PiratesIslandTest : public ::testing::Test, public CConvoyWorld {
   static int CountMessages(int32_t kind) {
     int n = 0;
     for (size_t i = 0; i < GetMessageSystem().GetCount(); ++i) n += GetMessageSystem().GetAt(i).kind == kind;
+    return n;
+  }
+  static int CountChronicle(int32_t type) {
+    int n = 0;
+    for (CLetterHandle h : GetLetterHandler().GetChronicle()) {
+      const CLetterBase* entry = GetLetterHandler().GetElement(h);
+      n += entry && entry->GetType() == type;
+    }
     return n;
   }
   static std::vector<uint8_t> SaveTable() {
@@ -229,6 +241,7 @@ TEST_F(PiratesIslandTest, GrowthTurnsStrengthIntoTowersShipsAndSize) {
   EXPECT_EQ(island.GetStrength(), 250u);
   EXPECT_TRUE(island.IsActive());
   EXPECT_EQ(CountMessages(MessageSystem::kPirateIslandNew), 1);
+  EXPECT_EQ(CountChronicle(NLetterType::kChroniclePirateIslandNew), 1);
   EXPECT_EQ(island.GetActiveSince(), GetWelt().GetGameTime());
 
   // The delay strength swallows gains first.
@@ -257,6 +270,7 @@ TEST_F(PiratesIslandTest, GrowthNewsAtMostOnceInThirtyDaysWithTwoShips) {
   EXPECT_EQ(CountMessages(MessageSystem::kPirateIslandGrowth), 0);
   island.AddStrength(100);  // two more: one news
   EXPECT_EQ(CountMessages(MessageSystem::kPirateIslandGrowth), 1);
+  EXPECT_EQ(CountChronicle(NLetterType::kChroniclePirateIslandGrowth), 1);
   GetWelt().SetTime(GetWelt().GetGameTime() + 29 * 256);
   island.AddStrength(50);
   EXPECT_EQ(CountMessages(MessageSystem::kPirateIslandGrowth), 1);
