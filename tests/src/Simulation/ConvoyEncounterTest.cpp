@@ -8,7 +8,9 @@
 #include "ConvoyStepFixture.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Names.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "support/RealNews.h"
 
 namespace {
 
@@ -229,6 +231,32 @@ TEST_F(ConvoyEncounterTest, ABuccaneerChoosesNothingWhenNothingIsAllowed) {
   EXPECT_FALSE(navy.ChooseBuccaneerAction());
   EXPECT_EQ(navy.GetBuccaneerAction(), 0);
   EXPECT_EQ(GetWelt().GetRandom().Next(), expected.Next());  // nothing was drawn
+}
+
+// A deed in a town of the hunted nation is news of the buccaneer and the town, whatever the
+// deed; the plague or the rats it may bring make no entry of their own.
+TEST_F(ConvoyEncounterTest, ABuccaneersDeedIsNewsInTheChronicleButNotTheConditionItBrings) {
+  world->wars.insert({0, 1});
+  player.Get()->SetRank(4);
+  CRealNews news;
+  size_t deeds = 0;
+  for (int i = 0; i < 8; ++i) {
+    CKonvoi& navy = *CConvoyCreate::NewKonvoiMilitaryForTown(towns[2]).Get();
+    ASSERT_TRUE(navy.HireAsBuccaneer(0, 1));
+    navy.EnterTown(towns[0]);
+    navy.SetTradeDestTown(towns[0]);
+    if (!navy.ChooseBuccaneerAction()) continue;
+    ++deeds;
+    navy.ExecuteBuccaneerAction();
+  }
+  ASSERT_GT(deeds, 0u);
+  const std::vector<const CLetterBase*> entries = CRealNews::Chronicle();
+  EXPECT_EQ(CRealNews::Types(entries), std::vector<int32_t>(deeds, NLetterType::kChronicleBuccaneerAttackTown));
+  const std::string town = NPlexa::Utf16ToUtf8(GetNames().GetTownName(towns[0]));
+  for (const CLetterBase* entry : entries) {
+    EXPECT_EQ(CRealNews::Header(entry), "ID_CHRONICLES_BUCC_ATTACK_SUBJECT{" + town + "}");
+    EXPECT_TRUE(CRealNews::Text(entry).starts_with("ID_CHRONICLES_BUCC_")) << CRealNews::Text(entry);
+  }
 }
 
 TEST_F(ConvoyEncounterTest, ConvoysInATownAreFarFromEverything) {

@@ -5,7 +5,9 @@
 
 #include "ConvoyStepFixture.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Names.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "support/RealNews.h"
 
 namespace {
 
@@ -104,6 +106,24 @@ TEST_F(ConvoyHarbourTest, ATreasureFleetIsWorthItsValueFreshAtSeaAndAddsAtEveryS
   EXPECT_EQ(fleet.GetState(), SHIPSTATE_ONSEA);
   EXPECT_FALSE(Town(1).HasFlags(NTownFlags::kTreasureFleet));
   EXPECT_TRUE(world->messages.empty());
+}
+
+TEST_F(ConvoyHarbourTest, ATreasureFleetsFirstHarbourIsNewsInTheChronicleOnce) {
+  CRealNews news;
+  CKonvoi& fleet = world->AddSeaConvoy(CONVOY_TREASURE, 0, kGulf, {TYP_GALEONE});
+  ASSERT_TRUE(fleet.StarteFahrtZu(towns[1]));
+  ASSERT_TRUE(StepUntilArrived(fleet.GetHandle()));
+  fleet.TimeStepHarbourTasks();
+  const std::vector<const CLetterBase*> entries = CRealNews::Chronicle();
+  ASSERT_EQ(CRealNews::Types(entries), std::vector<int32_t>{NLetterType::kChronicleTreasureFleetTown});
+  EXPECT_EQ(CRealNews::Text(entries[0]),
+            "ID_CHRONICLES_TREASUREFLEET{" + NPlexa::Utf16ToUtf8(GetNames().GetTownName(towns[1])) + "}");
+  EXPECT_EQ(CRealNews::Header(entries[0]), "ID_CHRONICLES_TREASUREFLEET_HDR{}");
+  // Its next harbour work is no news.
+  fleet.SetHarbourPhase(0);
+  fleet.TimeStepHarbourTasks();
+  EXPECT_EQ(CRealNews::Chronicle().size(), 1u);
+  EXPECT_TRUE(CRealNews::Mailbox(player).empty());
 }
 
 TEST_F(ConvoyHarbourTest, ATransportSellsSettlersOnlyToATownHoldingFewer) {

@@ -7,12 +7,14 @@
 
 #include "Simulation/Account.h"
 #include "Simulation/Events/MessageSystem.h"
+#include "Simulation/Names.h"
 #include "Simulation/Nation.h"
 #include "Simulation/NationServices.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Synchronisation/Synchronisation.h"
 #include "support/NationWorld.h"
+#include "support/RealNews.h"
 #include "support/WorldFakes.h"
 
 namespace {
@@ -412,6 +414,25 @@ TEST_F(Annexation, APlainTownKeepsItsPeople) {
   EXPECT_TRUE(seat->HasFlags(NTownFlags::kViceroySeat));
   EXPECT_EQ(told.at(0), "annexation " + std::to_string(plain->GetHandle().GetIndex()) + " 1 0 seat 65535 governor " +
                             std::to_string(governor.GetIndex()) + " 7");
+}
+
+// The wife leaves the player whose nation took her town, by letter from that town, which now
+// flies the new flag.
+TEST_F(Annexation, AWifeInTheTakenTownLeavesThePlayerByLetter) {
+  CNation& nation = Nation(0);
+  nation.StartAnnexationTimer(1);
+  const CNPCHandle wife = npcs.Create(CStadt::kGovernorFamily, plain->GetHandle());
+  CHaendler& player = *GetPlayerHandle().Get();
+  player.GetPlayerData()->SetWife(wife);
+  CRealNews news;
+  ASSERT_TRUE(nation.AnnexTown(plain->GetHandle()));
+  const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player.GetHandle());
+  ASSERT_EQ(CRealNews::Types(mailbox), std::vector<int32_t>{NLetterType::kWifeLeave});
+  EXPECT_EQ(mailbox[0]->GetSourceValue(), plain->GetHandle().GetValue());
+  const auto name = [](CNames::EKind kind, uint32_t index) { return NPlexa::Utf16ToUtf8(GetNames().GetText(kind, index)); };
+  EXPECT_EQ(CRealNews::Text(mailbox[0]), "ID_LETTER_WIFE_LEAVE_TEXT_00{" + name(CNames::kFirstName, player.GetFirstNameIndex()) +
+                                             "|" + name(CNames::kNation, 0) + "|" +
+                                             name(CNames::kFirstName, wife.GetIndex()) + "}");
 }
 
 // ---------------------------------------------------------------------------------------

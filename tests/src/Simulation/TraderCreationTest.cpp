@@ -5,7 +5,9 @@
 #include "Simulation/TraderCreation.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Synchronisation/Action.h"
+#include "Simulation/Names.h"
 #include "support/ConvoyWorld.h"
+#include "support/RealNews.h"
 
 using namespace NTraderCreation;
 
@@ -106,6 +108,7 @@ TEST_F(TraderCreationTest, ATraderWithoutConvoyBuysTheLargestCargoShipForSaleNea
 }
 
 TEST_F(TraderCreationTest, ThePlayerStartsInTheFirstGovernorsSeatOfEnglandWithoutCrew) {
+  CRealNews news;
   Town(1, NTownFlags::kGovernorSeat);
   Town(0, NTownFlags::kSeat);  // a viceroy's seat
   CStadt& start = Town(0, NTownFlags::kGovernorSeat);
@@ -132,6 +135,16 @@ TEST_F(TraderCreationTest, ThePlayerStartsInTheFirstGovernorsSeatOfEnglandWithou
   EXPECT_EQ(convoy->GetCrew(), 0);
   EXPECT_EQ(CHouse::GetLevelDelay(), 20);
   CHouse::SetLevelDelay(1);
+  // The chronicle tells of the new merchant, with the names and the nation of his start, after
+  // the licence he starts with. These towns have no plots: the town has no room for his
+  // warehouse and writes him so.
+  const std::vector<const CLetterBase*> entries = CRealNews::Chronicle();
+  ASSERT_EQ(CRealNews::Types(entries), (std::vector<int32_t>{NLetterType::kChronicleNewPlayer, NLetterType::kChronicleNewLicence}));
+  const std::string text = CRealNews::Text(entries[0]);
+  EXPECT_TRUE(text.starts_with("ID_CHRONICLES_GAMESTART_00{")) << text;
+  EXPECT_TRUE(text.ends_with("|Anne|Bonnet|" + NPlexa::Utf16ToUtf8(GetNames().GetTownName(start.GetHandle())) + "}")) << text;
+  EXPECT_EQ(CRealNews::Header(entries[0]), "ID_CHRONICLES_GAMESTART_HDR{}");
+  EXPECT_EQ(CRealNews::Types(CRealNews::Mailbox(player)), std::vector<int32_t>{NLetterType::kTownFull});
 }
 
 TEST_F(TraderCreationTest, WithoutAStartTownNoPlayerIsMade) {

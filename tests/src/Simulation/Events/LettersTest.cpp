@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,9 +13,13 @@
 #include "App/TextFormat.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Events/Chronicle.h"
+#include "Simulation/Events/EventLoan.h"
+#include "Simulation/Events/EventStorm.h"
+#include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/MissionLetter.h"
 #include "Simulation/Events/PirateChronicle.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/StringManager.h"
@@ -23,6 +29,7 @@
 #include "support/LocaTables.h"
 #include "support/NameFakes.h"
 #include "support/NationWorld.h"
+#include "support/RealNews.h"
 
 // The letter and chronicle classes over a world of real towns, traders, convoys and captains
 // (islands and characters played by fakes). The letters' own table answers every key with its
@@ -78,16 +85,8 @@ class LettersTest : public ::testing::Test {
     }
     return {};
   }
-  static std::string Text(const CLetterBase* letter) {
-    std::u16string out;
-    if (letter) letter->GetText(out);
-    return NPlexa::Utf16ToUtf8(out);
-  }
-  static std::string Header(const CLetterBase* letter) {
-    std::u16string out;
-    if (letter) letter->GetHeader(out);
-    return NPlexa::Utf16ToUtf8(out);
-  }
+  static std::string Text(const CLetterBase* letter) { return CRealNews::Text(letter); }
+  static std::string Header(const CLetterBase* letter) { return CRealNews::Header(letter); }
   std::vector<CLetterHandle> Mailbox() { return {player.Get()->GetLetters().begin(), player.Get()->GetLetters().end()}; }
   std::vector<CLetterHandle> Chronicle() { return {handler.GetChronicle().begin(), handler.GetChronicle().end()}; }
   static std::string Town(CStadtHandle town) { return NPlexa::Utf16ToUtf8(GetNames().GetTownName(town)); }
@@ -533,6 +532,155 @@ TEST_F(LettersTest, IslandEntriesReadTheIslandSeam) {
   EXPECT_TRUE(Has(Text(Make(hunt, 50)), "IDM_GOV_PIRATE_HUNT_TEXT{"));
   hunt.island = CIslandHandle::Make(9, 1);
   EXPECT_TRUE(Has(Error(hunt, 50), "CIslandHandle::Fetch->() - object pointer is 0"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Made by their creators, through the real news services
+
+// The towns' conditions and licence, the player's rank and the town-full letter: each creator
+// makes one element of its type the first time; a repeat, or a condition a buccaneer caused
+// (his convoy reports the deed itself), makes none.
+TEST_F(LettersTest, TownsAndThePlayerMakeTheirNewsFromTheirCreators) {
+  CRealNews news;
+  CStadt& place = *town.Get();
+  CStadt& struck = world.AddTown(2);
+  CHaendler& me = *player.Get();
+  me.SetHomeTown(town);
+  const std::string name = Town(town);
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::vector<int32_t> chronicle, mailbox;  // the types it adds, newest first
+    std::string header;                       // of the newest element it adds ("": any)
+  } cases[] = {
+      {"plague", [&] { place.SetPlague(true); }, {16}, {}, "ID_CHRONICLES_PLAGUE_HDR{" + name + "}"},
+      {"plague again", [&] { place.SetPlague(true); }, {}, {}, ""},
+      {"a buccaneer's plague", [&] { struck.SetPlague(false); }, {}, {}, ""},
+      {"gold rush", [&] { place.SetGoldRush(); }, {17}, {}, "ID_CHRONICLES_GOLDRUSH_HDR{" + name + "}"},
+      {"rats", [&] { place.SetRats(true); }, {36}, {}, "ID_CHRONICLES_RATS_HDR{" + name + "}"},
+      {"a buccaneer's rats", [&] { struck.SetRats(false); }, {}, {}, ""},
+      {"licence", [&] { place.GrantLicence(0); }, {51}, {}, "ID_CHRONICLES_NEW_LICENCE_HDR{}"},
+      {"licence held", [&] { place.GrantLicence(0); }, {}, {}, ""},
+      {"rank 1", [&] { me.SetRank(1); }, {58}, {}, ""},
+      {"rank 2", [&] { me.SetRank(2); }, {58}, {55}, "ID_LETTER_REP_HDR{}"},
+      {"rank 3", [&] { me.SetRank(3); }, {58}, {}, ""},
+      {"town full", [&] { me.SendTownFullLetter(town); }, {}, {60}, "ID_LETTER_TOWNFULL_HDR{" + name + "}"},
+      {"town full again", [&] { me.SendTownFullLetter(struck.GetHandle()); }, {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t entries = CRealNews::Chronicle().size(), letters = CRealNews::Mailbox(player).size();
+    c.run();
+    const std::vector<int32_t> chronicle = CRealNews::Types(CRealNews::Chronicle());
+    const std::vector<int32_t> mailbox = CRealNews::Types(CRealNews::Mailbox(player));
+    ASSERT_EQ(chronicle.size(), entries + c.chronicle.size());
+    ASSERT_EQ(mailbox.size(), letters + c.mailbox.size());
+    const auto added = [](const std::vector<int32_t>& all, size_t n) { return std::vector<int32_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)); };
+    EXPECT_EQ(added(chronicle, c.chronicle.size()), c.chronicle);
+    EXPECT_EQ(added(mailbox, c.mailbox.size()), c.mailbox);
+    const CLetterBase* newest = !c.mailbox.empty()     ? CRealNews::Mailbox(player).front()
+                                : !c.chronicle.empty() ? CRealNews::Chronicle().front()
+                                                       : nullptr;
+    if (!c.header.empty()) {
+      EXPECT_EQ(Header(newest), c.header);
+    }
+  }
+  // Famine: a peopled town without food, day by day, until it starves.
+  CKontor& office = *CreateKontor(world.AddTrader(1).GetHandle(), town);
+  world.Furnish(office, NGoods::HOLZ, NGoods::RUM);
+  place.RecountHousing();
+  place.SetPopulationFromHousing();
+  ASSERT_GT(place.GetPopulation(), 0);
+  for (uint8_t g : {NGoods::WEIZEN, NGoods::FRUCHT, NGoods::MAIS, NGoods::FLEISCH}) place.GetGoods().SetUnits(g, 0);
+  const size_t before = CRealNews::Chronicle().size();
+  for (int day = 0; day < 12 && !place.HasState(NTownState::kFamine); ++day) place.UpdateSatisfaction();
+  ASSERT_TRUE(place.HasState(NTownState::kFamine));
+  place.UpdateSatisfaction();
+  ASSERT_EQ(CRealNews::Chronicle().size(), before + 1) << "once, when it starts";
+  EXPECT_EQ(Header(CRealNews::Chronicle().front()), "ID_CHRONICLES_STARVATION_HDR{" + name + "}");
+
+  // The licence's entry names the town and the rank of its day; the rank letter comes from
+  // the home town.
+  const std::vector<const CLetterBase*> entries = CRealNews::Chronicle();
+  const auto licence = std::find_if(entries.begin(), entries.end(), [](const CLetterBase* entry) {
+    return entry->GetType() == NLetterType::kChronicleNewLicence;
+  });
+  ASSERT_NE(licence, entries.end());
+  EXPECT_TRUE(Text(*licence).ends_with("|" + name + "}")) << Text(*licence);
+  EXPECT_TRUE(Has(Text(*licence), "{" + NPlexa::Utf16ToUtf8(GetNames().GetText(CNames::kRank, 0)) + "|")) << Text(*licence);
+  const CLetterBase* rep = CRealNews::Mailbox(player).back();
+  EXPECT_EQ(rep->GetType(), NLetterType::kRep);
+  EXPECT_EQ(rep->GetSourceValue(), town.GetValue());
+}
+
+// A loan falls due: the debtor who can pay hears by letter 4 what he paid back, the creditor
+// of a loan without a debtor by letter 3 what came back to him; a debtor short of the gold
+// gets no letter until the day he pays.
+TEST_F(LettersTest, LoansThatFallDueWriteToTheTraderWhoseGoldMoved) {
+  CRealNews news;
+  CHaendler& me = *player.Get();
+  me.GetAccount().Init(1000, true);
+  const uint32_t now = GetWelt().GetGameTime();
+  LoanOffer borrowed;
+  borrowed.town = town;
+  borrowed.debtor = player;
+  borrowed.amount = 1000;
+  borrowed.repayment = 1300;
+  borrowed.termDays = 30;
+  LoanOffer lent = borrowed;
+  lent.debtor = CHaendlerHandle();
+  lent.creditor = player;
+  lent.repayment = 1200;
+  ASSERT_NE(CEventLoan::Schedule(borrowed, now + 10), CEventHandle());
+  ASSERT_NE(CEventLoan::Schedule(lent, now + 20), CEventHandle());
+  const auto runTo = [](uint32_t time) {
+    GetWelt().SetTime(time);
+    GetEventSystem().RunDue(time);
+  };
+  runTo(now + 10);
+  EXPECT_TRUE(CRealNews::Mailbox(player).empty()) << "1,000 gold do not pay back 1,300";
+  me.GetAccount().Book(5000, CAccount::kOther);
+  runTo(now + 20);
+  runTo(now + 10 + CWelt::kTicksPerDay);
+  const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player);
+  ASSERT_EQ(CRealNews::Types(mailbox), (std::vector<int32_t>{4, 3}));
+  EXPECT_TRUE(CRealNews::Chronicle().empty());
+  EXPECT_EQ(me.GetMoney(), 1000 + 5000 + 1200 - 1300);
+  for (const CLetterBase* letter : mailbox) {
+    EXPECT_EQ(letter->GetSourceValue(), town.GetValue());
+    EXPECT_TRUE(Text(letter).ends_with("|" + Town(town) + "}")) << Text(letter);
+  }
+  EXPECT_TRUE(Text(mailbox[0]).starts_with("ID_LETTER_AUTO_LOAN_PAYOFF_TEXT{")) << Text(mailbox[0]);
+  EXPECT_TRUE(Text(mailbox[1]).starts_with("ID_LETTER_TOWN_LOAN_PAYOFF_TEXT{")) << Text(mailbox[1]);
+  EXPECT_EQ(Text(Reload(mailbox[0])), Text(mailbox[0]));
+}
+
+// Each storm is news; the entry tells from which side of the chart it came.
+TEST_F(LettersTest, EveryStormIsNewsOfTheSideItCameFrom) {
+  CRealNews news;
+  CRandom random;
+  world.KeepStorms(0, random);
+  auto& event = *static_cast<CEventStorm*>(GetEventSystem().GetElement(CEventStorm::Create()));
+  std::set<std::string> seen;
+  for (int i = 0; i < 16; ++i) {
+    std::set<uint32_t> before;
+    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle storm) { before.insert(storm.GetValue()); });
+    event.Work();
+    CUnwetterHandle made;
+    GetWelt().Storms().WalkTakingNextFirst([&](CUnwetterHandle storm) {
+      if (!before.count(storm.GetValue())) made = storm;
+    });
+    ASSERT_NE(made.Get(), nullptr);
+    const CMapPos from = made.Get()->GetPos();
+    const bool westOrSouth = from.x == -300 || from.y == 4200;
+    ASSERT_EQ(CRealNews::Chronicle().size(), size_t(i + 1));
+    const std::string text = Text(CRealNews::Chronicle().front());
+    EXPECT_EQ(text, westOrSouth ? "ID_CHRONICLES_NEW_STORM_SW{}" : "ID_CHRONICLES_NEW_STORM_NE{}")
+        << from.x << "," << from.y;
+    seen.insert(text);
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(Mailbox().empty());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "support/RealNews.h"
 #include "support/TraderWorld.h"
 
 namespace {
@@ -179,6 +181,23 @@ TEST_F(Offices, ExpropriationTakesATenth) {
   }
   EXPECT_EQ(world.CountMessages(16), 3u);
   EXPECT_EQ(world.CountLetters(43), 3u);
+}
+
+// The player hears by letter from the town how many buildings were taken.
+TEST_F(Offices, AnExpropriationIsALetterFromTheTownCountingWhatWasTaken) {
+  CKontor& taker = *CreateKontor(world.AddTrader().GetHandle(), town.GetHandle());
+  for (int i = 0; i < 12; ++i) world.AddHouse(office, i < 6 ? ZUCKER : 16);
+  world.AddHouse(office, CKontorGewerbe::kWarehouse);
+  CRealNews news;
+  ASSERT_TRUE(office.Expropriate());
+  const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player.GetHandle());
+  ASSERT_EQ(CRealNews::Types(mailbox), std::vector<int32_t>{NLetterType::kBuildingLost});
+  EXPECT_EQ(mailbox[0]->GetSourceValue(), town.GetHandle().GetValue());
+  const std::string taken = std::to_string(HousesOf(world, taker));
+  EXPECT_EQ(taken, "2");
+  EXPECT_TRUE(CRealNews::Text(mailbox[0]).starts_with("ID_LETTER_BUILDING_LOST_00{")) << CRealNews::Text(mailbox[0]);
+  EXPECT_TRUE(CRealNews::Text(mailbox[0]).find("|" + taken + "}") != std::string::npos) << CRealNews::Text(mailbox[0]);
+  EXPECT_TRUE(CRealNews::Chronicle().empty());
 }
 
 TEST_F(Offices, ChainsAndSearches) {

@@ -3,6 +3,9 @@
 #include <set>
 
 #include "AutoTradeFixture.h"
+#include "Simulation/Battles/AutoBattle.h"
+#include "Simulation/Battles/BaseElement.h"
+#include "support/RealNews.h"
 #include "Simulation/Ships/ConvoyShipIterator.h"
 #include "Simulation/Towns/MarketPrice.h"
 
@@ -264,3 +267,27 @@ TEST_F(AutoTradeRun, AConvoyThatCannotLeaveForDamageIsRepairedAtItsStation) {
   EXPECT_EQ(world->messages.back().b, CAutoTradeLogic::kStopRepair);
 }
 }  // namespace
+
+// A route convoy attacked at sea tells the player by letter what happened instead of asking him.
+TEST_F(AutoTradeRun, ARouteConvoyAttackedAtSeaReportsByLetter) {
+  CAutoTradeLogic& route = MakeRoute({0, 1});
+  route.SetActive(true, 0);
+  ASSERT_TRUE(route.IsActive());
+  constexpr CMapPos kSea(1700, 450);
+  ASSERT_TRUE(Convoy().SailTo(kSea));
+  CKonvoi& pirates = world->AddSeaConvoy(CONVOY_PIRATE, 4, kSea, {TYP_KORVETTE});
+  pirates.FullyEquip();
+  pirates.ChooseEscortShips();
+  CRealNews news;
+  const CBattleHandle battle = NewAutoBattle(pirates.GetHandle(), convoy, CBattleHandle());
+  ASSERT_NE(GetAutoBattle(battle), nullptr);
+  for (int i = 0; i < 500 && GetAutoBattle(battle); ++i) GetAutoBattle(battle)->Step();
+  EXPECT_EQ(GetAutoBattle(battle), nullptr) << "no question holds the battle";
+  const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player);
+  ASSERT_EQ(CRealNews::Types(mailbox), std::vector<int32_t>{NLetterType::kAutoTradeAttacked});
+  EXPECT_EQ(mailbox[0]->GetSourceKind(), CLetterBase::kFromCaptain) << "the convoy's captain signs";
+  EXPECT_EQ(CRealNews::Header(mailbox[0]), "ID_LETTER_AUTOTRADE_ATTACKED_PHDR{}");
+  const std::string text = CRealNews::Text(mailbox[0]);
+  EXPECT_TRUE(text.starts_with("ID_LETTER_AUTOTRADE_ATTACKED_PIRATE{")) << text;
+  EXPECT_TRUE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_PIR{}") != std::string::npos) << text;
+}

@@ -6,7 +6,12 @@
 #include "Simulation/Towns/Baukosten.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/TownSignals.h"
+#include "App/TextFormat.h"
+#include "Simulation/Events/EventKontorBuilding.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/Names.h"
 #include "support/BuildingWorld.h"
+#include "support/RealNews.h"
 
 namespace {
 using namespace NBuildings;
@@ -311,4 +316,27 @@ TEST_F(Buildings, MaterialsComeFromTheOfficeAndTheMarketMakesUpTheRest) {
   EXPECT_EQ(marketWood - market(NGoods::HOLZ), wood - 2);
   EXPECT_EQ(office.Get()->GetUnits(NGoods::LEHMZIEGEL), 5);
   EXPECT_EQ(market(NGoods::LEHMZIEGEL), marketBricks);
+}
+
+// A computer trader's business razed for the low price of its goods: with the notify flag the
+// chronicle tells of it, without it the business goes quietly.
+TEST_F(Buildings, ARazedBusinessIsNewsOnlyWhenItsEventSaysSo) {
+  const CBuildingWorld::SNewTown built = world.AddNewGameTown(20, {NGoods::RUM}, 3);
+  CStadt& town = *built.town.Get();
+  const CKontorHandle office = FindKontor(built.merchant, built.town)->GetHandle();
+  const auto rumHouses = [&] { return TypesInOrder(town, NGoods::RUM, NGoods::RUM).size(); };
+  ASSERT_EQ(rumHouses(), 3u);
+  CRealNews news;
+  uint32_t due = GetWelt().GetGameTime();
+  for (const uint8_t notify : {1, 0}) {
+    CEventKontorBuilding::Create(office, NGoods::RUM, notify, ++due);
+    GetWelt().SetTime(due);
+    GetEventSystem().RunDue(due);
+  }
+  EXPECT_EQ(rumHouses(), 1u);
+  const std::vector<const CLetterBase*> entries = CRealNews::Chronicle();
+  ASSERT_EQ(CRealNews::Types(entries), std::vector<int32_t>{NLetterType::kChronicleLowPrice});
+  EXPECT_EQ(CRealNews::Text(entries[0]), "ID_CHRONICLES_LOWPRICE{" + NPlexa::Utf16ToUtf8(GetNames().GetTownName(built.town)) +
+                                             "|" + NPlexa::Utf16ToUtf8(GoodsName(NGoods::RUM)) + "}");
+  EXPECT_EQ(CRealNews::Header(entries[0]), "ID_CHRONICLES_LOWPRICE_HDR{}");
 }
