@@ -470,8 +470,11 @@ TEST_F(GlobalFunctions, TheTreasureHuntAndTheDeliveryRunToTheirEnds) {
   const uint32_t entry = field(delivery, "LOG");
   ASSERT_NE(target.Get(), nullptr);
   EXPECT_NE(logText(entry).find("@"), 0u);
+  const int32_t reward = static_cast<int32_t>(field(delivery, "REWARD"));
+  const int32_t gold = Player().GetMoney();
   CMissionEventServices::RaiseConvoyEnterTown(flagship, target);
   EXPECT_EQ(delivery.Get(), nullptr);
+  EXPECT_EQ(Player().GetMoney(), gold + reward);
   EXPECT_NE(logText(entry).find("Paid on completion: "), std::string::npos) << logText(entry);
 }
 
