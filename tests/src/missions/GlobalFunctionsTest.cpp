@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptWorldFixture.h"
 #include "App/TextFormat.h"
 #include "App/UserFiles.h"
 #include "Simulation/Events/EventSystem.h"
@@ -41,7 +42,6 @@
 #include "missions/ScriptVocabulary.h"
 #include "missions/events/EventCountdown.h"
 #include "missions/events/EventSeaMarkerTrigger.h"
-#include "ScriptWorldFixture.h"
 #include "support/ProgramWorld.h"
 #include "plexa/Text.h"
 #include "support/TempTree.h"

@@ -40,7 +40,7 @@ class ObjectFunctions : public CScriptWorldFixture {
   }
 };
 
-// Part: player, nation and trader functions.
+// The player, the nations and traders.
 TEST_F(ObjectFunctions, PlayerNationsAndTraders) {
   CHaendler& player = Player();
   const std::string home = N(Home());
@@ -131,7 +131,7 @@ TEST_F(ObjectFunctions, ALevelUpHandlerInsideSetRankMayEndTheMission) {
   EXPECT_EQ(m_mission.Get(), nullptr);
 }
 
-// Part: town functions.
+// Towns.
 TEST_F(ObjectFunctions, Towns) {
   CStadt& town = *Home().Get();
   const std::string t = N(Home());
@@ -207,7 +207,7 @@ TEST_F(ObjectFunctions, Towns) {
   Expect({{"Town_RemoveCitizens(" + N(other) + ", -5) return Town_GetPopulation(" + N(other) + ")", "0"}});
 }
 
-// Part: trading office and house functions.
+// Trading offices and houses.
 TEST_F(ObjectFunctions, OfficesAndHouses) {
   const CKontor* office = FindKontor(GetPlayerHandle(), Home());
   ASSERT_NE(office, nullptr);
