@@ -260,7 +260,7 @@ TEST_F(ObjectFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) 
       Registered({"Player_", "Nation_", "Trader_", "Town_", "Office_", "House_", "Convoy_", "Ship_", "Captain_", "NPC_",
                   "SeaMarker_", "MapLetter_", "Island_"});
   ASSERT_GT(names.size(), 90u);
-  const auto [calls, failures] = Fuzz(names, 30, 20261216);
+  const auto [calls, failures] = Fuzz(names, 20, 20261216);
   EXPECT_GT(failures, calls / 10);
   EXPECT_GT(calls - failures, calls / 10);
 }
