@@ -29,7 +29,9 @@ class CNation {
   static constexpr uint8_t kNone = 255;
   // No nation to annex from.
   static constexpr uint8_t kNoTarget = 4;
-  enum EFlags : uint32_t { kAnnexationExpired = 0x2, kAnnexationSucceeded = 0x4 };
+  // kLuxuryShortage is the switch scripts set: the nation's supply convoys then carry no
+  // luxury goods.
+  enum EFlags : uint32_t { kLuxuryShortage = 0x1, kAnnexationExpired = 0x2, kAnnexationSucceeded = 0x4 };
   // The five transport counters, as this month's, last month's, this year's and last year's.
   enum EPeriod : uint8_t { kThisMonth, kLastMonth, kThisYear, kLastYear };
   static constexpr uint8_t kTransportCounts = 5;
@@ -121,6 +123,8 @@ class CNation {
   bool AnnexTown(CStadtHandle town);
   void OnAnnexationTimerExpired();
   uint32_t GetFlags() const { return m_uFlags; }
+  bool HasLuxuryShortage() const { return (m_uFlags & kLuxuryShortage) != 0; }
+  void SetLuxuryShortage(bool on) { m_uFlags = on ? (m_uFlags | kLuxuryShortage) : (m_uFlags & ~uint32_t{kLuxuryShortage}); }
   uint16_t GetTownsLost() const { return m_uTownsLost; }
   void SetTownsLost(uint16_t n) { m_uTownsLost = n; }
 

@@ -174,7 +174,7 @@ CConvoyHandle CEventTownDay::SendSupplyConvoy(CStadtHandle townHandle) {
   convoy->AddArms(ENTERMESSER, static_cast<int32_t>(crew));
   for (uint8_t shot : {KETTENKUGELN, MASSIVKUGELN, STREUKUGELN}) convoy->AddArms(shot, static_cast<int32_t>(guns * 20));
   convoy->UpdateComposition();
-  if (!town->HasState(NTownState::kLuxuryShortage)) {
+  if (!town->HasState(NTownState::kLuxuryShortage) && !nation->HasLuxuryShortage()) {
     // Tools grow with the player's share of the luxury trades: r = P / O in 16.16 (0 when no
     // one else produces), factor = 1 + r × (1 / 0.9 - 1).
     const int64_t own = LuxuryOutput(true), others = LuxuryOutput(false);

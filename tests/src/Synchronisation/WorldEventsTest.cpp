@@ -194,6 +194,20 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   EXPECT_EQ(supply.Get()->GetShipCount() % 2, 0);
   EXPECT_GE(supply.Get()->GetShipCount(), 2);
   EXPECT_EQ(supply.Get()->CountBattleShips(), supply.Get()->GetShipCount() / 2);
+  // The nation's luxury shortage, which scripts switch, leaves the goods out as the town's own
+  // shortage does.
+  const auto cargo = [](CConvoyHandle convoy) {
+    int32_t sum = 0;
+    for (uint8_t g = NGoods::GEWUERZE; g <= NGoods::SIEDLER; ++g) sum += convoy.Get()->GetGoods(g);
+    return sum;
+  };
+  EXPECT_GT(cargo(supply), 0);
+  CNation& supplier = *world.GetNation(home->GetNation());
+  supplier.SetLuxuryShortage(true);
+  const CConvoyHandle bare = CEventTownDay::SendSupplyConvoy(home);
+  supplier.SetLuxuryShortage(false);
+  ASSERT_TRUE(bare.Get());
+  EXPECT_EQ(cargo(bare), 0);
 
   // Loans: a day's offers are equal in every town, also 256 days on; an equal one is raised.
   CStadtHandle other;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptWorldFixture.h"
 #include "App/TextFormat.h"
 #include "App/UserFiles.h"
 #include "Simulation/Events/EventSystem.h"
@@ -49,134 +50,11 @@
 
 using namespace NGoods;
 
+using namespace scriptworld;
+
 namespace {
 
-constexpr const char* kTestScript = R"(
-function Show(v)
-  if type(v) ~= 'table' then return tostring(v) end
-  local keys = {}
-  for k in pairs(v) do keys[#keys + 1] = k end
-  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-  local parts = {}
-  for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. Show(v[k]) end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-GT = Script_Register('GlobalTest', 'TEST', MTYPE_GLOBAL)
-function GT.OnInit(m) return 1 end
-function GT.OnCreate(m) end
-function GT.OnCountdown(m, id) __result = Show(__run()) end
--- Whatever the fuzzed calls subscribe to finds a handler.
-for _, name in ipairs({'OnTimer', 'OnSeaMarkerDelete', 'OnSeaMarkerTrigger', 'OnConvoyDestroy', 'OnConvoyEnterTown',
-    'OnConvoyLeaveTown', 'OnTraderEnterTown', 'OnPopupClose', 'OnPlayerLevelUp', 'OnPauseGame', 'OnGameMenu',
-    'OnSeaBattleStart', 'OnSeaBattleEnd', 'OnBattleShipStatus', 'OnTownBattleEnd', 'OnIslandBattleStart',
-    'OnIslandBattleEnd', 'OnDestroy'}) do
-  GT[name] = function() end
-end
-function GT.OnPopupText(m, number) return 'ID_MISSION_OKGOLD', {'ID_MISSION_OKGOLD'}, {'ID_MISSION_OKGOLD'} end
-)";
-
-std::string N(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
-std::string N(CStadtHandle h) { return N(h.GetValue()); }
-std::string N(CHaendlerHandle h) { return N(h.GetValue()); }
-
-std::string Pos(CMapPos pos) { return "{X = " + std::to_string(pos.x) + ", Y = " + std::to_string(pos.y) + "}"; }
-
-// A case: a chunk (the body of a function) and its result as Show writes it, or "!" and a part
-// of the error report it ends in.
-struct SCase {
-  std::string code;
-  std::string expected;
-};
-
-class GlobalFunctions : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    s_program = new CProgramWorld;
-    GetGameInfo().Reset();
-    CProgramWorld::RunStages(3636);
-    CProgramWorld::PreRunAndStart();
-  }
-  static void TearDownTestSuite() {
-    delete s_program;
-    s_program = nullptr;
-  }
-  void SetUp() override {
-    ::setenv("XDG_DOCUMENTS_DIR", (m_tree / "docs").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (m_tree / "data").c_str(), 1);
-    DestroyUserFiles();
-    GetMissionsEnv().DoString(kTestScript, "test");
-    m_mission = GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), "GlobalTest"));
-    ASSERT_NE(m_mission.Get(), nullptr);
-  }
-  void TearDown() override {
-    DestroyUserFiles();
-    ::unsetenv("XDG_DOCUMENTS_DIR");
-    ::unsetenv("XDG_DATA_HOME");
-  }
-
-  // Runs the chunk inside the test mission's handler: its result as Show writes it, or "!"
-  // and the report it ends in.
-  std::string Call(const std::string& code) {
-    CLuaStateRef env = GetMissionsEnv();
-    try {
-      env.DoString(("__result = nil __run = function() " + code + " end").c_str(), "test");
-      CEventCountdown event(1);
-      CMission* mission = m_mission.Get();
-      if (!mission) return "!the test mission is gone";
-      mission->Call(event);
-    } catch (const CException& e) {
-      return "!" + e.Text();
-    }
-    env.GetGlobal("__result");
-    std::string value = env.IsString(-1) ? env.ToString(-1) : "";
-    env.Pop(1);
-    return value;
-  }
-  void Expect(const std::vector<SCase>& cases) {
-    for (const SCase& c : cases) {
-      SCOPED_TRACE(c.code);
-      const std::string result = Call(c.code);
-      if (!c.expected.empty() && c.expected[0] == '!')
-        EXPECT_NE(result.find(c.expected.substr(1)), std::string::npos) << result;
-      else
-        EXPECT_EQ(result, c.expected);
-    }
-  }
-
-  static CHaendler& Player() { return *GetPlayerHandle().Get(); }
-  static CStadtHandle Home() { return Player().GetHomeTown(); }
-  static CMapPos SeaPos() {
-    CMapPos pos;
-    GetSeaMarkerPosTable(CSeaMarkerPosTable::kHidingPlaces).GetEntry(0, pos);
-    return pos;
-  }
-  static CMapPos LandPos() {
-    const CNavData* nav = GetNavData();
-    for (int16_t y = 100; y < 3800; y += 37)
-      for (int16_t x = 100; x < 4800; x += 37)
-        if (!nav->IsSea(CMapPos(x, y))) return CMapPos(x, y);
-    return CMapPos(-1, -1);
-  }
-  static size_t ConvoyCount() {
-    size_t n = 0;
-    GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle) { ++n; });
-    return n;
-  }
-  static std::vector<CStadtHandle> Towns() {
-    std::vector<CStadtHandle> towns;
-    GetWelt().Towns().WalkTakingNextFirst([&](CStadtHandle t) { towns.push_back(t); });
-    return towns;
-  }
-
-  static CProgramWorld* s_program;
-  TempTree m_tree{"globals"};
-  CMissionHandle m_mission;
-
- private:
-  using CLuaStateRef = NKestrand::CLuaState&;
-};
-
-CProgramWorld* GlobalFunctions::s_program = nullptr;
+class GlobalFunctions : public CScriptWorldFixture {};
 
 // Part: world, nation, number and name functions.
 TEST_F(GlobalFunctions, WorldNumbersNamesAndNations) {
@@ -605,8 +483,11 @@ TEST_F(GlobalFunctions, TheTreasureHuntAndTheDeliveryRunToTheirEnds) {
   const uint32_t entry = field(delivery, "LOG");
   ASSERT_NE(target.Get(), nullptr);
   EXPECT_NE(logText(entry).find("@"), 0u);
+  const int32_t reward = static_cast<int32_t>(field(delivery, "REWARD"));
+  const int32_t gold = Player().GetMoney();
   CMissionEventServices::RaiseConvoyEnterTown(flagship, target);
   EXPECT_EQ(delivery.Get(), nullptr);
+  EXPECT_EQ(Player().GetMoney(), gold + reward);
   EXPECT_NE(logText(entry).find("Paid on completion: "), std::string::npos) << logText(entry);
 }
 
@@ -623,67 +504,13 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
 // Every registered Global_ function with random arguments: each call returns or is reported,
 // and a reported one leaves the world's save image as it was (the generators apart).
 TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
-  std::vector<std::string> names;
-  for (const SScriptRow& row : ScriptVocabulary())
-    if (row.function && std::string(row.name).rfind("Global_", 0) == 0 && (!row.available || row.available()))
-      names.push_back(row.name);
-  ASSERT_GT(names.size(), 80u);
   // Functions that leave the game or stop its clock are called once each at the end.
   const std::vector<std::string> last = {"Global_EndGame", "Global_ThrowException"};
-
-  std::vector<uint32_t> live;
-  for (CStadtHandle t : Towns()) live.push_back(t.GetValue());
-  GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle c) { live.push_back(c.GetValue()); });
-  live.push_back(GetPlayerHandle().GetValue());
-  live.push_back(m_mission.GetValue());
-
-  CRandom random;
-  random.Seed(20261215);
-  const auto value = [&]() -> std::string {
-    switch (random.Next() % 11) {
-      case 0: return "nil";
-      case 1: return std::to_string(static_cast<int32_t>(random.Next() % 40) - 5);
-      case 2: return std::to_string(static_cast<int32_t>(random.Next()));
-      case 3: return N(live[random.Next() % live.size()]);
-      case 4: {  // stale: another serial
-        const uint32_t h = live[random.Next() % live.size()];
-        return N(h + 0x200000u);
-      }
-      case 5: {  // foreign: another kind
-        const uint32_t h = live[random.Next() % live.size()];
-        return N((h & 0xFFE0FFFFu) | ((random.Next() % 20) << 16));
-      }
-      case 6: return std::to_string(static_cast<int32_t>(random.Next() % 2000)) + ".5";
-      case 7: return random.Next() % 2 ? "'../x'" : "'ID_MISSION_OKGOLD'";
-      case 8: return Pos(random.Next() % 2 ? SeaPos() : CMapPos(int16_t(random.Next() % 5000), int16_t(random.Next() % 4000)));
-      case 9: return "{" + std::to_string(random.Next() % 18) + ", " + std::to_string(random.Next() % 18) + "}";
-      default: return "{}";
-    }
-  };
-  const auto image = [] { return CProgramWorld::SaveImage(); };
-  size_t failures = 0, calls = 0;
-  for (int round = 0; round < 25; ++round) {
-    for (const std::string& name : names) {
-      if (std::find(last.begin(), last.end(), name) != last.end()) continue;
-      std::string args;
-      const uint32_t n = random.Next() % 7;
-      for (uint32_t i = 0; i < n; ++i) args += (i ? ", " : "") + value();
-      const std::string code = "return " + name + "(" + args + ")";
-      SCOPED_TRACE(code);
-      const CRandom worldRandom = GetWelt().GetRandom();
-      const CRandom syncRandom = GetSynchronisation().GetRandom();
-      const std::vector<uint8_t> before = image();
-      const std::string result = Call(code);
-      ++calls;
-      ASSERT_NE(m_mission.Get(), nullptr);
-      if (result.empty() || result[0] != '!') continue;
-      ++failures;
-      EXPECT_NE(result.find("Error\n"), std::string::npos) << result;
-      GetWelt().GetRandom() = worldRandom;
-      GetSynchronisation().GetRandom() = syncRandom;
-      EXPECT_TRUE(image() == before) << result;
-    }
-  }
+  std::vector<std::string> names;
+  for (const std::string& name : Registered({"Global_"}))
+    if (std::find(last.begin(), last.end(), name) == last.end()) names.push_back(name);
+  ASSERT_GT(names.size(), 80u);
+  const auto [calls, failures] = Fuzz(names, 25, 20261215);
   EXPECT_GT(failures, calls / 10);
   EXPECT_GT(calls - failures, calls / 10);
   for (const std::string& name : last) EXPECT_EQ(Call("return " + name + "(0)").substr(0, 1), name == "Global_EndGame" ? "n" : "!");
