@@ -41,6 +41,7 @@
 #include "missions/ScriptVocabulary.h"
 #include "missions/events/EventCountdown.h"
 #include "missions/events/EventSeaMarkerTrigger.h"
+#include "ScriptWorldFixture.h"
 #include "support/ProgramWorld.h"
 #include "plexa/Text.h"
 #include "support/TempTree.h"
@@ -50,132 +51,7 @@ using namespace NGoods;
 
 namespace {
 
-constexpr const char* kTestScript = R"(
-function Show(v)
-  if type(v) ~= 'table' then return tostring(v) end
-  local keys = {}
-  for k in pairs(v) do keys[#keys + 1] = k end
-  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
-  local parts = {}
-  for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. Show(v[k]) end
-  return '{' .. table.concat(parts, ',') .. '}'
-end
-GT = Script_Register('GlobalTest', 'TEST', MTYPE_GLOBAL)
-function GT.OnInit(m) return 1 end
-function GT.OnCreate(m) end
-function GT.OnCountdown(m, id) __result = Show(__run()) end
--- Whatever the fuzzed calls subscribe to finds a handler.
-for _, name in ipairs({'OnTimer', 'OnSeaMarkerDelete', 'OnSeaMarkerTrigger', 'OnConvoyDestroy', 'OnConvoyEnterTown',
-    'OnConvoyLeaveTown', 'OnTraderEnterTown', 'OnPopupClose', 'OnPlayerLevelUp', 'OnPauseGame', 'OnGameMenu',
-    'OnSeaBattleStart', 'OnSeaBattleEnd', 'OnBattleShipStatus', 'OnTownBattleEnd', 'OnIslandBattleStart',
-    'OnIslandBattleEnd', 'OnDestroy'}) do
-  GT[name] = function() end
-end
-function GT.OnPopupText(m, number) return 'ID_MISSION_OKGOLD', {'ID_MISSION_OKGOLD'}, {'ID_MISSION_OKGOLD'} end
-)";
-
-std::string N(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
-std::string N(CStadtHandle h) { return N(h.GetValue()); }
-std::string N(CHaendlerHandle h) { return N(h.GetValue()); }
-
-std::string Pos(CMapPos pos) { return "{X = " + std::to_string(pos.x) + ", Y = " + std::to_string(pos.y) + "}"; }
-
-// A case: a chunk (the body of a function) and its result as Show writes it, or "!" and a part
-// of the error report it ends in.
-struct SCase {
-  std::string code;
-  std::string expected;
-};
-
-class GlobalFunctions : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    s_program = new CProgramWorld;
-    GetGameInfo().Reset();
-    CProgramWorld::RunStages(3636);
-    CProgramWorld::PreRunAndStart();
-  }
-  static void TearDownTestSuite() {
-    delete s_program;
-    s_program = nullptr;
-  }
-  void SetUp() override {
-    ::setenv("XDG_DOCUMENTS_DIR", (m_tree / "docs").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (m_tree / "data").c_str(), 1);
-    DestroyUserFiles();
-    GetMissionsEnv().DoString(kTestScript, "test");
-    m_mission = GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), "GlobalTest"));
-    ASSERT_NE(m_mission.Get(), nullptr);
-  }
-  void TearDown() override {
-    DestroyUserFiles();
-    ::unsetenv("XDG_DOCUMENTS_DIR");
-    ::unsetenv("XDG_DATA_HOME");
-  }
-
-  // Runs the chunk inside the test mission's handler: its result as Show writes it, or "!"
-  // and the report it ends in.
-  std::string Call(const std::string& code) {
-    CLuaStateRef env = GetMissionsEnv();
-    try {
-      env.DoString(("__result = nil __run = function() " + code + " end").c_str(), "test");
-      CEventCountdown event(1);
-      CMission* mission = m_mission.Get();
-      if (!mission) return "!the test mission is gone";
-      mission->Call(event);
-    } catch (const CException& e) {
-      return "!" + e.Text();
-    }
-    env.GetGlobal("__result");
-    std::string value = env.IsString(-1) ? env.ToString(-1) : "";
-    env.Pop(1);
-    return value;
-  }
-  void Expect(const std::vector<SCase>& cases) {
-    for (const SCase& c : cases) {
-      SCOPED_TRACE(c.code);
-      const std::string result = Call(c.code);
-      if (!c.expected.empty() && c.expected[0] == '!')
-        EXPECT_NE(result.find(c.expected.substr(1)), std::string::npos) << result;
-      else
-        EXPECT_EQ(result, c.expected);
-    }
-  }
-
-  static CHaendler& Player() { return *GetPlayerHandle().Get(); }
-  static CStadtHandle Home() { return Player().GetHomeTown(); }
-  static CMapPos SeaPos() {
-    CMapPos pos;
-    GetSeaMarkerPosTable(CSeaMarkerPosTable::kHidingPlaces).GetEntry(0, pos);
-    return pos;
-  }
-  static CMapPos LandPos() {
-    const CNavData* nav = GetNavData();
-    for (int16_t y = 100; y < 3800; y += 37)
-      for (int16_t x = 100; x < 4800; x += 37)
-        if (!nav->IsSea(CMapPos(x, y))) return CMapPos(x, y);
-    return CMapPos(-1, -1);
-  }
-  static size_t ConvoyCount() {
-    size_t n = 0;
-    GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle) { ++n; });
-    return n;
-  }
-  static std::vector<CStadtHandle> Towns() {
-    std::vector<CStadtHandle> towns;
-    GetWelt().Towns().WalkTakingNextFirst([&](CStadtHandle t) { towns.push_back(t); });
-    return towns;
-  }
-
-  static CProgramWorld* s_program;
-  TempTree m_tree{"globals"};
-  CMissionHandle m_mission;
-
- private:
-  using CLuaStateRef = NKestrand::CLuaState&;
-};
-
-CProgramWorld* GlobalFunctions::s_program = nullptr;
+class GlobalFunctions : public ScriptWorld {};
 
 // Part: world, nation, number and name functions.
 TEST_F(GlobalFunctions, WorldNumbersNamesAndNations) {
@@ -602,25 +478,46 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
   ASSERT_EQ(Call("function GT.OnTimer(m, t) Global_IsWar(0, 9) end return Global_CreateTimer(Global_GetWorldTime() + 1) > 0"),
             "true");
   const uint32_t now = GetWelt().GetGameTime();
-  for (int i = 0; i < 4; ++i) GetSynchronisation().DoTick(false);
+  // The world's own tick: a battle that the earlier tests' convoys start at sea would hold the
+  // synchronisation object's tick.
+  for (int i = 0; i < 4; ++i) GetWelt().Tick();
   EXPECT_EQ(GetWelt().GetGameTime(), now + 4);
   EXPECT_NE(m_mission.Get(), nullptr);
 }
 
-// Every registered Global_ function with random arguments: each call returns or is reported,
-// and a reported one leaves the world's save image as it was (the generators apart).
+// Every registered Global_ and object function with random arguments: each call returns or is
+// reported, and a reported one leaves the world's save image as it was (the generators apart).
 TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
+  const std::vector<std::string> families = {"Global_", "Convoy_", "Ship_", "Captain_", "SeaMarker_", "MapLetter_", "Island_"};
   std::vector<std::string> names;
-  for (const SScriptRow& row : ScriptVocabulary())
-    if (row.function && std::string(row.name).rfind("Global_", 0) == 0 && (!row.available || row.available()))
-      names.push_back(row.name);
-  ASSERT_GT(names.size(), 80u);
+  for (const SScriptRow& row : ScriptVocabulary()) {
+    const std::string name = row.name;
+    const bool fuzzed = std::any_of(families.begin(), families.end(), [&](const std::string& f) { return name.rfind(f, 0) == 0; });
+    if (row.function && fuzzed && (!row.available || row.available())) names.push_back(name);
+  }
+  ASSERT_GT(names.size(), 160u);
   // Functions that leave the game or stop its clock are called once each at the end.
   const std::vector<std::string> last = {"Global_EndGame", "Global_ThrowException"};
 
   std::vector<uint32_t> live;
   for (CStadtHandle t : Towns()) live.push_back(t.GetValue());
   GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle c) { live.push_back(c.GetValue()); });
+  size_t ships = 0, captains = 0;
+  GetWelt().Ships().WalkTakingNextFirst([&](CSchiffHandle h) {
+    if (ships++ < 30) live.push_back(h.GetValue());
+  });
+  GetWelt().Captains().WalkTakingNextFirst([&](CCaptainHandle h) {
+    if (captains++ < 10) live.push_back(h.GetValue());
+  });
+  // Islands (one made when there is none), a marker and a treasure map for the object functions.
+  if (GetWelt().Islands().IsEmpty()) Call("Global_CreatePiratesIsland()");
+  GetWelt().Islands().WalkTakingNextFirst([&](CIslandHandle h) { live.push_back(h.GetValue()); });
+  ASSERT_FALSE(GetWelt().Islands().IsEmpty());
+  for (const std::string& made : {Call("return Global_CreateSeaMarker(0, " + Pos(SeaPos()) + ", 99999999)"),
+                                  Call("return Global_CreateMapLetter(" + Pos(SeaPos()) + ")")}) {
+    ASSERT_NE(made.substr(0, 1), "!") << made;
+    live.push_back(static_cast<uint32_t>(std::stoll(made)));
+  }
   live.push_back(GetPlayerHandle().GetValue());
   live.push_back(m_mission.GetValue());
 
@@ -649,7 +546,8 @@ TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) 
   };
   const auto image = [] { return CProgramWorld::SaveImage(); };
   size_t failures = 0, calls = 0;
-  for (int round = 0; round < 25; ++round) {
+  // About 2,500 calls: each failing one saves the world twice.
+  for (int round = 0; round < 14; ++round) {
     for (const std::string& name : names) {
       if (std::find(last.begin(), last.end(), name) != last.end()) continue;
       std::string args;
