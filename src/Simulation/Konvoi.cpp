@@ -435,7 +435,10 @@ bool CKonvoi::StarteFahrtZu(CStadtHandle town) {
     EnterTown(town);
     return false;
   }
+  const CConvoyHandle self = m_Self;
   if (!SailTo(place->GetPos())) return false;
+  // A mission handler of the departure (OnConvoyLeaveTown) may have deleted the convoy.
+  if (self.Get() != this) return true;
   if (Type() == CONVOY_AI_TRADER) {
     const CStadtHandle orderTown = m_pTradeOrder ? m_pTradeOrder->GetTown() : CStadtHandle();
     if (IsSet(orderTown) && orderTown == town)
@@ -725,10 +728,13 @@ void CKonvoi::SetMTaskCircle(CMapPos centre, int16_t radius, CConvoyHandle convo
 
 void CKonvoi::SetMTaskStay(CMapPos pos, CConvoyHandle convoy, uint8_t nation, uint32_t end) {
   ClearCourse();
+  const CConvoyHandle self = m_Self;
   if (!SailTo(pos)) {
     m_nTaskKind = kTaskNone;
     return;
   }
+  // A mission handler of the departure (OnConvoyLeaveTown) may have deleted the convoy.
+  if (self.Get() != this) return;
   m_nTaskKind = kTaskStay;
   m_TaskCentre = pos;
   m_hTaskConvoy = convoy;

@@ -212,7 +212,8 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // is not at sea.
   int32_t DistanceSqTo(CConvoyHandle other) const;
 
-  // Orders.
+  // Orders. Leaving a harbour raises OnConvoyLeaveTown, whose mission handlers may delete
+  // the convoy: a caller that goes on with it resolves its handle again.
   bool SailTo(CMapPos pos);
   bool StarteFahrtZu(CStadtHandle town);
   bool SailToIsland(CIslandHandle island);

@@ -41,11 +41,6 @@ CMapPos ReadPos(CLuaState& state, int position) {
   return CMapPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
-bool IsSeaPos(CMapPos pos) {
-  const CNavData* nav = GetNavData();
-  return nav && nav->IsSea(pos);
-}
-
 namespace {
 // Pushes the field of the table at the position (nil when the position holds no table).
 void PushField(CLuaState& state, int position, const char* key) {
@@ -58,6 +53,21 @@ void PushField(CLuaState& state, int position, const char* key) {
   state.GetTable(table);
 }
 }  // namespace
+
+CMapPos ReadPosCast(CLuaState& state, int position) {
+  CLuaStackTop top(state);
+  const int table = state.AbsIndex(position);
+  PushField(state, table, "X");
+  const int32_t x = lua_cast<int>(state, -1);
+  PushField(state, table, "Y");
+  const int32_t y = lua_cast<int>(state, -1);
+  return CMapPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+bool IsSeaPos(CMapPos pos) {
+  const CNavData* nav = GetNavData();
+  return nav && nav->IsSea(pos);
+}
 
 bool FieldIsNil(CLuaState& state, int position, const char* key) {
   CLuaStackTop top(state);
@@ -102,6 +112,16 @@ int PushPos(CLuaState& state, CMapPos pos) {
   state.PushNumber(pos.x);
   state.PushString("Y");
   state.PushNumber(pos.y);
+  state.SetFields(table);
+  return 1;
+}
+
+int PushName(CLuaState& state, int32_t first, int32_t last) {
+  const int table = state.PushNewTable();
+  state.PushString("FN");
+  state.PushNumber(first);
+  state.PushString("LN");
+  state.PushNumber(last);
   state.SetFields(table);
   return 1;
 }

@@ -26,6 +26,15 @@ constexpr int Arg(int n, int k) { return -(n - k + 1); }
 // (and the handler's exception when no mission is being called).
 CMission& CallingMission(CLuaState& state);
 
+// Strict access to the object of kind H behind a handle value: a stale handle, or a value of
+// another kind, throws the handle class's own text (the guard makes it a script error).
+template <class H>
+auto& Strict(uint32_t value) {
+  H handle;
+  handle.Assign(value);
+  return *handle.operator->();
+}
+
 // Checked reads (the "Bad lua cast" errors).
 int32_t Int(CLuaState& state, int position);
 uint32_t Unsigned(CLuaState& state, int position);
@@ -35,6 +44,9 @@ bool IsNumberValue(const CLuaState& state, int position);
 // The fields X and Y of the table at the position, each read through GetTableVar (a missing
 // or non-number field is the script error naming it), stored as signed 16-bit values.
 CMapPos ReadPos(CLuaState& state, int position);
+// The fields X and Y of the table at the position read with the integer cast (a missing or
+// non-number field, or no table, is "Bad lua cast (int)"), stored as signed 16-bit values.
+CMapPos ReadPosCast(CLuaState& state, int position);
 // A position on a water cell of the sea chart (never without navigation data).
 bool IsSeaPos(CMapPos pos);
 
@@ -56,6 +68,8 @@ inline bool InMask(uint8_t mask, uint8_t nation) { return (nation % 32u) < 8 && 
 int PushNumber(CLuaState& state, int32_t value);
 int PushHandle(CLuaState& state, uint32_t value);
 int PushPos(CLuaState& state, CMapPos pos);
+// A name table: the first-name index at FN, the last-name index at LN.
+int PushName(CLuaState& state, int32_t first, int32_t last);
 // A list table: values at keys 0, 1, ... and their count at `size`.
 int PushIntList(CLuaState& state, const std::vector<int32_t>& values);
 int PushHandleList(CLuaState& state, const std::vector<uint32_t>& values);

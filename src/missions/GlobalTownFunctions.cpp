@@ -14,6 +14,7 @@
 #include "Simulation/Towns/Enterprise.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/MarketPrice.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
@@ -321,4 +322,10 @@ int LUAGlobal_GetRandomIsland(CLuaState* L) {
   const std::vector<CIslandHandle> islands = AllIslands();
   if (islands.empty()) return PushNumber(*L, -1);
   return PushHandle(*L, islands[GetWelt().GetRandom().Next() % islands.size()].GetValue());
+}
+
+int LUAGlobal_CreatePiratesIsland(CLuaState* L) {
+  const CIslandHandle island = CreatePiratesIsland();
+  if (island.GetIndex() == NHandle::kNoIndex) L->Error("LUAGlobal_CreatePiratesIsland - failed to create island");
+  return PushHandle(*L, island.GetValue());
 }

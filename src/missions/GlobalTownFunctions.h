@@ -25,3 +25,4 @@ int LUAGlobal_IslandExists(NKestrand::CLuaState* state);
 int LUAGlobal_IsIslandActive(NKestrand::CLuaState* state);
 int LUAGlobal_GetIslandList(NKestrand::CLuaState* state);
 int LUAGlobal_GetRandomIsland(NKestrand::CLuaState* state);
+int LUAGlobal_CreatePiratesIsland(NKestrand::CLuaState* state);

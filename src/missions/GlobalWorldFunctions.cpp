@@ -1,6 +1,7 @@
 #include "missions/GlobalWorldFunctions.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Simulation/Events/EventNationTimers.h"
 #include "Simulation/Events/EventPeace.h"
@@ -8,6 +9,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Names.h"
 #include "Simulation/Nation.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Welt.h"
 #include "kestrand/LuaCast.h"
 #include "missions/GlobalArguments.h"
@@ -86,13 +88,17 @@ int LUAGlobal_CreateName(CLuaState* L) {
   const uint32_t random = GetWelt().GetRandom().Next();
   uint16_t first = 0, last = 0;
   GetNames().PickName(first, last, static_cast<uint8_t>(random), static_cast<uint8_t>(nation));
-  const int table = state.PushNewTable();
-  state.PushString("FN");
-  state.PushNumber(first);
-  state.PushString("LN");
-  state.PushNumber(last);
-  state.SetFields(table);
-  return 1;
+  return PushName(state, first, last);
+}
+
+int LUAGlobal_GetRandomPirateName(CLuaState* L) {
+  constexpr uint32_t kPirateNames = 30;
+  const uint32_t given = GetPirateNameBits();
+  std::vector<int32_t> names;
+  for (uint32_t name = 0; name < kPirateNames; ++name)
+    if ((given >> name) & 1u) names.push_back(static_cast<int32_t>(name));
+  const uint32_t random = GetWelt().GetRandom().Next();
+  return PushNumber(*L, names.empty() ? static_cast<int32_t>(random % kPirateNames) : names[random % names.size()]);
 }
 
 int LUAGlobal_IsWar(CLuaState* L) {

@@ -19,6 +19,7 @@ int LUAGlobal_RoundValue(NKestrand::CLuaState* state);
 int LUAGlobal_Sqrt(NKestrand::CLuaState* state);
 // (nation) → {FN, LN}: a new first and last name of the nation.
 int LUAGlobal_CreateName(NKestrand::CLuaState* state);
+int LUAGlobal_GetRandomPirateName(NKestrand::CLuaState* state);
 int LUAGlobal_IsWar(NKestrand::CLuaState* state);
 int LUAGlobal_SetRelations(NKestrand::CLuaState* state);
 int LUAGlobal_GetRelationChangeDate(NKestrand::CLuaState* state);

@@ -42,6 +42,7 @@
 #include "missions/ScriptVocabulary.h"
 #include "missions/events/EventCountdown.h"
 #include "missions/events/EventSeaMarkerTrigger.h"
+#include "ScriptWorldFixture.h"
 #include "support/ProgramWorld.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
@@ -503,8 +504,8 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
   EXPECT_NE(m_mission.Get(), nullptr);
 }
 
-// Every registered Global_ function with random arguments: each call returns or is reported,
-// and a reported one leaves the world's save image as it was (the generators apart).
+// Every registered Global_ function with random arguments: each call returns or is
+// reported, and a reported one leaves the world's save image as it was (the generators apart).
 TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
   // Functions that leave the game or stop its clock are called once each at the end.
   const std::vector<std::string> last = {"Global_EndGame", "Global_ThrowException"};

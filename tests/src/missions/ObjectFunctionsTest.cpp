@@ -259,8 +259,9 @@ TEST_F(ObjectFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) 
   const std::vector<std::string> names =
       Registered({"Player_", "Nation_", "Trader_", "Town_", "Office_", "House_", "Convoy_", "Ship_", "Captain_", "NPC_",
                   "SeaMarker_", "MapLetter_", "Island_"});
-  ASSERT_GT(names.size(), 90u);
-  const auto [calls, failures] = Fuzz(names, 20, 20261216);
+  ASSERT_GT(names.size(), 160u);
+  // About 2,000 calls: each failing one saves the world twice.
+  const auto [calls, failures] = Fuzz(names, 12, 20261216);
   EXPECT_GT(failures, calls / 10);
   EXPECT_GT(calls - failures, calls / 10);
 }

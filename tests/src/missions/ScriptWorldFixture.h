@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "App/UserFiles.h"
+#include "Simulation/Captain.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Haendler.h"
@@ -19,6 +20,8 @@
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Random.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
@@ -180,6 +183,22 @@ class CScriptWorldFixture : public ::testing::Test {
     GetWelt().Convoys().WalkTakingNextFirst([&](CConvoyHandle c) { live.push_back(c.GetValue()); });
     GetWelt().Traders().WalkTakingNextFirst([&](CHaendlerHandle h) { live.push_back(h.GetValue()); });
     for (CSchiffHandle ship : Player().GetShips()) live.push_back(ship.GetValue());
+    size_t ships = 0, captains = 0;
+    GetWelt().Ships().WalkTakingNextFirst([&](CSchiffHandle h) {
+      if (ships++ < 30) live.push_back(h.GetValue());
+    });
+    GetWelt().Captains().WalkTakingNextFirst([&](CCaptainHandle h) {
+      if (captains++ < 10) live.push_back(h.GetValue());
+    });
+    // Islands (one made when there is none), a marker and a treasure map for their functions.
+    if (GetWelt().Islands().IsEmpty()) Call("Global_CreatePiratesIsland()");
+    GetWelt().Islands().WalkTakingNextFirst([&](CIslandHandle h) { live.push_back(h.GetValue()); });
+    EXPECT_FALSE(GetWelt().Islands().IsEmpty());
+    for (const std::string& made : {Call("return Global_CreateSeaMarker(0, " + Pos(SeaPos()) + ", 99999999)"),
+                                    Call("return Global_CreateMapLetter(" + Pos(SeaPos()) + ")")}) {
+      EXPECT_NE(made.substr(0, 1), "!") << made;
+      if (made.substr(0, 1) != "!") live.push_back(static_cast<uint32_t>(std::stoll(made)));
+    }
     live.push_back(GetPlayerHandle().GetValue());
     live.push_back(m_mission.GetValue());
 
