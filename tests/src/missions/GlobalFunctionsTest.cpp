@@ -497,9 +497,9 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
   ASSERT_EQ(Call("function GT.OnTimer(m, t) Global_IsWar(0, 9) end return Global_CreateTimer(Global_GetWorldTime() + 1) > 0"),
             "true");
   const uint32_t now = GetWelt().GetGameTime();
-  // A battle that earlier cases left at sea may hold the world for a step; the clock still
-  // passes the failing timer.
-  for (int i = 0; i < 16 && GetWelt().GetGameTime() < now + 4; ++i) GetSynchronisation().DoTick(false);
+  // The world's own tick: a battle that the earlier cases' convoys start at sea (its question
+  // unanswered here) would hold the synchronisation object's tick.
+  for (int i = 0; i < 4; ++i) GetWelt().Tick();
   EXPECT_EQ(GetWelt().GetGameTime(), now + 4);
   EXPECT_NE(m_mission.Get(), nullptr);
 }
