@@ -104,7 +104,7 @@ CFixed64 CComputerTrading::TripFactor(const CKonvoi& convoy, CStadtHandle to, in
 
 uint8_t CComputerTrading::AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle from, CStadtHandle to,
                                              CExchangeTable& table, int16_t minimum, bool wholeCapacity,
-                                             CTradeSource* source) {
+                                             CTradeSource* source, const CFixed64* floor) {
   const CKonvoi* c = convoy.Get();
   if (!c) throw CException(0, "CKonvoi::AI_CalcSingleExVec - bad convoy handle");
   const int32_t capacity = wholeCapacity ? c->GetCargoCapacity() : c->GetFreeCapacity();
@@ -116,7 +116,7 @@ uint8_t CComputerTrading::AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle 
   int16_t amounts[kTradedGoods];
   CFixed64 gains[kTradedGoods];
   if (source) {
-    source->EstimateTrip(to, kTradedGoods, days, barrels, amounts, gains);
+    if (!source->EstimateTrip(to, kTradedGoods, days, barrels, amounts, gains, floor, factor)) return kNothing;
   } else {
     CTradeSource(from, c->GetOwner(), convoy).EstimateTrip(to, kTradedGoods, days, barrels, amounts, gains);
   }
@@ -203,7 +203,7 @@ bool CComputerTrading::AI_ChooseTradeTown(CKonvoi& convoy) {
     GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
       const CStadt* town = handle.Get();
       if (handle == here || !town || !IsTradeCandidate(*town)) return;
-      const uint8_t goods = AI_CalcSingleExVec(convoy.GetHandle(), here, handle, rated, 5, false, &source);
+      const uint8_t goods = AI_CalcSingleExVec(convoy.GetHandle(), here, handle, rated, 5, false, &source, &bestValue);
       if (goods == kNothing || !(bestValue < rated[goods].value)) return;
       bestValue = rated[goods].value;
       best = goods;

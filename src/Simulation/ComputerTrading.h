@@ -43,9 +43,11 @@ class CComputerTrading {
   // Fills the table for a trip from one town to another; the best goods id, or kNothing when
   // there is no room, the towns are one, the trip is shunned or the best amount is below the
   // minimum. Throws CException for a handle that names no convoy.
-  // `source`, when given, holds what the estimates from `from` share over several calls.
+  // `source`, when given, holds what the estimates from `from` share over several calls; with
+  // a floor too, a trip none of whose values can pass it gives kNothing unrated.
   static uint8_t AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle from, CStadtHandle to, CExchangeTable& table,
-                                    int16_t minimum, bool wholeCapacity, CTradeSource* source = nullptr);
+                                    int16_t minimum, bool wholeCapacity, CTradeSource* source = nullptr,
+                                    const CFixed64* floor = nullptr);
   // Highest value first; equal values keep the lower goods first.
   static void SortTable(CExchangeTable& table);
 

@@ -372,8 +372,7 @@ CTradeSource::CTradeSource(CStadtHandle town, CHaendlerHandle trader, CConvoyHan
   m_iMoney = world.GetMoney(trader);
 }
 
-int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result, int32_t days, int16_t barrels) {
-  result = CFixed64();
+int16_t CTradeSource::Demand(const CStadt* b, uint8_t goods, int32_t days, int16_t barrels, int64_t& expected) {
   if (!b || m_iMoney <= 0 || goods >= NGoods::kMarketGoods || barrels <= 0) return 0;
   SGoods& here = m_Goods[goods];
   if (!here.read) {
@@ -384,11 +383,22 @@ int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result,
   const CWarenLager& store = b->GetGoods();
   const int64_t net = int64_t{store.GetDailyProduction(goods)} - b->GetDailyConsumption(goods) -
                       int64_t{store.GetDailyRawMaterials(goods)};
-  const int64_t expected =
-      std::max<int64_t>(0, net * days / GetBarrelSize() + b->GetUnderWay(goods) + store.GetUnits(goods));
+  expected = std::max<int64_t>(0, net * days / GetBarrelSize() + b->GetUnderWay(goods) + store.GetUnits(goods));
   const int64_t room = b->GetStockLevel(goods, 1) - expected;
   if (room < 1) return 0;
+  return static_cast<int16_t>(std::min<int64_t>({here.surplus, room, barrels}));
+}
 
+CFixed16 CTradeSource::FactorAt(const CStadt* b) {
+  if (b != m_pFactorTown) {
+    m_FactorThere = b->GetTraderPriceFactor(m_Trader, m_Convoy);
+    m_pFactorTown = b;
+  }
+  return m_FactorThere;
+}
+
+int16_t CTradeSource::Price(const CStadt* b, uint8_t goods, int16_t n, int64_t expected, CFixed64& result) {
+  SGoods& here = m_Goods[goods];
   if (!m_bFactor) {
     m_Factor = m_pTown->GetTraderPriceFactor(m_Trader, m_Convoy);
     m_bFactor = true;
@@ -397,7 +407,6 @@ int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result,
     here.quote = NMarket::QuoteOf(*m_pTown, goods);
     here.quoted = true;
   }
-  int16_t n = static_cast<int16_t>(std::min<int64_t>({here.surplus, room, barrels}));
   // Most destinations take as much as the town can spare: the price of that is kept.
   if (n != here.pricedBarrels) {
     here.price = NMarket::BuyPrice(here.quote, n, m_Factor);
@@ -410,11 +419,7 @@ int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result,
   const int16_t at = static_cast<int16_t>(std::min<int64_t>(expected, INT16_MAX));
   const int16_t after = static_cast<int16_t>(std::min<int64_t>(expected + n, INT16_MAX));
   const NMarket::SQuote quote = NMarket::QuoteOf(*b, goods);
-  if (b != m_pFactorTown) {
-    m_FactorThere = b->GetTraderPriceFactor(m_Trader, m_Convoy);
-    m_pFactorTown = b;
-  }
-  const CFixed16 factor = m_FactorThere;
+  const CFixed16 factor = FactorAt(b);
   const int64_t barrelSize = GetBarrelSize();
   const CFixed64 sum =
       NMarket::UnitPrice(quote, true, at * barrelSize, factor) + NMarket::UnitPrice(quote, true, after * barrelSize, factor);
@@ -424,10 +429,35 @@ int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result,
   return n;
 }
 
-void CTradeSource::EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
-                                CFixed64* results) {
+int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result, int32_t days, int16_t barrels) {
+  result = CFixed64();
+  int64_t expected = 0;
+  const int16_t n = Demand(b, goods, days, barrels, expected);
+  return n > 0 ? Price(b, goods, n, expected, result) : 0;
+}
+
+bool CTradeSource::EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
+                                CFixed64* results, const CFixed64* floor, CFixed64 tripFactor) {
   const CStadt* b = TownOf(townB);
-  for (uint8_t g = 0; g < count; ++g) amounts[g] = Estimate(b, g, results[g], days, barrels);
+  count = std::min(count, NGoods::kMarketGoods);
+  int64_t expected[NGoods::kMarketGoods] = {};
+  for (uint8_t g = 0; g < count; ++g) {
+    results[g] = CFixed64();
+    amounts[g] = Demand(b, g, days, barrels, expected[g]);
+  }
+  if (floor) {
+    // A unit price never exceeds the empty market's: no goods' value can pass the floor when
+    // its amount at that price cannot (with a margin for the rounding of the values).
+    const CFixed64 most =
+        NMarket::kBuyFactors[0] * CFixed64::FromFixed16(b ? FactorAt(b) : CFixed16()) - NMarket::kBuyFactors[2];
+    bool reaches = false;
+    for (uint8_t g = 0; g < count && !reaches; ++g)
+      reaches = amounts[g] > 0 && *floor < most * CFixed64::FromInt(amounts[g]) * tripFactor + CFixed64::FromInt(1);
+    if (!reaches) return false;
+  }
+  for (uint8_t g = 0; g < count; ++g)
+    if (amounts[g] > 0) amounts[g] = Price(b, g, amounts[g], expected[g], results[g]);
+  return true;
 }
 
 int16_t EstimateTradeProfit(CStadtHandle townA, CStadtHandle townB, uint8_t goods, CFixed64& result, int32_t days,

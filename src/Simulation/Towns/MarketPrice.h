@@ -96,12 +96,20 @@ int16_t EstimateTradeProfit(CStadtHandle townA, CStadtHandle townB, uint8_t good
 class CTradeSource {
  public:
   CTradeSource(CStadtHandle town, CHaendlerHandle trader, CConvoyHandle convoy);
-  // EstimateTradeProfit of the goods 0 to count - 1 to town B, into amounts[g] and results[g].
-  void EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
-                    CFixed64* results);
+  // EstimateTradeProfit of the goods 0 to count - 1 (at most the market's goods) to town B,
+  // into amounts[g] and results[g]. Given a floor, false when no goods' value (result x amount
+  // x tripFactor, tripFactor at most 1) can pass it: the figures are then not priced.
+  bool EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
+                    CFixed64* results, const CFixed64* floor = nullptr, CFixed64 tripFactor = CFixed64());
   int16_t Estimate(const CStadt* townB, uint8_t goods, CFixed64& result, int32_t days, int16_t barrels);
 
  private:
+  // The barrels B has room for and the source can spare (0: none), and the stock B expects.
+  int16_t Demand(const CStadt* b, uint8_t goods, int32_t days, int16_t barrels, int64_t& expected);
+  // The barrels the money pays for and in `result` the expected unit price over base minus 1.2.
+  int16_t Price(const CStadt* b, uint8_t goods, int16_t n, int64_t expected, CFixed64& result);
+  CFixed16 FactorAt(const CStadt* b);
+
   struct SGoods {
     bool read = false, quoted = false;
     int64_t surplus = 0;
