@@ -1663,12 +1663,14 @@ void CKonvoi::AI_ArmFightingShips() {
 // Encounters at sea
 
 template <class F>
-bool CKonvoi::ForEachConvoyNear(F&& f) {
-  const int32_t x = GetPos().x;
+bool CKonvoi::ForEachConvoyNear(int32_t belowSq, F&& f) {
+  const CMapPos own = GetPos();
+  const int32_t x = own.x;
+  // The distance first: most objects of the strip lie far to the north or south.
   for (CMapObject* o = GetPrev(); o && o->GetPos().x >= x - 100; o = o->GetPrev())
-    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+    if (own.DistanceSq(o->GetPos()) < belowSq && o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
   for (CMapObject* o = GetNext(); o && o->GetPos().x <= x + 100; o = o->GetNext())
-    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+    if (own.DistanceSq(o->GetPos()) < belowSq && o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
   return false;
 }
 
@@ -1725,10 +1727,7 @@ void CKonvoi::PursuePlayerTarget() {
 }
 
 bool CKonvoi::ScanForTargets() {
-  const CMapPos own = GetPos();
-  return ForEachConvoyNear([&](CKonvoi& other) {
-    return own.DistanceSq(other.GetPos()) < kScanRangeSq && AI_ConsiderTarget(other.m_Self);
-  });
+  return ForEachConvoyNear(kScanRangeSq, [&](CKonvoi& other) { return AI_ConsiderTarget(other.m_Self); });
 }
 
 bool CKonvoi::PatrolSearch(uint8_t minRank) {
@@ -1739,7 +1738,8 @@ bool CKonvoi::PatrolSearch(uint8_t minRank) {
   const CHaendlerHandle player = PresentPlayerHandle();
   int32_t best = kScanRangeSq + 1;
   bool found = false;
-  ForEachConvoyNear([&](CKonvoi& c) {
+  // A convoy out of range never gets past the distance test below.
+  ForEachConvoyNear(kScanRangeSq + 1, [&](CKonvoi& c) {
     if (c.m_nNotBefore >= now) return false;
     if (c.Type() == CONVOY_MISSION && !(c.GetConvoyFlags() & CONVOY_FLAG_PIRATE)) return false;
     const uint8_t nation = c.GetNationByte();
