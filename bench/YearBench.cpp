@@ -3,9 +3,10 @@
 // the year run drives it, on one core. The headline is the year's time (365 days of 256 ticks);
 // the counters give the ticks per second and the world's size at the start and the end.
 //
-// `bench_YearBench --image=PATH [--days=N]` runs no benchmark: it writes the save image of day
-// N (30 by default) of the benchmark's game to PATH, so a change meant to leave every result
-// alone can be checked byte for byte against the image of the build before it.
+// `bench_YearBench --image=PATH [--days=N] [--scenario=NAME]` runs no benchmark: it writes the
+// save image of day N (30 by default) of the benchmark's game (or of the scenario of that
+// section name) to PATH, so a change meant to leave every result alone can be checked byte for
+// byte against the image of the build before it.
 
 #include <benchmark/benchmark.h>
 
@@ -50,10 +51,10 @@ void BM_YearOfNewGame(benchmark::State& state) {
 BENCHMARK(BM_YearOfNewGame)->Unit(benchmark::kMillisecond);
 
 // The image of day `days` written to `path`; the process's exit code.
-int WriteImage(const char* path, uint32_t days) {
+int WriteImage(const char* path, uint32_t days, const std::string& scenario) {
   std::vector<uint8_t> image;
   {
-    CYearRun run;
+    CYearRun run({scenario});
     run.StartNewGame();
     run.RunDays(days);
     image = CYearRun::SaveImage();
@@ -75,11 +76,13 @@ int WriteImage(const char* path, uint32_t days) {
 int main(int argc, char** argv) {
   const char* imagePath = nullptr;
   uint32_t days = 30;
+  std::string scenario;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--image=", 8) == 0) imagePath = argv[i] + 8;
     if (std::strncmp(argv[i], "--days=", 7) == 0) days = static_cast<uint32_t>(std::strtoul(argv[i] + 7, nullptr, 10));
+    if (std::strncmp(argv[i], "--scenario=", 11) == 0) scenario = argv[i] + 11;
   }
-  if (imagePath) return WriteImage(imagePath, days);
+  if (imagePath) return WriteImage(imagePath, days, scenario);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -30,6 +30,7 @@
 #include "plexa/ContextObject.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/WindowManager.h"
+#include "support/MessageBoxStack.h"
 
 class CHeadlessPlayer : public IQuestionMenu {
  public:
@@ -141,13 +142,7 @@ class CHeadlessPlayer : public IQuestionMenu {
     while (!m_Boxes.empty()) CloseMessageBox(nullptr);
   }
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal) override {
-    auto box = std::make_unique<CGenericDialog>();
-    box->Setup(nullptr);
-    box->SetCaption(caption);
-    box->SetText(text);
-    box->SetModal(modal);
-    m_Boxes.push_back(std::move(box));
-    return m_Boxes.back().get();
+    return PushMessageBox(m_Boxes, caption, text, modal);
   }
   void CloseMessageBox(CGenericDialog* box) override {
     if (m_Boxes.empty()) return;
@@ -180,7 +175,7 @@ class CHeadlessPlayer : public IQuestionMenu {
 
   CRandom m_Random;
   std::unique_ptr<CClient> m_pClient;
-  std::vector<std::unique_ptr<CGenericDialog>> m_Boxes, m_Closed;
+  MessageBoxStack m_Boxes, m_Closed;
   std::vector<std::string> m_Log;
   SFigures m_Figures;
 };

@@ -3,8 +3,9 @@
 // the year's benchmark. The game is set up as the start menu sets it (the free game, or a
 // scenario of "lua/config/scenario/scenario.ini" by its section name), built through the
 // synchronisation object's new-game stages, run ahead for its 90 days and started; each day is
-// then 256 steps of the synchronisation object under a clock of the run's own that moves on by
-// exactly one tick length per step, so a run never depends on wall time. A headless player
+// then 256 steps of the synchronisation object, each followed by the real-time events as the
+// main game's frame runs them, under a clock of the run's own that moves on by exactly one
+// tick length per step, so a run never depends on wall time. A headless player
 // answers the questions and, when asked to act, takes its turn every seventh day. Equal options
 // give equal games, save images included.
 //
@@ -21,6 +22,7 @@
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "missions/MissionHandler.h"
@@ -142,6 +144,9 @@ class CYearRun {
       }
       m_uClock += sync.IsBattleFastMode() ? sync.GetFastTickLength() : sync.GetTickLength();
       sync.Step();
+      // What the main game's frame runs after the step: the real-time events (mission
+      // countdowns, the chart's town marks), due by the play time that the clock drives.
+      GetRTEventSystem().RunDue();
       m_pPlayer->AnswerQuestions();
     }
     if (m_Options.playerActs && Day() % kTurnInterval == 0) m_pPlayer->TakeTurn();
