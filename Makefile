@@ -1,5 +1,6 @@
 # The front door: `make run` builds and starts the game, `make test` builds and runs the
-# tests under AddressSanitizer and UBSan. Both first install what is missing.
+# tests under AddressSanitizer and UBSan. Both first install what is missing. `make profile`
+# counts where a month of a new game spends its instructions (docs/benchmarks.md).
 
 PACKAGES := build-essential cmake pkg-config ninja-build ccache \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
@@ -12,7 +13,11 @@ TEST_DIR := build/asan
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS     ?=
 
-.PHONY: run test build deps clean
+BENCH_DIR    := build/rel
+PROFILE_DIR  := build/profile
+PROFILE_DAYS ?= 30
+
+.PHONY: run test build deps clean profile
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -43,6 +48,23 @@ test: deps
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 --output-log ctest.log; rc=$$?; \
 	  if grep -q "did not run" ctest.log; then echo "Some tests did not run: a suite's set-up failed."; exit 1; fi; \
 	  exit $$rc
+
+# Callgrind counts instructions in a simulated processor: no kernel support needed, and the
+# same run gives the same counts. Only the synchronisation object's steps are counted, not
+# the new game before them.
+profile: deps
+	@command -v valgrind >/dev/null 2>&1 || { \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y valgrind; }
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) --target bench_YearBench corvala_archives -j $(JOBS)
+	@mkdir -p $(PROFILE_DIR)
+	@SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy valgrind --tool=callgrind \
+	  --callgrind-out-file=$(PROFILE_DIR)/year.callgrind '--toggle-collect=CSynchronisation::Step()' \
+	  $(BENCH_DIR)/bin/bench_YearBench --image=$(PROFILE_DIR)/day$(PROFILE_DAYS).cv2 --days=$(PROFILE_DAYS)
+	@callgrind_annotate $(PROFILE_DIR)/year.callgrind > $(PROFILE_DIR)/year.txt
+	@echo "Profile of $(PROFILE_DAYS) days: $(PROFILE_DIR)/year.callgrind (kcachegrind opens it); the ten costliest functions:"
+	@grep -E '^ *[0-9,]+ \(' $(PROFILE_DIR)/year.txt | grep -v 'PROGRAM TOTALS' | head -n 10
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Simulation/TraderSeams.h"
+#include "Simulation/WorldObservers.h"
 
 namespace {
 SBalanceSheet s_Sheet;
@@ -23,6 +24,11 @@ int32_t Saturate(int32_t money, int64_t amount) {
 }
 
 bool IsCategory(uint8_t category) { return category < SBalanceSheet::kCategories; }
+
+void Observe(const CAccount& account, SAccountBooking::EKind kind, uint8_t category, int32_t amount, int32_t before) {
+  if (const auto& observer = GetWorldObservers().booking)
+    observer({&account, kind, category, amount, before, account.GetMoney()});
+}
 }  // namespace
 
 SBalanceSheet& CAccount::GetSheet() { return s_Sheet; }
@@ -34,23 +40,30 @@ void CAccount::Init(int32_t money, bool active) {
 }
 
 void CAccount::Book(int32_t amount, uint8_t category) {
-  if (!IsActive()) return;
-  if (IsCategory(category)) Add(s_Sheet.cells[category][s_Sheet.currentPeriod], amount);
-  m_iMoney = Saturate(m_iMoney, amount);
+  const int32_t before = m_iMoney;
+  if (IsActive()) {
+    if (IsCategory(category)) Add(s_Sheet.cells[category][s_Sheet.currentPeriod], amount);
+    m_iMoney = Saturate(m_iMoney, amount);
+  }
+  Observe(*this, SAccountBooking::kBook, category, amount, before);
 }
 
 void CAccount::BookDeferred(int32_t amount, uint8_t category) {
-  if (!IsActive()) return;
-  if (IsCategory(category)) Add(s_Sheet.cells[category][s_Sheet.currentPeriod], amount);
-  Add(s_Sheet.deferred, amount);
+  if (IsActive()) {
+    if (IsCategory(category)) Add(s_Sheet.cells[category][s_Sheet.currentPeriod], amount);
+    Add(s_Sheet.deferred, amount);
+  }
+  Observe(*this, SAccountBooking::kDeferred, category, amount, m_iMoney);
 }
 
 void CAccount::ClosePeriod() {
   if (!IsActive()) return;
   s_Sheet.currentPeriod = static_cast<uint8_t>((s_Sheet.currentPeriod + 1) % SBalanceSheet::kPeriods);
   for (auto& category : s_Sheet.cells) category[s_Sheet.currentPeriod] = 0;
-  m_iMoney = Saturate(m_iMoney, s_Sheet.deferred);
+  const int32_t before = m_iMoney, deferred = s_Sheet.deferred;
+  m_iMoney = Saturate(m_iMoney, deferred);
   s_Sheet.deferred = 0;
+  Observe(*this, SAccountBooking::kClose, 0, deferred, before);
 }
 
 int32_t CAccount::GetLastDays(uint8_t category) const {

@@ -103,7 +103,8 @@ CFixed64 CComputerTrading::TripFactor(const CKonvoi& convoy, CStadtHandle to, in
 }
 
 uint8_t CComputerTrading::AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle from, CStadtHandle to,
-                                             CExchangeTable& table, int16_t minimum, bool wholeCapacity) {
+                                             CExchangeTable& table, int16_t minimum, bool wholeCapacity,
+                                             CTradeSource* source, const CFixed64* floor) {
   const CKonvoi* c = convoy.Get();
   if (!c) throw CException(0, "CKonvoi::AI_CalcSingleExVec - bad convoy handle");
   const int32_t capacity = wholeCapacity ? c->GetCargoCapacity() : c->GetFreeCapacity();
@@ -112,13 +113,19 @@ uint8_t CComputerTrading::AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle 
   const CFixed64 factor = TripFactor(*c, to, days);
   if (factor.GetRaw() == 0) return kNothing;
   const auto barrels = static_cast<int16_t>(std::min<int32_t>(capacity, INT16_MAX));
+  int16_t amounts[kTradedGoods];
+  CFixed64 gains[kTradedGoods];
+  if (source) {
+    if (!source->EstimateTrip(to, kTradedGoods, days, barrels, amounts, gains, floor, factor)) return kNothing;
+  } else {
+    CTradeSource(from, c->GetOwner(), convoy).EstimateTrip(to, kTradedGoods, days, barrels, amounts, gains);
+  }
   uint8_t best = 0;
   for (uint8_t g = 0; g < kTradedGoods; ++g) {
     SExchangeEntry& entry = table[g];
-    CFixed64 gain;
     entry.goods = g;
-    entry.amount = EstimateTradeProfit(from, to, g, gain, days, barrels, c->GetOwner(), convoy);
-    entry.value = gain * CFixed64::FromInt(entry.amount) * factor;
+    entry.amount = amounts[g];
+    entry.value = gains[g] * CFixed64::FromInt(entry.amount) * factor;
     if (table[best].value < entry.value) best = g;
   }
   return table[best].amount < minimum ? kNothing : best;
@@ -192,10 +199,11 @@ bool CComputerTrading::AI_ChooseTradeTown(CKonvoi& convoy) {
   if (search) {
     CFixed64 bestValue = CFixed64::FromInt(1);
     CExchangeTable rated{};
+    CTradeSource source(here, convoy.GetOwner(), convoy.GetHandle());
     GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
       const CStadt* town = handle.Get();
       if (handle == here || !town || !IsTradeCandidate(*town)) return;
-      const uint8_t goods = AI_CalcSingleExVec(convoy.GetHandle(), here, handle, rated, 5, false);
+      const uint8_t goods = AI_CalcSingleExVec(convoy.GetHandle(), here, handle, rated, 5, false, &source, &bestValue);
       if (goods == kNothing || !(bestValue < rated[goods].value)) return;
       bestValue = rated[goods].value;
       best = goods;

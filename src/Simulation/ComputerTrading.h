@@ -13,6 +13,7 @@
 #include "Simulation/Templates/Handles.h"
 
 class CKonvoi;
+class CTradeSource;
 
 // What carrying one goods to a town is expected to bring.
 struct SExchangeEntry {
@@ -42,8 +43,11 @@ class CComputerTrading {
   // Fills the table for a trip from one town to another; the best goods id, or kNothing when
   // there is no room, the towns are one, the trip is shunned or the best amount is below the
   // minimum. Throws CException for a handle that names no convoy.
+  // `source`, when given, holds what the estimates from `from` share over several calls; with
+  // a floor too, a trip none of whose values can pass it gives kNothing unrated.
   static uint8_t AI_CalcSingleExVec(CConvoyHandle convoy, CStadtHandle from, CStadtHandle to, CExchangeTable& table,
-                                    int16_t minimum, bool wholeCapacity);
+                                    int16_t minimum, bool wholeCapacity, CTradeSource* source = nullptr,
+                                    const CFixed64* floor = nullptr);
   // Highest value first; equal values keep the lower goods first.
   static void SortTable(CExchangeTable& table);
 

@@ -538,10 +538,22 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
   const uint32_t now = Now();
   const bool ownPast = m_nNotBefore < now;
   const bool otherPast = o->m_nNotBefore < now;
-  const int64_t ownSpeed = GetSpeed(), otherSpeed = o->GetSpeed();
+  // The speeds cost a pass over both convoys' ships: read only by the cases that ask.
+  int64_t ownSpeed = -1, otherSpeed = -1;
+  const auto readSpeeds = [&] {
+    if (ownSpeed >= 0) return;
+    ownSpeed = GetSpeed();
+    otherSpeed = o->GetSpeed();
+  };
   // A faster convoy can only be caught while it comes closer.
-  const bool catchable = otherSpeed <= ownSpeed || IsApproaching(*o);
-  const bool nearlyAsFast = otherSpeed * 10 >= ownSpeed * 9;
+  const auto catchable = [&] {
+    readSpeeds();
+    return otherSpeed <= ownSpeed || IsApproaching(*o);
+  };
+  const auto nearlyAsFast = [&] {
+    readSpeeds();
+    return otherSpeed * 10 >= ownSpeed * 9;
+  };
   const uint8_t otherNation = o->GetNationByte();
   const bool maskHoldsNation = otherNation < 16 && (GetTargetMask() & (1u << otherNation));
   const int32_t ownCannons = GetArmsAmount(KANONEN), otherCannons = o->GetBattleCannons();
@@ -556,7 +568,7 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
         o->GetPos().DistanceSq(m_TaskCentre) > int32_t{m_nTaskRadius} * m_nTaskRadius)
       return false;
     if (force) return take();
-    if (nearlyAsFast && !catchable) return false;
+    if (nearlyAsFast() && !catchable()) return false;
     return take();
   }
   const int32_t otherType = o->Type();
@@ -565,11 +577,11 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
     switch (otherType) {
       case CONVOY_PLAYER:
         if (Type() == CONVOY_ISLAND_PIRATE || hunted || otherCannons >= ownCannons) return false;
-        if (o->GetPresentOwner() == CHaendlerHandle() || !catchable) return false;
+        if (o->GetPresentOwner() == CHaendlerHandle() || !catchable()) return false;
         return take();
       case CONVOY_AI_TRADER:
         if (!maskHoldsNation || hunted || !otherPast || otherCannons >= ownCannons) return false;
-        if (nearlyAsFast && !catchable) return false;
+        if (nearlyAsFast() && !catchable()) return false;
         return take();
       case CONVOY_MILITARY:
       case CONVOY_BUCCANEER: {
@@ -594,14 +606,14 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
       if (!(ownPast || otherPast) || player == CHaendlerHandle()) return false;
       if (ShipTraders()->GetRepLevel(player, GetNationByte()) != 0 || otherCannons >= ownCannons) return false;
       if (std::min(2 * ownCannons, int32_t{GetCrew()}) <= std::min(2 * otherCannons, int32_t{o->GetCrew()})) return false;
-      if (!catchable) return false;
+      if (!catchable()) return false;
       return take();
     }
     case CONVOY_AI_TRADER:
       if (GetSeen() == 0 || !maskHoldsNation || !(ownPast || otherPast)) return false;
       return take();
     case CONVOY_PIRATE:
-      if (!ownPast || !catchable) return false;
+      if (!ownPast || !catchable()) return false;
       o->SetConvoyFlags(kFlagHunted);
       return take();
     case CONVOY_MILITARY: {
@@ -611,7 +623,7 @@ bool CKonvoi::AI_ConsiderTarget(CConvoyHandle other) {
       return take();
     }
     case CONVOY_ISLAND_PIRATE:
-      if (!ownPast || !otherPast || !catchable) return false;
+      if (!ownPast || !otherPast || !catchable()) return false;
       o->SetConvoyFlags(kFlagHunted);
       return take();
     default:
@@ -1657,12 +1669,14 @@ void CKonvoi::AI_ArmFightingShips() {
 // Encounters at sea
 
 template <class F>
-bool CKonvoi::ForEachConvoyNear(F&& f) {
-  const int32_t x = GetPos().x;
+bool CKonvoi::ForEachConvoyNear(int32_t belowSq, F&& f) {
+  const CMapPos own = GetPos();
+  const int32_t x = own.x;
+  // The distance first: most objects of the strip lie far to the north or south.
   for (CMapObject* o = GetPrev(); o && o->GetPos().x >= x - 100; o = o->GetPrev())
-    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+    if (own.DistanceSq(o->GetPos()) < belowSq && o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
   for (CMapObject* o = GetNext(); o && o->GetPos().x <= x + 100; o = o->GetNext())
-    if (o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
+    if (own.DistanceSq(o->GetPos()) < belowSq && o->IsKonvoi() && f(static_cast<CKonvoi&>(*o))) return true;
   return false;
 }
 
@@ -1719,10 +1733,7 @@ void CKonvoi::PursuePlayerTarget() {
 }
 
 bool CKonvoi::ScanForTargets() {
-  const CMapPos own = GetPos();
-  return ForEachConvoyNear([&](CKonvoi& other) {
-    return own.DistanceSq(other.GetPos()) < kScanRangeSq && AI_ConsiderTarget(other.m_Self);
-  });
+  return ForEachConvoyNear(kScanRangeSq, [&](CKonvoi& other) { return AI_ConsiderTarget(other.m_Self); });
 }
 
 bool CKonvoi::PatrolSearch(uint8_t minRank) {
@@ -1733,7 +1744,8 @@ bool CKonvoi::PatrolSearch(uint8_t minRank) {
   const CHaendlerHandle player = PresentPlayerHandle();
   int32_t best = kScanRangeSq + 1;
   bool found = false;
-  ForEachConvoyNear([&](CKonvoi& c) {
+  // A convoy out of range never gets past the distance test below.
+  ForEachConvoyNear(kScanRangeSq + 1, [&](CKonvoi& c) {
     if (c.m_nNotBefore >= now) return false;
     if (c.Type() == CONVOY_MISSION && !(c.GetConvoyFlags() & CONVOY_FLAG_PIRATE)) return false;
     const uint8_t nation = c.GetNationByte();

@@ -368,10 +368,11 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // The buccaneer name of the captain (the surname byte of its record), 255 without one.
   int32_t CaptainNameByte() const;
 
-  // Calls f for each convoy of the map list within 100 map units in x, first toward smaller
-  // x, then toward larger x; f returning true ends the walk.
+  // Calls f for each convoy of the map list within 100 map units in x whose squared distance
+  // is below belowSq, first toward smaller x, then toward larger x; f returning true ends the
+  // walk.
   template <class F>
-  bool ForEachConvoyNear(F&& f);
+  bool ForEachConvoyNear(int32_t belowSq, F&& f);
 
   CMorale m_Morale;
   CConvoyHandle m_Self;

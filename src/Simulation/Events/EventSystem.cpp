@@ -184,17 +184,19 @@ void CEventSystem::Clear() {
   for (CEventBase* event : slots) delete event;
 }
 
-void CEventSystem::Validate() {
+int CEventSystem::Validate() {
   std::vector<uint8_t> marks;
   try {
     marks.assign(m_uCapacity, 0);
   } catch (const std::bad_alloc&) {
-    return;
+    return 0;
   }
+  int destroyed = 0;
   for (uint16_t slot = m_uFreeHead; slot < m_uCapacity; slot = NextOf(slot)) {
     if (CEventBase* stray = m_apSlots[slot]) {
       m_apSlots[slot] = nullptr;
       delete stray;
+      ++destroyed;
     }
     if (marks[slot]) throw CLoadExeption(kSource, kLineFreeListLoops);
     marks[slot] = 1;
@@ -211,6 +213,7 @@ void CEventSystem::Validate() {
   }
   for (uint8_t mark : marks)
     if (!mark) throw CLoadExeption(kSource, kLineSlotOnNoList);
+  return destroyed;
 }
 
 void CEventSystem::Save(MemStream& stream) {

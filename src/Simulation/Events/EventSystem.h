@@ -70,10 +70,10 @@ class CEventSystem {
 
   // Destroys every event; the growth step stays.
   void Clear();
-  // Checks the two lists, destroying any event left in a free slot; throws CLoadExeption
-  // when a list loops, a slot lies on both or on neither, a due slot has no event or the
-  // due list is not in ascending order of due time.
-  void Validate();
+  // Checks the two lists, destroying any event left in a free slot, and gives the number of
+  // those destroyed; throws CLoadExeption when a list loops, a slot lies on both or on
+  // neither, a due slot has no event or the due list is not in ascending order of due time.
+  int Validate();
 
   void Save(MemStream& stream);
   // A failed load leaves the table empty, with the growth step it had.

@@ -10,6 +10,7 @@
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldObservers.h"
 
 using namespace NGoods;
 
@@ -300,9 +301,11 @@ int32_t CKontor::BuyGoodsFromTown(uint8_t goods, int32_t wanted) {
     GetAffordableUnits(goods, place, owner->GetMoney(), price, barrels, trader, CConvoyHandle());
     if (barrels < 1) return 0;
   }
+  CTradeWatch watch({place, {}, GetHandle(), trader, goods, true});
   owner->BookPurchase(place, goods, price, barrels);
   town->AlterGoods(goods, -barrels);
   AddGoods(goods, Amount(barrels), price);
+  watch.Done(barrels, Amount(barrels), price);
   return barrels;
 }
 
@@ -312,10 +315,12 @@ int32_t CKontor::SellGoodsToTown(uint8_t goods, int32_t wanted) {
   if (goods >= kMarketGoods || !CanTrade(owner, town)) return 0;
   const int16_t barrels = ToBarrels(std::min<int32_t>(wanted, m_Store.GetUnits(goods)));
   if (barrels >= 1) {
+    CTradeWatch watch({GetTown(), {}, GetHandle(), GetOwner(), goods, false});
     const int32_t price = GetSellPrice(goods, GetTown(), barrels);
     owner->BookSale(GetTown(), goods, price, barrels);
     RemoveGoodsUnits(goods, barrels);
     town->AlterGoods(goods, barrels);
+    watch.Done(barrels, Amount(barrels), price);
   }
   return m_Store.GetUnits(goods);
 }
@@ -394,9 +399,11 @@ void CKontor::SupplyFromTown() {
     barrels = std::min(barrels, stock - reserve);
     const int16_t n = ToBarrels(barrels);
     const int32_t price = GetBuyPrice(g, GetTown(), n, GetOwner(), CConvoyHandle());
+    CTradeWatch watch({GetTown(), {}, GetHandle(), GetOwner(), g, true});
     owner->BookPurchase(GetTown(), g, price, n);
     town->AlterGoods(g, -n);
     AddGoods(g, Amount(n), price);
+    watch.Done(n, Amount(n), price);
   }
 }
 
@@ -411,9 +418,11 @@ void CKontor::BuyBuildingMaterials() {
     if (want <= 0) continue;
     const int16_t n = ToBarrels(want);
     const int32_t price = GetBuyPrice(g, GetTown(), n, GetOwner(), CConvoyHandle());
+    CTradeWatch watch({GetTown(), {}, GetHandle(), GetOwner(), g, true});
     owner->BookPurchase(GetTown(), g, price, n);
     AddGoods(g, Amount(n), price);
     town->AlterGoods(g, -n);
+    watch.Done(n, Amount(n), price);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldObservers.h"
 #include "kestrand/Exception.h"
 
 using namespace NGoods;
@@ -242,11 +243,13 @@ int32_t CConvoyGoods::BuyGoods(uint8_t goods, int32_t n) {
     if (money < price) GetAffordableUnits(goods, place, money, price, barrels, owner, GetConvoyHandle());
     n = barrels;
     if (n <= 0) return 0;
-    ShipTraders()->BookPurchase(owner, place, goods, price, n);
   }
+  CTradeWatch watch({GetTownHandle(), GetConvoyHandle(), {}, owner, goods, true});
+  if (hasOwner && goods != SIEDLER) ShipTraders()->BookPurchase(owner, GetTownHandle(), goods, price, n);
   town->AlterGoods(goods, -n);
   if (goods == SIEDLER) town->UpdateSettlerFlags();
   AddGoodsAtPrice(goods, n, price);
+  watch.Done(n, int64_t{n} * NGoods::GetBarrelSize(), price);
   return n;
 }
 
@@ -258,18 +261,22 @@ int32_t CConvoyGoods::SellGoods(uint8_t goods, int32_t n) {
   bool allowed = false;
   const CHaendlerHandle owner = TradingOwner(*town, allowed);
   if (!allowed) return 0;
+  CTradeWatch watch({GetTownHandle(), GetConvoyHandle(), {}, owner, goods, false});
   const int32_t sold = RemoveGoods(goods, taken);
+  int32_t price = 0;
   if (owner != CHaendlerHandle()) {
     if (goods == SIEDLER) {
       ShipTraders()->BookSettlers(owner, GetTownHandle(), sold);
       town->AlterGoods(goods, sold);
       town->UpdateSettlerFlags();
+      watch.Done(sold, int64_t{sold} * NGoods::GetBarrelSize(), 0);
       return sold;
     }
-    const int32_t price = GetSellPrice(goods, GetTownHandle(), static_cast<int16_t>(sold));
+    price = GetSellPrice(goods, GetTownHandle(), static_cast<int16_t>(sold));
     ShipTraders()->BookSale(owner, GetTownHandle(), goods, price, sold);
   }
   town->AlterGoods(goods, sold);
+  watch.Done(sold, int64_t{sold} * NGoods::GetBarrelSize(), price);
   return sold;
 }
 

@@ -264,6 +264,13 @@ void ReduceToMoney(FPrice priceOf, int32_t wanted, int32_t money, int32_t step, 
   price = priceOf(static_cast<int32_t>(n));
   count = static_cast<int32_t>(n);
 }
+
+void AffordableUnits(const NMarket::SQuote& quote, CFixed16 factor, int32_t money, int32_t& price, int16_t& barrels) {
+  int32_t count = 0;
+  ReduceToMoney([&](int32_t n) { return NMarket::BuyPrice(quote, n, factor); }, barrels, money, 1, price, count);
+  barrels = static_cast<int16_t>(count);
+}
+
 }  // namespace
 
 uint16_t GetGoodsBasePrice(uint8_t goods) { return goods < CARDWAREN ? s_auBasePrice[goods] : 0; }
@@ -324,11 +331,7 @@ void GetAffordableUnits(uint8_t goods, CStadtHandle town, int32_t money, int32_t
     barrels = 0;
     return;
   }
-  const NMarket::SQuote quote = NMarket::QuoteOf(*t, goods);
-  const CFixed16 factor = t->GetTraderPriceFactor(trader, convoy);
-  int32_t count = 0;
-  ReduceToMoney([&](int32_t n) { return NMarket::BuyPrice(quote, n, factor); }, barrels, money, 1, price, count);
-  barrels = static_cast<int16_t>(count);
+  AffordableUnits(NMarket::QuoteOf(*t, goods), t->GetTraderPriceFactor(trader, convoy), money, price, barrels);
 }
 
 namespace {
@@ -361,39 +364,105 @@ void GetAffordableWeapons(CStadtHandle town, uint8_t kind, int32_t money, int32_
                 NGoods::IsShot(kind) ? 10 : 1, price, count);
 }
 
-int16_t EstimateTradeProfit(CStadtHandle townA, CStadtHandle townB, uint8_t goods, CFixed64& result, int32_t days,
-                            int16_t barrels, CHaendlerHandle trader, CConvoyHandle convoy) {
-  result = CFixed64();
-  const CStadt* a = TownOf(townA);
-  const CStadt* b = TownOf(townB);
-  if (!a || !b || goods >= NGoods::kMarketGoods || barrels <= 0) return 0;
+CTradeSource::CTradeSource(CStadtHandle town, CHaendlerHandle trader, CConvoyHandle convoy)
+    : m_pTown(TownOf(town)), m_Trader(trader), m_Convoy(convoy) {
+  if (!m_pTown) return;
   ITownWorld& world = TownWorld();
-  if (!world.IsTraderPresent(trader)) return 0;
-  const int32_t money = world.GetMoney(trader);
-  if (money <= 0) return 0;
+  if (!world.IsTraderPresent(trader)) return;
+  m_iMoney = world.GetMoney(trader);
+}
 
-  const int64_t surplus = a->GetGoods().GetUnits(goods) - a->GetStockLevel(goods, 1);
-  if (surplus < 1) return 0;
+int16_t CTradeSource::Demand(const CStadt* b, uint8_t goods, int32_t days, int16_t barrels, int64_t& expected) {
+  if (!b || m_iMoney <= 0 || goods >= NGoods::kMarketGoods || barrels <= 0) return 0;
+  SGoods& here = m_Goods[goods];
+  if (!here.read) {
+    here.surplus = m_pTown->GetGoods().GetUnits(goods) - m_pTown->GetStockLevel(goods, 1);
+    here.read = true;
+  }
+  if (here.surplus < 1) return 0;
   const CWarenLager& store = b->GetGoods();
   const int64_t net = int64_t{store.GetDailyProduction(goods)} - b->GetDailyConsumption(goods) -
                       int64_t{store.GetDailyRawMaterials(goods)};
-  const int64_t expected =
-      std::max<int64_t>(0, net * days / GetBarrelSize() + b->GetUnderWay(goods) + store.GetUnits(goods));
+  expected = std::max<int64_t>(0, net * days / GetBarrelSize() + b->GetUnderWay(goods) + store.GetUnits(goods));
   const int64_t room = b->GetStockLevel(goods, 1) - expected;
   if (room < 1) return 0;
+  return static_cast<int16_t>(std::min<int64_t>({here.surplus, room, barrels}));
+}
 
-  int16_t n = static_cast<int16_t>(std::min<int64_t>({surplus, room, barrels}));
-  if (GetBuyPrice(goods, townA, n, trader, convoy) > money) {
+CFixed16 CTradeSource::FactorAt(const CStadt* b) {
+  if (b != m_pFactorTown) {
+    m_FactorThere = b->GetTraderPriceFactor(m_Trader, m_Convoy);
+    m_pFactorTown = b;
+  }
+  return m_FactorThere;
+}
+
+int16_t CTradeSource::Price(const CStadt* b, uint8_t goods, int16_t n, int64_t expected, CFixed64& result) {
+  SGoods& here = m_Goods[goods];
+  if (!m_bFactor) {
+    m_Factor = m_pTown->GetTraderPriceFactor(m_Trader, m_Convoy);
+    m_bFactor = true;
+  }
+  if (!here.quoted) {
+    here.quote = NMarket::QuoteOf(*m_pTown, goods);
+    here.quoted = true;
+  }
+  // Most destinations take as much as the town can spare: the price of that is kept.
+  if (n != here.pricedBarrels) {
+    here.price = NMarket::BuyPrice(here.quote, n, m_Factor);
+    here.pricedBarrels = n;
+  }
+  if (here.price > m_iMoney) {
     int32_t price = 0;
-    GetAffordableUnits(goods, townA, money, price, n, trader, convoy);
+    AffordableUnits(here.quote, m_Factor, m_iMoney, price, n);
   }
   const int16_t at = static_cast<int16_t>(std::min<int64_t>(expected, INT16_MAX));
   const int16_t after = static_cast<int16_t>(std::min<int64_t>(expected + n, INT16_MAX));
-  const CFixed64 sum = GetGoodsPrice(townB, goods, 1, trader, convoy, at) + GetGoodsPrice(townB, goods, 1, trader, convoy, after);
+  const NMarket::SQuote quote = NMarket::QuoteOf(*b, goods);
+  const CFixed16 factor = FactorAt(b);
+  const int64_t barrelSize = GetBarrelSize();
+  const CFixed64 sum =
+      NMarket::UnitPrice(quote, true, at * barrelSize, factor) + NMarket::UnitPrice(quote, true, after * barrelSize, factor);
   const uint16_t base = GetGoodsBasePrice(goods);
   const CFixed64 mean = base ? CFixed64::FromRaw(sum.GetRaw() / 2 / base) : CFixed64();
   result = mean - NMarket::kBuyFactors[2];
   return n;
+}
+
+int16_t CTradeSource::Estimate(const CStadt* b, uint8_t goods, CFixed64& result, int32_t days, int16_t barrels) {
+  result = CFixed64();
+  int64_t expected = 0;
+  const int16_t n = Demand(b, goods, days, barrels, expected);
+  return n > 0 ? Price(b, goods, n, expected, result) : 0;
+}
+
+bool CTradeSource::EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
+                                CFixed64* results, const CFixed64* floor, CFixed64 tripFactor) {
+  const CStadt* b = TownOf(townB);
+  count = std::min(count, NGoods::kMarketGoods);
+  int64_t expected[NGoods::kMarketGoods] = {};
+  for (uint8_t g = 0; g < count; ++g) {
+    results[g] = CFixed64();
+    amounts[g] = Demand(b, g, days, barrels, expected[g]);
+  }
+  if (floor) {
+    // A unit price never exceeds the empty market's: no goods' value can pass the floor when
+    // its amount at that price cannot (with a margin for the rounding of the values).
+    const CFixed64 most =
+        NMarket::kBuyFactors[0] * CFixed64::FromFixed16(b ? FactorAt(b) : CFixed16()) - NMarket::kBuyFactors[2];
+    bool reaches = false;
+    for (uint8_t g = 0; g < count && !reaches; ++g)
+      reaches = amounts[g] > 0 && *floor < most * CFixed64::FromInt(amounts[g]) * tripFactor + CFixed64::FromInt(1);
+    if (!reaches) return false;
+  }
+  for (uint8_t g = 0; g < count; ++g)
+    if (amounts[g] > 0) amounts[g] = Price(b, g, amounts[g], expected[g], results[g]);
+  return true;
+}
+
+int16_t EstimateTradeProfit(CStadtHandle townA, CStadtHandle townB, uint8_t goods, CFixed64& result, int32_t days,
+                            int16_t barrels, CHaendlerHandle trader, CConvoyHandle convoy) {
+  return CTradeSource(townA, trader, convoy).Estimate(TownOf(townB), goods, result, days, barrels);
 }
 
 void CollectNationGoodsStatistic(uint8_t goods, int16_t out[4]) {

@@ -10,7 +10,9 @@
 
 #include "Simulation/Fixed.h"
 #include "Simulation/Templates/Handles.h"
+#include "Simulation/Towns/Goods.h"
 
+class CStadt;
 class CStadtLager;
 
 namespace NMarket {
@@ -88,5 +90,43 @@ void GetAffordableWeapons(CStadtHandle town, uint8_t kind, int32_t money, int32_
 // and in `result` the expected unit price at B over the base price, minus 1.2.
 int16_t EstimateTradeProfit(CStadtHandle townA, CStadtHandle townB, uint8_t goods, CFixed64& result, int32_t days,
                             int16_t barrels, CHaendlerHandle trader, CConvoyHandle convoy);
+// The same estimates for many trips from one town, with what they share read once: the
+// trader's money and price factor there, each goods' surplus and market quote, and the price
+// of the last purchase priced. Valid while the world stands still (one planning decision).
+class CTradeSource {
+ public:
+  CTradeSource(CStadtHandle town, CHaendlerHandle trader, CConvoyHandle convoy);
+  // EstimateTradeProfit of the goods 0 to count - 1 (at most the market's goods) to town B,
+  // into amounts[g] and results[g]. Given a floor, false when no goods' value (result x amount
+  // x tripFactor, tripFactor at most 1) can pass it: the figures are then not priced.
+  bool EstimateTrip(CStadtHandle townB, uint8_t count, int32_t days, int16_t barrels, int16_t* amounts,
+                    CFixed64* results, const CFixed64* floor = nullptr, CFixed64 tripFactor = CFixed64());
+  int16_t Estimate(const CStadt* townB, uint8_t goods, CFixed64& result, int32_t days, int16_t barrels);
+
+ private:
+  // The barrels B has room for and the source can spare (0: none), and the stock B expects.
+  int16_t Demand(const CStadt* b, uint8_t goods, int32_t days, int16_t barrels, int64_t& expected);
+  // The barrels the money pays for and in `result` the expected unit price over base minus 1.2.
+  int16_t Price(const CStadt* b, uint8_t goods, int16_t n, int64_t expected, CFixed64& result);
+  CFixed16 FactorAt(const CStadt* b);
+
+  struct SGoods {
+    bool read = false, quoted = false;
+    int64_t surplus = 0;
+    NMarket::SQuote quote;
+    int16_t pricedBarrels = -1;
+    int32_t price = 0;
+  };
+  const CStadt* m_pTown;
+  CHaendlerHandle m_Trader;
+  CConvoyHandle m_Convoy;
+  int32_t m_iMoney = 0;
+  bool m_bFactor = false;
+  CFixed16 m_Factor;
+  // The factor in the destination last priced.
+  const CStadt* m_pFactorTown = nullptr;
+  CFixed16 m_FactorThere;
+  SGoods m_Goods[NGoods::kMarketGoods];
+};
 // The average sell price of a goods per nation 0..3.
 void CollectNationGoodsStatistic(uint8_t goods, int16_t out[4]);

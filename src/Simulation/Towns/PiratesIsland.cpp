@@ -345,12 +345,12 @@ void CPiratesIsland::AddStrength(uint16_t amount) {
   if (towers > 0) PlaceTowers(towers);
   m_Size = m_Towers * 200u;
   uint32_t ships = m_Strength % 50 + amount;
-  if (ships >= 50 || m_Ships > kMaxShips) {
+  // Ships sunk, taken or captured since the last count change what the island holds: it grows
+  // from the ships it has, as a loaded game would.
+  RecountShips();
+  if (m_Ships > kMaxShips) {
+    TrimShips();
     RecountShips();
-    if (m_Ships > kMaxShips) {
-      TrimShips();
-      RecountShips();
-    }
   }
   while (m_Ships < kMaxShips && ships >= 50) {
     ships -= 50;
@@ -527,14 +527,16 @@ void CPiratesIsland::UpdateDwellings() {
 // ---------------------------------------------------------------------------------------
 // Ships
 
-void CPiratesIsland::RecountShips() {
+uint8_t CPiratesIsland::GetShipCount() const {
   uint32_t ships = 0;
   for (CConvoyHandle handle : m_Convoys)
     if (const CKonvoi* convoy = handle.Get(); convoy && ships < 240) ships += convoy->GetShipCount();
   for (CSchiffHandle handle : GetShips())
     if (handle.Get() && ships < 250) ++ships;
-  m_Ships = static_cast<uint8_t>(std::min<uint32_t>(ships, 255));
+  return static_cast<uint8_t>(std::min<uint32_t>(ships, 255));
 }
+
+void CPiratesIsland::RecountShips() { m_Ships = GetShipCount(); }
 
 void CPiratesIsland::TrimShips() {
   std::array<int32_t, CARDKLASSEN> total{}, inConvoy{};
@@ -733,7 +735,9 @@ void CPiratesIsland::Save(MemStream& stream) const {
   for (uint32_t v : {m_Strength, m_Size, m_ActiveSince, m_LootTotal, m_BootyOwed, m_BootyPaid}) stream.WriteU32(v);
   stream.WriteU16(m_BountyPoints);
   stream.WriteU16(m_NestIndex);
-  for (uint8_t v : {m_PlotNumber, m_Ships, m_Towers, m_Dwellings, m_SharePercent, m_LootRemainder, m_FirstNameIndex, m_NameIndex})
+  // The ships it holds as the load counts them again: a saved game loads back as it was.
+  for (uint8_t v : {m_PlotNumber, GetShipCount(), m_Towers, m_Dwellings, m_SharePercent, m_LootRemainder, m_FirstNameIndex,
+                    m_NameIndex})
     stream.WriteU8(v);
   stream.WriteU32(m_Discovery);
   for (uint8_t v : {m_Marks, m_Flags, m_Spare[0], m_Spare[1]}) stream.WriteU8(v);

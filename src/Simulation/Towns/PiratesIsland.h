@@ -143,7 +143,8 @@ class CPiratesIsland : public CMapObject, public CHarbour {
   CMapPos GetNestPos() const { return m_NestPos; }
   uint8_t GetPlotNumber() const { return m_PlotNumber; }
   void SetPlotNumber(uint8_t number) { m_PlotNumber = number; }
-  uint8_t GetShipCount() const { return m_Ships; }
+  // The ships it holds now: those of its convoys and those lying at it.
+  uint8_t GetShipCount() const;
   uint8_t GetTowers() const { return m_Towers; }
   uint8_t GetDwellings() const { return m_Dwellings; }
   uint8_t GetSharePercent() const { return m_SharePercent; }

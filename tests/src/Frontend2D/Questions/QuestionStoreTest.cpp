@@ -32,6 +32,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
+#include "support/MessageBoxStack.h"
 
 namespace {
 std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key); }
@@ -43,13 +44,7 @@ class CTestMenu : public IQuestionMenu {
   void CloseAll(bool) override { ++closeAll; }
   void SetQuestionOpen(bool open) override { questionOpen = open; }
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal) override {
-    auto box = std::make_unique<CGenericDialog>();
-    box->Setup(nullptr);
-    box->SetCaption(caption);
-    box->SetText(text);
-    box->SetModal(modal);
-    boxes.push_back(std::move(box));
-    return boxes.back().get();
+    return PushMessageBox(boxes, caption, text, modal);
   }
   void CloseMessageBox(CGenericDialog* box) override {
     if (boxes.empty()) return;

@@ -244,7 +244,7 @@ TEST_F(MarketPrice, WeaponPrices) {
   EXPECT_EQ(price, 0);
 }
 
-TEST_F(MarketPrice, TradeEstimateAndNationStatistic) {
+TEST_F(MarketPrice, TradeEstimatesFromOneTownAndNationStatistic) {
   CStadt& a = TownWithStock(8000);  // 5 barrels above its second threshold
   CStadt& b = TownWithStock(0);
   a.AddToNation(0, false);
@@ -257,6 +257,34 @@ TEST_F(MarketPrice, TradeEstimateAndNationStatistic) {
   EXPECT_GT(result, CFixed64());
   EXPECT_EQ(EstimateTradeProfit(b.GetHandle(), a.GetHandle(), 0, result, 3, 100, trader, CConvoyHandle()), 0);
   EXPECT_EQ(result, CFixed64());
+
+  // Many trips from one town give the single estimates; a floor that no value can pass (the
+  // highest price times the amount, plus a margin) leaves the trip unpriced, any lower one
+  // prices it in full.
+  CTradeSource source(a.GetHandle(), trader, CConvoyHandle());
+  int16_t amounts[NGoods::kMarketGoods];
+  CFixed64 results[NGoods::kMarketGoods];
+  ASSERT_TRUE(source.EstimateTrip(b.GetHandle(), NGoods::kMarketGoods, 3, 100, amounts, results));
+  EXPECT_EQ(amounts[0], 2);
+  CFixed64 single;
+  EXPECT_EQ(EstimateTradeProfit(a.GetHandle(), b.GetHandle(), 0, single, 3, 100, trader, CConvoyHandle()), 2);
+  EXPECT_EQ(results[0], single);
+  const CFixed64 value = results[0] * CFixed64::FromInt(2);
+  const CFixed64 bound = (kBuyFactors[0] - kBuyFactors[2]) * CFixed64::FromInt(2) + CFixed64::FromInt(1);
+  for (const CFixed64 floor : {CFixed64(), value - CFixed64::FromRaw(1), value, bound - CFixed64::FromRaw(1)}) {
+    int16_t floored[NGoods::kMarketGoods] = {};
+    CFixed64 priced[NGoods::kMarketGoods];
+    ASSERT_TRUE(source.EstimateTrip(b.GetHandle(), NGoods::kMarketGoods, 3, 100, floored, priced, &floor,
+                                    CFixed64::FromInt(1)));
+    EXPECT_EQ(floored[0], 2);
+    EXPECT_EQ(priced[0], results[0]);
+  }
+  EXPECT_FALSE(source.EstimateTrip(b.GetHandle(), NGoods::kMarketGoods, 3, 100, amounts, results, &bound,
+                                   CFixed64::FromInt(1)));
+  // The way back has nothing to carry: no floor lets it through.
+  const CFixed64 zero;
+  EXPECT_FALSE(CTradeSource(b.GetHandle(), trader, CConvoyHandle())
+                   .EstimateTrip(a.GetHandle(), NGoods::kMarketGoods, 3, 100, amounts, results, &zero, CFixed64::FromInt(1)));
 
   int16_t out[4] = {};
   CollectNationGoodsStatistic(0, out);

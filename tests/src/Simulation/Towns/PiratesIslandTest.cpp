@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventPiratesIsland.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterHandler.h"
@@ -484,6 +485,25 @@ TEST_F(PiratesIslandTest, AFullIslandOnItsPlotAsThePlanPicture) {
 
 // ---------------------------------------------------------------------------------------
 // The save record
+
+// The island's count follows its convoys at once, not at its next growth: a raid that sets out
+// or is lost at sea changes it, an island saved in between loads back as it was, and it grows
+// from the ships it has.
+TEST_F(PiratesIslandTest, ShipsCountAsTheyComeAndGoSoASavedIslandLoadsBackAsItWas) {
+  CPiratesIsland& island = MakeIsland(0);
+  island.AddStrength(150);
+  const CConvoyHandle raid = IslandConvoy(island, {TYP_BRIGG, TYP_BARKE}, CMapPos(900, 900)).GetHandle();
+  EXPECT_EQ(island.GetShipCount(), 5);
+  const std::vector<uint8_t> first = SaveTable();
+  LoadTable(first);
+  CheckPiratesIslandsAfterLoad();
+  EXPECT_TRUE(SaveTable() == first) << "the loaded island differs from the saved one";
+  CPiratesIsland& loaded = *CIslandHandle::GetTable()->First();
+  CConvoyCreate::DeleteKonvoi(raid);
+  EXPECT_EQ(loaded.GetShipCount(), 3);
+  loaded.AddStrength(50);
+  EXPECT_EQ(loaded.GetShipCount(), 4);
+}
 
 TEST_F(PiratesIslandTest, SaveLoadSaveIsByteIdentical) {
   CPiratesIsland& plain = MakeIsland(0);

@@ -1,0 +1,6 @@
+#include "Simulation/WorldObservers.h"
+
+SWorldObservers& GetWorldObservers() {
+  static SWorldObservers observers;
+  return observers;
+}
