@@ -411,7 +411,7 @@ TEST(NavData, RefusesInconsistentFiles) {
       {"grid without cells", [](auto& c) { c.matrix = {0, 0, 8, 0}; }},
       {"node file shorter than its count", [](auto& c) { c.nodes[0] = 3; }},
       {"a node outside the grid", [](auto& c) { c.nodes[8] = 16; }},
-      {"table cut short", [](auto& c) { c.table.resize(c.table.size() - 6); }},
+      {"table cut short", [](auto& c) { c.table.erase(c.table.end() - 6, c.table.end()); }},
       {"a next node outside the table", [](auto& c) { c.table[4] = 2; }},
       {"a way that runs in a circle", [](auto& c) { c.table[6 + 4] = 0; }},
       {"junction blocks that miss cells", [](auto& c) {
