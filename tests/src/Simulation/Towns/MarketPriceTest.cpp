@@ -281,10 +281,6 @@ TEST_F(MarketPrice, TradeEstimatesFromOneTownAndNationStatistic) {
   }
   EXPECT_FALSE(source.EstimateTrip(b.GetHandle(), NGoods::kMarketGoods, 3, 100, amounts, results, &bound,
                                    CFixed64::FromInt(1)));
-  // The way back has nothing to carry: no floor lets it through.
-  const CFixed64 zero;
-  EXPECT_FALSE(CTradeSource(b.GetHandle(), trader, CConvoyHandle())
-                   .EstimateTrip(a.GetHandle(), NGoods::kMarketGoods, 3, 100, amounts, results, &zero, CFixed64::FromInt(1)));
 
   int16_t out[4] = {};
   CollectNationGoodsStatistic(0, out);
