@@ -18,6 +18,7 @@
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
 #include "support/DamagedImages.h"
+#include "support/SubsystemChecks.h"
 #include "support/YearRun.h"
 #include "support/WorldCheck.h"
 
@@ -107,6 +108,8 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
   };
   seeMissions(0);
   auto checker = std::make_unique<CWorldCheck>();
+  // The events, letters, pirates' islands and missions, checked beside the world.
+  CSubsystemChecks subsystems;
   // Messages are not saved: the book starts empty after every load.
   size_t messages = 0;
   const auto roundTrip = [&](int day) {
@@ -128,7 +131,8 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
     GetWelt().Battles().WalkTakingNextFirst([&](CBattleHandle h) { battles.insert(h.GetValue()); });
     seeMissions(day);
     if (check) {
-      const std::vector<std::string> failures = checker->CheckDay(static_cast<uint32_t>(day));
+      std::vector<std::string> failures = checker->CheckDay(static_cast<uint32_t>(day));
+      subsystems.CheckInto(static_cast<uint32_t>(day), failures);
       for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
       if (!failures.empty()) {
         ADD_FAILURE() << failures.size() << " failures on day " << day;
@@ -140,7 +144,7 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
   }
   seen.trades += checker->Seen().trades;
   seen.barrelsTraded += checker->Seen().barrelsTraded;
-  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions);
+  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions) + "; " + subsystems.Summary();
   return figures;
 }
 
