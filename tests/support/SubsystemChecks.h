@@ -44,6 +44,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
