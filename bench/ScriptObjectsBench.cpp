@@ -1,6 +1,7 @@
-// The object script functions a handler calls over many convoys: the position and one goods
-// amount of each of 500 convoys of the shipped new game, each native called as the script
-// dispatch calls it (inside its guard), on the "Missions" environment.
+// The object script functions a handler calls over many objects: the position and one goods
+// amount of each of 500 convoys of the shipped new game, and 20 goods amounts of each of its 60
+// towns, each native called as the script dispatch calls it (inside its guard), on the
+// "Missions" environment.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "missions/ConvoyFunctions.h"
 #include "missions/GlobalArguments.h"
 #include "missions/ScriptEnvironment.h"
+#include "missions/TownFunctions.h"
 
 namespace {
 
@@ -60,6 +62,25 @@ void BM_ConvoyGetGoodsAmount(benchmark::State& state) {
   OverConvoys(state, Guarded<LUAConvoy_GetGoodsAmount>, [](NKestrand::CLuaState& env) { env.PushNumber(5); });
 }
 BENCHMARK(BM_ConvoyGetGoodsAmount)->Unit(benchmark::kMicrosecond);
+
+// A handler's look at the market: the first 20 goods of every town.
+void BM_TownGoodsOfAllTowns(benchmark::State& state) {
+  Convoys();  // the same game
+  std::vector<CStadtHandle> towns;
+  GetWelt().Towns().WalkTakingNextFirst([&](CStadtHandle t) { towns.push_back(t); });
+  NKestrand::CLuaState& env = GetMissionsEnv();
+  for (auto _ : state)
+    for (const CStadtHandle town : towns)
+      for (int32_t goods = 0; goods < 20; ++goods) {
+        const int top = env.GetTop();
+        env.PushNumber(static_cast<int32_t>(town.GetValue()));
+        env.PushNumber(goods);
+        benchmark::DoNotOptimize(Guarded<LUATown_GetGoodsAmount>(&env));
+        env.SetTop(top);
+      }
+  state.counters["towns"] = static_cast<double>(towns.size());
+}
+BENCHMARK(BM_TownGoodsOfAllTowns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
