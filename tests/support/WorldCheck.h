@@ -35,6 +35,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldObservers.h"
+#include "support/CheckFailures.h"
 
 class CWorldCheck {
  public:
@@ -104,21 +105,7 @@ class CWorldCheck {
   };
 
   // A failure message, begun with the day.
-  class CFailure {
-   public:
-    CFailure(std::vector<std::string>& out, uint32_t day) : m_Out(out) { m_Text << "day " << day << ": "; }
-    ~CFailure() { m_Out.push_back(m_Text.str()); }
-    template <class T>
-    CFailure& operator<<(const T& v) {
-      m_Text << v;
-      return *this;
-    }
-
-   private:
-    std::vector<std::string>& m_Out;
-    std::ostringstream m_Text;
-  };
-  CFailure Fail() { return CFailure(m_Failures, m_uDay); }
+  CCheckFailures::CLine Fail() { return CCheckFailures::CLine(m_Failures, m_uDay); }
 
   CHaendlerHandle TraderOf(const CAccount* account) {
     if (auto it = m_Accounts.find(account); it != m_Accounts.end() && it->second.Get() &&

@@ -22,12 +22,6 @@ class SubsystemChecksTest : public ::testing::Test {
   static void TearDownTestSuite() { CYearRun::ReleaseProgram(); }
 };
 
-bool Names(const std::vector<std::string>& failures, const std::string& part) {
-  for (const std::string& f : failures)
-    if (f.find(part) != std::string::npos) return true;
-  return false;
-}
-
 TEST_F(SubsystemChecksTest, PassADayOfPlayAndNameEachPlantedFault) {
   CYearRun run;
   run.StartNewGame();
@@ -73,14 +67,14 @@ TEST_F(SubsystemChecksTest, PassADayOfPlayAndNameEachPlantedFault) {
 
   const std::vector<std::string> failures = checks.Check(2);
   const std::string r = std::to_string(routed.GetValue());
-  EXPECT_TRUE(Names(failures, "day 2: event class 7 exists 2 times for " + std::to_string(town.GetValue())));
-  EXPECT_TRUE(Names(failures, "day 2: event class 9 exists 2 times"));
-  EXPECT_TRUE(Names(failures, "entry " + std::to_string(entry.GetValue())));
-  EXPECT_TRUE(Names(failures, "lies in 2 lists (chronicle) (mailbox " + std::to_string(GetPlayerHandle().GetValue()) + ")"));
-  EXPECT_TRUE(Names(failures, "nest " + std::to_string(island.GetNestIndex()) + " is used 1 and 2 times"));
-  EXPECT_TRUE(Names(failures, "convoy " + std::to_string(pirates.GetHandle().GetValue()) + " of type 3 is not in the list"));
-  EXPECT_TRUE(Names(failures, "the route of convoy " + r + " counted 0 barrels, its trades 2"));
-  EXPECT_TRUE(Names(failures, "the route of convoy " + r + ": station 1 goods 19 at position"));
+  EXPECT_TRUE(NamesFailure(failures, "day 2: event class 7 exists 2 times for " + std::to_string(town.GetValue())));
+  EXPECT_TRUE(NamesFailure(failures, "day 2: event class 9 exists 2 times"));
+  EXPECT_TRUE(NamesFailure(failures, "entry " + std::to_string(entry.GetValue())));
+  EXPECT_TRUE(NamesFailure(failures, "lies in 2 lists (chronicle) (mailbox " + std::to_string(GetPlayerHandle().GetValue()) + ")"));
+  EXPECT_TRUE(NamesFailure(failures, "nest " + std::to_string(island.GetNestIndex()) + " is used 1 and 2 times"));
+  EXPECT_TRUE(NamesFailure(failures, "convoy " + std::to_string(pirates.GetHandle().GetValue()) + " of type 3 is not in the list"));
+  EXPECT_TRUE(NamesFailure(failures, "the route of convoy " + r + " counted 0 barrels, its trades 2"));
+  EXPECT_TRUE(NamesFailure(failures, "the route of convoy " + r + ": station 1 goods 19 at position"));
   EXPECT_EQ(failures.size(), 7u);
 }
 

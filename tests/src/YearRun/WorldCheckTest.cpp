@@ -10,15 +10,10 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/NavData.h"
 #include "support/ProgramWorld.h"
+#include "support/CheckFailures.h"
 #include "support/WorldCheck.h"
 
 namespace {
-
-bool Names(const std::vector<std::string>& failures, const std::string& part) {
-  for (const std::string& f : failures)
-    if (f.find(part) != std::string::npos) return true;
-  return false;
-}
 
 TEST(WorldCheck, PassesAQuietDayAndTradesAndNamesMoneyMovedOutsideTheAccountsAndAConvoyOnLand) {
   CProgramWorld program;
@@ -65,9 +60,9 @@ TEST(WorldCheck, PassesAQuietDayAndTradesAndNamesMoneyMovedOutsideTheAccountsAnd
   atSea->SetPositionPos(inland);
 
   const std::vector<std::string> failures = check.CheckDay(3);
-  EXPECT_TRUE(Names(failures, "day 3: computer trader " + std::to_string(computer->GetHandle().GetValue())));
-  EXPECT_TRUE(Names(failures, "day 3: trader " + std::to_string(player.GetHandle().GetValue()) + " money"));
-  EXPECT_TRUE(Names(failures, "convoy " + std::to_string(atSea->GetHandle().GetValue()))) << failures.size();
+  EXPECT_TRUE(NamesFailure(failures, "day 3: computer trader " + std::to_string(computer->GetHandle().GetValue())));
+  EXPECT_TRUE(NamesFailure(failures, "day 3: trader " + std::to_string(player.GetHandle().GetValue()) + " money"));
+  EXPECT_TRUE(NamesFailure(failures, "convoy " + std::to_string(atSea->GetHandle().GetValue()))) << failures.size();
 }
 
 }  // namespace

@@ -91,6 +91,21 @@ std::vector<uint32_t> GridDistances(const CNavData& nav, const std::vector<uint8
   return dist;
 }
 
+// The node graph leads from one cell to the other: an entry and an exit exist, and every hop
+// between them is a clear line.
+void ExpectWayThroughGraph(const CNavData& nav, const CMapPos& from, const CMapPos& to) {
+  uint16_t s, g;
+  nav.FindBestNodePair(from, to, s, g);
+  ASSERT_LT(s, nav.GetNodeCount());
+  ASSERT_LT(g, nav.GetNodeCount());
+  for (uint16_t hops = 0; s != g; ++hops) {
+    ASSERT_LT(hops, nav.GetNodeCount());
+    const uint16_t m = nav.GetEntry(s, g).next;
+    EXPECT_TRUE(nav.IsLineFree(nav.GetNodePos(s), nav.GetNodePos(m)));
+    s = m;
+  }
+}
+
 }  // namespace
 
 TEST_F(RealChart, FilesAgreeWithEachOther) {
@@ -227,16 +242,8 @@ TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {
 
       // Through the graph: an entry and exit exist, and every hop is a clear line.
       if (!nav.IsLineFree(fromCell, toCell)) {
-        uint16_t s, g;
-        nav.FindBestNodePair(fromCell, toCell, s, g);
-        ASSERT_LT(s, nav.GetNodeCount());
-        ASSERT_LT(g, nav.GetNodeCount());
-        for (uint16_t hops = 0; s != g; ++hops) {
-          ASSERT_LT(hops, nav.GetNodeCount());
-          const uint16_t m = nav.GetEntry(s, g).next;
-          EXPECT_TRUE(nav.IsLineFree(nav.GetNodePos(s), nav.GetNodePos(m)));
-          s = m;
-        }
+        ExpectWayThroughGraph(nav, fromCell, toCell);
+        if (HasFatalFailure()) return;
       }
       for (uint16_t i = 1; i < route->GetCount(); ++i) {
         const CMapPos p = (*route)[i - 1], q = (*route)[i];
@@ -275,16 +282,8 @@ TEST_F(RealChart, EveryPirateNestIsReachedByRouteFromEveryTown) {
       nav.SnapToSea(town);
       if (nav.IsLineFree(town, approach)) continue;
       // Otherwise the search finds a way through the node graph, hop by hop on water.
-      uint16_t s, g;
-      nav.FindBestNodePair(town, approach, s, g);
-      ASSERT_LT(s, nav.GetNodeCount());
-      ASSERT_LT(g, nav.GetNodeCount());
-      for (uint16_t hops = 0; s != g; ++hops) {
-        ASSERT_LT(hops, nav.GetNodeCount());
-        const uint16_t m = nav.GetEntry(s, g).next;
-        ASSERT_TRUE(nav.IsLineFree(nav.GetNodePos(s), nav.GetNodePos(m)));
-        s = m;
-      }
+      ExpectWayThroughGraph(nav, town, approach);
+      if (HasFatalFailure()) return;
     }
   }
 }
