@@ -741,12 +741,14 @@ void CKonvoi::SetMTaskCircle(CMapPos centre, int16_t radius, CConvoyHandle convo
 void CKonvoi::SetMTaskStay(CMapPos pos, CConvoyHandle convoy, uint8_t nation, uint32_t end) {
   ClearCourse();
   const CConvoyHandle self = m_Self;
-  if (!SailTo(pos)) {
+  const bool sailing = SailTo(pos);
+  // A mission handler may have deleted the convoy: one of the departure (OnConvoyLeaveTown),
+  // or of the pause that the question of a convoy not ready to sail brings (OnPauseGame).
+  if (self.Get() != this) return;
+  if (!sailing) {
     m_nTaskKind = kTaskNone;
     return;
   }
-  // A mission handler of the departure (OnConvoyLeaveTown) may have deleted the convoy.
-  if (self.Get() != this) return;
   m_nTaskKind = kTaskStay;
   m_TaskCentre = pos;
   m_hTaskConvoy = convoy;

@@ -13,6 +13,7 @@
 #include "Simulation/PlayerData.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
 #include "kestrand/LuaCast.h"
 #include "missions/ObjectArguments.h"
 
@@ -37,6 +38,13 @@ int PushConvoys(CLuaState& state, const CHaendler& trader) {
   std::vector<uint32_t> convoys;
   for (const CConvoyHandle convoy : trader.GetConvoys()) convoys.push_back(convoy.GetValue());
   return PushHandleList(state, convoys);
+}
+
+// The nation of a reputation read as a whole value: one beyond a byte is no nation (rather
+// than its low byte naming one), which reads as 0 like every nation above 5.
+uint8_t ReputationNation(int32_t value) {
+  constexpr uint8_t kNoNation = 0xFF;
+  return value >= 0 && value <= 0xFF ? static_cast<uint8_t>(value) : kNoNation;
 }
 
 // The nation of Nation_GetStrength and Nation_GetNumTowns: the low byte of the value.
@@ -83,12 +91,12 @@ int LUAPlayer_SetRank(CLuaState* L) {
 }
 
 int LUAPlayer_GetReputation(CLuaState* L) {
-  const uint8_t nation = static_cast<uint8_t>(Int(*L, -1));
+  const uint8_t nation = ReputationNation(Int(*L, -1));
   return PushNumber(*L, StrictPlayer().GetReputation(nation));
 }
 
 int LUAPlayer_GetRepLevel(CLuaState* L) {
-  const uint8_t nation = static_cast<uint8_t>(Int(*L, -1));
+  const uint8_t nation = ReputationNation(Int(*L, -1));
   return PushNumber(*L, StrictPlayer().GetRepLevel(nation));
 }
 
@@ -152,15 +160,15 @@ int LUAPlayer_SetAnnexCounter(CLuaState* L) {
 }
 
 int LUAPlayer_GetName(CLuaState* L) {
-  CLuaState& state = *L;
   const CHaendler& player = StrictPlayer();
-  const int table = state.PushNewTable();
-  state.PushString("FN");
-  state.PushNumber(player.GetFirstNameIndex());
-  state.PushString("LN");
-  state.PushNumber(player.GetLastNameIndex());
-  state.SetFields(table);
-  return 1;
+  return PushName(*L, player.GetFirstNameIndex(), player.GetLastNameIndex());
+}
+
+int LUAPlayer_GetWife(CLuaState* L) {
+  const CNPCHandle wife = StrictPlayer().GetWife();
+  // A wife whose character is gone (or a world without characters) is no wife.
+  IWorldNpcs* npcs = GetWorldServices().npcs;
+  return npcs && npcs->Exists(wife) ? PushHandle(*L, wife.GetValue()) : PushNumber(*L, -1);
 }
 
 int LUAPlayer_GetConvoyList(CLuaState* L) { return PushConvoys(*L, StrictPlayer()); }

@@ -28,6 +28,8 @@ int LUAPlayer_ClearFlag(NKestrand::CLuaState* state);
 int LUAPlayer_HasAnnexMission(NKestrand::CLuaState* state);
 int LUAPlayer_SetAnnexCounter(NKestrand::CLuaState* state);
 int LUAPlayer_GetName(NKestrand::CLuaState* state);
+// () → the wife's character while it exists, else -1.
+int LUAPlayer_GetWife(NKestrand::CLuaState* state);
 int LUAPlayer_GetConvoyList(NKestrand::CLuaState* state);
 int LUAPlayer_GetOffice(NKestrand::CLuaState* state);
 int LUAPlayer_HasLicence(NKestrand::CLuaState* state);

@@ -18,6 +18,7 @@
 #include "missions/MissionKeys.h"
 #include "missions/MissionScriptFunctions.h"
 #include "missions/MissionSeams.h"
+#include "missions/NPCFunctions.h"
 #include "missions/OfficeFunctions.h"
 #include "missions/PlayerFunctions.h"
 #include "missions/TownFunctions.h"
@@ -54,7 +55,7 @@ const SScriptRow kVocabulary[] = {
     {"Player_ClearFlag", Guarded<LUAPlayer_ClearFlag>},
     {"Player_HasAnnexMission", Guarded<LUAPlayer_HasAnnexMission>},
     {"Player_SetAnnexCounter", Guarded<LUAPlayer_SetAnnexCounter>},
-    {"Player_GetWife"},
+    {"Player_GetWife", Guarded<LUAPlayer_GetWife>},
     {"Player_SetLicence", Guarded<LUAPlayer_SetLicence>},
     {"Player_GetName", Guarded<LUAPlayer_GetName>},
     {"Player_UpdateWealth", Guarded<LUAPlayer_UpdateWealth>},
@@ -72,7 +73,7 @@ const SScriptRow kVocabulary[] = {
     {"Town_GetGoodsAmount", Guarded<LUATown_GetGoodsAmount>},
     {"Town_GetGoodsAmountKg", Guarded<LUATown_GetGoodsAmountKg>},
     {"Town_GetXAmount", Guarded<LUATown_GetXAmount>},
-    {"Town_GetGovernor"},
+    {"Town_GetGovernor", Guarded<LUATown_GetGovernor>},
     {"Town_SetLuxuryShortage", Guarded<LUATown_SetLuxuryShortage>},
     {"Town_EndLuxuryShortage", Guarded<LUATown_EndLuxuryShortage>},
     {"Town_GetFirstOffice", Guarded<LUATown_GetFirstOffice>},
@@ -106,7 +107,7 @@ const SScriptRow kVocabulary[] = {
     {"Town_IsKown", Guarded<LUATown_IsKown>},
     {"Town_GetMiniRegion", Guarded<LUATown_GetMiniRegion>},
     {"Town_GetLocalTrader", Guarded<LUATown_GetLocalTrader>},
-    {"Town_IsTavernFree"},
+    {"Town_IsTavernFree", Guarded<LUATown_IsTavernFree>},
     {"Town_GetGoodsPrice", Guarded<LUATown_GetGoodsPrice>},
     {"Town_RemoveCitizens", Guarded<LUATown_RemoveCitizens>},
     {"Town_DestroyStock", Guarded<LUATown_DestroyStock>},
@@ -117,7 +118,7 @@ const SScriptRow kVocabulary[] = {
     {"Town_IsStrike", Guarded<LUATown_IsStrike>},
     {"Town_AlterSailors", Guarded<LUATown_AlterSailors>},
     {"Town_GetSailors", Guarded<LUATown_GetSailors>},
-    {"Town_DeleteTavernCaptains"},
+    {"Town_DeleteTavernCaptains", Guarded<LUATown_DeleteTavernCaptains>},
     {"Town_AlterWeapAmmoAmount", Guarded<LUATown_AlterWeapAmmoAmount>},
     // Office_ (12)
     {"Office_GetOwner", Guarded<LUAOffice_GetOwner>},
@@ -197,13 +198,13 @@ const SScriptRow kVocabulary[] = {
     // NPC_ (15)
     {"NPC_AddGoods"},
     {"NPC_ForceToLeave"},
-    {"NPC_GetName"},
+    {"NPC_GetName", Guarded<LUANPC_GetName>},
     {"NPC_GetNation"},
-    {"NPC_GetTown"},
-    {"NPC_SetGoldStep"},
+    {"NPC_GetTown", Guarded<LUANPC_GetTown>},
+    {"NPC_SetGoldStep", Guarded<LUANPC_SetGoldStep>},
     {"NPC_SetName"},
     {"NPC_SetNation"},
-    {"NPC_SetTown"},
+    {"NPC_SetTown", Guarded<LUANPC_SetTown>},
     {"NPC_SetTransferDir"},
     {"NPC_SetFlag"},
     {"NPC_ClearFlag"},

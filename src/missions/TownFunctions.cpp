@@ -16,6 +16,7 @@
 #include "Simulation/Towns/ProductionTables.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/WorldServices.h"
 #include "kestrand/LuaCast.h"
 #include "missions/Mission.h"
 #include "missions/ObjectArguments.h"
@@ -337,6 +338,25 @@ int LUATown_GetShipList(CLuaState* L) { return PushHarbourShips(*L, IntTown(*L, 
 int LUATown_GetFirstOffice(CLuaState* L) {
   const CKontorHandle first = IntTown(*L, -1).GetFirstKontorHandle();
   return first.Get() ? PushHandle(*L, first.GetValue()) : PushNumber(*L, -1);
+}
+
+int LUATown_GetGovernor(CLuaState* L) {
+  const CNPCHandle governor = IntTown(*L, -1).GetGovernor();
+  return governor.GetIndex() != NHandle::kNoIndex ? PushHandle(*L, governor.GetValue()) : PushNumber(*L, -1);
+}
+
+int LUATown_IsTavernFree(CLuaState* L) { return PushFlag(*L, UnsignedTown(*L, -1).GetFreeTavernPlaces() > 0); }
+
+int LUATown_DeleteTavernCaptains(CLuaState* L) {
+  const CStadt& town = UnsignedTown(*L, -1);
+  IWorldNpcs* npcs = GetWorldServices().npcs;
+  if (!npcs) return 0;
+  // The list is taken first: each captain leaves it as he goes, and his end may run mission
+  // handlers.
+  const std::vector<CNPCHandle> characters(town.GetNpcs().begin(), town.GetNpcs().end());
+  for (const CNPCHandle npc : characters)
+    if (npcs->Exists(npc) && npcs->GetType(npc) == IWorldNpcs::kCaptainForHire) npcs->Destroy(npc);
+  return 0;
 }
 
 int LUATown_GetLocalTrader(CLuaState* L) { return PushHandle(*L, UnsignedTown(*L, -1).GetLocalTrader().GetValue()); }

@@ -55,6 +55,12 @@ int LUATown_GetWorkersNeeded(NKestrand::CLuaState* state);
 int LUATown_IsKown(NKestrand::CLuaState* state);
 int LUATown_GetMiniRegion(NKestrand::CLuaState* state);
 int LUATown_GetLocalTrader(NKestrand::CLuaState* state);
+// (town) → the governor's character, -1 when the town is no governor's seat or has none.
+int LUATown_GetGovernor(NKestrand::CLuaState* state);
+// (town) → whether the town's tavern has a free place.
+int LUATown_IsTavernFree(NKestrand::CLuaState* state);
+// (town) → every captain for hire of the town is destroyed.
+int LUATown_DeleteTavernCaptains(NKestrand::CLuaState* state);
 // (town, goods) → float: the unit price of buying at the current stock, without a trader's
 // surcharge; goods is read first, and a town value of another kind fails the checked
 // assignment.

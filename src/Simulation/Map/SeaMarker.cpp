@@ -289,6 +289,8 @@ void CSeaMarker::OnDelete() {
 }
 
 void CSeaMarker::Remove() {
+  if (m_bRemoving) return;
+  m_bRemoving = true;
   if (m_uKind >= kTrigger && m_uKind <= kChest) {
     const CMapPos pos = GetPos();
     HidingPlaces().ReleaseEntry(static_cast<uint16_t>(m_iPositionIndex), pos.x, pos.y);
@@ -296,9 +298,12 @@ void CSeaMarker::Remove() {
   RemoveFromList();
   GetSeaMarkerRemovedSignal().emit(m_Self);
   DropExpiryEvent();
-  CEventSeaMarkerDelete event(m_Self);
+  const CSeaMarkerHandle self = m_Self;
+  CEventSeaMarkerDelete event(self);
   GetEventSource().TriggerEvent(event);
-  if (CMarkerTable* table = Table()) table->Remove(m_Self);
+  // The missions' handlers have run: the marker is looked up again rather than trusted.
+  CMarkerTable* table = Table();
+  if (table && self.Get() == this) table->Remove(self);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -112,6 +112,9 @@ class CSeaMarker : public CMapObject {
   uint8_t m_uAutoExtend = 0;
   uint8_t m_uStopHandled = 0;
   int32_t m_iEffect = kFxNone;
+  // Set while Remove runs (not saved): a handler of the deletion that asks for it again finds
+  // the marker going already.
+  bool m_bRemoving = false;
 };
 
 // The component "SeaMarkers": the world's marker table and the save parts of the treasure

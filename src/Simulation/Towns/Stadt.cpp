@@ -227,6 +227,8 @@ uint32_t CStadt::AddRecruits(uint32_t amount) {
 // Characters
 
 CNPCHandle CStadt::FindNpc(uint8_t type) const {
+  // A town without characters answers without the characters' seam (a game without them).
+  if (m_Npcs.GetCount() == 0) return CNPCHandle();
   ITownNpcs& npcs = TownNpcs();
   for (CNPCHandle npc : m_Npcs)
     if (npcs.GetType(npc) == type) return npc;
@@ -252,6 +254,7 @@ bool CStadt::IsGovernorMarked() const { return IsNpcImportant(kGovernor); }
 bool CStadt::HasMarkedViceroy() const { return IsNpcImportant(kViceroy); }
 
 bool CStadt::HasMarkedNPC3() const {
+  if (m_Npcs.GetCount() == 0) return false;
   ITownNpcs& npcs = TownNpcs();
   for (CNPCHandle npc : m_Npcs)
     if (npcs.GetKind(npc) == 3 && npcs.IsImportant(npc)) return true;

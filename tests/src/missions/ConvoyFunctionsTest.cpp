@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Events/MissionLetter.h"
@@ -21,6 +22,8 @@
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "Synchronisation/Synchronisation.h"
 #include "ScriptWorldFixture.h"
 
 using namespace NGoods;
@@ -264,6 +267,31 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
                    " return Global_ConvoyExists(" + S(doomed) + ")"),
               "0");
   }
+
+  // A convoy with a wrecked ship is not ready to sail: the question it asks pauses the running
+  // game, and a handler of that pause that deletes the convoy ends each call safely too. (The
+  // store takes questions here without its menu.)
+  IWorldQuestions* const questions = GetWorldServices().questions;
+  GetWorldServices().questions = GetQuestionStore();
+  Call("function GT.OnConvoyLeaveTown() end DOOMED = nil "
+       "function GT.OnPauseGame(m, p) if DOOMED and Global_ConvoyExists(DOOMED) == 1 then Global_DeleteConvoy(DOOMED) end end "
+       "Global_InstallEventFilter(MEVENT_PAUSEGAME)");
+  for (const std::string& order : {"Convoy_MoveToXY(%, " + Pos(sea) + ")", "Convoy_MoveToTown(%, " + N(other) + ")",
+                                    "Convoy_SetMTaskStay(%, " + Pos(sea) + ", -1, 255, " + now + " + 500)"}) {
+    const CConvoyHandle doomed = PlayerConvoy(N(Home()), "{TYP_FLEUTE}");
+    ASSERT_NE(doomed.Get(), nullptr);
+    doomed->GetShip(0)->SetHull(1);
+    GetQuestionStore()->Clear();
+    GetSynchronisation().Resume();
+    ASSERT_TRUE(GetSynchronisation().IsRunning());
+    std::string call = order;
+    call.replace(call.find('%'), 1, S(doomed));
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Call("DOOMED = " + S(doomed) + " " + call + " return Global_ConvoyExists(" + S(doomed) + ")"), "0");
+  }
+  Call("Global_UnInstallEventFilter(MEVENT_PAUSEGAME) function GT.OnPauseGame() end");
+  GetQuestionStore()->Clear();
+  GetWorldServices().questions = questions;
 }
 
 // Ships and captains.
@@ -322,6 +350,20 @@ TEST_F(ConvoyFunctions, MarkersIslandsAndMaps) {
   EXPECT_EQ(HandleOf<CSeaMarkerHandle>(pirate)->GetKindData()[0], 29);
   EXPECT_EQ(marker.GetEffect(), CSeaMarker::kFxChest);
   EXPECT_NE(marker.GetEventSource().GetMask(m_mission), 0u);
+
+  // A handler of the deletion that deletes the marker again finds it going: the handler runs
+  // once and the marker goes once.
+  const CSeaMarkerHandle doomed = HandleOf<CSeaMarkerHandle>(
+      Call("return Global_CreateSeaMarker(0, " + Pos(sea) + ", " + N(GetWelt().GetGameTime() + 999) + ")"));
+  ASSERT_NE(doomed.Get(), nullptr);
+  const std::string d = N(doomed.GetValue());
+  EXPECT_EQ(Call("DELETED = 0 function GT.OnSeaMarkerDelete(m, s) DELETED = DELETED + 1 Global_DeleteSeaMarker(s) end "
+                 "SeaMarker_InstallEventFilter(" + d + ", MEVENT_SEAMARKER_DELETE) Global_DeleteSeaMarker(" + d +
+                 ") return DELETED"),
+            "1");
+  EXPECT_EQ(doomed.Get(), nullptr);
+  Expect({{"function GT.OnSeaMarkerDelete() end return Global_DeleteSeaMarker(" + d + ")",
+           "!LUAGlobal_DeleteSeaMarker - Error executing function!"}});
 
   // A pirates' island made by the script.
   const CIslandHandle island = HandleOf<CIslandHandle>(Call("return Global_CreatePiratesIsland()"));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,16 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Nation.h"
+#include "Simulation/NameSeams.h"
 #include "Simulation/PlayerData.h"
+#include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Towns/TownSeams.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "support/NationWorld.h"
 
 using namespace scriptworld;
 
@@ -62,6 +68,8 @@ TEST_F(ObjectFunctions, PlayerNationsAndTraders) {
       {"Player_AlterReputation(4, 10) Player_AlterReputation(5, -10) return Player_GetReputation(4) .. ' ' .. "
        "Player_GetReputation(5)",
        "0 100"},
+      // A nation is the whole value: 261 and 256 name none (not 5 and 0).
+      {"return Player_GetReputation(261) .. ' ' .. Player_GetRepLevel(256) .. ' ' .. Player_GetRepLevel(5)", "0 0 3"},
       // Letters of marque need a reputation of 10.
       {"Player_SetLoM(1, 2) Player_SetLoM(2, 3) return Player_HasLoM(1, 2) .. Player_HasLoM(2, 3) .. Player_HasLoM(6, 3)",
        "010"},
@@ -192,6 +200,22 @@ TEST_F(ObjectFunctions, Towns) {
   EXPECT_EQ(data.GetTownSailors(Home()), 40);
   Expect({{"Town_AlterSailors(" + t + ", -100) return 1", "1"}});
   EXPECT_EQ(data.GetTownSailors(Home()), 0);
+  // A town from 64 on (the shipped game has fewer: bare ones are added for the case) has no
+  // counter of the player's: its own sailors change, his data not.
+  std::vector<CStadtHandle> added;
+  CStadtHandle far;
+  while (!far.Get()) {
+    added.push_back(CStadtHandle::GetTable()->Insert());
+    ASSERT_NE(added.back().Get(), nullptr);
+    if (added.back().GetIndex() >= CPlayerData::kSailorTowns) far = added.back();
+  }
+  const auto playerData = [&] { return MemStream::SaveTwoPass([&](MemStream& s) { data.Save(s); }); };
+  const std::vector<uint8_t> before = playerData();
+  const uint16_t sailors = far->GetSailorCount();
+  Expect({{"Town_AlterSailors(" + N(far) + ", 25) return 1", "1"}});
+  EXPECT_EQ(far->GetSailorCount(), sailors + 25);
+  EXPECT_EQ(playerData(), before);
+  for (const CStadtHandle h : added) CStadtHandle::GetTable()->Remove(h);
 
   // Twelve completed cannon towers count as ten; one under way does not count.
   std::vector<CHouseHandle> towers;
@@ -205,6 +229,92 @@ TEST_F(ObjectFunctions, Towns) {
   // -5 percent is taken unsigned: everyone leaves.
   const CStadtHandle other = TownWithoutLicence();
   Expect({{"Town_RemoveCitizens(" + N(other) + ", -5) return Town_GetPopulation(" + N(other) + ")", "0"}});
+}
+
+// The functions that answer from the characters: the world's NPC services and the towns' view
+// of them, played by the nations' fake, connected for the test.
+class CTestCharacters {
+ public:
+  CTestCharacters() {
+    GetWorldServices().npcs = &npcs;
+    GetNameSeams().characters = &npcs;
+    STownSeams seams = m_Saved;
+    seams.npcs = &m_Towns;
+    SetTownSeams(seams);
+  }
+  ~CTestCharacters() {
+    for (const auto& [value, npc] : std::map<uint32_t, CFakeNpcs::SNpc>(npcs.npcs)) npcs.Destroy(CNPCHandle(value));
+    SetTownSeams(m_Saved);
+    GetNameSeams().characters = m_SavedNames;
+    GetWorldServices().npcs = m_SavedNpcs;
+  }
+  CFakeNpcs npcs;
+
+ private:
+  // The towns see a captain for hire as one waiting in the tavern.
+  class CTownView final : public ITownNpcs {
+   public:
+    explicit CTownView(CFakeNpcs& npcs) : m_Npcs(npcs) {}
+    uint8_t GetType(CNPCHandle npc) const override { return static_cast<uint8_t>(m_Npcs.GetType(npc)); }
+    uint8_t GetKind(CNPCHandle npc) const override { return m_Npcs.GetType(npc) == IWorldNpcs::kCaptainForHire ? 3 : 0; }
+    bool IsImportant(CNPCHandle) const override { return false; }
+    CHaendlerHandle GetClient(CNPCHandle) const override { return CHaendlerHandle(); }
+
+   private:
+    CFakeNpcs& m_Npcs;
+  };
+  const STownSeams m_Saved = GetTownSeams();
+  IWorldNpcs* const m_SavedNpcs = GetWorldServices().npcs;
+  INameCharacters* const m_SavedNames = GetNameSeams().characters;
+  CTownView m_Towns{npcs};
+};
+
+TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
+  const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
+  ASSERT_TRUE(seat.Get() && plain.Get());
+  const std::string s = N(seat), p = N(plain);
+  // Without characters: no wife, no governor, every character handle is a bad one.
+  Expect({
+      {"return Player_GetWife()", "-1"},
+      {"return Town_GetGovernor(" + s + ") .. Town_GetGovernor(" + p + ")", "-1-1"},
+      {"Town_DeleteTavernCaptains(" + p + ") return 1", "1"},
+      {"return NPC_GetTown(" + N(CNPCHandle::Make(3, 2).GetValue()) + ")", "!LUANPC_GetTown - Bad npc handle ( 3 || 2 )"},
+      {"return NPC_SetGoldStep(1, 'x', {})", "nil"},
+  });
+
+  CTestCharacters characters;
+  CFakeNpcs& npcs = characters.npcs;
+  const CNPCHandle governor = npcs.Create(CStadt::kGovernor, seat), bride = npcs.Create(CStadt::kGovernorFamily, plain),
+                   waiting = npcs.Create(CStadt::kTavernCharacter, plain);
+  std::vector<CNPCHandle> captains;
+  for (int i = 0; i < 3; ++i) captains.push_back(npcs.Create(IWorldNpcs::kCaptainForHire, plain));
+  Player().GetPlayerData()->SetWife(bride);
+  const bool tavern = plain->HasState(NTownState::kTavernOpen);
+  plain->SetStateBits(NTownState::kTavernOpen);
+  const std::string b = N(bride.GetValue());
+  Expect({
+      {"return Player_GetWife()", b},
+      {"return Town_GetGovernor(" + s + ") .. ' ' .. Town_GetGovernor(" + p + ")", N(governor.GetValue()) + " -1"},
+      // The name, the town and its move: the town is read before a missing character fails.
+      {"return NPC_GetName(" + b + ")", "{FN=" + std::to_string(bride.GetIndex()) + ",LN=7}"},
+      {"return NPC_GetName(" + s + ")", "!LUANPC_GetName - Bad npc handle ( 65535 || 0 )"},
+      {"return NPC_GetTown(" + b + ")", p},
+      {"NPC_SetTown(" + b + ", " + s + ") return NPC_GetTown(" + b + ")", s},
+      {"return NPC_SetTown(" + s + ", 'x')", "!Bad lua cast (int)"},
+      {"return NPC_SetTown(" + s + ", " + p + ")", "!LUANPC_SetTown - Bad npc handle ( 65535 || 0 )"},
+      // Three captains fill the tavern; deleting them frees it, and every other character stays.
+      {"return Town_IsTavernFree(" + p + ")", "0"},
+      {"Town_DeleteTavernCaptains(" + p + ") return Town_IsTavernFree(" + p + ")", "1"},
+  });
+  EXPECT_EQ(npcs.destroyed, captains);
+  EXPECT_TRUE(npcs.Exists(waiting) && npcs.Exists(governor));
+  plain->ClearStateBits(NTownState::kTavernOpen);
+  EXPECT_EQ(Call("return Town_IsTavernFree(" + p + ")"), "0");
+  if (tavern) plain->SetStateBits(NTownState::kTavernOpen);
+  // A wife whose character is gone is none.
+  npcs.Destroy(bride);
+  EXPECT_EQ(Call("return Player_GetWife()"), "-1");
+  Player().ClearWife();
 }
 
 // Trading offices and houses.
