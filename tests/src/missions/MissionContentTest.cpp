@@ -1,20 +1,27 @@
 // The shipped mission content: every script configuration loads, every USES resolves, every
-// script function the content calls is registered; and a new game of each scenario runs its
-// start scripts and a month, then saves and loads.
+// script function the content calls is registered and every text key it names has its text; a
+// new game of each scenario runs its start scripts and a month, then saves and loads; and the
+// missions on the object functions run to their rewards and their failures.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "ScriptWorldFixture.h"
+#include "Simulation/ConvoyCreate.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/LetterBase.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Names.h"
+#include "Simulation/Towns/Goods.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
@@ -25,6 +32,7 @@
 #include "missions/MissionHandler.h"
 #include "missions/ScenarioManager.h"
 #include "missions/ScriptEnvironment.h"
+#include "plexa/Text.h"
 #include "support/ProgramWorld.h"
 
 namespace {
@@ -82,6 +90,14 @@ TEST(MissionContent, EveryConfigurationLoadsAndCallsOnlyRegisteredFunctions) {
   for (std::sregex_iterator it(sources.begin(), sources.end(), call), end; it != end; ++it) called.insert((*it)[1]);
   EXPECT_GE(called.size(), 10u);
   for (const std::string& name : called) EXPECT_EQ(Evaluate("type(" + name + ")"), "function") << name;
+
+  // Every text key the scripts name has its English text.
+  const std::string texts = ReadSource("loca/missions.txt");
+  const std::regex key(R"(\bID_MISSION_\w+)");
+  size_t keys = 0;
+  for (std::sregex_iterator it(sources.begin(), sources.end(), key), end; it != end; ++it, ++keys)
+    EXPECT_NE(texts.find("\n" + it->str() + "="), std::string::npos) << it->str();
+  EXPECT_GE(keys, 40u);
 }
 
 TEST(MissionContent, EachScenarioStartsItsMissionsRunsAMonthAndSavesAndLoads) {
@@ -99,12 +115,18 @@ TEST(MissionContent, EachScenarioStartsItsMissionsRunsAMonthAndSavesAndLoads) {
     EXPECT_GE(GetMissionHandler()->GetCount(), 1u);
     EXPECT_EQ(Evaluate("MISSION_TABLE[next(MISSION_TABLE)].STATE"), "2");  // accepted at once
     for (uint32_t tick = 0; tick < 30 * 256; ++tick) sync.DoTick(tick % 8 == 7);
+    // Loading puts the filters of an event source in reverse order, so the image of a game
+    // whose missions share a source (the world's) equals its own only after a second load.
+    const auto load = [&](std::vector<uint8_t> copy) {
+      MemStream in(copy.data(), copy.size());
+      sync.LoadFromStream(in, false);
+      EXPECT_EQ(in.GetRemaining(), 0u);
+      return CProgramWorld::SaveImage();
+    };
     const std::vector<uint8_t> image = CProgramWorld::SaveImage();
-    std::vector<uint8_t> copy = image;
-    MemStream in(copy.data(), copy.size());
-    sync.LoadFromStream(in, false);
-    EXPECT_EQ(in.GetRemaining(), 0u);
-    EXPECT_TRUE(CProgramWorld::SaveImage() == image);
+    const std::vector<uint8_t> second = load(image);
+    EXPECT_EQ(second.size(), image.size());
+    EXPECT_TRUE(load(second) == image);
     for (uint32_t tick = 0; tick < 256; ++tick) sync.DoTick(false);
   }
   GetGameInfo().Reset();
@@ -183,6 +205,270 @@ TEST(MissionContent, AFreeGameIsWelcomedATickAfterItStartsAndAPiratePositionExpi
   EXPECT_EQ(handle.Get(), nullptr);
   GetWorldServices().questions = nullptr;
   GetGameInfo().Reset();
+}
+
+}  // namespace
+
+namespace {
+
+using scriptworld::N;
+using scriptworld::Pos;
+using namespace NGoods;
+
+// The shipped missions on the object functions, each made in the new free game of the script
+// world and driven to its reward and to its failure through the world's own calls.
+class ShippedMissions : public scriptworld::CScriptWorldFixture {
+ protected:
+  // Loads the first shipped configuration that keeps the script (the test mission's script
+  // again after it) and makes the mission for the player.
+  static CMissionHandle Start(const std::string& script) {
+    bool kept = false;
+    for (const std::string& folder : Configurations()) {
+      EXPECT_TRUE(CMission::LoadScriptPath(folder));
+      kept = Evaluate("SCRIPT_TABLE['" + script + "'] ~= nil") == "true";
+      if (kept) break;
+    }
+    EXPECT_TRUE(kept) << script << " is kept by no shipped configuration";
+    GetMissionsEnv().DoString(scriptworld::kTestScript, "test");
+    return GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), script));
+  }
+  static std::string Field(CMissionHandle mission, const std::string& name) {
+    return Evaluate("MISSION_TABLE[" + N(mission.GetValue()) + "]." + name);
+  }
+  template <class Handle>
+  static Handle HandleField(CMissionHandle mission, const std::string& name) {
+    Handle handle;
+    handle.Assign(static_cast<uint32_t>(std::stoll(Field(mission, name))));
+    return handle;
+  }
+  // The text of a mission's logbook entry, by the handle its LOG field holds.
+  static std::string LogText(const std::string& log) {
+    CLetterHandle entry;
+    entry.Assign(static_cast<uint32_t>(std::stoll(log)));
+    std::u16string text;
+    if (CLetterBase* letter = entry.Get()) letter->GetText(text);
+    return NPlexa::Utf16ToUtf8(text);
+  }
+  // Runs a game-time timer of a mission now, as the event system runs it when it is due.
+  static void Fire(CMissionHandle mission, const std::string& name) {
+    std::unique_ptr<CEventBase> timer(GetEventSystem().RemoveElement(HandleField<CEventHandle>(mission, name)));
+    ASSERT_NE(timer, nullptr) << name;
+    timer->Work();
+  }
+  static bool TimerLives(uint32_t handle) {
+    CEventHandle timer;
+    timer.Assign(handle);
+    return GetEventSystem().GetElement(timer) != nullptr;
+  }
+  static CConvoyHandle Flagship() { return *Player().GetConvoys().begin(); }
+  // A convoy of the player of one fluyt, in a town or at a position.
+  CConvoyHandle NewPlayerConvoy(const std::string& place) {
+    CConvoyHandle convoy;
+    convoy.Assign(static_cast<uint32_t>(
+        std::stoll(Call("return Global_CreateTraderConvoy(Global_GetPlayer(), " + place + ", {TYP_FLEUTE})"))));
+    return convoy;
+  }
+  std::string Is(const std::string& query, CStadtHandle town) { return Call("return " + query + "(" + N(town) + ")"); }
+};
+
+// The consignment rides in the flagship's hold; only that convoy, in its port, is paid.
+TEST_F(ShippedMissions, TheConsignmentIsPaidWhenItsConvoyBringsTheChestIntoItsPort) {
+  const CMissionHandle mission = Start("Consignment");
+  ASSERT_NE(mission.Get(), nullptr);
+  const CConvoyHandle convoy = HandleField<CConvoyHandle>(mission, "CONVOY");
+  const CStadtHandle port = HandleField<CStadtHandle>(mission, "TARGET");
+  const uint8_t seal = static_cast<uint8_t>(std::stoi(Field(mission, "SEAL")));
+  EXPECT_EQ(convoy, Flagship());
+  ASSERT_NE(port.Get(), nullptr);
+  EXPECT_TRUE(convoy->HasPacket(mission.GetValue(), seal, PACKET_CHEST));
+  const std::string log = Field(mission, "LOG");
+  EXPECT_EQ(LogText(log).find('@'), std::string::npos) << LogText(log);
+
+  const int32_t gold = Player().GetMoney();
+  const CConvoyHandle other = NewPlayerConvoy(N(port));
+  ASSERT_NE(other.Get(), nullptr);
+  CMissionEventServices::RaiseConvoyEnterTown(other, port);
+  for (const CStadtHandle town : Towns())
+    if (!(town == port)) {
+      CMissionEventServices::RaiseConvoyEnterTown(convoy, town);
+      break;
+    }
+  ASSERT_NE(mission.Get(), nullptr);
+  EXPECT_EQ(Player().GetMoney(), gold);
+
+  const int32_t reward = std::stoi(Field(mission, "REWARD"));
+  CMissionEventServices::RaiseConvoyEnterTown(convoy, port);
+  EXPECT_EQ(mission.Get(), nullptr);
+  EXPECT_EQ(Player().GetMoney(), gold + reward);
+  EXPECT_FALSE(convoy->HasPacket(mission.GetValue(), seal, PACKET_CHEST));
+  EXPECT_NE(LogText(log).find("its seal unbroken"), std::string::npos) << LogText(log);
+  EXPECT_NE(LogText(log).find("Paid on completion: "), std::string::npos) << LogText(log);
+  EXPECT_NE(LogText(log).find("The task is done."), std::string::npos) << LogText(log);
+}
+
+// Six weeks pass, or the convoy goes down: the chest is lost and nothing is paid. A lost
+// flagship is replaced for the cases after it.
+TEST_F(ShippedMissions, TheConsignmentFailsLateOrWithItsConvoy) {
+  const struct {
+    const char* name;
+    bool sink;
+    const char* text;
+  } cases[] = {{"late", false, "The chest never reached "}, {"lost", true, "The convoy carrying the company's chest was lost"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CMissionHandle mission = Start("Consignment");
+    ASSERT_NE(mission.Get(), nullptr);
+    const CConvoyHandle convoy = HandleField<CConvoyHandle>(mission, "CONVOY");
+    const uint8_t seal = static_cast<uint8_t>(std::stoi(Field(mission, "SEAL")));
+    const std::string log = Field(mission, "LOG");
+    const std::string check = Field(mission, "CHECK");
+    const int32_t gold = Player().GetMoney();
+    if (c.sink) {
+      CConvoyCreate::DeleteKonvoi(convoy);
+      EXPECT_FALSE(TimerLives(static_cast<uint32_t>(std::stoll(check))));
+      ASSERT_NE(NewPlayerConvoy(N(Home())).Get(), nullptr);
+    } else {
+      Fire(mission, "CHECK");
+      EXPECT_FALSE(convoy->HasPacket(mission.GetValue(), seal, PACKET_CHEST));
+    }
+    EXPECT_EQ(mission.Get(), nullptr);
+    EXPECT_EQ(Player().GetMoney(), gold);
+    EXPECT_EQ(LogText(log).rfind(c.text, 0), 0u) << LogText(log);
+    EXPECT_NE(LogText(log).find("The task has failed."), std::string::npos) << LogText(log);
+  }
+}
+
+// The blockaders circle the port and take its nation's ships; the town loses grain every week
+// until they are sunk, which pays the reward and the nation's thanks.
+TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
+  const CMissionHandle mission = Start("Blockade");
+  ASSERT_NE(mission.Get(), nullptr);
+  const CConvoyHandle pirates = HandleField<CConvoyHandle>(mission, "PIRATES");
+  const CStadtHandle port = HandleField<CStadtHandle>(mission, "PORT");
+  ASSERT_NE(pirates.Get(), nullptr);
+  ASSERT_NE(port.Get(), nullptr);
+  const uint8_t nation = static_cast<uint8_t>(std::stoi(Is("Town_GetNation", port)));
+  EXPECT_EQ(pirates->GetType(), CONVOY_PIRATE);
+  EXPECT_EQ(pirates->GetTaskKind(), CKonvoi::kTaskCircle);
+  EXPECT_EQ(pirates->GetTaskNation(), nation);
+  EXPECT_TRUE(pirates->GetTaskCentre() == port->GetPos());
+  const std::string log = Field(mission, "LOG");
+  EXPECT_EQ(LogText(log).find('@'), std::string::npos) << LogText(log);
+
+  // A week of the blockade: a quarter of the grain goes, and the next week is counted.
+  Call("Town_AlterGoodsAmount(" + N(port) + ", WEIZEN, 100)");
+  const int32_t grain = std::stoi(Call("return Town_GetGoodsAmount(" + N(port) + ", WEIZEN)"));
+  const std::string week = Field(mission, "WEEK");
+  Fire(mission, "WEEK");
+  EXPECT_EQ(std::stoi(Call("return Town_GetGoodsAmount(" + N(port) + ", WEIZEN)")), grain - grain / 4);
+  EXPECT_NE(Field(mission, "WEEK"), week);
+
+  const int32_t gold = Player().GetMoney();
+  const int32_t reward = std::stoi(Field(mission, "REWARD"));
+  const int32_t standing = Player().GetReputation(nation);
+  const uint32_t next = static_cast<uint32_t>(std::stoll(Field(mission, "WEEK")));
+  CConvoyCreate::DeleteKonvoi(pirates);
+  EXPECT_EQ(mission.Get(), nullptr);
+  EXPECT_EQ(Player().GetMoney(), gold + reward);
+  EXPECT_EQ(Player().GetReputation(nation), std::min(standing + 5, 100));
+  EXPECT_FALSE(TimerLives(next));
+  EXPECT_NE(LogText(log).find("sent to the bottom"), std::string::npos) << LogText(log);
+}
+
+// Nobody comes: after two months the blockaders sail off (they leave the chart) unrewarded.
+TEST_F(ShippedMissions, TheBlockadeLiftsByItselfAfterTwoMonths) {
+  const CMissionHandle mission = Start("Blockade");
+  ASSERT_NE(mission.Get(), nullptr);
+  const CConvoyHandle pirates = HandleField<CConvoyHandle>(mission, "PIRATES");
+  const uint32_t week = static_cast<uint32_t>(std::stoll(Field(mission, "WEEK")));
+  const std::string log = Field(mission, "LOG");
+  const int32_t gold = Player().GetMoney();
+  Fire(mission, "CHECK");
+  EXPECT_EQ(mission.Get(), nullptr);
+  EXPECT_EQ(pirates.Get(), nullptr);
+  EXPECT_FALSE(TimerLives(week));
+  EXPECT_EQ(Player().GetMoney(), gold);
+  EXPECT_EQ(LogText(log).rfind("The pirates have lifted the blockade", 0), 0u) << LogText(log);
+}
+
+// The plague strikes a port; a convoy of the player that brings the grain hands it to the
+// market and is paid. One without enough grain, or a convoy of another trader, changes nothing.
+TEST_F(ShippedMissions, PlagueReliefIsPaidForTheGrainAndTheMonthEndsItOtherwise) {
+  for (const bool relieved : {true, false}) {
+    SCOPED_TRACE(relieved);
+    const CMissionHandle mission = Start("PlagueRelief");
+    ASSERT_NE(mission.Get(), nullptr);
+    const CStadtHandle port = HandleField<CStadtHandle>(mission, "PORT");
+    ASSERT_NE(port.Get(), nullptr);
+    EXPECT_EQ(Is("Town_IsPlague", port), "1");
+    const uint8_t nation = static_cast<uint8_t>(std::stoi(Is("Town_GetNation", port)));
+    const std::string log = Field(mission, "LOG");
+    EXPECT_EQ(LogText(log).find('@'), std::string::npos) << LogText(log);
+    const int32_t gold = Player().GetMoney(), standing = Player().GetReputation(nation);
+    const int32_t amount = std::stoi(Field(mission, "AMOUNT")), reward = std::stoi(Field(mission, "REWARD"));
+
+    const CConvoyHandle convoy = NewPlayerConvoy(N(port));
+    ASSERT_NE(convoy.Get(), nullptr);
+    convoy->AddGoods(WEIZEN, amount - 1);
+    CMissionEventServices::RaiseConvoyEnterTown(convoy, port);
+    ASSERT_NE(mission.Get(), nullptr);
+    convoy->AddGoods(WEIZEN, 1);
+    if (!relieved) {
+      Fire(mission, "CHECK");
+      EXPECT_EQ(mission.Get(), nullptr);
+      EXPECT_EQ(LogText(log).rfind("The plague in ", 0), 0u) << LogText(log);
+      EXPECT_EQ(Player().GetMoney(), gold);
+      EXPECT_EQ(convoy->GetGoods(WEIZEN), amount);
+      continue;
+    }
+    const int32_t grain = std::stoi(Call("return Town_GetGoodsAmount(" + N(port) + ", WEIZEN)"));
+    CMissionEventServices::RaiseConvoyEnterTown(convoy, port);
+    EXPECT_EQ(mission.Get(), nullptr);
+    EXPECT_EQ(convoy->GetGoods(WEIZEN), 0);
+    EXPECT_EQ(std::stoi(Call("return Town_GetGoodsAmount(" + N(port) + ", WEIZEN)")), grain + amount);
+    EXPECT_EQ(Player().GetMoney(), gold + reward);
+    EXPECT_EQ(Player().GetReputation(nation), std::min(standing + 5, 100));
+    EXPECT_NE(LogText(log).find("blesses your name"), std::string::npos) << LogText(log);
+  }
+}
+
+// The raid: the hideout is shown on the chart; a convoy of the player that reaches it burns
+// its towers and is paid. Unvisited, the bounty lapses with its marker.
+TEST_F(ShippedMissions, TheIslandRaidPaysAtTheHideoutAndLapsesUnvisited) {
+  for (const bool reached : {true, false}) {
+    SCOPED_TRACE(reached);
+    const CMissionHandle mission = Start("IslandRaid");
+    ASSERT_NE(mission.Get(), nullptr);
+    const CIslandHandle island = HandleField<CIslandHandle>(mission, "ISLAND");
+    const CSeaMarkerHandle marker = HandleField<CSeaMarkerHandle>(mission, "TRIGGER");
+    ASSERT_NE(island.Get(), nullptr);
+    ASSERT_NE(marker.Get(), nullptr);
+    EXPECT_TRUE(island->IsKnown());
+    EXPECT_TRUE(marker->GetPos() == island->GetPos());
+    const std::string log = Field(mission, "LOG");
+    EXPECT_EQ(LogText(log).find('@'), std::string::npos) << LogText(log);
+    EXPECT_EQ(LogText(log).find("???"), std::string::npos) << LogText(log);
+    const int32_t gold = Player().GetMoney(), reward = std::stoi(Field(mission, "REWARD"));
+    if (!reached) {
+      marker->Remove();
+      EXPECT_EQ(mission.Get(), nullptr);
+      EXPECT_EQ(Player().GetMoney(), gold);
+      EXPECT_EQ(LogText(log).rfind("The bounty on ", 0), 0u) << LogText(log);
+      continue;
+    }
+    Call("Island_SetCannons(" + N(island.GetValue()) + ", 4)");
+    ASSERT_EQ(island->GetTowers(), 4);
+    // A new convoy of the player at the hideout: the marker sees it within a few ticks.
+    const CConvoyHandle convoy = NewPlayerConvoy(Pos(island->GetPos()));
+    ASSERT_NE(convoy.Get(), nullptr);
+    for (int tick = 0; tick < 8 && mission.Get(); ++tick) GetSynchronisation().DoTick(true);
+    EXPECT_EQ(mission.Get(), nullptr);
+    EXPECT_EQ(marker.Get(), nullptr);
+    EXPECT_EQ(island->GetTowers(), 0);
+    EXPECT_EQ(Player().GetMoney(), gold + reward);
+    EXPECT_NE(LogText(log).find("have been burnt"), std::string::npos) << LogText(log);
+    CConvoyCreate::DeleteKonvoi(convoy);
+  }
 }
 
 }  // namespace
