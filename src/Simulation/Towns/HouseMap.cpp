@@ -283,7 +283,8 @@ void CHouseMap::MarkGates() {
     const auto mark = [this](int32_t c) {
       if (!InMap(c)) return;
       uint8_t cell = static_cast<uint8_t>(m_Cells[c] & 0x1F);
-      if ((cell & 0x0F) != kFixed) cell = static_cast<uint8_t>((cell & kObstacleBit) | kGate);
+      // A house built over the gate keeps its cells: a loaded map reads back as it was saved.
+      if (!IsBuildingBody(c)) cell = static_cast<uint8_t>((cell & kObstacleBit) | kGate);
       m_Cells[c] = cell;
     };
     for (int32_t d = 5; d >= 1; --d) {

@@ -295,6 +295,27 @@ TEST(HouseMap, FootprintMarksBodyAndMarginAndFreesThem) {
   EXPECT_EQ(map.GetCodeAt(60, 96), CHouseMap::kPlot);
 }
 
+// A house footprint may cover a gate's cells (an island's tavern is placed by chance): the
+// load marks the gates again and must leave the house standing, so the map saves as it loaded.
+TEST(HouseMap, AHouseOverAGateSurvivesSaveAndLoad) {
+  CHouseMap map;
+  map.BuildDefaultPlot();
+  map.SetGate(0, SMapPos{60, 100});
+  map.SetGate(1, SMapPos{90, 140});
+  map.MarkGates();
+  ASSERT_EQ(map.GetCodeAt(60, 99), CHouseMap::kGate);
+  map.PlaceFootprint(60, 106, 6, 6, true);
+  const uint8_t covered = map.GetCodeAt(60, 99);
+  ASSERT_NE(covered, CHouseMap::kGate);
+  ASSERT_TRUE(map.IsBuildingBody(60 * 226 + 99));
+  const std::vector<uint8_t> first = SaveBytes(map);
+  CHouseMap loaded;
+  LoadInto(loaded, first);
+  EXPECT_EQ(loaded.GetCodeAt(60, 99), covered);
+  EXPECT_EQ(SaveBytes(loaded), first);
+  EXPECT_EQ(loaded.GetCodeAt(90, 139), CHouseMap::kGate);  // an uncovered gate is marked as before
+}
+
 TEST(HouseMap, ExpansionPlanReleasesAQuarterThenThreeStages) {
   for (uint8_t side : {0, 1, 2, 3, 4, 5, 6, 7, 200}) {
     SCOPED_TRACE(static_cast<int>(side));
