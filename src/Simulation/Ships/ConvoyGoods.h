@@ -113,6 +113,9 @@ class CConvoyGoods : public CConvoyEnlisted {
   void Load(MemStream& stream, uint32_t version);
 
  private:
+  // The ships the damage sank taken out with their share, reported to the player when they
+  // were the player's; the rest of ApplyHullDamage, which most ticks never reach.
+  void RemoveSunkShips(int32_t sunk);
   // Adds goods with a total price in 16.16 gold.
   void AddGoodsAtRawPrice(uint8_t goods, int32_t n, int64_t totalRaw);
   // The owner trader when present and allowed to trade in the town's nation; `allowed` false

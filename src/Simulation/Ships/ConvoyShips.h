@@ -8,6 +8,7 @@
 // the composition calls (the pure virtual ones below).
 
 #include <cstdint>
+#include <span>
 
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
@@ -138,7 +139,19 @@ class CConvoyShips {
   template <class FTake>
   void Hand(CSchiff& ship, int64_t amount, FTake&& take);
 
+  // The live ships in place order up to the first place without one, as ForEachShip visits
+  // them. The hull wear and the speed read them on every tick at sea, so they are resolved
+  // once and kept while the places and the ship pool's stamp stay as they were (the pool
+  // restamps when a ship comes or goes or the pool is loaded, so a kept pointer never
+  // outlives its record). Not for steps that make or delete ships.
+  std::span<CSchiff* const> LiveShips() const;
+  // The places changed: the next LiveShips resolves them again.
+  void ForgetLiveShips() { m_uLiveStamp = 0; }
+
   CSchiffHandle m_ahShips[kMaxShips];
+  mutable CSchiff* m_apLive[kMaxShips] = {};
+  mutable uint64_t m_uLiveStamp = 0;
+  mutable uint8_t m_nLiveCount = 0;
   uint32_t m_nSpeed = 0;
   uint32_t m_nConvoyFlags = 0;
   uint16_t m_nCargoCapacity = 0;
