@@ -565,11 +565,6 @@ void CConvoyGoods::PickBattleShips() {
   }
 }
 
-void CConvoyGoods::ApplyHullDamage(int32_t damage) {
-  // Every tick at sea comes here; the sinking stays out of its way.
-  if (const int32_t sunk = DamageShips(damage); sunk != 0) RemoveSunkShips(sunk);
-}
-
 void CConvoyGoods::RemoveSunkShips(int32_t sunk) {
   const CHaendlerHandle owner = GetPresentOwner();
   IShipNews* news = GetShipSeams().news;
