@@ -149,9 +149,6 @@ class CConvoyShips {
   void ForgetLiveShips() { m_uLiveStamp = 0; }
 
   CSchiffHandle m_ahShips[kMaxShips];
-  mutable CSchiff* m_apLive[kMaxShips] = {};
-  mutable uint64_t m_uLiveStamp = 0;
-  mutable uint8_t m_nLiveCount = 0;
   uint32_t m_nSpeed = 0;
   uint32_t m_nConvoyFlags = 0;
   uint16_t m_nCargoCapacity = 0;
@@ -167,4 +164,9 @@ class CConvoyShips {
   uint8_t m_nCondition = 0;
   uint8_t m_nBattleCannons = 0;
   uint8_t m_nBattleCannonCapacity = 0;
+  // After the state, flags and condition that a step at sea reads with them, so that the
+  // first ships share their cache lines.
+  mutable uint8_t m_nLiveCount = 0;
+  mutable uint64_t m_uLiveStamp = 0;
+  mutable CSchiff* m_apLive[kMaxShips] = {};
 };
