@@ -54,6 +54,36 @@ bool IsTradeCandidate(const CStadt& town) {
   return !town.HasState(NTownState::kFounded) || town.GetPopulation() >= kFoundedTownWorkers;
 }
 
+// The detour test of the towns for one convoy's trip. The convoy's speed is read once and the
+// direct time taken when a town first needs it: neither changes while the towns are weighed,
+// and a plan weighs every town, each with three travel times.
+class CDetourTest {
+ public:
+  CDetourTest(CConvoyHandle convoy, CStadtHandle here, CStadtHandle destination)
+      : m_nSpeedTerm(TravelSpeedTerm(convoy)), m_Here(here), m_Destination(destination) {}
+
+  bool Admits(CStadtHandle town) {
+    const CStadt* place = town.Get();
+    if (town == m_Here || town == m_Destination || !place || !IsTradeCandidate(*place)) return false;
+    if (!m_bDirect) {
+      m_Direct = Time(m_Here, m_Destination);
+      m_bDirect = true;
+    }
+    const CFixed16 direct = m_Direct;
+    const CFixed16 limit = std::max(CFixed16::FromRaw(direct.GetRaw() / 10), CFixed16::FromInt(1));
+    const int64_t added = int64_t{Time(m_Here, town).GetRaw()} + Time(town, m_Destination).GetRaw() - direct.GetRaw();
+    return added < limit.GetRaw();
+  }
+
+ private:
+  CFixed16 Time(CStadtHandle from, CStadtHandle to) const { return CalcTravelTimeAtSpeed(from, to, m_nSpeedTerm); }
+
+  const int64_t m_nSpeedTerm;
+  const CStadtHandle m_Here, m_Destination;
+  CFixed16 m_Direct;
+  bool m_bDirect = false;
+};
+
 // The ships of the convoy in place order up to the first empty place.
 template <class F>
 void ForEachShipOf(const CKonvoi& convoy, F&& f) {
@@ -236,8 +266,9 @@ bool CComputerTrading::AI_PlanDetourTrade(CKonvoi& convoy) {
 
   const CConvoyHandle self = convoy.GetHandle();
   std::vector<CStadtHandle> candidates;
+  CDetourTest detour(self, here, destination);
   GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle handle) {
-    if (IsDetour(self, here, destination, handle)) candidates.push_back(handle);
+    if (detour.Admits(handle)) candidates.push_back(handle);
   });
   while (!candidates.empty()) {
     const CStadtHandle town = PickRandomTown(candidates);
@@ -255,13 +286,7 @@ bool CComputerTrading::AI_PlanDetourTrade(CKonvoi& convoy) {
 }
 
 bool CComputerTrading::IsDetour(CConvoyHandle convoy, CStadtHandle here, CStadtHandle destination, CStadtHandle town) {
-  const CStadt* place = town.Get();
-  if (town == here || town == destination || !place || !IsTradeCandidate(*place)) return false;
-  const CFixed16 direct = CalcTravelTime(here, destination, convoy);
-  const CFixed16 limit = std::max(CFixed16::FromRaw(direct.GetRaw() / 10), CFixed16::FromInt(1));
-  const int64_t added = int64_t{CalcTravelTime(here, town, convoy).GetRaw()} + CalcTravelTime(town, destination, convoy).GetRaw() -
-                        direct.GetRaw();
-  return added < limit.GetRaw();
+  return CDetourTest(convoy, here, destination).Admits(town);
 }
 
 void CComputerTrading::AI_BuyByVector(CKonvoi& convoy, const CExchangeTable& table, bool record) {

@@ -373,17 +373,24 @@ CStadtHandle GetTownHandleByNumber(uint8_t number) {
 }
 
 CFixed16 CalcTravelTime(CStadtHandle from, CStadtHandle to, CConvoyHandle convoy) {
-  CWelt& world = GetWelt();
-  if (!world.Towns().IsLive(from) || !world.Towns().IsLive(to)) return CFixed16::FromRaw(CWelt::kNoTravelTime);
+  return CalcTravelTimeAtSpeed(from, to, TravelSpeedTerm(convoy));
+}
+
+int64_t TravelSpeedTerm(CConvoyHandle convoy) {
   // The speed term of a convoy that does not move would divide by zero: such a convoy, like
   // none at all, is timed at the standard speed.
   constexpr int64_t kStandardSpeedTerm = 99840;
-  int64_t speedTerm = kStandardSpeedTerm;
   IWorldConvoys* convoys = GetWorldServices().convoys;
-  if (convoys && world.Convoys().IsLive(convoy)) {
+  if (convoys && GetWelt().Convoys().IsLive(convoy)) {
     const int64_t term = int64_t{convoys->GetSpeed(convoy)} * 39;
-    if (term > 0) speedTerm = term;
+    if (term > 0) return term;
   }
+  return kStandardSpeedTerm;
+}
+
+CFixed16 CalcTravelTimeAtSpeed(CStadtHandle from, CStadtHandle to, int64_t speedTerm) {
+  CWelt& world = GetWelt();
+  if (!world.Towns().IsLive(from) || !world.Towns().IsLive(to)) return CFixed16::FromRaw(CWelt::kNoTravelTime);
   CDistanceMap& distances = GetDistanceMap();
   // The new-game sequence builds the table once it has made the towns; a world that holds
   // towns but no table (one that sequence did not make) builds it now.

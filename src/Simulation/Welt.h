@@ -158,6 +158,11 @@ CStadtHandle GetTownHandleAtPos(int16_t x, int16_t y);
 // Travel time in days (16.16, with one half added so that truncating rounds) between two
 // towns for a convoy; 255 days when a town does not exist.
 CFixed16 CalcTravelTime(CStadtHandle from, CStadtHandle to, CConvoyHandle convoy);
+// The convoy's part of its travel times (its speed × 39; the standard speed's for no convoy
+// or one that does not move), for a caller that times many trips of one convoy in a row
+// without reading its ships each time; CalcTravelTimeAtSpeed then gives CalcTravelTime's value.
+int64_t TravelSpeedTerm(CConvoyHandle convoy);
+CFixed16 CalcTravelTimeAtSpeed(CStadtHandle from, CStadtHandle to, int64_t speedTerm);
 // Travel time (16.16 days) along the sea route between two positions at a speed.
 uint32_t CalcTravelTimeBetweenPositions(int16_t fromX, int16_t fromY, int16_t toX, int16_t toY, uint32_t speed);
 

@@ -14,6 +14,16 @@
 
 #include "Simulation/Templates/SimuArrayBase.h"
 
+template <class T, class H>
+class SimuArrayFixed;
+
+// Whether a table holds its objects by pointer (SimuArrayFixed): its lookup by handle then
+// needs nothing of the object class and may be made inline anywhere.
+template <class TTable>
+inline constexpr bool kHoldsObjectsByPointer = false;
+template <class T, class H>
+inline constexpr bool kHoldsObjectsByPointer<SimuArrayFixed<T, H>> = true;
+
 template <class H>
 class TWorldTable {
  public:
@@ -61,7 +71,15 @@ class TWorldTable {
   }
   bool IsEmpty() const { return !m_pBase || m_pBase->GetUsedHead() >= m_pBase->GetCapacity(); }
   // True when the handle names an object of the table.
-  bool IsLive(H handle) const { return m_pTable && m_pfnIsLive(m_pTable, handle); }
+  bool IsLive(H handle) const {
+    // The walks ask this of every convoy on every tick: when the handles resolve through this
+    // very table and it holds its objects by pointer, the handle's own lookup answers, without
+    // the call through the table's function.
+    if constexpr (kHoldsObjectsByPointer<typename H::Table>) {
+      if (m_pTable && H::GetTable() == m_pTable) return handle.Get() != nullptr;
+    }
+    return m_pTable && m_pfnIsLive(m_pTable, handle);
+  }
 
   // The table's save form. Loading throws CLoadExeption at the first inconsistency and leaves
   // the table empty then.

@@ -565,9 +565,7 @@ void CConvoyGoods::PickBattleShips() {
   }
 }
 
-void CConvoyGoods::ApplyHullDamage(int32_t damage) {
-  const int32_t sunk = DamageShips(damage);
-  if (sunk == 0) return;
+void CConvoyGoods::RemoveSunkShips(int32_t sunk) {
   const CHaendlerHandle owner = GetPresentOwner();
   IShipNews* news = GetShipSeams().news;
   const bool report = owner != CHaendlerHandle() && GetBattle() == CBattleHandle() &&

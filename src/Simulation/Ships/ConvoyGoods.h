@@ -90,7 +90,10 @@ class CConvoyGoods : public CConvoyEnlisted {
   // The layers below need the cargo: the choice of battle ships by convoy type with the
   // convoy's cannons, and the damage that sinks ships with their share of the cargo.
   void PickBattleShips();
-  void ApplyHullDamage(int32_t damage);
+  void ApplyHullDamage(int32_t damage) {
+    // Every tick at sea comes here; the sinking stays out of its way.
+    if (const int32_t sunk = DamageShips(damage); sunk != 0) RemoveSunkShips(sunk);
+  }
 
   // The automatic trade route: made on first use for a player's convoy (null for the others),
   // deleted with the convoy and by ClearCargo.
@@ -113,6 +116,9 @@ class CConvoyGoods : public CConvoyEnlisted {
   void Load(MemStream& stream, uint32_t version);
 
  private:
+  // The ships the damage sank taken out with their share, reported to the player when they
+  // were the player's; the rest of ApplyHullDamage, which most ticks never reach.
+  void RemoveSunkShips(int32_t sunk);
   // Adds goods with a total price in 16.16 gold.
   void AddGoodsAtRawPrice(uint8_t goods, int32_t n, int64_t totalRaw);
   // The owner trader when present and allowed to trade in the town's nation; `allowed` false

@@ -33,6 +33,18 @@ bool CConvoyShips::IsFull() const {
 
 CSchiff* CConvoyShips::GetShip(uint32_t i) const { return i < kMaxShips ? m_ahShips[i].Get() : nullptr; }
 
+std::span<CSchiff* const> CConvoyShips::LiveShips() const {
+  const auto* pool = CSchiffHandle::GetTable();
+  if (!pool) return {};
+  // Stamps are unique over all tables, so a pool put in another's place never matches.
+  if (m_uLiveStamp != pool->GetStamp()) {
+    m_nLiveCount = 0;
+    ForEachShip([this](CSchiff& ship) { m_apLive[m_nLiveCount++] = &ship; });
+    m_uLiveStamp = pool->GetStamp();
+  }
+  return {m_apLive, m_nLiveCount};
+}
+
 void CConvoyShips::GetShipHandles(CSchiffHandle (&out)[kMaxShips]) const { std::copy(std::begin(m_ahShips), std::end(m_ahShips), out); }
 
 bool CConvoyShips::AddShip(CSchiffHandle ship) {
@@ -43,6 +55,7 @@ bool CConvoyShips::AddShip(CSchiffHandle ship) {
   while (place < kMaxShips && m_ahShips[place].Get()) ++place;
   if (place == kMaxShips) return false;
   m_ahShips[place] = ship;
+  ForgetLiveShips();
   record->JoinConvoy(GetConvoyHandle());
   if (m_nConvoyState == SHIPSTATE_TOWNREP) SetState(SHIPSTATE_TOWN);
   RecomputeTotals();
@@ -55,6 +68,7 @@ bool CConvoyShips::RemoveShip(CSchiffHandle ship) {
   if (found == end) return false;
   std::copy(found + 1, end, found);
   *(end - 1) = CSchiffHandle();
+  ForgetLiveShips();
   if (CSchiff* record = ship.Get()) record->Detach();
   RecomputeTotals();
   return true;
@@ -103,7 +117,7 @@ void CConvoyShips::RecomputeSpeed() { m_nSpeed = ComputeSpeed(); }
 
 uint32_t CConvoyShips::ComputeSpeed() const {
   uint32_t speed = 0xFFFFFFFF;
-  ForEachShip([&](const CSchiff& ship) { speed = std::min(speed, static_cast<uint32_t>(ship.GetSpeed())); });
+  for (const CSchiff* ship : LiveShips()) speed = std::min(speed, static_cast<uint32_t>(ship->GetSpeed()));
   return speed;
 }
 
@@ -377,19 +391,25 @@ void CConvoyShips::EnsureBattleShip() {
 int32_t CConvoyShips::DamageShips(int32_t damage) {
   int32_t sunk = 0;
   int64_t hullSum = 0, maxSum = 0;
-  ForEachShip([&](CSchiff& ship) {
-    // In 64 bits, so that a large damage cannot wrap round.
-    const int64_t loss = int64_t{damage} * (ship.GetMaxHull() / 1024) / 256;
-    const int64_t hull = int64_t{ship.GetHull()} - loss;
+  // In 64 bits, so that a large damage cannot wrap round. The wear of every tick at sea is a
+  // damage of 1, whose loss is the two truncating divisions in one: maximum / 2^18.
+  const auto lossOf = [damage](int32_t maxHull) -> int64_t {
+    return damage == 1 ? maxHull / (1024 * 256) : int64_t{damage} * (maxHull / 1024) / 256;
+  };
+  for (CSchiff* ship : LiveShips()) {
+    const int32_t maxHull = ship->GetMaxHull();
+    const int64_t loss = lossOf(maxHull);
+    const int64_t hull = int64_t{ship->GetHull()} - loss;
     if (hull <= 0) {
-      ship.SetHull(0);
+      ship->SetHull(0);
       ++sunk;
-      return;
+      continue;
     }
-    ship.SetHull(static_cast<int32_t>(std::min<int64_t>(hull, std::numeric_limits<int32_t>::max())));
-    hullSum += ship.GetHull();
-    maxSum += ship.GetMaxHull();
-  });
+    const auto left = static_cast<int32_t>(std::min<int64_t>(hull, std::numeric_limits<int32_t>::max()));
+    ship->SetHull(left);
+    hullSum += left;
+    maxSum += maxHull;
+  }
   m_nCondition = maxSum >= 100 ? Saturated<uint8_t>(hullSum / (maxSum / 100)) : 0;
   return sunk;
 }
@@ -397,12 +417,12 @@ int32_t CConvoyShips::DamageShips(int32_t damage) {
 void CConvoyShips::RepairStep(int32_t n) {
   if (n <= 0) return;
   int64_t hullSum = 0, maxSum = 0;
-  ForEachShip([&](CSchiff& ship) {
-    const int64_t missing = std::max<int64_t>(0, int64_t{ship.GetMaxHull()} - ship.GetHull());
-    ship.SetHull(static_cast<int32_t>(ship.GetHull() + CeilDiv(missing, n)));
-    hullSum += ship.GetHull();
-    maxSum += ship.GetMaxHull();
-  });
+  for (CSchiff* ship : LiveShips()) {
+    const int64_t missing = std::max<int64_t>(0, int64_t{ship->GetMaxHull()} - ship->GetHull());
+    ship->SetHull(static_cast<int32_t>(ship->GetHull() + CeilDiv(missing, n)));
+    hullSum += ship->GetHull();
+    maxSum += ship->GetMaxHull();
+  }
   m_nCondition = maxSum > 0 ? Saturated<uint8_t>(100 * hullSum / maxSum) : 0;
 }
 
@@ -430,6 +450,7 @@ void CConvoyShips::Save(MemStream& stream) const {
 
 void CConvoyShips::Load(MemStream& stream, uint32_t) {
   for (CSchiffHandle& ship : m_ahShips) ship.MemoryRead(stream);
+  ForgetLiveShips();
   m_nCargoCapacity = stream.ReadU16();
   m_nSpeed = stream.ReadU32();
   m_nCannonCapacity = stream.ReadU16();

@@ -8,6 +8,7 @@
 // the composition calls (the pure virtual ones below).
 
 #include <cstdint>
+#include <span>
 
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
@@ -138,6 +139,15 @@ class CConvoyShips {
   template <class FTake>
   void Hand(CSchiff& ship, int64_t amount, FTake&& take);
 
+  // The live ships in place order up to the first place without one, as ForEachShip visits
+  // them. The hull wear and the speed read them on every tick at sea, so they are resolved
+  // once and kept while the places and the ship pool's stamp stay as they were (the pool
+  // restamps when a ship comes or goes or the pool is loaded, so a kept pointer never
+  // outlives its record). Not for steps that make or delete ships.
+  std::span<CSchiff* const> LiveShips() const;
+  // The places changed: the next LiveShips resolves them again.
+  void ForgetLiveShips() { m_uLiveStamp = 0; }
+
   CSchiffHandle m_ahShips[kMaxShips];
   uint32_t m_nSpeed = 0;
   uint32_t m_nConvoyFlags = 0;
@@ -154,4 +164,9 @@ class CConvoyShips {
   uint8_t m_nCondition = 0;
   uint8_t m_nBattleCannons = 0;
   uint8_t m_nBattleCannonCapacity = 0;
+  // After the state, flags and condition that a step at sea reads with them, so that the
+  // first ships share their cache lines.
+  mutable uint8_t m_nLiveCount = 0;
+  mutable uint64_t m_uLiveStamp = 0;
+  mutable CSchiff* m_apLive[kMaxShips] = {};
 };

@@ -14,6 +14,7 @@ void SimuArrayBase::ExtendChains(uint16_t newCapacity) {
   }
   m_uFreeHead = m_uCapacity;
   m_uCapacity = newCapacity;
+  Restamp();
 }
 
 void SimuArrayBase::TakeFreeHead() {
@@ -22,6 +23,7 @@ void SimuArrayBase::TakeFreeHead() {
   m_auNext[slot] = m_uUsedHead;
   m_uUsedHead = slot;
   m_auSerial[slot] = BumpSerial(m_auSerial[slot]);
+  Restamp();
 }
 
 bool SimuArrayBase::UnlinkUsed(uint16_t index) {
@@ -31,6 +33,7 @@ bool SimuArrayBase::UnlinkUsed(uint16_t index) {
       *link = m_auNext[index];
       m_auNext[index] = m_uFreeHead;
       m_uFreeHead = index;
+      Restamp();
       return true;
     }
     link = &m_auNext[*link];
@@ -46,6 +49,7 @@ void SimuArrayBase::ResetChains() {
   m_uCapacity = 0;
   m_uFreeHead = 0;
   m_uUsedHead = kNoSlot;
+  Restamp();
 }
 
 void SimuArrayBase::WriteHeader(MemStream& stream) const {
@@ -77,6 +81,7 @@ void SimuArrayBase::ReadChains(MemStream& stream, const SSaveForm& form) {
 
 void SimuArrayBase::EndLoad(MemStream& stream, const SSaveForm& form) {
   if (stream.ReadU8() != form.endByte) throw CLoadExeption(form.source, form.badEndByte);
+  Restamp();
 }
 
 void SimuArrayBase::WriteEmptyForm(MemStream& stream) {

@@ -39,6 +39,11 @@ class SimuArrayBase {
   uint16_t GetSlotSerial(uint16_t index) const {
     return index < m_uCapacity ? static_cast<uint16_t>(m_auSerial[index] & NHandle::kSerialMask) : 0;
   }
+  // A stamp that changes whenever an object of the table comes or goes, or the table is
+  // emptied or loaded; no two states of any tables share one, and none is 0. Objects resolved
+  // from handles stay where they were, and the same handles resolve to them, while the stamp
+  // stands (records held by value move only when the table grows for a new one).
+  uint64_t GetStamp() const { return m_uStamp; }
 
   // The save form of a handle table without slots (the header of an empty table with the
   // default grow step, and the end byte 101), for a table the program does not have.
@@ -50,6 +55,8 @@ class SimuArrayBase {
 
  protected:
   explicit SimuArrayBase(uint16_t growStep) : m_uGrowStep(growStep) {}
+  // Every change of the table's objects or chains takes a new stamp.
+  void Restamp() { m_uStamp = ++s_uLastStamp; }
 
   // Makes sure the free head names a slot, growing the chains (and, through
   // `resizeObjects(newCapacity)`, the caller's own arrays) when none is free. Gives the
@@ -133,6 +140,9 @@ class SimuArrayBase {
   std::vector<uint16_t> m_auSerial;
 
  private:
+  static inline uint64_t s_uLastStamp = 0;
+  uint64_t m_uStamp = ++s_uLastStamp;
+
   void WriteHeader(MemStream& stream) const;
   // Slot words: u16 next and u16 serial word per slot.
   void WriteSlotWords(MemStream& stream) const;

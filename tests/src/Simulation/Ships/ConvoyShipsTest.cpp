@@ -153,6 +153,60 @@ TEST_F(ConvoyShips, ADamageOfOneTakesHalfTheHeal) {
   EXPECT_EQ(convoy.GetCondition(), 0);
 }
 
+// The wear keeps the ships it found while neither the places nor the pool change; each
+// change below must make it find them again, or the wear would land on records that are
+// no longer the convoy's (or, after the pool grew, on freed memory).
+TEST_F(ConvoyShips, WearFollowsTheShipsThroughEveryChange) {
+  CTestConvoy& convoy = NewConvoy({TYP_BRIGG, TYP_PINASSE, TYP_FLEUTE});
+  const CSchiffHandle a = convoy.GetShipHandle(0), b = convoy.GetShipHandle(1), c = convoy.GetShipHandle(2);
+  // Which of the ships one tick's wear reaches.
+  const auto worn = [&](std::vector<CSchiffHandle> watched) {
+    std::vector<int32_t> before;
+    for (CSchiffHandle s : watched) before.push_back(Ship(s).GetHull());
+    convoy.DamageShips(1);
+    std::vector<bool> out;
+    for (size_t i = 0; i < watched.size(); ++i) out.push_back(Ship(watched[i]).GetHull() < before[i]);
+    return out;
+  };
+  using V = std::vector<bool>;
+  EXPECT_EQ(worn({a, b, c}), (V{true, true, true}));
+
+  convoy.RemoveShip(b);
+  EXPECT_EQ(worn({a, b, c}), (V{true, false, true}));
+  const CSchiffHandle d = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_BRIGG);
+  convoy.AddShip(d);
+  EXPECT_EQ(worn({a, b, c, d}), (V{true, false, true, true}));
+
+  // The pool grows for ships of no convoy: every record moves.
+  std::vector<CSchiffHandle> loose;
+  for (int i = 0; i < 80; ++i) loose.push_back(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_PINASSE));
+  EXPECT_EQ(worn({a, c, d, loose.front(), loose.back()}), (V{true, true, true, false, false}));
+
+  // A convoy read back holds its places as saved.
+  std::vector<uint8_t> threeShips = MemStream::SaveTwoPass([&](MemStream& s) { convoy.Save(s); });
+  convoy.RemoveShip(c);
+  EXPECT_EQ(worn({a, c, d}), (V{true, false, true}));
+  MemStream convoyIn(threeShips.data(), threeShips.size());
+  convoy.Load(convoyIn, 2000);
+  EXPECT_EQ(worn({a, c, d}), (V{true, true, true}));
+
+  // The pool read back: the same handles, its records in new memory.
+  std::vector<uint8_t> pool = MemStream::SaveTwoPass([&](MemStream& s) { ships.Save(s); });
+  MemStream poolIn(pool.data(), pool.size());
+  ships.Load(poolIn, 2000);
+  const int32_t afterLoad = Ship(d).GetHull();
+  EXPECT_EQ(worn({a, c, d}), (V{true, true, true}));
+  EXPECT_EQ(Ship(d).GetHull(), afterLoad - Ship(d).GetMaxHull() / 1024 / 256);
+
+  // A ship deleted while its place still names it ends the ships there, as a walk by handle
+  // does; its slot taken by a new ship (a new serial) does not bring the place back.
+  DeleteSchiff(c);
+  EXPECT_EQ(worn({a, d}), (V{true, false}));
+  const CSchiffHandle reuse = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_BRIGG);
+  ASSERT_EQ(reuse.GetIndex(), c.GetIndex());
+  EXPECT_EQ(worn({a, d, reuse}), (V{true, false, false}));
+}
+
 TEST_F(ConvoyShips, SunkShipsLeaveWithTheirShareAndThePlayerHearsOfIt) {
   AddPlayer();
   CTestConvoy& convoy = NewConvoy({TYP_BRIGG, TYP_BRIGG, TYP_PINASSE});
