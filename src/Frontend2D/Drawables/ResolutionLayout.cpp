@@ -45,8 +45,9 @@ const SResolution& Current() {
   return kResolutions[i == 1 ? 1 : 0];
 }
 
-// A layout screen with no parent, created and hidden; the two errors of a screen that fails.
-CDrawable* LoadLayoutScreen(const char* file, NPlexa::CObject* parent) {
+}  // namespace
+
+CDrawable* LoadHiddenScreen(const char* file, NPlexa::CObject* parent) {
   CDrawable* screen = NPlexa::g_pDrawableFab->CreateType(parent, file, nullptr, nullptr);
   if (!screen) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
   if (std::strcmp(screen->ClassName(), "CScreen") != 0) {
@@ -59,7 +60,6 @@ CDrawable* LoadLayoutScreen(const char* file, NPlexa::CObject* parent) {
 }
 
 CDrawable* Template(const std::string& name) { return CBaseControl::FindDrawable(name + Current().suffix); }
-}  // namespace
 
 void UnloadLayoutTemplates() {
   for (auto& row : State().screens)
@@ -77,7 +77,7 @@ void LoadResolutionLayout(int index) {
   for (int k = 0; k < 2; ++k) {
     const char* file = kResolutions[row].screens[k];
     // A resolution without a second layout screen has an empty name: nothing to load.
-    if (*file) state.screens[row][k] = LoadLayoutScreen(file, nullptr);
+    if (*file) state.screens[row][k] = LoadHiddenScreen(file, nullptr);
   }
   for (int i = 0; i < LAYOUT_AREA_COUNT; ++i) state.areas[i] = GetLayoutRect(g_LayoutAreaNames[i]).Offsetted(GetLayoutPos(g_LayoutAreaNames[i]));
 }
@@ -123,7 +123,7 @@ void PlaceDialog(CBaseControl* controller, bool centred) {
 void SetupExtendedTooltip(CExTooltip* tooltip) {
   CMainGame* game = GetMainGame();
   if (!tooltip || !game) return;
-  CDrawable* layout = LoadLayoutScreen("LAYOUT_800x600.screen", game->RootObject());
+  CDrawable* layout = LoadHiddenScreen("LAYOUT_800x600.screen", game->RootObject());
   CDrawable* found = game->GetWindowManager().FindDrawable("TMPL_TooltipEx", 0);
   if (auto* tmpl = dynamic_cast<NPlexa::CTextBoxEx*>(found)) {
     tmpl->Show(true);

@@ -10,6 +10,10 @@
 #include "plexa/Geometry.h"
 
 class CBaseControl;
+namespace NPlexa {
+class CDrawable;
+class CObject;
+}  // namespace NPlexa
 class CExTooltip;
 
 // The twelve rectangles computed at each load, by index: the scroll zones left, top, right,
@@ -17,6 +21,10 @@ class CExTooltip;
 constexpr int LAYOUT_AREA_COUNT = 12;
 extern const char* const g_LayoutAreaNames[LAYOUT_AREA_COUNT];
 
+// A screen file made under the parent (none for a screen of its own), created and hidden. Throws
+// CException "Could not screenfile: '%s'" when it does not load, "Invalid type! 'CScreen'
+// expected! Could not load screen '%s'" when it is of another class.
+NPlexa::CDrawable* LoadHiddenScreen(const char* file, NPlexa::CObject* parent);
 // Loads the layout screens of the resolution (0: 1024 x 768, 1: 1280 x 1024), dropping those
 // loaded before. Throws CException "Could not screenfile: '%s'" for a screen that does not
 // load, "Invalid type! 'CScreen' expected! Could not load screen '%s'" for one of another class.

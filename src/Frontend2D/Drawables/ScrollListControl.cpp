@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/ScrollObject.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/SkarnelClient.h"
@@ -435,14 +436,7 @@ void CScrollListControl::SRowLooks::Forget(NPlexa::CObject* object) {
 
 NPlexa::CDrawable* CScrollListControl::LoadEntryTemplate(const char* file, const std::string& lookPrefix,
                                                          SRowLooks& looks) {
-  NPlexa::CDrawable* entry = NPlexa::g_pDrawableFab->CreateType(GetScreen(), file, nullptr, nullptr);
-  if (!entry) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
-  if (std::strcmp(entry->ClassName(), "CScreen") != 0) {
-    delete entry;
-    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
-  }
-  entry->Create();
-  entry->Show(false);
+  NPlexa::CDrawable* entry = LoadHiddenScreen(file, GetScreen());
   SetEntryTemplate(entry);
   looks.selected = FindControl<NPlexa::CTextBox>(lookPrefix + "_SelEntry", "CTextBox");
   looks.odd = FindControl<NPlexa::CTextBox>(lookPrefix + "_Entry_Odd", "CTextBox");

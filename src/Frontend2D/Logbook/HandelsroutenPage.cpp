@@ -1,11 +1,11 @@
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "App/TextFormat.h"
 #include "Frontend2D/Drawables/KonvoiAuswahl.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameMenuParts.h"
 #include "Frontend2D/Ingame/GameScreen.h"
@@ -17,7 +17,6 @@
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
 #include "plexa/Button.h"
-#include "plexa/DrawableFactory.h"
 #include "plexa/Slider.h"
 #include "plexa/StringManager.h"
 #include "plexa/TTipManager.h"
@@ -62,15 +61,8 @@ CBarMapPanel* CHandelsroutenPage::Map() const {
 }
 
 NPlexa::CDrawable* CHandelsroutenPage::CreatePart(const char* file, const char* marker) {
-  NPlexa::CDrawable* part = NPlexa::g_pDrawableFab->CreateType(GetScreen(), file, nullptr, nullptr);
-  if (!part) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
-  if (std::strcmp(part->ClassName(), "CScreen") != 0) {
-    delete part;
-    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
-  }
-  part->Create();
+  NPlexa::CDrawable* part = LoadHiddenScreen(file, GetScreen());
   part->SetPos(Required(marker)->Pos());
-  part->Show(false);
   return part;
 }
 

@@ -235,7 +235,9 @@ int32_t CConvoyGoods::BuyGoods(uint8_t goods, int32_t n) {
   n = std::min<int32_t>(n, GetFreeCapacity());
   if (n <= 0) return 0;
   int32_t price = 0;
-  if (hasOwner && goods != SIEDLER) {
+  // Settlers and ownerless trades are not priced or booked.
+  const bool priced = hasOwner && goods != SIEDLER;
+  if (priced) {
     const CStadtHandle place = GetTownHandle();
     auto barrels = static_cast<int16_t>(n);
     price = GetBuyPrice(goods, place, barrels, owner, GetConvoyHandle());
@@ -245,7 +247,7 @@ int32_t CConvoyGoods::BuyGoods(uint8_t goods, int32_t n) {
     if (n <= 0) return 0;
   }
   CTradeWatch watch({GetTownHandle(), GetConvoyHandle(), {}, owner, goods, true});
-  if (hasOwner && goods != SIEDLER) ShipTraders()->BookPurchase(owner, GetTownHandle(), goods, price, n);
+  if (priced) ShipTraders()->BookPurchase(owner, GetTownHandle(), goods, price, n);
   town->AlterGoods(goods, -n);
   if (goods == SIEDLER) town->UpdateSettlerFlags();
   AddGoodsAtPrice(goods, n, price);
