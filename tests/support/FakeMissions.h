@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "missions/EventSource.h"
+#include "Simulation/EventSource.h"
 #include "missions/events/MissionEvent.h"
 
 class CFakeMissions : public IMissionCalls {

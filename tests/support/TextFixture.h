@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "support/NameFakes.h"
 
 class CTextFixture : public ::testing::Test {

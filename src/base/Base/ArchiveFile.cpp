@@ -1,4 +1,4 @@
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "kestrand/Exception.h"
 #include "plexa/ArchiveManager.h"
 

@@ -1,6 +1,6 @@
-#include "App/DateText.h"
+#include "Base/DateText.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "plexa/StringManager.h"
 
 namespace {

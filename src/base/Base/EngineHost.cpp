@@ -1,4 +1,4 @@
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 
 #include "plexa/ArchiveManager.h"
 #include "plexa/EngineLink.h"

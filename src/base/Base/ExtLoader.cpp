@@ -1,6 +1,6 @@
-#include "App/ExtLoader.h"
+#include "Base/ExtLoader.h"
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "vlkext/Extension.h"

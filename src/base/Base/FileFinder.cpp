@@ -1,4 +1,4 @@
-#include "Frontend2D/Drawables/FileFinder.h"
+#include "Base/FileFinder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "App/FormatArg.h"
+#include "Base/FormatArg.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 
 namespace {
 SfxPlayer& Player() {

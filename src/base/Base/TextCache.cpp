@@ -1,4 +1,4 @@
-#include "App/TextCache.h"
+#include "Base/TextCache.h"
 
 #include "plexa/StringManager.h"
 

@@ -1,10 +1,10 @@
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "App/TextCache.h"
-#include "App/Utilities.h"
+#include "Base/TextCache.h"
+#include "Base/Utilities.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Names.h"
 #include "plexa/StringManager.h"

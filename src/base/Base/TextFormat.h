@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "App/FormatArg.h"
+#include "Base/FormatArg.h"
 #include "Simulation/Templates/Handles.h"
 
 namespace NPlexa {

@@ -1,4 +1,4 @@
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"

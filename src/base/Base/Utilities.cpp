@@ -1,4 +1,4 @@
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Simulation/Events/EventMission.h"
+#include "missions/EventMission.h"
 
 #include <memory>
 

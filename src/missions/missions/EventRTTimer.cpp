@@ -1,11 +1,11 @@
-#include "Simulation/Events/EventRTTimer.h"
+#include "missions/EventRTTimer.h"
 
 #include <memory>
 
-#include "Simulation/Events/EventMission.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Logging.h"
+#include "missions/EventMission.h"
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
 #include "missions/events/EventTimerRT.h"

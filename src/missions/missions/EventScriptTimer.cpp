@@ -1,8 +1,8 @@
-#include "Simulation/Events/EventScriptTimer.h"
+#include "missions/EventScriptTimer.h"
 
 #include <memory>
 
-#include "Simulation/Events/EventMission.h"
+#include "missions/EventMission.h"
 #include "missions/Mission.h"
 
 namespace {

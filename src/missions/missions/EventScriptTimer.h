@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Simulation/Events/EventBase.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 
 class CEventScriptTimer : public CEventBase, public IMissionScriptTimers {
  public:

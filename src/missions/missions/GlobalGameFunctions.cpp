@@ -8,7 +8,7 @@
 
 #include "App/MusicManager.h"
 #include "App/SkarnelManager.h"
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"

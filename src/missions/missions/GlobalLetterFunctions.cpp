@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/LetterClass.h"

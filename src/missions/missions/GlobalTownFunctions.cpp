@@ -9,6 +9,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Nation.h"
+#include "Simulation/RandomTown.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Enterprise.h"
@@ -21,7 +22,6 @@
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 #include "missions/GlobalArguments.h"
-#include "missions/RandomTown.h"
 
 using NKestrand::CLuaState;
 using namespace NGlobalArgs;

@@ -8,9 +8,9 @@
 #include <deque>
 #include <type_traits>
 
-#include "App/DateText.h"
-#include "Frontend2D/Drawables/ArchiveFile.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/ArchiveFile.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Names.h"
 #include "Simulation/Welt.h"
@@ -21,7 +21,7 @@
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/MissionKeys.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
 #include "missions/ScriptTableText.h"
 #include "Simulation/Templates/MemStream.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "Frontend2D/Questions/QuestionCatalogue.h"
-#include "Simulation/Events/EventMission.h"
-#include "Simulation/Events/EventRTTimer.h"
+#include "missions/EventMission.h"
+#include "missions/EventRTTimer.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/RTEventSystem.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "Simulation/Events/EventPlayerQuestion.h"
-#include "Simulation/Events/EventScriptTimer.h"
+#include "missions/EventScriptTimer.h"
 #include "Simulation/Events/EventSeaMarker.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LoadExeption.h"
@@ -20,7 +20,7 @@
 #include "missions/ScriptTableText.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionKeys.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
 
 using NKestrand::CLuaStackTop;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/EventSource.h"
 #include "Simulation/Random.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Templates/Handles.h"
-#include "missions/EventSource.h"
 #include "missions/Mission.h"
 
 class CMissionCreateInfo;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "Simulation/MissionSeams.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
 #include "missions/Mission.h"
 #include "missions/MissionKeys.h"
-#include "missions/MissionSeams.h"
 #include "plexa/StringManager.h"
 
 using NKestrand::CLuaStackTop;

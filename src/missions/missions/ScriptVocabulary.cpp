@@ -17,7 +17,7 @@
 #include "missions/MissionGlobalFunctions.h"
 #include "missions/MissionKeys.h"
 #include "missions/MissionScriptFunctions.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "missions/NPCFunctions.h"
 #include "missions/OfficeFunctions.h"
 #include "missions/PlayerFunctions.h"

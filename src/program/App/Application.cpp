@@ -4,9 +4,9 @@
 #include <memory>
 #include <ostream>
 
-#include "App/EngineHost.h"
 #include "App/SkarnelManager.h"
-#include "App/UserFiles.h"
+#include "Base/EngineHost.h"
+#include "Base/UserFiles.h"
 #include "kestrand/Core.h"
 #include "plexa/ArchiveManager.h"
 #include "win/Folders.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 #include "win/Window.h"
 
 class ISkarnelServer;

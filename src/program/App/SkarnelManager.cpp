@@ -3,7 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "kestrand/Core.h"
 #include "win/Time.h"
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "App/MainGameServices.h"
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
+#include "Frontend2D/Ingame/MainGameServices.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
 
 class CSoundServices : public IFrontEndSound, public IMainGameSound, public IGameScreenSound, public IStormSound {

@@ -4,13 +4,13 @@
 #include <ostream>
 
 #include "App/Application.h"
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
 #include "App/SkarnelManager.h"
 #include "App/SoundHost.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

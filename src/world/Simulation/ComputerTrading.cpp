@@ -7,6 +7,7 @@
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/RandomTown.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/MarketPrice.h"
@@ -16,7 +17,6 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
-#include "missions/RandomTown.h"
 
 namespace {
 

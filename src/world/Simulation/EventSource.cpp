@@ -1,4 +1,4 @@
-#include "missions/EventSource.h"
+#include "Simulation/EventSource.h"
 
 #include "Simulation/Templates/MemStream.h"
 #include "kestrand/Exception.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Options.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"

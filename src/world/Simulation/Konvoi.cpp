@@ -13,6 +13,7 @@
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/PosList.h"
 #include "Simulation/NameSeams.h"
+#include "Simulation/RandomTown.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
@@ -22,7 +23,6 @@
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
-#include "missions/RandomTown.h"
 
 using namespace NGoods;
 

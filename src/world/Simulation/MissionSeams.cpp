@@ -1,4 +1,4 @@
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 
 SMissionSeams& GetMissionSeams() {
   static SMissionSeams seams;

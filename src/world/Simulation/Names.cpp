@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownSeams.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/LittleEndian.h"
 #include "Synchronisation/SaveFile.h"

@@ -1,4 +1,4 @@
-#include "missions/RandomTown.h"
+#include "Simulation/RandomTown.h"
 
 #include "Synchronisation/Synchronisation.h"
 

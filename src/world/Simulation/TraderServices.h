@@ -8,11 +8,11 @@
 // components start; Connect and Disconnect do the same for a world that a test or benchmark
 // sets up itself.
 
+#include "Simulation/MissionSeams.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/WorldServices.h"
-#include "missions/MissionSeams.h"
 
 class CTraderServices : public IWorldTraders,
                         public ITownWorld,

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "Simulation/EventSource.h"
 #include "Simulation/Fixed.h"
 #include "Simulation/Random.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/WorldTable.h"
-#include "missions/EventSource.h"
 
 class CNation;
 

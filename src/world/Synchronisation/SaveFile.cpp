@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Synchronisation/Packer.h"
 #include "kestrand/Exception.h"
 #include "win/Folders.h"

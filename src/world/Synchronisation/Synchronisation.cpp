@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "App/EngineHost.h"
-#include "App/FormatArg.h"
-#include "App/UserFiles.h"
+#include "Base/EngineHost.h"
+#include "Base/FormatArg.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Events/EventBase.h"
 #include "Simulation/Events/EventLocalTraders.h"

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "App/DateText.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/DateText.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Ingame/GameMenu.h"

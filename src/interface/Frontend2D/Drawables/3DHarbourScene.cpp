@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "App/ExtLoader.h"
+#include "Base/ExtLoader.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "kestrand/Logging.h"
 #include "plexa/RenderData.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "plexa/Static.h"
 
 namespace NVlkExt {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Simulation/GameInfo.h"
 #include "kestrand/Exception.h"
 #include "plexa/EngineLink.h"

@@ -1,7 +1,7 @@
 #include "Frontend2D/Drawables/IconButton.h"
 
 #include "App/Application.h"
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/InterfaceIcons.h"
 #include "plexa/PlexaFile.h"
 #include "plexa/RenderData.h"

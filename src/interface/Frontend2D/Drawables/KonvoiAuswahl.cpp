@@ -1,7 +1,7 @@
 #include "Frontend2D/Drawables/KonvoiAuswahl.h"
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/NameSeams.h"

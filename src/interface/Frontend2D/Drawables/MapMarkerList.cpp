@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 
 CMapMarkerList::CMapMarkerList() { NPlexa::CObject::AddWatcher(this); }
 

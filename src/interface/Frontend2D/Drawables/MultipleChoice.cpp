@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "Simulation/GameInfo.h"
 #include "kestrand/Exception.h"

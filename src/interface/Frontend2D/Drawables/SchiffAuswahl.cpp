@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/SchiffAuswahl.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Ships/Schiff.h"
 #include "plexa/Static.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "plexa/Event.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/ExtLoader.h"
+#include "Base/ExtLoader.h"
 #include "plexa/Event.h"
 #include "plexa/RenderData.h"
 #include "vlkext/Features.h"

@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/SeekarteSchiff.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/PlayerLogo.h"
 #include "Frontend2D/Drawables/RenderModes.h"
 #include "Frontend2D/Drawables/ShipIconSet.h"

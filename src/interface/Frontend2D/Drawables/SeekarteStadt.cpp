@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/RenderModes.h"
 #include "Frontend2D/Drawables/TownMarkerImages.h"
 #include "plexa/Event.h"

@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/ShipIconSet.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "plexa/EngineLink.h"
 #include "plexa/RenderData.h"
 #include "skarnel/Exception.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 #include "plexa/RenderData.h"
 #include "win/Time.h"
 

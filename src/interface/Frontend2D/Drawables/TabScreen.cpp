@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/StringManager.h"

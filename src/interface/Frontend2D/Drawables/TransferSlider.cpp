@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "plexa/DrawableFactory.h"
 #include "win/Window.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/MapLetter.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/EngineLink.h"

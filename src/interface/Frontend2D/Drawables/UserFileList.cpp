@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Synchronisation/SaveFile.h"
 #include "win/Files.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "plexa/RenderData.h"
 #include "vlkext/Features.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "App/MainGame.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "App/MainGameServices.h"
+#include "Frontend2D/Ingame/MainGameServices.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
 #include "Simulation/GameInfo.h"
 

@@ -1,6 +1,6 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Drawables/XpBar.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/KonvoiAuswahl.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"

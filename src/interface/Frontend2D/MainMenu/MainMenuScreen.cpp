@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "App/Application.h"
-#include "App/EngineHost.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/EngineHost.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/StaticEx.h"

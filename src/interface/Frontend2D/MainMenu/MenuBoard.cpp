@@ -1,7 +1,7 @@
 #include "Frontend2D/MainMenu/MenuBoard.h"
 
-#include "App/SfxPlayer.h"
-#include "App/TextFormat.h"
+#include "Base/SfxPlayer.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "plexa/DrawableFactory.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/Minimap.h"

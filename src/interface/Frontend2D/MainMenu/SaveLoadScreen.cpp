@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "App/DateText.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/DateText.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MainMenuScreen.h"

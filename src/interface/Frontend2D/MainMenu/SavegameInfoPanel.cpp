@@ -1,7 +1,7 @@
 #include "Frontend2D/MainMenu/SavegameInfoPanel.h"
 
-#include "App/DateText.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Simulation/GameInfo.h"
 #include "plexa/StringManager.h"

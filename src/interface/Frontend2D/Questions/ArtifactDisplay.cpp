@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Simulation/Haendler.h"
 #include "kestrand/Exception.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "plexa/Button.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Frontend2D/Drawables/MultipleChoice.h"

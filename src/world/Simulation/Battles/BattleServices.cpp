@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "App/ExtLoader.h"
+#include "Base/ExtLoader.h"
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/ChooseBattle.h"

@@ -1,6 +1,6 @@
 #include "Simulation/Events/Chronicle.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Names.h"
 #include "Simulation/Nation.h"

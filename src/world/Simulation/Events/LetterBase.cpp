@@ -1,7 +1,7 @@
 #include "Simulation/Events/LetterBase.h"
 
-#include "App/SfxPlayer.h"
-#include "App/TextFormat.h"
+#include "Base/SfxPlayer.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/NameSeams.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "App/DateText.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -15,7 +15,7 @@
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "kestrand/Core.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "plexa/StringManager.h"
 #include "Simulation/Events/Chronicle.h"
 #include "Simulation/Events/Letters.h"

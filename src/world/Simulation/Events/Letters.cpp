@@ -1,6 +1,6 @@
 #include "Simulation/Events/Letters.h"
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"

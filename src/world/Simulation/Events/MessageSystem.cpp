@@ -4,16 +4,16 @@
 #include <ostream>
 #include <vector>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/MissionSeams.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Names.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "kestrand/Core.h"
-#include "missions/MissionSeams.h"
 #include "plexa/StringManager.h"
 
 namespace {

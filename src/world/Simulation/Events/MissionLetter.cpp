@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Templates/MemStream.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "missions/EventSource.h"
+#include "Simulation/EventSource.h"
 #include "Simulation/Map/MapPos.h"
 #include "Simulation/Templates/Handles.h"
 

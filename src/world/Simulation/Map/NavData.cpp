@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
 #include "Simulation/Map/NavLine.h"
 #include "Simulation/Map/TownSites.h"
 #include "kestrand/Exception.h"

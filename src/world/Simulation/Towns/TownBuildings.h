@@ -9,7 +9,7 @@
 #include "Simulation/TraderSeams.h"
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/WorldServices.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 
 class CTownBuildingServices : public ITownBuildings,
                               public ITraderBuildings,

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "App/UserFiles.h"
-#include "Frontend2D/Drawables/ArchiveFile.h"
-#include "Frontend2D/Drawables/FileFinder.h"
+#include "Base/ArchiveFile.h"
+#include "Base/FileFinder.h"
+#include "Base/UserFiles.h"
 #include "plexa/ArchiveManager.h"
 #include "support/TempTree.h"
 

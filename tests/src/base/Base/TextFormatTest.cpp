@@ -3,9 +3,9 @@
 #include <climits>
 #include <string>
 
-#include "App/DateText.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "support/TextFixture.h"
 
 namespace {

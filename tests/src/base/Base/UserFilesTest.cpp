@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "App/UserFiles.h"
-#include "App/Utilities.h"
+#include "Base/UserFiles.h"
+#include "Base/Utilities.h"
 #include "support/TempTree.h"
 #include "win/Version.h"
 

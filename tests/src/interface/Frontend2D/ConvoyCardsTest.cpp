@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/KonvoiAuswahl.h"
 #include "Frontend2D/Drawables/MultipleChoice.h"
 #include "Frontend2D/Drawables/SchiffAuswahl.h"

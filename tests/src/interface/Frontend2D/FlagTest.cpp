@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "InterfaceFixture.h"
 #include "Simulation/GameInfo.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "App/ExtLoader.h"
+#include "Base/ExtLoader.h"
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/Mesh.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "App/Application.h"
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "InterfaceFixture.h"
 #include "kestrand/Core.h"

@@ -9,10 +9,10 @@
 
 #include <cstdlib>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Drawables/XpBar.h"

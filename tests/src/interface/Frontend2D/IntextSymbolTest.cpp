@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "App/TextCache.h"
+#include "Base/TextCache.h"
 #include "InterfaceFixture.h"
 #include "plexa/Static.h"
 #include "plexa/TextBoxEx.h"

@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/DrawClient.h"
 #include "Frontend2D/Drawables/DrawText.h"
 #include "Frontend2D/Drawables/KonvoiAuswahl.h"

@@ -10,10 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/Seekarte.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
-#include "App/TextCache.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Base/TextCache.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/SeekarteKreuz.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"

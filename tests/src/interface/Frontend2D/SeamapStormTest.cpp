@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/SeamapStorm.h"
 #include "InterfaceFixture.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ScriptWorldFixture.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Globals.h"

@@ -5,18 +5,18 @@
 
 #include <memory>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "MissionFixture.h"
-#include "Simulation/Events/EventMission.h"
 #include "Simulation/Events/EventNPC.h"
 #include "Simulation/Events/EventPlayerQuestion.h"
-#include "Simulation/Events/EventRTTimer.h"
-#include "Simulation/Events/EventScriptTimer.h"
 #include "Simulation/Events/EventSeaMarker.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Names.h"
 #include "Simulation/WorldServices.h"
+#include "missions/EventMission.h"
+#include "missions/EventRTTimer.h"
+#include "missions/EventScriptTimer.h"
 #include "missions/MissionEventServices.h"
 #include "missions/MissionGlobalFunctions.h"
 #include "missions/NPCDialogData.h"
@@ -25,7 +25,7 @@
 #include "missions/events/EventText.h"
 #include "missions/events/EventVoice.h"
 #include "plexa/StringManager.h"
-#include "src/Simulation/Battles/TestBattle.h"
+#include "src/world/Simulation/Battles/TestBattle.h"
 
 namespace {
 

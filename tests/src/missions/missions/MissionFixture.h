@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/MissionSeams.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -20,7 +21,6 @@
 #include "missions/Mission.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
-#include "missions/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
 #include "missions/events/EventCountdown.h"
 #include "plexa/StringManager.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Captain.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "App/Application.h"
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "support/TempTree.h"
 
 namespace {

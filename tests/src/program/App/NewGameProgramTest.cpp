@@ -16,15 +16,15 @@
 #include <sstream>
 
 #include "App/Application.h"
-#include "App/EngineHost.h"
 #include "App/MainGame.h"
 #include "App/MusicManager.h"
 #include "App/SfxManager.h"
-#include "App/SfxPlayer.h"
 #include "App/SkarnelManager.h"
 #include "App/StartMenu.h"
-#include "App/UserFiles.h"
 #include "App/WinMain.h"
+#include "Base/EngineHost.h"
+#include "Base/SfxPlayer.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/ProgressControl.h"

@@ -18,7 +18,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kResourceDir = fs::path(CORVALA_SOURCE_DIR) / "src/App/res";
+const fs::path kResourceDir = fs::path(CORVALA_SOURCE_DIR) / "src/program/App/res";
 
 enum class EKind { Picture, ColourPointer, PlainPointer };
 

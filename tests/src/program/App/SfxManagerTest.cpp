@@ -6,7 +6,7 @@
 #include <string>
 
 #include "App/SoundServices.h"
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "kestrand/Exception.h"
 #include "Simulation/Options.h"
 #include "support/SoundFixture.h"

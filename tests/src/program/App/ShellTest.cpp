@@ -7,11 +7,11 @@
 
 #include "App/Application.h"
 #include "App/CrashSave.h"
-#include "App/EngineHost.h"
 #include "App/Intro.h"
 #include "App/RuntimeCheck.h"
 #include "App/SkarnelManager.h"
 #include "App/WinMain.h"
+#include "Base/EngineHost.h"
 #include "Simulation/Map/TownSites.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"

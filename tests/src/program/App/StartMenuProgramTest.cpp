@@ -12,11 +12,11 @@
 #include <sstream>
 
 #include "App/Application.h"
-#include "App/EngineHost.h"
 #include "App/SkarnelManager.h"
 #include "App/StartMenu.h"
-#include "App/UserFiles.h"
 #include "App/WinMain.h"
+#include "Base/EngineHost.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"

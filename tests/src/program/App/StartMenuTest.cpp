@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "App/StartMenu.h"
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Simulation/Options.h"
 #include "support/TempTree.h"

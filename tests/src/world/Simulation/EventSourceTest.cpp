@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/EventSource.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Templates/MemStream.h"
-#include "missions/EventSource.h"
 #include "support/FakeMissions.h"
 
 TEST(EventSource, InstallsMergesAndRemovesFiltersPerMission) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Goods.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "App/DateText.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Nation.h"
 #include "Simulation/NationServices.h"

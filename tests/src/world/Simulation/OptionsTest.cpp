@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Options.h"
 #include "support/TempTree.h"
 

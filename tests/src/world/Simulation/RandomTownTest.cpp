@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Simulation/RandomTown.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
-#include "missions/RandomTown.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "plexa/StringManager.h"
 #include "support/GameDataFiles.h"
 #include "support/TraderWorld.h"

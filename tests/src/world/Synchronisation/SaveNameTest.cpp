@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Synchronisation/SaveFile.h"
 #include "support/TempTree.h"
 

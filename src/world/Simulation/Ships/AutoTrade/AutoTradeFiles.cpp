@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Frontend2D/Drawables/ArchiveFile.h"
+#include "Base/ArchiveFile.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/ShipSeams.h"

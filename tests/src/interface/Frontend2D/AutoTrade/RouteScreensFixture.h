@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
-#include "App/UserFiles.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/TabScreen.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../InterfaceFixture.h"
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 

@@ -10,7 +10,7 @@
 
 #include "../InterfaceFixture.h"
 #include "App/SkarnelManager.h"
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/StartTownTables.h"

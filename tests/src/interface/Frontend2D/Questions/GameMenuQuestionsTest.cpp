@@ -10,8 +10,8 @@
 
 #include "../InterfaceFixture.h"
 #include "AnswerBattle.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
 #include "Frontend2D/Questions/BattleEndDialog.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/StaticEx.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "App/SfxPlayer.h"
+#include "Base/SfxPlayer.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Events/NewsServices.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Events/Chronicle.h"
 #include "Simulation/Events/EventLoan.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "AutoTradeFixture.h"
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Random.h"
 

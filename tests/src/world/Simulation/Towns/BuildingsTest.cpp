@@ -6,7 +6,7 @@
 #include "Simulation/Towns/Baukosten.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/TownSignals.h"
-#include "App/TextFormat.h"
+#include "Base/TextFormat.h"
 #include "Simulation/Events/EventKontorBuilding.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Names.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Simulation/MissionSeams.h"
 #include "Simulation/Welt.h"
-#include "missions/MissionSeams.h"
 #include "support/BuildingWorld.h"
 
 namespace {
