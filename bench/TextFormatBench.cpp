@@ -10,6 +10,7 @@
 #include "Base/DateText.h"
 #include "Base/TextCache.h"
 #include "Base/TextFormat.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/StringManager.h"
 
 namespace {

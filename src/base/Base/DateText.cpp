@@ -37,10 +37,6 @@ std::u16string DateTextNumeric(uint32_t day, uint32_t month, uint32_t year) {
                                                                 FormatTextW(u"%02d", year % 1000)});
 }
 
-std::u16string DateTextNumeric(const SDate& date) { return DateTextNumeric(date.day, date.month, date.year); }
-std::u16string DateText(const SDate& date) { return FormatDate(date.day, date.month, date.year); }
-std::u16string DateTextShort(const SDate& date) { return FormatDateShort(date.day, date.month, date.year); }
-
 std::u16string MonthAbbreviation(int32_t month) {
   return month >= 0 && month < 12 ? NPlexa::g_pStringMgr->GetText(kMonthShortKeys[month]) : u"error";
 }

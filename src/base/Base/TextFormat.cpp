@@ -5,8 +5,6 @@
 
 #include "Base/TextCache.h"
 #include "Base/Utilities.h"
-#include "Simulation/NameSeams.h"
-#include "Simulation/Names.h"
 #include "plexa/StringManager.h"
 
 namespace {
@@ -174,11 +172,6 @@ std::u16string FormatFullName(std::u16string_view first, std::u16string_view sur
   return Keyed("IDCV_FORMAT_NAME", {std::u16string(first), std::u16string(surname)});
 }
 
-std::u16string PersonName(uint32_t first, uint32_t surname) {
-  const CNames& names = GetNames();
-  return FormatFullName(names.GetText(CNames::kFirstName, first), names.GetText(CNames::kSurname, surname));
-}
-
 std::u16string FitName(std::u16string_view first, std::u16string_view surname, int32_t width,
                        const NPlexa::CFont* font) {
   std::u16string full = FormatFullName(first, surname);
@@ -187,63 +180,6 @@ std::u16string FitName(std::u16string_view first, std::u16string_view surname, i
   const std::u16string initial(first.substr(0, IsSurrogatePair(first) ? 2 : 1));
   std::u16string shortName = Keyed("IDCV_FORMAT_SHORTNAME", {initial, std::u16string(surname)});
   return measure(font, shortName) > width ? std::u16string(surname) : shortName;
-}
-
-std::u16string FitPersonName(uint32_t first, uint32_t surname, int32_t width, const NPlexa::CFont* font) {
-  const CNames& names = GetNames();
-  return FitName(names.GetText(CNames::kFirstName, first), names.GetText(CNames::kSurname, surname), width, font);
-}
-
-std::u16string TraderTitleName(CHaendlerHandle trader) {
-  uint8_t first = 0, surname = 0, rank = 0;
-  const INameTraders* traders = GetNameSeams().traders;
-  if (!traders || !traders->GetTrader(trader, first, surname, rank)) return {};
-  const CNames& names = GetNames();
-  return Keyed("ID_NAMEFORMAT_TRADER_RFL",
-               {names.GetText(CNames::kRank, rank), names.GetText(CNames::kFirstName, first),
-                names.GetText(CNames::kSurname, surname)});
-}
-
-std::u16string FormatTraderName(CHaendlerHandle trader) {
-  uint8_t first = 0, surname = 0, rank = 0;
-  const INameTraders* traders = GetNameSeams().traders;
-  if (!traders || !traders->GetTrader(trader, first, surname, rank)) return u"error: FormatTraderName";
-  return PersonName(first, surname);
-}
-
-std::u16string CaptainName(CCaptainHandle captain, bool withLevel) {
-  const SNameSeams& seams = GetNameSeams();
-  SCaptainNames c;
-  if (!seams.captains || !seams.captains->GetCaptain(captain, c)) return u"error";
-  const CNames& names = GetNames();
-  std::u16string name;
-  if (c.surname < 100) {
-    SConvoyNames convoy;
-    if (c.first < 100)
-      name = FormatFullName(names.GetText(CNames::kFirstName, c.first), names.GetText(CNames::kSurname, c.surname));
-    else if (seams.convoys && seams.convoys->GetConvoy(c.convoy, convoy) && convoy.type == 4)
-      name = names.GetText(CNames::kOfficerName, c.surname);
-  }
-  if (withLevel) {
-    const uint8_t skills = static_cast<uint8_t>(c.navigation + c.barter + c.combat);
-    const uint32_t level = 4u * skills / 15u;
-    name = Keyed("IDCV_FORMAT_CAPTAIN", {name, IntextSymbolText(INTEXT_CAPTAIN_RANG_0 + level)});
-  }
-  return name;
-}
-
-void GetTownName(std::u16string& out, CStadtHandle town) { out = GetNames().GetTownName(town); }
-std::u16string TownName(CStadtHandle town) { return GetNames().GetTownName(town); }
-std::u16string ConvoyName(CConvoyHandle convoy) { return GetNames().GetConvoyName(convoy); }
-
-std::u16string TownLinkText(CStadtHandle town) {
-  const TextCache& cache = GetTextCache();
-  return Keyed("IDCV_FORMAT_MSGBOX_LINK", {cache.linkFont, TownName(town), cache.normalFont});
-}
-
-std::u16string ConvoyLinkText(CConvoyHandle convoy) {
-  const TextCache& cache = GetTextCache();
-  return Keyed("IDCV_FORMAT_MSGBOX_LINK", {cache.linkFont, ConvoyName(convoy), cache.normalFont});
 }
 
 std::u16string ShortcutTooltip(const char* key, int32_t action) {

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "Base/FormatArg.h"
-#include "Simulation/Templates/Handles.h"
 
 namespace NPlexa {
 class CFont;
@@ -77,20 +76,11 @@ std::u16string BusinessName(int32_t kind);
 std::u16string RankName(int32_t rank, bool withNumber);
 std::u16string FormatAmmo(int32_t kind);
 
-// Names of persons, towns and convoys.
+// Names of persons (the names of the world's objects by their handles are the world's:
+// Simulation/WorldTexts.h).
 std::u16string FormatFullName(std::u16string_view first, std::u16string_view surname);
-std::u16string PersonName(uint32_t first, uint32_t surname);
 // The full name when it fits the width in the font, else the initial and the surname when
 // that fits, else the surname.
 std::u16string FitName(std::u16string_view first, std::u16string_view surname, int32_t width,
                        const NPlexa::CFont* font);
-std::u16string FitPersonName(uint32_t first, uint32_t surname, int32_t width, const NPlexa::CFont* font);
-std::u16string TraderTitleName(CHaendlerHandle trader);
-std::u16string FormatTraderName(CHaendlerHandle trader);
-std::u16string CaptainName(CCaptainHandle captain, bool withLevel);
-void GetTownName(std::u16string& out, CStadtHandle town);
-std::u16string TownName(CStadtHandle town);
-std::u16string ConvoyName(CConvoyHandle convoy);
-std::u16string TownLinkText(CStadtHandle town);
-std::u16string ConvoyLinkText(CConvoyHandle convoy);
 std::u16string ShortcutTooltip(const char* key, int32_t action);

@@ -6,24 +6,20 @@
 #include <fstream>
 #include <vector>
 
-#include "App/MusicManager.h"
-#include "App/SkarnelManager.h"
+#include "Base/ProgramObjects.h"
 #include "Base/UserFiles.h"
-#include "Frontend2D/Ingame/GameMenu.h"
-#include "Frontend2D/Ingame/GameScreen.h"
-#include "Frontend2D/Ingame/InGameInterface.h"
-#include "Frontend2D/Ingame/SelectionManager.h"
-#include "Frontend2D/MainMenu/MainMenu.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Options.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/Synchronisation.h"
+#include "kestrand/Core.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 #include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
+#include "missions/ScriptSeams.h"
 #include "plexa/IniFile.h"
 #include "plexa/Text.h"
 
@@ -62,10 +58,7 @@ bool EndsWithFolded(const std::string& text, const std::string& tail) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
 }
 
-CSelectionManager* Selection() {
-  const CGameScreen* screen = GetInGameInterface().Screen();
-  return screen ? screen->GetSelectionManager() : nullptr;
-}
+IScriptInterface* GameInterface() { return GetScriptSeams().gameInterface; }
 }  // namespace
 
 SScriptDataKey GetScriptDataKey() {
@@ -128,8 +121,8 @@ int LUAGlobal_SaveData(CLuaState* L) {
 int LUAGlobal_EndGame(CLuaState* L) {
   const int32_t flag = Int(*L, -1);
   GetSynchronisation().Pause();
-  if (flag != 0) CMainMenu::SetStartPage(kEndPage);
-  GetSkarnelManager()->SelectClient("StartMenu");
+  if (IScriptInterface* ui = GameInterface(); ui && flag != 0) ui->SetMainMenuStartPage(kEndPage);
+  if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager")) server->SelectClient("StartMenu");
   return 0;
 }
 
@@ -156,8 +149,8 @@ int LUAGlobal_GetGameSpeed(CLuaState* L) {
 }
 
 int LUAGlobal_GetView(CLuaState* L) {
-  const CGameScreen* screen = GetInGameInterface().Screen();
-  return PushNumber(*L, screen ? screen->GetViewMode() : 0);
+  const IScriptInterface* ui = GameInterface();
+  return PushNumber(*L, ui ? ui->GetViewMode() : 0);
 }
 
 int LUAGlobal_IsMenuOpen(CLuaState* L) {
@@ -166,41 +159,44 @@ int LUAGlobal_IsMenuOpen(CLuaState* L) {
   const int32_t subject = Int(state, -2);
   const int32_t submenu = Int(state, -3);
   const int32_t menu = Int(state, -4);
-  const CGameMenu* gameMenu = GetInGameInterface().Menu();
-  return PushNumber(state, gameMenu && gameMenu->IsMenuOpen(menu, submenu, subject, extra) ? 1 : 0);
+  const IScriptInterface* ui = GameInterface();
+  return PushNumber(state, ui && ui->IsMenuOpen(menu, submenu, subject, extra) ? 1 : 0);
 }
 
 int LUAGlobal_GetSelectedConvoy(CLuaState* L) {
-  const CSelectionManager* selection = Selection();
-  const CConvoyHandle convoy = selection ? selection->GetFirstConvoy() : CConvoyHandle();
+  const IScriptInterface* ui = GameInterface();
+  const CConvoyHandle convoy = ui ? ui->GetSelectedConvoy() : CConvoyHandle();
   return convoy.Get() ? PushHandle(*L, convoy.GetValue()) : PushNumber(*L, -1);
 }
 
 int LUAGlobal_ClearConvoyShipSelection(CLuaState*) {
-  if (CSelectionManager* selection = Selection()) selection->ClearConvoys(true);
-  // The notification may run mission handlers that close the game screen: look again.
-  if (CSelectionManager* selection = Selection()) selection->ClearShips(true);
+  if (IScriptInterface* ui = GameInterface()) {
+    ui->ClearConvoySelection();
+    // The notification may run mission handlers that close the game screen: the ships' selection
+    // is looked up again.
+    ui->ClearShipSelection();
+  }
   return 0;
 }
 
 int LUAGlobal_PlaySample(CLuaState* L) {
   const int32_t sub = Int(*L, -1);
   const int32_t group = Int(*L, -2);
-  GetMusicManager().Play(group, sub, -1, false);
+  if (IScriptMusic* music = GetScriptSeams().music) music->Play(group, sub);
   return 0;
 }
 
 int LUAGlobal_StopSamples(CLuaState* L) {
   const int32_t sub = Int(*L, -1);
   const int32_t group = Int(*L, -2);
-  GetMusicManager().Stop(group, sub, false);
+  if (IScriptMusic* music = GetScriptSeams().music) music->Stop(group, sub);
   return 0;
 }
 
 int LUAGlobal_PlayVoice(CLuaState* L) {
   const int32_t delay = Int(*L, -1);
   const std::string file = Text(*L, -2);
-  GetMusicManager().PlayFile(kVoiceGroup, file, kVoiceFlags, false, delay);
+  if (IScriptMusic* music = GetScriptSeams().music) music->PlayFile(kVoiceGroup, file, kVoiceFlags, delay);
   return 0;
 }
 

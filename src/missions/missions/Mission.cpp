@@ -14,6 +14,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Names.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldTexts.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
 #include "kestrand/Logging.h"
@@ -250,7 +251,7 @@ bool CMission::HasHandler(const char* name) {
   return env.IsFunction(-1);
 }
 
-int32_t CMission::Call(CMissionEvent& event) {
+int32_t CMission::Call(CMissionEventBase& event) {
   CLuaState& env = GetMissionsEnv();
   int32_t state;
   {
@@ -265,7 +266,7 @@ int32_t CMission::Call(CMissionEvent& event) {
   return state;
 }
 
-bool CMission::CallReported(CMissionEvent& event) {
+bool CMission::CallReported(CMissionEventBase& event) {
   const std::string script = GetScriptName();
   try {
     Call(event);

@@ -15,7 +15,7 @@ namespace NKestrand {
 class CLuaState;
 }
 class CMissionCreateInfo;
-class CMissionEvent;
+class CMissionEventBase;
 class MemStream;
 
 class CMission {
@@ -46,10 +46,10 @@ class CMission {
   virtual std::string GetScriptName();
   // Runs one event of this mission and gives the mission's state after it. A mission whose
   // state is MSTATE_ENDED when its outermost call returns is destroyed (and this is gone).
-  virtual int32_t Call(CMissionEvent& event);
+  virtual int32_t Call(CMissionEventBase& event);
   // The same for the game's clocks (timers, countdowns): a failing handler is logged with its
   // report and the game goes on; gives false then.
-  bool CallReported(CMissionEvent& event);
+  bool CallReported(CMissionEventBase& event);
 
   CMissionHandle GetHandle() const { return m_Self; }
   int32_t GetType() const { return kElementType; }

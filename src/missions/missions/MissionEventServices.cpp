@@ -2,8 +2,7 @@
 
 #include <ostream>
 
-#include "Frontend2D/Ingame/GameMenuEvent.h"
-#include "Frontend2D/Questions/QuestionStore.h"
+#include "Base/SeamLink.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
@@ -18,14 +17,23 @@
 #include "missions/events/EventPauseGame.h"
 #include "missions/events/EventPlayerLevelUp.h"
 #include "missions/events/EventPopupClose.h"
+#include "missions/events/EventPopupText.h"
+#include "missions/events/EventSeaBattleEnd.h"
+#include "missions/events/EventSeaBattleStart.h"
+#include "missions/events/EventSeaMarkerDelete.h"
+#include "missions/events/EventSeaMarkerTrigger.h"
 #include "missions/events/EventTownBattleEnd.h"
 #include "missions/events/EventTraderEnterTown.h"
 
 namespace {
 CMissionEventServices g_Services;
+CMissionEventServices::ConnectListener g_pfnConnectListener = nullptr;
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization(
     [](std::ostream&) { g_Services.Connect(); }, [] { g_Services.Disconnect(); }, "MissionEvents: Application, QuestionStore");
+
+// The world's link stands as long as the missions' code is there.
+const TSeamLink<IMissionLink> g_WorldLink(GetMissionLink(), &g_Services);
 
 void RaiseOwn(CConvoyHandle convoy, CMissionEvent& event) {
   if (CKonvoi* object = convoy.Get()) object->GetEventSource().TriggerEvent(event);
@@ -47,18 +55,43 @@ void RaiseOnConvoy(CConvoyHandle convoy, Args... args) {
 void CMissionEventServices::Connect() {
   GetWorldServices().missions = this;
   ConnectShipSeam<IShipMissions>(&SShipSeams::missions, this);
-  SetGameMenuEventHook([](int32_t menu, int32_t value, bool open, int32_t first, int32_t second) {
-    RaiseGameMenu(menu, value, open, first, second);
-  });
-  if (CQuestionStore* store = GetQuestionStore()) ConnectPopups(store->Hooks(), true);
+  if (g_pfnConnectListener) g_pfnConnectListener(true);
 }
 
 void CMissionEventServices::Disconnect() {
   if (GetWorldServices().missions == this) GetWorldServices().missions = nullptr;
   DisconnectShipSeam<IShipMissions>(&SShipSeams::missions, this);
-  SetGameMenuEventHook(nullptr);
-  if (CQuestionStore* store = GetQuestionStore()) ConnectPopups(store->Hooks(), false);
+  if (g_pfnConnectListener) g_pfnConnectListener(false);
 }
+
+void CMissionEventServices::SetConnectListener(ConnectListener listener) { g_pfnConnectListener = listener; }
+
+void CMissionEventServices::TriggerSeaBattleStart(CBattleHandle battle) { RaiseOnWorld<CEventSeaBattleStart>(battle); }
+
+void CMissionEventServices::TriggerSeaBattleEnd(CConvoyHandle winner, CConvoyHandle loser,
+                                                const CConvoyBattleReport& winnerReport,
+                                                const CConvoyBattleReport& loserReport,
+                                                const CConvoyBattleReport& raided) {
+  CEventSeaBattleEnd event(winner, loser, winnerReport, loserReport, raided);
+  RaiseWorld(event);
+}
+
+void CMissionEventServices::TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) {
+  CEventSeaMarkerDelete event(marker);
+  source.TriggerEvent(event);
+}
+
+void CMissionEventServices::TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker,
+                                                   CConvoyHandle convoy) {
+  CEventSeaMarkerTrigger event(marker, convoy);
+  source.TriggerEvent(event);
+}
+
+void CMissionEventServices::OfferMissions(CStadtHandle town, CHaendlerHandle trader) {
+  GetMissionHandler()->OfferMissions(town, trader);
+}
+
+void CMissionEventServices::ResetMissions() { GetMissionHandler()->Reset(); }
 
 void CMissionEventServices::RaiseWorld(CMissionEvent& event) { GetWelt().GetEventSource().TriggerEvent(event); }
 
@@ -114,15 +147,4 @@ bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number
 void CMissionEventServices::ReportPopupAnswer(CMissionHandle mission, int32_t question, int32_t answer) {
   CEventPopupClose event(question, answer);
   if (CMission* object = GetMissionHandler()->GetElement(mission)) object->Call(event);
-}
-
-void CMissionEventServices::ConnectPopups(SQuestionHooks& hooks, bool connect) {
-  hooks.popupText = nullptr;
-  hooks.popupClose = nullptr;
-  if (!connect) return;
-  // The store checks that the mission lives before it asks.
-  hooks.popupText = [](CMissionHandle mission, int32_t number, SPopupText& out) { AskPopupTexts(mission, number, out); };
-  hooks.popupClose = [](CMissionHandle mission, uint32_t question, int32_t button) {
-    ReportPopupAnswer(mission, static_cast<int32_t>(question), button);
-  };
 }

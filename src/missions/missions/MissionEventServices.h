@@ -1,20 +1,24 @@
 #pragma once
 // Where the game raises the mission events: one function per occasion, and the seams of the
-// world and the convoys (OnPauseGame, OnPlayerLevelUp, the convoys' town visits and end) and
-// the interface's OnGameMenu hook and the question store's mission popups answered by them.
-// The plug-in "MissionEvents" connects them once the question store stands.
+// world and the convoys (OnPauseGame, OnPlayerLevelUp, the convoys' town visits and end), which
+// the plug-in "MissionEvents" connects once the question store stands; the interface connects
+// its OnGameMenu hook and the question store's mission popups to them at the same time (the
+// connect listener). The world's link (Simulation/MissionLink.h: the automatic battle, the sea
+// markers, a trader's visit, the build menu, the handler's offers and reset) stands whenever the
+// missions are part of the program.
 
 #include <cstdint>
+#include <string>
 
+#include "Simulation/MissionLink.h"
 #include "Simulation/Ships/ShipSeams.h"
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/WorldServices.h"
-#include "missions/events/EventPopupText.h"
+#include "missions/MissionPopups.h"
 
 class CMissionEvent;
-struct SQuestionHooks;
 
-class CMissionEventServices : public IWorldMissions, public IShipMissions {
+class CMissionEventServices : public IWorldMissions, public IShipMissions, public IMissionLink {
  public:
   void TriggerPauseGame(bool paused) override { RaisePauseGame(paused); }
   void TriggerPlayerLevelUp(uint8_t rank) override { RaisePlayerLevelUp(rank); }
@@ -22,8 +26,24 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions {
   void TriggerConvoyDestroy(CConvoyHandle convoy) override { RaiseConvoyDestroy(convoy); }
   void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) override { RaiseConvoyEnterTown(convoy, town); }
 
+  void TriggerSeaBattleStart(CBattleHandle battle) override;
+  void TriggerSeaBattleEnd(CConvoyHandle winner, CConvoyHandle loser, const CConvoyBattleReport& winnerReport,
+                           const CConvoyBattleReport& loserReport, const CConvoyBattleReport& raided) override;
+  void TriggerTraderEnterTown(CHaendlerHandle trader, CStadtHandle town) override { RaiseTraderEnterTown(trader, town); }
+  void TriggerGameMenu(int32_t menu, int32_t submenu, bool open, int32_t first, int32_t second) override {
+    RaiseGameMenu(menu, submenu, open, first, second);
+  }
+  void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) override;
+  void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) override;
+  void OfferMissions(CStadtHandle town, CHaendlerHandle trader) override;
+  void ResetMissions() override;
+
   void Connect();
   void Disconnect();
+  // Called with true at the end of Connect and with false at the end of Disconnect: the
+  // interface's hooks answered by the missions come and go with them. Null: none.
+  using ConnectListener = void (*)(bool connected);
+  static void SetConnectListener(ConnectListener listener);
 
   // On the world's event source.
   static void RaiseWorld(CMissionEvent& event);
@@ -44,6 +64,4 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions {
   // texts of the question (false when the mission is gone) and the player's answer.
   static bool AskPopupTexts(CMissionHandle mission, int32_t number, SPopupText& texts);
   static void ReportPopupAnswer(CMissionHandle mission, int32_t question, int32_t answer);
-  // Points a question store's popup hooks at the two above (null hooks with `connect` false).
-  static void ConnectPopups(SQuestionHooks& hooks, bool connect);
 };

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "Frontend2D/Questions/QuestionCatalogue.h"
 #include "missions/EventMission.h"
 #include "missions/EventRTTimer.h"
 #include "Simulation/Events/EventSystem.h"
@@ -20,6 +19,7 @@
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/MissionKeys.h"
+#include "missions/MissionPopups.h"
 
 using NKestrand::CLuaState;
 using NKestrand::lua_cast;

@@ -122,7 +122,7 @@ std::string CMissionHandler::GetScriptName(CMissionHandle mission) const {
   return element ? element->GetScriptName() : std::string();
 }
 
-void CMissionHandler::Call(CMissionHandle mission, CMissionEvent& event) {
+void CMissionHandler::Call(CMissionHandle mission, CMissionEventBase& event) {
   if (CMission* element = GetElement(mission)) element->Call(event);
 }
 

@@ -44,7 +44,7 @@ class CMissionHandler : public THandler<CMission, CMissionHandle>, public IMissi
   // The event sources' view.
   bool IsLive(CMissionHandle mission) const override { return GetElement(mission) != nullptr; }
   std::string GetScriptName(CMissionHandle mission) const override;
-  void Call(CMissionHandle mission, CMissionEvent& event) override;
+  void Call(CMissionHandle mission, CMissionEventBase& event) override;
 
   // The order in which a visit tries the eligible scripts of a list: position by position, a
   // draw of the generator modulo the names left picks the next, the last left fills its place.

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "App/SkarnelManager.h"
+#include "Base/ProgramObjects.h"
 #include "kestrand/Core.h"
 #include "kestrand/ScriptManager.h"
 #include "skarnel/WorldManager.h"

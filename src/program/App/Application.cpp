@@ -42,10 +42,6 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     "Application");
 }  // namespace
 
-void SetApplicationCursor(int cursorResource) {
-  if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(cursorResource);
-}
-
 CApplication* GetApplication() {
   auto& instance = Instance();
   if (!instance) instance = std::make_unique<CApplication>();

@@ -5,41 +5,13 @@
 
 #include <string>
 
+#include "Base/ProgramObjects.h"
 #include "Base/Utilities.h"
 #include "win/Window.h"
-
-class ISkarnelServer;
-
-class IApplication {
- public:
-  virtual ~IApplication() = default;
-  virtual bool Create(win::HINSTANCE instance) = 0;
-  virtual void Shutdown() = 0;
-  virtual VersionReader& GetVersionReader() = 0;
-  virtual win::HINSTANCE GetInstance() const = 0;
-  virtual bool LoadArchives() = 0;
-  virtual win::HWND GetWindow() const = 0;
-  virtual void SetCursor(int cursorResource) = 0;
-  virtual ISkarnelServer* GetServer() const = 0;
-  virtual void SetBackdrop(const char* fileName) = 0;
-  virtual void Show() = 0;
-  virtual void Hide() = 0;
-};
-
-// Sets the cursor through the registered application ("Corvala2"); nothing without one.
-void SetApplicationCursor(int cursorResource);
 
 // Process-wide display settings chosen by the entry point from the extension's options.
 extern bool g_bDefaultCursor;  // use the plain cursors instead of the colour ones
 extern int g_iWindowMode;      // 0 full screen, 2 borderless pop-up over the whole screen
-
-// Resource numbers of the program's pictures.
-constexpr int IDI_GAME = 147;
-constexpr int IDC_NORMAL = 155;
-constexpr int IDC_SPECIAL = 157;
-constexpr int IDC_PLAIN_NORMAL = 161;
-constexpr int IDC_PLAIN_SPECIAL = 162;
-constexpr int IDB_BACKDROP = 158;
 
 class CApplication : public IApplication {
  public:

@@ -49,17 +49,16 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
 
 uint32_t Now() { return GetSynchronisation().ReadClock(); }
 
+// The interface reaches the main game as its main-game state.
+const bool g_stateConnected =
+    (GetGameStates().mainGame = []() -> IMainGameState* { return GetMainGame(); }, true);
+
 // The main menu while it is open over the running game.
 CMainMenu* InGameMenu() {
   CMainMenu* menu = GetStartMenu()->FrontEnd();
   return menu && menu->IsOpen() && menu->IsInGame() ? menu : nullptr;
 }
 }  // namespace
-
-SMainGameServices& GetMainGameServices() {
-  static SMainGameServices services;
-  return services;
-}
 
 CMainGame*& GetMainGame() {
   if (!g_Instance.pointer) g_Instance.pointer = new CMainGame;

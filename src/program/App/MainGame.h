@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "Frontend2D/Drawables/GameStates.h"
 #include "plexa/SkarnelClient.h"
 
 class ISkarnelServer;
 
-class CMainGame : public NPlexa::CW32SkarnelClient {
+class CMainGame : public IMainGameState {
  public:
   // The cursor shown in the main game.
   static constexpr int kCursor = 155;
@@ -28,15 +29,15 @@ class CMainGame : public NPlexa::CW32SkarnelClient {
   void OnInitResources() override;
 
   // The menus pause and resume the game through these.
-  virtual void ResumeGame();
-  virtual void PauseGame();
-  virtual bool IsGameRunning() const;
+  void ResumeGame() override;
+  void PauseGame() override;
+  bool IsGameRunning() const override;
   virtual void OpenGameScreen();
   virtual void CloseGameScreen();
 
   bool IsEntered() const { return m_bEntered; }
   // 0 1024 x 768, 1 1280 x 1024, another value the server's 800 x 600.
-  int GetDisplaySize() const { return m_iDisplaySize; }
+  int GetDisplaySize() const override { return m_iDisplaySize; }
 
  private:
   ISkarnelServer* m_pServer = nullptr;

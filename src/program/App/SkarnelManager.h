@@ -6,29 +6,10 @@
 #include <map>
 #include <string>
 
+#include "Base/ProgramObjects.h"
 #include "plexa/SkarnelClient.h"
 #include "skarnel/Skarnel.h"
 #include "win/Window.h"
-
-using CGameState = NPlexa::CW32SkarnelClient;
-
-class ISkarnelServer {
- public:
-  virtual ~ISkarnelServer() = default;
-  virtual void SelectClient(const std::string& name) = 0;
-  virtual void AddClient(const std::string& name, CGameState* state) = 0;
-  virtual void RemoveClient(const std::string& name) = 0;
-  virtual bool Start(win::HWND window) = 0;
-  virtual void Shutdown() = 0;
-  virtual void ActivateClient(CGameState* state) = 0;
-  virtual void Update() = 0;
-  virtual void Paint(CGameState* state) = 0;
-  virtual CGameState* CurrentClient() const = 0;
-  virtual win::HWND GetWindow() const = 0;
-  virtual CGameState* FindClient(const std::string& name) const = 0;
-  virtual void SetPaintEnabled(bool enabled) = 0;
-  virtual const NSkarnel::PresentationParameters& GetPresentationParameters() const = 0;
-};
 
 class CSkarnelManager : public ISkarnelServer {
  public:

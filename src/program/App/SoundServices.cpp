@@ -6,14 +6,30 @@
 #include "App/MusicManager.h"
 #include "App/SfxManager.h"
 #include "App/SoundHost.h"
+#include "Base/SeamLink.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Simulation/Options.h"
 #include "kestrand/Core.h"
+#include "missions/ScriptSeams.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization(
     [](std::ostream&) { GetSoundServices().Connect(); }, [] { GetSoundServices().Disconnect(); },
     "Sound: QuestionStore");
+
+// The scripts' samples and voices (missions/ScriptSeams.h) stand whenever the music manager is
+// part of the program, from its start to its end.
+class CScriptMusic : public IScriptMusic {
+ public:
+  void Play(int32_t group, int32_t subId) override { GetMusicManager().Play(group, subId, -1, false); }
+  void Stop(int32_t group, int32_t subId) override { GetMusicManager().Stop(group, subId, false); }
+  void PlayFile(int32_t group, const std::string& file, int32_t subId, int32_t delayMs) override {
+    GetMusicManager().PlayFile(group, file, subId, false, delayMs);
+  }
+};
+
+CScriptMusic g_ScriptMusic;
+const TSeamLink<IScriptMusic> g_ScriptLink(GetScriptSeams().music, &g_ScriptMusic);
 }  // namespace
 
 CSoundServices& GetSoundServices() {

@@ -12,6 +12,7 @@
 #include "Base/TextFormat.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
@@ -49,6 +50,12 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
       Instance().reset();
     },
     "StartMenu: Plexa, SkarnelExtension, Mission, WebInterface, SkarnelManager, Application");
+
+// The game menu opens the start menu's main menu over the running game.
+const bool g_frontEndConnected = (GetGameStates().frontEnd = []() -> CMainMenu* {
+  CStartMenu* start = GetStartMenu();
+  return start ? start->FrontEnd() : nullptr;
+}, true);
 }  // namespace
 
 namespace {

@@ -3,7 +3,6 @@
 #include "Simulation/Templates/MemStream.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
-#include "missions/events/MissionEvent.h"
 
 namespace {
 IMissionCalls* g_pCalls = nullptr;
@@ -98,7 +97,7 @@ void CEventSource::UnInstallEventFilter(uint32_t mask, CMissionHandle mission) {
   if (n->mask == 0) m_pList->Unlink(n);
 }
 
-void CEventSource::TriggerEvent(CMissionEvent& event) {
+void CEventSource::TriggerEvent(CMissionEventBase& event) {
   // Held here too: a handler may delete the object this source belongs to (a mission removing
   // the convoy whose event it handles).
   const std::shared_ptr<SList> held = m_pList;

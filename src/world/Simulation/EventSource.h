@@ -9,8 +9,26 @@
 
 #include "Simulation/Templates/Handles.h"
 
-class CMissionEvent;
 class MemStream;
+
+// An event raised on a source: its mask, one bit per event class, and its work in the mission
+// being called. The missions make them (missions/events/MissionEvent.h); a source only reads
+// the mask and hands the event on.
+class CMissionEventBase {
+ public:
+  explicit CMissionEventBase(uint32_t mask) : m_uMask(mask) {}
+  virtual ~CMissionEventBase() = default;
+  // Runs the handler of the mission being called; false when the call failed.
+  virtual bool Work() = 0;
+  uint32_t GetMask() const { return m_uMask; }
+  bool IsEventAccepted(uint32_t filterMask) const { return (filterMask & m_uMask) != 0; }
+
+ protected:
+  void SetMask(uint32_t mask) { m_uMask = mask; }
+
+ private:
+  uint32_t m_uMask;
+};
 
 // What an event source needs of the mission handler; the missions register it when they
 // start. Without it no mission is live.
@@ -19,7 +37,7 @@ class IMissionCalls {
   virtual ~IMissionCalls() = default;
   virtual bool IsLive(CMissionHandle mission) const = 0;
   virtual std::string GetScriptName(CMissionHandle mission) const = 0;
-  virtual void Call(CMissionHandle mission, CMissionEvent& event) = 0;
+  virtual void Call(CMissionHandle mission, CMissionEventBase& event) = 0;
 };
 void SetMissionCalls(IMissionCalls* calls);
 
@@ -35,7 +53,7 @@ class CEventSource {
   // Calls every mission whose filter accepts the event, newest filter first. Handlers may
   // add and remove filters meanwhile: new ones are not visited, removed ones no longer. A
   // handler that deletes the object owning this source ends the walk after it.
-  void TriggerEvent(CMissionEvent& event);
+  void TriggerEvent(CMissionEventBase& event);
   void Clear();
   uint16_t GetCount() const { return m_pList->count; }
   // The mask of a mission's filter, 0 when it has none.

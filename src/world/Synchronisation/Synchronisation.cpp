@@ -27,6 +27,7 @@
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/Names.h"
 #include "Simulation/Nation.h"
 #include "Simulation/RTEventSystem.h"
@@ -44,7 +45,6 @@
 #include "Synchronisation/Packer.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/SaveSections.h"
-#include "missions/MissionHandler.h"
 #include "plexa/StringManager.h"
 #include "plexa/Text.h"
 #include "win/Folders.h"
@@ -290,7 +290,7 @@ void CSynchronisation::ResetGame() {
   SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
   GetLetterHandler().Reset();
-  GetMissionHandler()->Reset();
+  if (IMissionLink* missions = GetMissionLink()) missions->ResetMissions();
   GetGlobals().Reset();
   GetNames().Reset();
   m_uPlayTime = 0;

@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/HotkeyTable.h"
 
-#include "App/MainGame.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "plexa/Text.h"
 #include "win/Keys.h"
 
@@ -35,7 +35,7 @@ void CHotkeyTable::Reset() {
 
 void CHotkeyTable::Install() {
   Reset();
-  m_installedOn = GetMainGame();
+  m_installedOn = GetMainGameState();
   if (m_installedOn) m_installedOn->InstallEventFilter(this);
 }
 

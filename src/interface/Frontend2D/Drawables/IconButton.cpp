@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/IconButton.h"
 
-#include "App/Application.h"
+#include "Base/ProgramObjects.h"
 #include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/InterfaceIcons.h"
 #include "plexa/PlexaFile.h"

@@ -5,6 +5,7 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/NameSeams.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
 

@@ -8,6 +8,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Names.h"
+#include "Simulation/WorldTexts.h"
 #include "kestrand/Logging.h"
 #include "plexa/EngineLink.h"
 #include "plexa/Event.h"

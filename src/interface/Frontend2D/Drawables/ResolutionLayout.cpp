@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "App/MainGame.h"
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/TextBoxEx.h"
@@ -121,7 +121,7 @@ void PlaceDialog(CBaseControl* controller, bool centred) {
 }
 
 void SetupExtendedTooltip(CExTooltip* tooltip) {
-  CMainGame* game = GetMainGame();
+  IMainGameState* game = GetMainGameState();
   if (!tooltip || !game) return;
   CDrawable* layout = LoadHiddenScreen("LAYOUT_800x600.screen", game->RootObject());
   CDrawable* found = game->GetWindowManager().FindDrawable("TMPL_TooltipEx", 0);

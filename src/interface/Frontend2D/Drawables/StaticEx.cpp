@@ -1,6 +1,6 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 
-#include "App/Application.h"
+#include "Base/ProgramObjects.h"
 #include "kestrand/Exception.h"
 #include "plexa/Event.h"
 #include "plexa/PartMapper.h"

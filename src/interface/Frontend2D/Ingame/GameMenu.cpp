@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "App/MainGame.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Base/TextFormat.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
@@ -501,9 +501,9 @@ void CGameMenu::Lock() {
   CloseAll(false);
   CHotkeyTable* hotkeys = GetHotkeyTable();
   if (hotkeys) hotkeys->ReleaseAll();
-  CMainGame* game = GetMainGame();
-  m_bResume = !game->IsGameRunning();
-  game->PauseGame();
+  IMainGameState* game = GetMainGameState();
+  m_bResume = !game || !game->IsGameRunning();
+  if (game) game->PauseGame();
   if (hotkeys) hotkeys->Enable(false);
   m_mainMenu = create();
   if (m_mainMenu) m_mainMenu->Open(true, GetWelt().CanSaveGame(), true);
@@ -523,7 +523,7 @@ void CGameMenu::Unlock() {
     m_pGameScreen->ShowCurrentPage(true);
   }
   if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->Enable(true);
-  if (!m_bResume) GetMainGame()->ResumeGame();
+  if (IMainGameState* game = GetMainGameState(); game && !m_bResume) game->ResumeGame();
 }
 
 void CGameMenu::UpdateMainMenu() {
@@ -666,7 +666,7 @@ void CGameMenu::RefreshShortcutTooltips() {
 }
 
 void CGameMenu::ReloadLayout() {
-  if (CMainGame* game = GetMainGame()) {
+  if (IMainGameState* game = GetMainGameState()) {
     const int size = game->GetDisplaySize();
     if (size == 0 || size == 1) LoadResolutionLayout(size);
   }
@@ -835,7 +835,7 @@ void CGameMenu::Init(CGameScreen* screen) {
     hotkeys->AddGuard([this](int32_t action) { return FilterHotkey(action); }, this);
     m_bGuardAdded = true;
   }
-  if (CMainGame* game = GetMainGame()) {
+  if (IMainGameState* game = GetMainGameState()) {
     game->InstallEventFilter(this);
     m_bFilterInstalled = true;
   }
@@ -871,7 +871,7 @@ void CGameMenu::Shutdown() {
     m_bGuardAdded = false;
   }
   if (m_bFilterInstalled) {
-    if (CMainGame* game = GetMainGame()) game->RemoveEventFilter(this);
+    if (IMainGameState* game = GetMainGameState()) game->RemoveEventFilter(this);
     m_bFilterInstalled = false;
   }
 }

@@ -30,6 +30,7 @@
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Simulation/WorldTexts.h"
 #include "Synchronisation/Action.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"

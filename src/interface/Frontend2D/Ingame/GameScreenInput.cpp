@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "App/Application.h"
-#include "App/MainGame.h"
+#include "Base/ProgramObjects.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Base/Utilities.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
@@ -312,7 +312,7 @@ void CGameScreen::OnSlowDown() {
 }
 
 void CGameScreen::OnFastForwardKey(bool down) {
-  CMainGame* game = GetMainGame();
+  IMainGameState* game = GetMainGameState();
   if ((m_viewMode == VIEW_SEA_BATTLE || m_viewMode == VIEW_HARBOUR_BATTLE) && game && !game->IsGameRunning()) {
     game->ResumeGame();
     if (IGameScreenMenu* menu = GetGameScreenPeers().menu) {
@@ -362,7 +362,7 @@ void CGameScreen::OnConvoyPicked(CConvoyHandle convoy) {
 }
 
 void CGameScreen::BindHotkeys() {
-  if (CMainGame* game = GetMainGame(); game && !m_bFilterInstalled) {
+  if (IMainGameState* game = GetMainGameState(); game && !m_bFilterInstalled) {
     game->InstallEventFilter(this);
     m_bFilterInstalled = true;
   }
@@ -402,7 +402,7 @@ void CGameScreen::BindHotkeys() {
 void CGameScreen::UnbindHotkeys() {
   if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->RemoveGuard(this);
   if (m_bFilterInstalled) {
-    if (CMainGame* game = GetMainGame()) game->RemoveEventFilter(this);
+    if (IMainGameState* game = GetMainGameState()) game->RemoveEventFilter(this);
     m_bFilterInstalled = false;
   }
 }

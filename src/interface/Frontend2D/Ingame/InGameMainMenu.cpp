@@ -1,11 +1,11 @@
 #include "Frontend2D/Ingame/InGameMainMenu.h"
 
-#include "App/StartMenu.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 
 CMainMenu* CInGameMainMenu::Menu() {
-  CStartMenu* start = GetStartMenu();
-  return start ? start->FrontEnd() : nullptr;
+  const SGameStates& states = GetGameStates();
+  return states.frontEnd ? states.frontEnd() : nullptr;
 }
 
 void CInGameMainMenu::Open(bool inGame, bool saveAllowed, bool loadAllowed) {

@@ -1,8 +1,8 @@
 #pragma once
-// What the main-game state calls in the subsystems built on top of it: the running game's
-// interface (game menu, game screen, town view, tooltips, layout templates, hotkeys) and the
-// music and sound-effect managers. Each registers its implementation in
-// GetMainGameServices() when it starts and clears it when it ends; an absent one is skipped.
+// What the program's main-game state calls in the running game's interface (game menu, game
+// screen, town view, tooltips, layout templates, hotkeys) and in the program's music and
+// sound-effect managers. Each registers its implementation in GetMainGameServices() when it
+// starts and clears it when it ends; an absent one is skipped.
 
 #include <cstdint>
 

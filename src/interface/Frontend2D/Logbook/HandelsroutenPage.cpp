@@ -15,6 +15,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldTexts.h"
 #include "kestrand/Core.h"
 #include "plexa/Button.h"
 #include "plexa/Slider.h"

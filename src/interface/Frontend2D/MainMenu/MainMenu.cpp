@@ -1,7 +1,7 @@
 #include "Frontend2D/MainMenu/MainMenu.h"
 
-#include "App/MainGame.h"
-#include "App/SkarnelManager.h"
+#include "Base/ProgramObjects.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
@@ -392,7 +392,7 @@ void CMainMenu::AskQuit(bool ask) {
     const uint32_t mode = game ? game->GetViewMode() : 0;
     if (mode == 1 || mode == 2) GetSynchronisation().AutoSave();
   }
-  if (CMainGame* mainGame = GetMainGame()) mainGame->Leave();
+  if (IMainGameState* mainGame = GetMainGameState()) mainGame->Leave();
   // A quit from the menu is an orderly end, like closing the window.
   win::PostQuitMessage(0);
 }

@@ -2,9 +2,9 @@
 // screen into the running game, with the weighted hourglass, the menu music fading as the
 // sand runs, the switch to the main game and a failed load.
 
-#include "App/MainGame.h"
-#include "App/SkarnelManager.h"
+#include "Base/ProgramObjects.h"
 #include "Frontend2D/Drawables/BaseControl.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/Hourglas.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
@@ -167,7 +167,7 @@ void CMainMenu::LoadInGame(const std::string& name) {
                                  info.m_SelectedConvoy);
   if (m_sequencer) m_sequencer->Next();
   if (game) game->RefreshAfterLoad();
-  if (CMainGame* mainGame = GetMainGame()) mainGame->ResumeGame();
+  if (IMainGameState* mainGame = GetMainGameState()) mainGame->ResumeGame();
 }
 
 void CMainMenu::LoadFailed() {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "App/Application.h"
+#include "Base/ProgramObjects.h"
 #include "Base/EngineHost.h"
 #include "Base/TextFormat.h"
 #include "Base/UserFiles.h"

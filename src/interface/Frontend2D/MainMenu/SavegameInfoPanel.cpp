@@ -4,6 +4,7 @@
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
 

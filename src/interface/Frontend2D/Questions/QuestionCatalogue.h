@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Frontend2D/Questions/QuestionRecord.h"
+#include "missions/MissionPopups.h"
 
 class CBaseElement;
 
@@ -82,8 +83,3 @@ std::pair<int32_t, int32_t> QuestionSoundChannel(EQuestionSound sound);
 std::u16string BonusShipText(uint32_t shipCount);
 // The battle a question names; throws CException "CQuestionStore::Open - Battle not found!".
 CBaseElement& FindQuestionBattle(const QuestionRecord& question);
-// The goods lines of a mission's goods popup: up to three (goods id, amount), each with a
-// goods id below 20 and an amount other than 0.
-std::vector<std::pair<uint8_t, int32_t>> DecodePopupGoods(int32_t param1, int32_t param2);
-// How the script function packs up to three goods ids and amounts into the two parameters.
-std::pair<int32_t, int32_t> EncodePopupGoods(const int32_t goods[3], const int32_t amounts[3]);

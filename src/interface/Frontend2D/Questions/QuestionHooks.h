@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "Simulation/Templates/Handles.h"
+#include "missions/MissionPopups.h"
 
 namespace NPlexa {
 class CDrawable;
 }
-
-// The texts a mission's OnPopupText handler gives (each key already made text).
-struct SPopupText {
-  std::u16string header;
-  std::u16string body;
-  std::vector<std::u16string> buttons;
-};
 
 // The goods panel of a mission's goods popup: set up inside the box's screen, one line per
 // goods, then made the box's body.

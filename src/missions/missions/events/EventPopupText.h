@@ -3,7 +3,7 @@
 // handler gets a number (the store passes 0) and answers a text key (the title), a list of
 // text keys (joined into the body) and a list of answer keys, made the box's texts.
 
-#include "Frontend2D/Questions/QuestionHooks.h"
+#include "missions/MissionPopups.h"
 #include "missions/events/MissionEvent.h"
 
 class CEventPopupText : public CMissionEvent {

@@ -1,6 +1,6 @@
 #pragma once
-// The base of the game's mission events: an event mask with one bit per event class, and a
-// Work that calls the mission's script handler of the same name.
+// The base of the game's mission events: the event mask of the world's event sources
+// (CMissionEventBase), and a Work that calls the mission's script handler of the same name.
 
 #include <cstdint>
 #include <string>
@@ -8,17 +8,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "Simulation/EventSource.h"
 #include "kestrand/LuaState.h"
 
-
-class CMissionEvent {
+class CMissionEvent : public CMissionEventBase {
  public:
-  explicit CMissionEvent(uint32_t mask) : m_uMask(mask) {}
-  virtual ~CMissionEvent() = default;
-  // Runs the handler of the mission being called; false when the call failed.
-  virtual bool Work() = 0;
-  uint32_t GetMask() const { return m_uMask; }
-  bool IsEventAccepted(uint32_t filterMask) const { return (filterMask & m_uMask) != 0; }
+  explicit CMissionEvent(uint32_t mask) : CMissionEventBase(mask) {}
 
  protected:
   // What a script without a handler of the event's name meets.
@@ -31,7 +26,6 @@ class CMissionEvent {
   // mission call stack) with its instance table and the arguments of PushArguments, then
   // ReadResults with the `results` results on top. Restores the script stack.
   bool CallHandler(const char* name, EMissing missing, int results = 0);
-  void SetMask(uint32_t mask) { m_uMask = mask; }
   // The strings of a result list (keys 1, 2, ... up to the first that is no string; a value
   // that is no table is an empty list), each formatted by the called mission.
   static std::vector<std::u16string> FormatList(NKestrand::CLuaState& state, int list);
@@ -40,9 +34,6 @@ class CMissionEvent {
   virtual int PushArguments(NKestrand::CLuaState&) { return 0; }
   // Reads the results, the first at the position `first`.
   virtual void ReadResults(NKestrand::CLuaState&, int /*first*/) {}
-
- private:
-  uint32_t m_uMask;
 };
 
 // The events whose arguments are numbers, flags (0 or 1) and handles (their values), pushed in

@@ -9,6 +9,7 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/ConvoyShipIterator.h"
 #include "Simulation/Ships/Schiff.h"
@@ -17,8 +18,6 @@
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
-#include "missions/events/EventSeaBattleEnd.h"
-#include "missions/events/EventSeaBattleStart.h"
 
 using namespace NGoods;
 
@@ -144,8 +143,7 @@ void CAutoBattle::Init(CConvoyHandle attacker, CConvoyHandle defender, CBattleHa
         Count(ship.IsBattleShip() ? kDefenderBattleShips : kDefenderOthers);
       }
     }
-  CEventSeaBattleStart event(GetHandle());
-  GetWelt().GetEventSource().TriggerEvent(event);
+  if (IMissionLink* missions = GetMissionLink()) missions->TriggerSeaBattleStart(GetHandle());
   m_Marker.SetPositionPos(pos);
   m_Marker.InsertIntoList(&GetMapListAnchor());
 }
@@ -528,9 +526,9 @@ void CAutoBattle::Evaluate() {
 
   if (existed) {
     const bool first = m_uRoundResult == 1;
-    CEventSeaBattleEnd event(convoys[first ? 0 : 1], convoys[first ? 1 : 0], m_aReports[first ? 0 : 1],
-                             m_aReports[first ? 1 : 0], m_aReports[2]);
-    GetWelt().GetEventSource().TriggerEvent(event);
+    if (IMissionLink* missions = GetMissionLink())
+      missions->TriggerSeaBattleEnd(convoys[first ? 0 : 1], convoys[first ? 1 : 0], m_aReports[first ? 0 : 1],
+                                    m_aReports[first ? 1 : 0], m_aReports[2]);
     CKonvoi* defender = convoys[1].Get();
     for (const CConvoyHandle side : convoys)
       if (CKonvoi* convoy = side.Get(); convoy && convoy->HasActiveAutoTradeRoute()) convoy->GetAutoTradeRoute()->NoteBattle();

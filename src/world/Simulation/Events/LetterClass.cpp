@@ -14,6 +14,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Simulation/WorldTexts.h"
 #include "kestrand/Core.h"
 #include "Simulation/MissionSeams.h"
 #include "plexa/StringManager.h"

@@ -10,6 +10,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Simulation/WorldTexts.h"
 
 using namespace NLetterText;
 using NLetterWorld::Convoy;

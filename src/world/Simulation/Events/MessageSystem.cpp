@@ -13,6 +13,7 @@
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
+#include "Simulation/WorldTexts.h"
 #include "kestrand/Core.h"
 #include "plexa/StringManager.h"
 

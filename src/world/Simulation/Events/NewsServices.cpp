@@ -10,9 +10,8 @@
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
+#include "Simulation/MissionLink.h"
 #include "kestrand/Core.h"
-#include "missions/MissionEventServices.h"
-#include "missions/MissionHandler.h"
 
 namespace {
 CNewsServices g_Services;
@@ -80,7 +79,7 @@ void CNewsServices::CreateTownStateEvent(CStadtHandle town, uint32_t delay, uint
 }
 
 void CNewsServices::TriggerTraderEntersTown(CHaendlerHandle trader, CStadtHandle town) {
-  CMissionEventServices::RaiseTraderEnterTown(trader, town);
+  if (IMissionLink* missions = GetMissionLink()) missions->TriggerTraderEnterTown(trader, town);
 }
 
 int32_t CNewsServices::InitLoanOffer(LoanOffer* offers, int32_t index, CStadtHandle town, int32_t previousAmount) {
@@ -105,7 +104,7 @@ void CNewsServices::ScheduleKontorBuilding(CKontorHandle office, uint8_t goods, 
 }
 
 void CNewsServices::OfferMissions(CHaendlerHandle trader, CStadtHandle town) {
-  GetMissionHandler()->OfferMissions(town, trader);
+  if (IMissionLink* missions = GetMissionLink()) missions->OfferMissions(town, trader);
 }
 
 // ---------------------------------------------------------------------------------------

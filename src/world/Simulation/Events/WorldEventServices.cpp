@@ -10,8 +10,8 @@
 #include "Simulation/Events/EventPeace.h"
 #include "Simulation/Events/EventShipRepair.h"
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/MissionLink.h"
 #include "kestrand/Core.h"
-#include "missions/MissionEventServices.h"
 
 namespace {
 CWorldEventServices g_Services;
@@ -82,5 +82,6 @@ void CWorldEventServices::CreateCannonTowerEvent(CStadtHandle town, CHouseHandle
 void CWorldEventServices::CreateHouseUpdateEvent(CStadtHandle town) { CEventHouseUpdate::Create(town); }
 
 void CWorldEventServices::TriggerBuildEvent(CStadtHandle town, uint8_t type) {
-  CMissionEventServices::RaiseGameMenu(kMenuActionBuild, kSubmenuAny, true, static_cast<int32_t>(town.GetValue()), type);
+  if (IMissionLink* missions = GetMissionLink())
+    missions->TriggerGameMenu(kMenuActionBuild, kSubmenuAny, true, static_cast<int32_t>(town.GetValue()), type);
 }

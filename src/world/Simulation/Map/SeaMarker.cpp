@@ -9,6 +9,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Templates/MemStream.h"
@@ -18,8 +19,6 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "kestrand/Exception.h"
-#include "missions/events/EventSeaMarkerDelete.h"
-#include "missions/events/EventSeaMarkerTrigger.h"
 
 namespace {
 using CMarkerTable = SimuArrayFixed<CSeaMarker, CSeaMarkerHandle>;
@@ -299,8 +298,7 @@ void CSeaMarker::Remove() {
   GetSeaMarkerRemovedSignal().emit(m_Self);
   DropExpiryEvent();
   const CSeaMarkerHandle self = m_Self;
-  CEventSeaMarkerDelete event(self);
-  GetEventSource().TriggerEvent(event);
+  if (IMissionLink* missions = GetMissionLink()) missions->TriggerSeaMarkerDelete(GetEventSource(), self);
   // The missions' handlers have run: the marker is looked up again rather than trusted.
   CMarkerTable* table = Table();
   if (table && self.Get() == this) table->Remove(self);
@@ -366,8 +364,7 @@ CSeaMarker::EContact CSeaMarker::FindPlayerConvoy(CKonvoi*& found) const {
 }
 
 void CSeaMarker::TriggerMission(CConvoyHandle convoy) {
-  CEventSeaMarkerTrigger event(m_Self, convoy);
-  GetEventSource().TriggerEvent(event);
+  if (IMissionLink* missions = GetMissionLink()) missions->TriggerSeaMarkerTrigger(GetEventSource(), m_Self, convoy);
 }
 
 void CSeaMarker::OnContact() {

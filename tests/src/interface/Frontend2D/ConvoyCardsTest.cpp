@@ -18,6 +18,7 @@
 #include "Simulation/NameSeams.h"
 #include "Simulation/Names.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/Event.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"

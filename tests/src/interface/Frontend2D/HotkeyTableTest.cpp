@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "App/MainGame.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "plexa/Event.h"
 
@@ -74,12 +74,13 @@ TEST_F(HotkeyTableTest, SwitchingOffClearsTheHeldKeysAndMissingSignalsPassTheKey
 
 TEST_F(HotkeyTableTest, InstallFiltersTheMainGameAndResetUndoesIt) {
   table.Install();
-  EXPECT_TRUE(GetMainGame()->HasEventFilter(&table));
+  ASSERT_NE(GetMainGameState(), nullptr);
+  EXPECT_TRUE(GetMainGameState()->HasEventFilter(&table));
   for (int action = 0; action < HOTKEY_ACTION_COUNT; ++action)
     table.AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
   EXPECT_EQ(table.GetKey(26), 0x74);
   EXPECT_EQ(table.GetKeyName(15), u"Esc");
   table.Reset();
-  EXPECT_FALSE(GetMainGame()->HasEventFilter(&table));
+  EXPECT_FALSE(GetMainGameState()->HasEventFilter(&table));
   EXPECT_TRUE(table.Entries().empty());
 }

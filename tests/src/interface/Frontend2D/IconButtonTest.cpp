@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "App/Application.h"
+#include "Base/ProgramObjects.h"
 #include "Base/SfxPlayer.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "InterfaceFixture.h"

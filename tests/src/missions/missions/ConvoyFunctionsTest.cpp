@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Frontend2D/Questions/QuestionStore.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Events/MissionLetter.h"
@@ -270,9 +269,23 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
 
   // A convoy with a wrecked ship is not ready to sail: the question it asks pauses the running
   // game, and a handler of that pause that deletes the convoy ends each call safely too. (The
-  // store takes questions here without its menu.)
+  // questions are taken as the question store takes them without its menu: the first one
+  // pauses the running game, and they stay pending until cleared.)
+  struct SQuestions : IWorldQuestions {
+    int32_t pending = 0;
+    int32_t next = 0;
+    bool HasPendingQuestion() override { return pending > 0; }
+    int32_t AddQuestion(int32_t, uint32_t, uint32_t, uint32_t) override {
+      if (pending++ == 0 && GetSynchronisation().IsRunning()) {
+        GetSynchronisation().Pause();
+        GetSynchronisation().SetFastForward(false);
+      }
+      return next++;
+    }
+    void Clear() override { pending = next = 0; }
+  } store;
   IWorldQuestions* const questions = GetWorldServices().questions;
-  GetWorldServices().questions = GetQuestionStore();
+  GetWorldServices().questions = &store;
   Call("function GT.OnConvoyLeaveTown() end DOOMED = nil "
        "function GT.OnPauseGame(m, p) if DOOMED and Global_ConvoyExists(DOOMED) == 1 then Global_DeleteConvoy(DOOMED) end end "
        "Global_InstallEventFilter(MEVENT_PAUSEGAME)");
@@ -281,7 +294,7 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
     const CConvoyHandle doomed = PlayerConvoy(N(Home()), "{TYP_FLEUTE}");
     ASSERT_NE(doomed.Get(), nullptr);
     doomed->GetShip(0)->SetHull(1);
-    GetQuestionStore()->Clear();
+    store.Clear();
     GetSynchronisation().Resume();
     ASSERT_TRUE(GetSynchronisation().IsRunning());
     std::string call = order;
@@ -290,7 +303,7 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
     EXPECT_EQ(Call("DOOMED = " + S(doomed) + " " + call + " return Global_ConvoyExists(" + S(doomed) + ")"), "0");
   }
   Call("Global_UnInstallEventFilter(MEVENT_PAUSEGAME) function GT.OnPauseGame() end");
-  GetQuestionStore()->Clear();
+  store.Clear();
   GetWorldServices().questions = questions;
 }
 

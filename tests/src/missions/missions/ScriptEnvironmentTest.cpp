@@ -6,11 +6,11 @@
 #include <cmath>
 #include <set>
 
-#include "App/SkarnelManager.h"
 #include "MissionFixture.h"
 #include "kestrand/Core.h"
 #include "missions/ScriptVocabulary.h"
 #include "skarnel/WorldManager.h"
+#include "support/NoteServer.h"
 #include "win/Rand.h"
 
 namespace {
@@ -156,14 +156,12 @@ TEST_F(ScriptEnvironmentTest, TheMathLibraryWorksOnIntegers) {
 }
 
 TEST_F(ScriptEnvironmentTest, TheEngineLibrarySwitchesStatesAndLoadsWorlds) {
-  CSkarnelManager server;
-  CGameState menu;
-  server.AddClient("StartMenu", &menu);
+  CNoteServer server;
   NKestrand::PluginManager().Register<ISkarnelServer>("SkarnelManager", &server);
   EXPECT_EQ(Run("SkarnelManager.SelectClient(5)"), "");
-  EXPECT_FALSE(server.IsSwitchPending());
+  EXPECT_TRUE(server.selected.empty());
   EXPECT_EQ(Run("SkarnelManager.SelectClient('StartMenu')"), "");
-  EXPECT_TRUE(server.IsSwitchPending());
+  EXPECT_EQ(server.selected, std::vector<std::string>{"StartMenu"});
   NKestrand::PluginManager().Remove("SkarnelManager");
 
   NSkarnel::IWorldManager& worlds = *NSkarnel::GetWorldManager();

@@ -16,15 +16,15 @@
 #include "Simulation/Welt.h"
 #include "plexa/Text.h"
 #include "support/LocaTables.h"
-#include "support/TextFixture.h"
+#include "support/NameTextFixture.h"
 
 // The game's own string tables (data/loca) hold every text that the formatting, the dates
 // and the name tables look up: each is called over its whole range with the tables loaded,
 // and no result may show a missing key ("[KEY]") or be empty.
 namespace {
-class LocaContentTest : public CTextFixture {
+class LocaContentTest : public CNameTextFixture {
  protected:
-  LocaContentTest() : CTextFixture(ReadLocaTables()) {}
+  LocaContentTest() : CNameTextFixture(ReadLocaTables()) {}
   // A text that the tables give in full.
   void Check(const std::u16string& text, const std::string& what) {
     ++checked;

@@ -7,6 +7,7 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "RouteScreensFixture.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/Button.h"
 #include "plexa/Slider.h"
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "../InterfaceFixture.h"
-#include "App/SkarnelManager.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -26,15 +25,10 @@
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "plexa/Button.h"
+#include "support/NoteServer.h"
 #include "support/TempTree.h"
 
 using Ids = std::vector<int32_t>;
-
-class CNoteServer : public CSkarnelManager {
- public:
-  void SelectClient(const std::string& name) override { selected.push_back(name); }
-  std::vector<std::string> selected;
-};
 
 class CMenuFakes : public IFrontEndSound,
                    public IFrontEndGame,

@@ -15,6 +15,7 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
 #include "Frontend2D/Questions/BattleEndDialog.h"
+#include "Frontend2D/Questions/MissionHooks.h"
 #include "Frontend2D/Questions/QuestionMenu.h"
 #include "Frontend2D/Questions/QuestionScreens.h"
 #include "Frontend2D/Questions/QuestionStore.h"
@@ -297,7 +298,7 @@ TEST_F(QuestionStoreTest, MissionScriptPopupsShowThroughTheStoreAndTheAnswersRea
   const std::string table = "PT_HDR=News from @I$PAY$\nPT_A=The harbour waits\nPT_B=.\nPT_Y=Sail\nPT_N=Stay\n";
   NPlexa::g_pStringMgr->Add("popuptest", table.data(), table.size());
   GetMissionHandler()->Reset();
-  CMissionEventServices::ConnectPopups(store->Hooks(), true);
+  ConnectMissionPopups(store->Hooks(), true);
   std::vector<std::pair<uint8_t, int32_t>> goodsLines;
   store->Hooks().makeGoodsPanel = [&] { return std::make_unique<CGoodsLines>(goodsLines); };
   GetMissionsEnv().DoString(
@@ -323,7 +324,7 @@ TEST_F(QuestionStoreTest, MissionScriptPopupsShowThroughTheStoreAndTheAnswersRea
   GetMissionsEnv().GetGlobal("ANSWERS");
   EXPECT_STREQ(GetMissionsEnv().ToString(-1), "0:1 1:0 ");
   GetMissionsEnv().Pop(1);
-  CMissionEventServices::ConnectPopups(store->Hooks(), false);
+  ConnectMissionPopups(store->Hooks(), false);
   GetMissionHandler()->Reset();
 }
 

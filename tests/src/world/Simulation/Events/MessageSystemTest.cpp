@@ -10,7 +10,7 @@
 #include "Simulation/RTEventSystem.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Text.h"
-#include "support/TextFixture.h"
+#include "support/NameTextFixture.h"
 
 // The message book over real towns, fake convoy and island tables, the name seams of the name
 // world and a clock the test moves by hand for the 30 seconds of the town marks.
@@ -45,9 +45,9 @@ class CNpcs : public IWorldNpcs {
   std::set<uint32_t> live;
 };
 
-class MessageSystemTest : public CTextFixture {
+class MessageSystemTest : public CNameTextFixture {
  protected:
-  MessageSystemTest() : CTextFixture(kStrings) {
+  MessageSystemTest() : CNameTextFixture(kStrings) {
     CWelt& world = GetWelt();
     sync.SetClockSource([this] { return clock; });
     sync.ResetGame();

@@ -7,10 +7,10 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
 #include "support/ConvoyWorld.h"
-#include "support/FakeMissions.h"
 
 namespace {
 
@@ -239,25 +239,63 @@ TEST_F(SeaMarkerTest, AChestGoesToAFreeTreasurePlaceWhateverTheArtifactCount) {
   EXPECT_EQ(CSeaMarker::Create(CSeaMarker::kChest, 255, 0), nullptr);
 }
 
+// The mission events a marker raises, noted with the source they are raised on.
+struct SMarkerEvents : IMissionLink {
+  struct SRaised {
+    bool trigger;
+    const CEventSource* source;
+    CSeaMarkerHandle marker;
+    CConvoyHandle convoy;
+  };
+  SMarkerEvents() : previous(GetMissionLink()) { GetMissionLink() = this; }
+  ~SMarkerEvents() override { GetMissionLink() = previous; }
+  void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) override {
+    raised.push_back({false, &source, marker, {}});
+  }
+  void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) override {
+    raised.push_back({true, &source, marker, convoy});
+  }
+  void TriggerSeaBattleStart(CBattleHandle) override {}
+  void TriggerSeaBattleEnd(CConvoyHandle, CConvoyHandle, const CConvoyBattleReport&, const CConvoyBattleReport&,
+                           const CConvoyBattleReport&) override {}
+  void TriggerTraderEnterTown(CHaendlerHandle, CStadtHandle) override {}
+  void TriggerGameMenu(int32_t, int32_t, bool, int32_t, int32_t) override {}
+  void OfferMissions(CStadtHandle, CHaendlerHandle) override {}
+  void ResetMissions() override {}
+
+  IMissionLink* previous;
+  std::vector<SRaised> raised;
+};
+
 TEST_F(SeaMarkerTest, TriggersFireForTheirConvoyOrNationEveryTick) {
-  CFakeMissions missions;
-  const CMissionHandle mission = missions.Add("m");
+  SMarkerEvents missions;
   CSeaMarker* trigger = CSeaMarker::CreateAt(CSeaMarker::kTrigger, 2400, 1200, 0);
   ASSERT_TRUE(trigger);
-  trigger->GetEventSource().InstallEventFilter(0x30, mission);
+  const CSeaMarkerHandle marker = trigger->GetHandle();
+  const CEventSource* own = &trigger->GetEventSource();
   CKonvoi& convoy = PlayerConvoyAt(CMapPos(2450, 1200));
   trigger->OnContact();
-  EXPECT_TRUE(missions.calls.empty());  // waits for no convoy and no nation
+  EXPECT_TRUE(missions.raised.empty());  // waits for no convoy and no nation
   trigger->SetTriggerData(CConvoyHandle(), convoy.GetNationByte());
   trigger->OnContact();
   trigger->OnContact();
-  EXPECT_EQ(missions.calls.size(), 2u);
+  ASSERT_EQ(missions.raised.size(), 2u);
+  for (const SMarkerEvents::SRaised& r : missions.raised) {
+    EXPECT_TRUE(r.trigger);
+    EXPECT_EQ(r.source, own);
+    EXPECT_EQ(r.marker, marker);
+    EXPECT_EQ(r.convoy, convoy.GetHandle());
+  }
   trigger->SetTriggerData(convoy.GetHandle(), -1);
   trigger->OnContact();
-  EXPECT_EQ(missions.calls.size(), 3u);
-  EXPECT_EQ(missions.calls.back().second, 0x20u);
+  ASSERT_EQ(missions.raised.size(), 3u);
+  EXPECT_TRUE(missions.raised.back().trigger);
+  EXPECT_EQ(missions.raised.back().convoy, convoy.GetHandle());
   trigger->Remove();
-  EXPECT_EQ(missions.calls.back().second, 0x10u);
+  ASSERT_EQ(missions.raised.size(), 4u);
+  EXPECT_FALSE(missions.raised.back().trigger);  // the removal
+  EXPECT_EQ(missions.raised.back().source, own);
+  EXPECT_EQ(missions.raised.back().marker, marker);
 }
 
 TEST_F(SeaMarkerTest, MarkersTreasureAndPositionsRoundTripAndDamageIsRefused) {

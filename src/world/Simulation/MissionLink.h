@@ -1,0 +1,35 @@
+#pragma once
+// The world's way to the missions above it: the mission events it raises (the automatic
+// battle's sea battles, a sea marker's removal and trigger, a trader entering a town, the build
+// menu) and what it asks of the mission handler (the offers of a trader's visit, the reset of a
+// new game). The missions connect it when their code is part of the program, at static
+// initialisation, so that it stands from the start; without the missions nothing is raised,
+// offered or reset.
+
+#include <cstdint>
+
+#include "Simulation/Templates/Handles.h"
+
+class CConvoyBattleReport;
+class CEventSource;
+
+class IMissionLink {
+ public:
+  virtual ~IMissionLink() = default;
+  // On the world's event source.
+  virtual void TriggerSeaBattleStart(CBattleHandle battle) = 0;
+  virtual void TriggerSeaBattleEnd(CConvoyHandle winner, CConvoyHandle loser, const CConvoyBattleReport& winnerReport,
+                                   const CConvoyBattleReport& loserReport, const CConvoyBattleReport& raided) = 0;
+  virtual void TriggerTraderEnterTown(CHaendlerHandle trader, CStadtHandle town) = 0;
+  virtual void TriggerGameMenu(int32_t menu, int32_t submenu, bool open, int32_t first, int32_t second) = 0;
+  // On the sea marker's own event source.
+  virtual void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) = 0;
+  virtual void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) = 0;
+  // The missions a trader's visit to a town offers.
+  virtual void OfferMissions(CStadtHandle town, CHaendlerHandle trader) = 0;
+  // Every mission gone, with its script environment (the game is reset).
+  virtual void ResetMissions() = 0;
+};
+
+// Null while no missions are connected.
+IMissionLink*& GetMissionLink();
