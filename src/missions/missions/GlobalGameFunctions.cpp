@@ -122,7 +122,8 @@ int LUAGlobal_EndGame(CLuaState* L) {
   const int32_t flag = Int(*L, -1);
   GetSynchronisation().Pause();
   if (IScriptInterface* ui = GameInterface(); ui && flag != 0) ui->SetMainMenuStartPage(kEndPage);
-  if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager")) server->SelectClient("StartMenu");
+  if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"))
+    server->SelectClient("StartMenu");
   return 0;
 }
 

@@ -22,6 +22,8 @@
 #include "missions/events/EventSeaBattleStart.h"
 #include "missions/events/EventSeaMarkerDelete.h"
 #include "missions/events/EventSeaMarkerTrigger.h"
+#include "missions/events/EventTimer.h"
+#include "missions/events/EventTimerRT.h"
 #include "missions/events/EventTownBattleEnd.h"
 #include "missions/events/EventTraderEnterTown.h"
 
@@ -86,6 +88,22 @@ void CMissionEventServices::TriggerSeaMarkerTrigger(CEventSource& source, CSeaMa
   CEventSeaMarkerTrigger event(marker, convoy);
   source.TriggerEvent(event);
 }
+
+bool CMissionEventServices::FireMissionTimer(CMissionHandle mission, CEventHandle timer, bool playTime) {
+  CMission* element = GetMissionHandler()->GetElement(mission);
+  if (playTime) {
+    if (!element) return false;
+    CEventTimerRT event(timer);
+    element->CallReported(event);
+  } else {
+    if (!element || element->GetHandle() != mission) return false;
+    CEventTimer event(timer);
+    element->CallReported(event);
+  }
+  return true;
+}
+
+void CMissionEventServices::EndScriptTimer(const std::string& script) { CMission::OnScriptTimer(script.c_str()); }
 
 void CMissionEventServices::OfferMissions(CStadtHandle town, CHaendlerHandle trader) {
   GetMissionHandler()->OfferMissions(town, trader);

@@ -29,12 +29,16 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions, publi
   void TriggerSeaBattleStart(CBattleHandle battle) override;
   void TriggerSeaBattleEnd(CConvoyHandle winner, CConvoyHandle loser, const CConvoyBattleReport& winnerReport,
                            const CConvoyBattleReport& loserReport, const CConvoyBattleReport& raided) override;
-  void TriggerTraderEnterTown(CHaendlerHandle trader, CStadtHandle town) override { RaiseTraderEnterTown(trader, town); }
+  void TriggerTraderEnterTown(CHaendlerHandle trader, CStadtHandle town) override {
+    RaiseTraderEnterTown(trader, town);
+  }
   void TriggerGameMenu(int32_t menu, int32_t submenu, bool open, int32_t first, int32_t second) override {
     RaiseGameMenu(menu, submenu, open, first, second);
   }
   void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) override;
   void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) override;
+  bool FireMissionTimer(CMissionHandle mission, CEventHandle timer, bool playTime) override;
+  void EndScriptTimer(const std::string& script) override;
   void OfferMissions(CStadtHandle town, CHaendlerHandle trader) override;
   void ResetMissions() override;
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "missions/EventMission.h"
-#include "missions/EventRTTimer.h"
+#include "Simulation/Events/EventMission.h"
+#include "Simulation/Events/EventRTTimer.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/RTEventSystem.h"
@@ -74,10 +74,10 @@ int LUAGlobal_CreateMission(CLuaState* L) {
 
 int LUAGlobal_CreateTimer(CLuaState* L) {
   CLuaState& state = *L;
-  Caller(state);
+  CMission& mission = Caller(state);
   const uint32_t time = lua_cast<unsigned int>(state, -1);
   if (GetWelt().GetGameTime() >= time) state.Error("LUAGlobal_CreateTimer - Invalid timer value!");
-  return PushHandle(state, CEventMission::Create(time).GetValue());
+  return PushHandle(state, CEventMission::Create(mission.GetHandle(), mission.GetScriptName(), time).GetValue());
 }
 
 int LUAGlobal_DeleteTimer(CLuaState* L) {

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "Simulation/Events/EventPlayerQuestion.h"
-#include "missions/EventScriptTimer.h"
+#include "Simulation/Events/EventScriptTimer.h"
 #include "Simulation/Events/EventSeaMarker.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LoadExeption.h"

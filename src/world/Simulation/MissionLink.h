@@ -1,12 +1,13 @@
 #pragma once
 // The world's way to the missions above it: the mission events it raises (the automatic
 // battle's sea battles, a sea marker's removal and trigger, a trader entering a town, the build
-// menu) and what it asks of the mission handler (the offers of a trader's visit, the reset of a
-// new game). The missions connect it when their code is part of the program, at static
-// initialisation, so that it stands from the start; without the missions nothing is raised,
-// offered or reset.
+// menu, the missions' timers running out) and what it asks of the mission handler (the offers
+// of a trader's visit, the reset of a new game). The missions connect it when their code is
+// part of the program, at static initialisation, so that it stands from the start; without the
+// missions nothing is raised, offered or reset, and a mission's timer finds no mission.
 
 #include <cstdint>
+#include <string>
 
 #include "Simulation/Templates/Handles.h"
 
@@ -25,6 +26,11 @@ class IMissionLink {
   // On the sea marker's own event source.
   virtual void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) = 0;
   virtual void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) = 0;
+  // OnTimer with the timer's handle to the mission whose game-time timer (or, with playTime,
+  // play-time timer) ran out; false when that mission is gone.
+  virtual bool FireMissionTimer(CMissionHandle mission, CEventHandle timer, bool playTime) = 0;
+  // A script's cool-down timer ran out: its T_COUNT falls by one.
+  virtual void EndScriptTimer(const std::string& script) = 0;
   // The missions a trader's visit to a town offers.
   virtual void OfferMissions(CStadtHandle town, CHaendlerHandle trader) = 0;
   // Every mission gone, with its script environment (the game is reset).

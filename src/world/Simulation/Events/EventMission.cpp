@@ -1,24 +1,20 @@
-#include "missions/EventMission.h"
+#include "Simulation/Events/EventMission.h"
 
 #include <memory>
 
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/MissionLink.h"
 #include "kestrand/Logging.h"
-#include "missions/Mission.h"
-#include "missions/MissionHandler.h"
-#include "missions/events/EventTimer.h"
 
 namespace {
 const uint8_t g_registered =
     CEventBase::RegisterClass(CEventMission::kClass, []() -> CEventBase* { return new CEventMission; });
 }
 
-CEventHandle CEventMission::Create(uint32_t dueTime) {
-  CMission* mission = CMission::CalledMission();
-  if (!mission) return CEventHandle();
+CEventHandle CEventMission::Create(CMissionHandle mission, const std::string& script, uint32_t dueTime) {
   auto event = std::make_unique<CEventMission>();
-  event->m_Mission = mission->GetHandle();
-  event->m_sScript = mission->GetScriptName();
+  event->m_Mission = mission;
+  event->m_sScript = script;
   CEventMission* timer = event.get();
   const CEventHandle handle = event->Schedule(dueTime);
   event.release();
@@ -45,13 +41,10 @@ std::string CEventMission::ReadScriptName(MemStream& stream, const char* source,
 }
 
 uint32_t CEventMission::Work() {
-  CMission* mission = GetMissionHandler()->GetElement(m_Mission);
-  if (!mission || mission->GetHandle() != m_Mission) {
+  IMissionLink* missions = GetMissionLink();
+  if (!missions || !missions->FireMissionTimer(m_Mission, m_Self, false)) {
     // The mission ended without deleting its timer: the timer ends with a note.
     NKestrand::Log().Printf(1, "CEventMission::Work - mission not found! ('%s')\n", m_sScript.c_str());
-    return 0;
   }
-  CEventTimer event(m_Self);
-  mission->CallReported(event);
   return 0;
 }

@@ -17,9 +17,8 @@ class CEventMission : public CEventBase {
   static constexpr size_t kMaxScriptName = 255;
   enum : int32_t { kLineScriptName = 48 };
 
-  // A timer of the mission being called, due at the absolute time; the unset handle when no
-  // event was made. Throws when no mission is being called or the time is not in the future.
-  static CEventHandle Create(uint32_t dueTime);
+  // A timer of the mission (its script's name kept for the log), due at the absolute time.
+  static CEventHandle Create(CMissionHandle mission, const std::string& script, uint32_t dueTime);
 
   uint8_t GetType() const override { return kClass; }
   void Save(MemStream& stream) const override;

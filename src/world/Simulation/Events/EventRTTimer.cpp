@@ -1,14 +1,12 @@
-#include "missions/EventRTTimer.h"
+#include "Simulation/Events/EventRTTimer.h"
 
 #include <memory>
 
+#include "Simulation/Events/EventMission.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Logging.h"
-#include "missions/EventMission.h"
-#include "missions/Mission.h"
-#include "missions/MissionHandler.h"
-#include "missions/events/EventTimerRT.h"
 
 namespace {
 const uint8_t g_registered =
@@ -54,12 +52,8 @@ void CEventRTTimer::Load(MemStream& stream, uint32_t) {
 uint32_t CEventRTTimer::Work() {
   if (PlaySeconds() < m_uDue) return m_uCheckDelay;
   m_uCheckDelay = 0;
-  CMission* mission = GetMissionHandler()->GetElement(m_Mission);
-  if (!mission) {
+  IMissionLink* missions = GetMissionLink();
+  if (!missions || !missions->FireMissionTimer(m_Mission, m_Self, true))
     NKestrand::Log().Printf(1, "CEventRTTimer::Work - mission not found! ('%s')\n", m_sScript.c_str());
-    return 0;
-  }
-  CEventTimerRT event(m_Self);
-  mission->CallReported(event);
   return 0;
 }

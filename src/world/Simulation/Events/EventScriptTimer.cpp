@@ -1,9 +1,9 @@
-#include "missions/EventScriptTimer.h"
+#include "Simulation/Events/EventScriptTimer.h"
 
 #include <memory>
 
-#include "missions/EventMission.h"
-#include "missions/Mission.h"
+#include "Simulation/Events/EventMission.h"
+#include "Simulation/MissionLink.h"
 
 namespace {
 const uint8_t g_registered =
@@ -23,6 +23,6 @@ void CEventScriptTimer::Load(MemStream& stream, uint32_t) {
 }
 
 uint32_t CEventScriptTimer::Work() {
-  CMission::OnScriptTimer(m_sScript.c_str());
+  if (IMissionLink* missions = GetMissionLink()) missions->EndScriptTimer(m_sScript);
   return 0;
 }

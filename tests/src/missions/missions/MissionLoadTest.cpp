@@ -6,11 +6,11 @@
 #include <random>
 
 #include "MissionFixture.h"
+#include "Simulation/Events/EventScriptTimer.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Templates/MemStream.h"
-#include "missions/EventScriptTimer.h"
 #include "missions/ScenarioManager.h"
 #include "missions/ScriptTableText.h"
 #include "plexa/ArchiveManager.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Frontend2D/Questions/QuestionStore.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Events/MissionLetter.h"
@@ -269,23 +270,9 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
 
   // A convoy with a wrecked ship is not ready to sail: the question it asks pauses the running
   // game, and a handler of that pause that deletes the convoy ends each call safely too. (The
-  // questions are taken as the question store takes them without its menu: the first one
-  // pauses the running game, and they stay pending until cleared.)
-  struct SQuestions : IWorldQuestions {
-    int32_t pending = 0;
-    int32_t next = 0;
-    bool HasPendingQuestion() override { return pending > 0; }
-    int32_t AddQuestion(int32_t, uint32_t, uint32_t, uint32_t) override {
-      if (pending++ == 0 && GetSynchronisation().IsRunning()) {
-        GetSynchronisation().Pause();
-        GetSynchronisation().SetFastForward(false);
-      }
-      return next++;
-    }
-    void Clear() override { pending = next = 0; }
-  } store;
+  // store takes questions here without its menu.)
   IWorldQuestions* const questions = GetWorldServices().questions;
-  GetWorldServices().questions = &store;
+  GetWorldServices().questions = GetQuestionStore();
   Call("function GT.OnConvoyLeaveTown() end DOOMED = nil "
        "function GT.OnPauseGame(m, p) if DOOMED and Global_ConvoyExists(DOOMED) == 1 then Global_DeleteConvoy(DOOMED) end end "
        "Global_InstallEventFilter(MEVENT_PAUSEGAME)");
@@ -294,7 +281,7 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
     const CConvoyHandle doomed = PlayerConvoy(N(Home()), "{TYP_FLEUTE}");
     ASSERT_NE(doomed.Get(), nullptr);
     doomed->GetShip(0)->SetHull(1);
-    store.Clear();
+    GetQuestionStore()->Clear();
     GetSynchronisation().Resume();
     ASSERT_TRUE(GetSynchronisation().IsRunning());
     std::string call = order;
@@ -303,7 +290,7 @@ TEST_F(ConvoyFunctions, ConvoyCoursesTasksAndDepartureHandlers) {
     EXPECT_EQ(Call("DOOMED = " + S(doomed) + " " + call + " return Global_ConvoyExists(" + S(doomed) + ")"), "0");
   }
   Call("Global_UnInstallEventFilter(MEVENT_PAUSEGAME) function GT.OnPauseGame() end");
-  store.Clear();
+  GetQuestionStore()->Clear();
   GetWorldServices().questions = questions;
 }
 

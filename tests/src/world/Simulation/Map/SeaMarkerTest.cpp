@@ -260,6 +260,8 @@ struct SMarkerEvents : IMissionLink {
                            const CConvoyBattleReport&) override {}
   void TriggerTraderEnterTown(CHaendlerHandle, CStadtHandle) override {}
   void TriggerGameMenu(int32_t, int32_t, bool, int32_t, int32_t) override {}
+  bool FireMissionTimer(CMissionHandle, CEventHandle, bool) override { return false; }
+  void EndScriptTimer(const std::string&) override {}
   void OfferMissions(CStadtHandle, CHaendlerHandle) override {}
   void ResetMissions() override {}
 
