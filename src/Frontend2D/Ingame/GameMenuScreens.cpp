@@ -166,11 +166,11 @@ std::unique_ptr<CTabScreen> MakeOwnTabWindow(bool wide) {
   return window;
 }
 
-// Where a layout template puts a window on the screen: the templates of the bar's panels lie on
-// the bar, the others on the screen.
+// The templates of the bar's panels lie on the bar, the others on the screen.
+bool LiesOnTheBar(const char* layoutTemplate) { return std::string_view(layoutTemplate) == "TMPL_ControlInterface"; }
 NPlexa::CPoint ScreenPos(const char* layoutTemplate) {
   NPlexa::CPoint at = GetLayoutPos(layoutTemplate);
-  if (std::string_view(layoutTemplate) == "TMPL_ControlInterface") {
+  if (LiesOnTheBar(layoutTemplate)) {
     const NPlexa::CPoint bar = GetLayoutPos("TMPL_InterfaceBar");
     at = {at.x + bar.x, at.y + bar.y};
   }
@@ -200,6 +200,11 @@ CTabScreen* CGameMenu::OpenBarWindow(EMenuWindow which, const char* layoutTempla
   }
   CTabScreen* tabs = m_interfaceBar->OpenTabWindow(request);
   m_interfaceBar->ShowTabWindow(true);
+  // A window on the bar stands in front of the bar's planks, the experience bar in front of it.
+  if (LiesOnTheBar(layoutTemplate) && tabs->GetScreen()) {
+    tabs->GetScreen()->ToFront();
+    m_interfaceBar->ShowXpBar(true);
+  }
   AttachWindow(which, tabs, std::move(pages), handle1, handle2, false);
   return tabs;
 }
