@@ -8,6 +8,7 @@
 #include <deque>
 #include <type_traits>
 
+#include "App/Refusals.h"
 #include "App/DateText.h"
 #include "Frontend2D/Drawables/ArchiveFile.h"
 #include "App/TextFormat.h"
@@ -272,6 +273,8 @@ bool CMission::CallReported(CMissionEvent& event) {
     return true;
   } catch (const CException& e) {
     NKestrand::Log().Printf(1, "mission '%s' failed in a timer: %s\n", script.c_str(), e.Text().c_str());
+    static CRefusal s_Refusal("Missions", "a mission script failed in a timer");
+    s_Refusal.Note([&] { return std::string(script + ": " + e.Text()); });
   }
   return false;
 }
