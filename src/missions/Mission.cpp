@@ -1,6 +1,7 @@
 #include "missions/Mission.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -605,11 +606,45 @@ void CMission::RunStartScripts() {
 // ---------------------------------------------------------------------------------------
 // The mission record of a save
 
+std::string CMission::Described() {
+  std::string script;
+  if (!TryGetScriptName(script)) script = "???";
+  return "mission '" + script + "'";
+}
+
+void CMission::PushFixedFields() {
+  CLuaState& env = GetMissionsEnv();
+  const int instance = GetInstanceTable();
+  env.NewTable();
+  const int fixed = env.GetTop();
+  for (const char* key : {Keys::kScript, Keys::kId, Keys::kState, Keys::kTown, Keys::kOwner, Keys::kVersion}) {
+    env.PushString(key);
+    if (env.IsTable(instance)) {
+      env.PushString(key);
+      env.GetTable(instance);
+    } else {
+      env.PushNil();
+    }
+    if (env.IsNil(-1))
+      env.Pop(2);
+    else
+      env.SetTable(fixed);
+  }
+  env.Remove(instance);
+}
+
 void CMission::MemoryWrite(MemStream& stream) {
   CLuaState& env = GetMissionsEnv();
   CLuaStackTop top(env);
   m_Self.MemoryWrite(stream);
-  stream.WriteString(" vtb = " + CScriptTableText::Write(env, GetInstanceTable()));
+  std::string text;
+  if (!CScriptTableText::Write(env, GetInstanceTable(), text)) {
+    NKestrand::Log().Printf(1, "%s: its data would take more than %zu bytes of the save; only its fixed fields are saved\n",
+                            Described().c_str(), CScriptTableText::kMaxSize);
+    PushFixedFields();
+    CScriptTableText::Write(env, -1, text, SIZE_MAX);
+  }
+  stream.WriteString(" vtb = " + text);
 }
 
 void CMission::MemoryRead(MemStream& stream, uint32_t) {

@@ -77,7 +77,9 @@ class CMission {
   std::u16string FillPlaceholders(const std::u16string& text);
 
   // The mission record of a save: the handle and " vtb = " with the instance table's text.
-  // Reading runs no script: the text is taken as data only.
+  // Reading runs no script: the text is taken as data only. An instance whose text would pass
+  // CScriptTableText::kMaxSize keeps only its fixed fields in the save (logged), so that one
+  // mission never fails the save.
   virtual void MemoryWrite(MemStream& stream);
   virtual void MemoryRead(MemStream& stream, uint32_t version);
 
@@ -115,6 +117,10 @@ class CMission {
  private:
   class CCallFrame;
   int32_t ReadNumberField(const char* key);
+  // "mission '<SCRIPT>'" (or "'???'" when SCRIPT is no string), for log lines.
+  std::string Described();
+  // The instance's fixed fields (SCRIPT, ID, STATE, TOWN, OWNER, VERSION) as a new table, pushed.
+  void PushFixedFields();
   // Adds delta to a counter of the script table.
   void AlterScriptCounter(const char* key, int32_t delta);
   bool HasHandler(const char* name);

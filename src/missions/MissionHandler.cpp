@@ -249,7 +249,13 @@ void CMissionHandler::MemoryWrite(MemStream& stream) {
   CLuaStackTop top(env);
   stream.WriteString(CMission::GetScriptPath());
   env.GetGlobal(Keys::kGlobals);
-  stream.WriteString("GLOBALS = " + CScriptTableText::Write(env, -1));
+  std::string globals;
+  if (!CScriptTableText::Write(env, -1, globals)) {
+    NKestrand::Log().Printf(1, "GLOBALS would take more than %zu bytes of the save: it is saved empty\n",
+                            CScriptTableText::kMaxSize);
+    globals = "{\n\n}";
+  }
+  stream.WriteString("GLOBALS = " + globals);
   THandler::MemoryWrite(stream);
 }
 
