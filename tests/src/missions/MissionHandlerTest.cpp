@@ -146,6 +146,14 @@ TEST_F(MissionHandlerTest, ScriptTimersNeedTheirEventsAndCountUntilTheyRunOut) {
   EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 1);
   CMission::OnScriptTimer("Cooling");
   EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 0);
+  // A timer that would never run out is refused and changes nothing.
+  for (int32_t delay : {0, -5, INT32_MIN}) {
+    EXPECT_NE(TextOf([&] { Countdown(cooling, delay); }).find("LUAScript_SetTimer - Invalid timer value!"),
+              std::string::npos)
+        << delay;
+    EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 0) << delay;
+    EXPECT_EQ(timers.timers.size(), 2u) << delay;
+  }
   // A broken instance changes nothing.
   Run("MISSION_TABLE[" + Id(cooling) + "].SCRIPT = 5");
   EXPECT_NE(TextOf([&] { Countdown(cooling, 1); }).find("variable 'SCRIPT'"), std::string::npos);
