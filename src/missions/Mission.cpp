@@ -19,6 +19,8 @@
 #include "kestrand/LuaCast.h"
 #include "kestrand/Logging.h"
 #include "kestrand/ScriptManager.h"
+#include "Simulation/RTEventSystem.h"
+#include "missions/MissionCountdown.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/MissionKeys.h"
@@ -633,6 +635,34 @@ void CMission::PushFixedFields() {
   env.Remove(instance);
 }
 
+std::string CMission::CountdownText() {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  const int list = env.PushNewTable();
+  int32_t count = 0;
+  size_t left = 0;
+  for (const auto& [seconds, element] : GetRTEventSystem().GetWaiting()) {
+    const auto* countdown = dynamic_cast<const CMissionCountdown*>(element);
+    if (!countdown || countdown->GetMission() != m_Self) continue;
+    if (count == kMaxSavedCountdowns) {
+      ++left;
+      continue;
+    }
+    env.PushNumber(++count);
+    const int entry = env.PushNewTable();
+    env.PushNumber(1);
+    env.PushNumber(countdown->GetId());
+    env.PushNumber(2);
+    env.PushNumber(seconds);
+    env.SetFields(entry);
+    env.SetTable(list);
+  }
+  if (left)
+    NKestrand::Log().Printf(1, "%s: %zu countdowns beyond the first %d are left out of the save\n", Described().c_str(),
+                            left, kMaxSavedCountdowns);
+  return count ? "\ncountdowns = " + CScriptTableText::Write(env, list) : std::string();
+}
+
 void CMission::MemoryWrite(MemStream& stream) {
   CLuaState& env = GetMissionsEnv();
   CLuaStackTop top(env);
@@ -644,19 +674,55 @@ void CMission::MemoryWrite(MemStream& stream) {
     PushFixedFields();
     CScriptTableText::Write(env, -1, text, SIZE_MAX);
   }
-  stream.WriteString(" vtb = " + text);
+  stream.WriteString(" vtb = " + text + CountdownText());
+}
+
+void CMission::ReadCountdowns(std::string_view text) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  CScriptTableText::Read(env, text, "countdowns = ");
+  const int list = env.GetTop();
+  const auto damaged = [] { throw CException(0, "CMission::MemoryRead - a saved countdown is damaged"); };
+  for (int32_t i = 1;; ++i) {
+    CLuaStackTop entry(env);
+    env.PushNumber(i);
+    env.GetTable(list);
+    if (env.IsNil(-1)) break;
+    if (i > kMaxSavedCountdowns || !env.IsTable(-1)) damaged();
+    const int countdown = env.GetTop();
+    int32_t values[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      env.PushNumber(k + 1);
+      env.GetTable(countdown);
+      if (env.Type(-1) != NKestrand::kLuaNumber) damaged();
+      values[k] = env.ToNumber(-1);
+    }
+    m_SavedCountdowns.emplace_back(values[0], std::max(values[1], 0));
+  }
+}
+
+void CMission::ScheduleSavedCountdowns() {
+  for (const auto& [id, seconds] : m_SavedCountdowns)
+    GetRTEventSystem().Add(new CMissionCountdown(m_Self.GetValue(), id), seconds);
+  m_SavedCountdowns.clear();
 }
 
 void CMission::MemoryRead(MemStream& stream, uint32_t) {
   m_Self.MemoryRead(stream);
   m_bInitialised = false;
-  const std::string text = stream.ReadString();
+  m_SavedCountdowns.clear();
+  const std::string record = stream.ReadString();
+  // A table text has no line that begins with a letter, so the countdowns' part is found as
+  // it stands; saves without countdowns (older ones too) have none.
+  const size_t countdowns = record.find("\ncountdowns = ");
+  const std::string_view text = std::string_view(record).substr(0, countdowns);
   CLuaState& env = GetMissionsEnv();
   CLuaStackTop top(env);
   env.GetGlobal(Keys::kScriptTable);
   const int scripts = env.GetTop();
   if (!env.IsTable(scripts)) throw CException(0, "CMission::MemoryRead - scripts must be loaded prior to missions!");
   const int missions = PushMissionTable(env);
+  if (countdowns != std::string::npos) ReadCountdowns(std::string_view(record).substr(countdowns + 1));
   CScriptTableText::Read(env, text, " vtb = ");
   const int instance = env.GetTop();
   env.PushString(Keys::kScript);

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Simulation/Templates/Handles.h"
 
@@ -76,12 +79,18 @@ class CMission {
   void FormatText(const char* key, std::u16string& out);
   std::u16string FillPlaceholders(const std::u16string& text);
 
-  // The mission record of a save: the handle and " vtb = " with the instance table's text.
-  // Reading runs no script: the text is taken as data only. An instance whose text would pass
-  // CScriptTableText::kMaxSize keeps only its fixed fields in the save (logged), so that one
-  // mission never fails the save.
+  // The mission record of a save: the handle and " vtb = " with the instance table's text,
+  // then (when the mission has countdowns running) "\ncountdowns = " and the list of their ids
+  // and seconds left as table text. Reading runs no script: the texts are taken as data only.
+  // An instance whose text would pass CScriptTableText::kMaxSize keeps only its fixed fields
+  // in the save (logged), so that one mission never fails the save.
   virtual void MemoryWrite(MemStream& stream);
   virtual void MemoryRead(MemStream& stream, uint32_t version);
+  // The countdowns read with the mission go into the real-time queue (once the whole section
+  // is read).
+  void ScheduleSavedCountdowns();
+  // The most countdowns of one mission a save keeps (the first to fire).
+  static constexpr int32_t kMaxSavedCountdowns = 4096;
 
   // Push the instance table / the script table (nil when there is none) and give its position.
   int GetInstanceTable();
@@ -121,6 +130,9 @@ class CMission {
   std::string Described();
   // The instance's fixed fields (SCRIPT, ID, STATE, TOWN, OWNER, VERSION) as a new table, pushed.
   void PushFixedFields();
+  // "\ncountdowns = " and the list of the running countdowns; empty without any.
+  std::string CountdownText();
+  void ReadCountdowns(std::string_view text);
   // Adds delta to a counter of the script table.
   void AlterScriptCounter(const char* key, int32_t delta);
   bool HasHandler(const char* name);
@@ -131,4 +143,6 @@ class CMission {
   int m_iScriptRef;
   bool m_bInitialised = false;
   bool m_bDestroying = false;
+  // Read from a save: id and seconds left of each countdown, in firing order.
+  std::vector<std::pair<int32_t, int32_t>> m_SavedCountdowns;
 };

@@ -287,6 +287,9 @@ void CMissionHandler::MemoryRead(MemStream& stream, uint32_t version) {
       env.PushNumber(static_cast<int32_t>(static_cast<uint32_t>(count) + 1u));
       CMission::_SetTableVar(env, script, Keys::kTCount, NKestrand::kLuaNumber);
     }
+    // The countdowns come back only with a section that is read whole.
+    for (CMission* mission = GetFirst(); mission; mission = GetNext(mission->GetHandle()))
+      mission->ScheduleSavedCountdowns();
   } catch (const CLoadExeption&) {
     Reset();
     throw;

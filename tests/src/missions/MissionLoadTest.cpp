@@ -11,6 +11,8 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Templates/MemStream.h"
+#include "Simulation/RTEventSystem.h"
+#include "missions/MissionCountdown.h"
 #include "missions/ScenarioManager.h"
 #include "missions/ScriptTableText.h"
 #include "plexa/ArchiveManager.h"
@@ -260,6 +262,45 @@ TEST_F(MissionLoadTest, OneMissionTooLargeToSaveKeepsItsFixedFieldsAndTheSaveGoe
   EXPECT_EQ(Missions(), 2u);
   EXPECT_EQ(Text(bigTable + ".SCRIPT .. " + bigTable + ".STATE .. tostring(" + bigTable + ".BLOB)"), "Big2nil");
   EXPECT_EQ(Text(smallTable + ".NOTE .. tostring(next(GLOBALS))"), "keptnil");
+}
+
+TEST_F(MissionLoadTest, CountdownsRunningAtASaveComeBackWithTheSecondsTheyHadLeft) {
+  tree.Write("lua/data/missions.bin",
+             Register("Timed", "A") + "function S.OnCountdown(m, id) Global_CreateCountdown(7, 100) "
+                                      "Global_CreateCountdown(-8, 250) end\n");
+  tree.Write("cfg/include.ini", "USE_GROUPS = {'A'}");
+  CMission::LoadScriptPath("cfg/");
+  GetRTEventSystem().Clear();
+  const CMissionHandle mission = Create("Timed");
+  Countdown(mission, 1);
+  const auto waiting = [] {
+    std::vector<std::string> out;
+    for (const auto& [seconds, element] : GetRTEventSystem().GetWaiting()) {
+      const auto* countdown = dynamic_cast<const CMissionCountdown*>(element);
+      out.push_back(countdown ? Id(countdown->GetMission()) + ":" + std::to_string(countdown->GetId()) + "@" +
+                                    std::to_string(seconds)
+                              : "other");
+    }
+    return out;
+  };
+  const std::vector<std::string> before = waiting();
+  ASSERT_EQ(before, (std::vector<std::string>{Id(mission) + ":7@100", Id(mission) + ":-8@250"}));
+  const std::vector<uint8_t> image = Save();
+  GetRTEventSystem().Clear();
+  Load(image);
+  EXPECT_EQ(waiting(), before);
+  EXPECT_EQ(Save(), image);
+
+  // A damaged list of countdowns fails the load and puts none into the queue.
+  std::string text(image.begin(), image.end());
+  const size_t at = text.find("[2] = 250");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "[2] = \"x\"");
+  GetRTEventSystem().Clear();
+  std::vector<uint8_t> damaged(text.begin(), text.end());
+  MemStream in(damaged.data(), damaged.size());
+  EXPECT_THROW(GetMissionHandler()->MemoryRead(in, 2000), CLoadExeption);
+  EXPECT_EQ(GetRTEventSystem().GetCount(), 0u);
 }
 
 TEST_F(MissionLoadTest, DamagedSectionsFailToLoadAndNeverRunTheirText) {
