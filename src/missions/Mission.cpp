@@ -268,15 +268,42 @@ int32_t CMission::Call(CMissionEvent& event) {
   return state;
 }
 
-bool CMission::CallReported(CMissionEvent& event) {
-  const std::string script = GetScriptName();
+bool CMission::RunReported(const std::string& what, const std::function<void()>& f) {
+  std::string report;
   try {
-    Call(event);
+    f();
     return true;
   } catch (const CException& e) {
-    NKestrand::Log().Printf(1, "mission '%s' failed in a timer: %s\n", script.c_str(), e.Text().c_str());
+    report = e.Text();
+  } catch (const NKestrand::CScriptError& e) {
+    report = e.Message();
   }
+  NKestrand::Log().Printf(1, "%s failed, the call is skipped: %s\n", what.c_str(), report.c_str());
   return false;
+}
+
+bool CMission::CallReported(CMissionEvent& event) {
+  const CMissionHandle self = m_Self;
+  if (RunReported(Described(), [&] { Call(event); })) return true;
+  // The mission may be gone (its OnDestroy failed); if not, a state of MSTATE_ENDED that the
+  // handler set before it failed ends it as after a call that ran through.
+  if (CMission* mission = GetMissionHandler()->GetElement(self)) mission->EndIfEnded();
+  return false;
+}
+
+void CMission::EndIfEnded() {
+  if (m_iCallDepth != 0 || m_bDestroying) return;
+  {
+    CLuaState& env = GetMissionsEnv();
+    CLuaStackTop top(env);
+    const int instance = GetInstanceTable();
+    if (!env.IsTable(instance)) return;
+    env.PushString(Keys::kState);
+    env.GetTable(instance);
+    if (env.Type(-1) != NKestrand::kLuaNumber || env.ToNumber(-1) != MSTATE_ENDED) return;
+  }
+  m_bDestroying = true;
+  RunReported(Described(), [this] { Destroy(); });
 }
 
 void CMission::Destroy() {

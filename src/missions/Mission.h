@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,10 +50,16 @@ class CMission {
   virtual std::string GetScriptName();
   // Runs one event of this mission and gives the mission's state after it. A mission whose
   // state is MSTATE_ENDED when its outermost call returns is destroyed (and this is gone).
+  // A failing handler throws its report.
   virtual int32_t Call(CMissionEvent& event);
-  // The same for the game's clocks (timers, countdowns): a failing handler is logged with its
-  // report and the game goes on; gives false then.
+  // The same for every call from the game (the world's events, timers, countdowns, questions):
+  // a failing handler is logged with its report and the mission's script name, the call is
+  // skipped, and a mission whose handler set MSTATE_ENDED before it failed ends as after any
+  // call; gives false then.
   bool CallReported(CMissionEvent& event);
+  // Runs f; a failure of a script (or of the mission code under it) is logged as the failure of
+  // `what` ("mission 'Courier'") and gives false instead of going on.
+  static bool RunReported(const std::string& what, const std::function<void()>& f);
 
   CMissionHandle GetHandle() const { return m_Self; }
   int32_t GetType() const { return kElementType; }
@@ -128,6 +135,8 @@ class CMission {
   int32_t ReadNumberField(const char* key);
   // "mission '<SCRIPT>'" (or "'???'" when SCRIPT is no string), for log lines.
   std::string Described();
+  // Destroys the mission when no call of it runs and its state is MSTATE_ENDED.
+  void EndIfEnded();
   // The instance's fixed fields (SCRIPT, ID, STATE, TOWN, OWNER, VERSION) as a new table, pushed.
   void PushFixedFields();
   // "\ncountdowns = " and the list of the running countdowns; empty without any.

@@ -1,6 +1,7 @@
 // Missions in a running free game: the countdowns running at a save come back after a load
 // with the time they had left (the shipped tavern rumour withdraws its offer, the harbour
-// watch ends on time).
+// watch ends on time), and a year with a mission whose handlers fail every day runs to its
+// end, each failure logged with the mission's name.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/ScriptEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/YearRun.h"
 
 namespace {
@@ -77,6 +79,58 @@ TEST_F(MissionYear, CountdownsRunningAtASaveComeBackWithTheTimeTheyHadLeft) {
   while (Exists(courier) && sync.GetPlayTimeSeconds() < loaded + static_cast<uint32_t>(courierLeft) + 100) run.Step();
   EXPECT_FALSE(Exists(courier)) << "the watch never ends";
   EXPECT_EQ(sync.GetPlayTimeSeconds() - loaded, static_cast<uint32_t>(courierLeft));
+}
+
+TEST_F(MissionYear, AYearWithAMissionWhoseHandlersFailEveryDayRunsToItsEnd) {
+  const CLogCapture log;
+  CYearRun run;
+  run.StartNewGame();
+  // Every day its timer fails (a runaway loop now and then), each countdown fails, and so does
+  // every convoy that enters a town; each handler first sets up the next call.
+  GetMissionsEnv().DoString(R"(
+    local s = Script_Register('Failing', 'TEST', MTYPE_GLOBAL)
+    function s.OnInit(m) return 1 end
+    function s.OnCreate(m)
+      m.DAYS, m.ENTRIES = 0, 0
+      Global_InstallEventFilter(MEVENT_CONVOY_ENTER_TOWN)
+      Global_CreateTimer(Global_GetWorldTime() + 256)
+      Global_CreateCountdown(1, 60)
+    end
+    function s.OnTimer(m, timer)
+      m.DAYS = m.DAYS + 1
+      Global_CreateTimer(Global_GetWorldTime() + 256)
+      if m.DAYS % 90 == 0 then while true do end end
+      error('a day of failure')
+    end
+    function s.OnCountdown(m, id)
+      Global_CreateCountdown(id, 600)
+      local nothing = nil
+      nothing.field = 1
+    end
+    function s.OnConvoyEnterTown(m, convoy, town)
+      m.ENTRIES = m.ENTRIES + 1
+      error('no harbour for this mission')
+    end
+    function s.OnDestroy(m) end
+  )",
+                            "test");
+  const CMissionHandle failing = Create("Failing");
+  ASSERT_TRUE(Exists(failing));
+  run.RunDays(CYearRun::kDaysPerYear);
+  EXPECT_EQ(run.Day(), CYearRun::kDaysPerYear);
+  ASSERT_TRUE(Exists(failing));
+  EXPECT_EQ(Field(failing, "DAYS"), std::to_string(CYearRun::kDaysPerYear));
+  const std::string entries = Field(failing, "ENTRIES");
+  EXPECT_NE(entries, "0");
+  // Each failure is logged with the mission's name and the report of the script.
+  EXPECT_EQ(log.Count("a day of failure"), CYearRun::kDaysPerYear - CYearRun::kDaysPerYear / 90);
+  // (The budget ends the loop; under a very slow machine the clock might be first.)
+  EXPECT_EQ(log.Count(" in one call"), CYearRun::kDaysPerYear / 90);
+  EXPECT_EQ(log.Count("no harbour for this mission"), std::stoul(entries));
+  EXPECT_GE(log.Count("attempt to index a nil value"), 10u);
+  EXPECT_EQ(log.Count("mission 'Failing' failed, the call is skipped"),
+            CYearRun::kDaysPerYear + std::stoul(entries) + log.Count("attempt to index a nil value"));
+  EXPECT_GE(log.Count("Executed script: 'Failing'"), CYearRun::kDaysPerYear);
 }
 
 }  // namespace
