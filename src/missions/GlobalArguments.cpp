@@ -1,5 +1,6 @@
 #include "missions/GlobalArguments.h"
 
+#include "App/Refusals.h"
 #include "Simulation/Map/NavData.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
@@ -164,16 +165,19 @@ int PushFloatList(CLuaState& state, const std::vector<double>& values) {
 }
 
 int RunGuarded(CLuaState* state, NKestrand::ScriptFunction function) {
+  static CRefusal s_Failed("ScriptFunctions", "a script function failed");
   std::string failure;
   try {
     return function(state);
   } catch (const NKestrand::CScriptError& error) {
     NKestrand::Log().Printf(1, "script function failed: %s\n", error.Message().c_str());
+    s_Failed.Note(error.Message());
     throw;
   } catch (const CException& exception) {
     failure = exception.Text();
   }
   NKestrand::Log().Printf(1, "script function failed: %s\n", failure.c_str());
+  s_Failed.Note(failure);
   state->Error(failure);
 }
 

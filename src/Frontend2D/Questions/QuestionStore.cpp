@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "App/Refusals.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
@@ -136,6 +137,8 @@ void CQuestionStore::Open() {
     // Its battle or mission went before it could be shown: nothing is left to answer.
     NKestrand::Log().Printf(1, "%s (question %d of type %u dropped)\n", e.what(), question.m_nId,
                             unsigned(question.m_nType));
+    static CRefusal s_Dropped("QuestionStore", "question dropped: its subject is gone");
+    s_Dropped.Note([&] { return "type " + std::to_string(question.m_nType) + ": " + e.what(); });
     DropFront();
   }
 }
@@ -428,6 +431,8 @@ void CQuestionStore::AnswerBattle(const QuestionRecord& question, int32_t answer
   if (!battle) {
     // Thrown out of a button it would end the program; the question goes all the same.
     NKestrand::Log().Printf(1, "%s - Battle not found!\n", method);
+    static CRefusal s_NoBattle("QuestionStore", "answer for a battle that is gone");
+    s_NoBattle.Note([&] { return std::string(method) + " for battle " + std::to_string(question.m_Subject); });
     return;
   }
   battle->OnAnswer(answer);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "App/Refusals.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "kestrand/Logging.h"
 #include "missions/Mission.h"
@@ -49,6 +50,8 @@ uint32_t CEventMission::Work() {
   if (!mission || mission->GetHandle() != m_Mission) {
     // The mission ended without deleting its timer: the timer ends with a note.
     NKestrand::Log().Printf(1, "CEventMission::Work - mission not found! ('%s')\n", m_sScript.c_str());
+    static CRefusal s_Refusal("CEventMission", "its mission is gone");
+    s_Refusal.Note([&] { return std::string(m_sScript); });
     return 0;
   }
   CEventTimer event(m_Self);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "App/Refusals.h"
 #include "Simulation/Events/EventMission.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
@@ -57,6 +58,8 @@ uint32_t CEventRTTimer::Work() {
   CMission* mission = GetMissionHandler()->GetElement(m_Mission);
   if (!mission) {
     NKestrand::Log().Printf(1, "CEventRTTimer::Work - mission not found! ('%s')\n", m_sScript.c_str());
+    static CRefusal s_Refusal("CEventRTTimer", "its mission is gone");
+    s_Refusal.Note([&] { return std::string(m_sScript); });
     return 0;
   }
   CEventTimerRT event(m_Self);

@@ -53,6 +53,7 @@
 #include "plexa/WindowManager.h"
 #include "skarnel/Skarnel.h"
 #include "support/QuitMessage.h"
+#include "support/RefusalCheck.h"
 #include "support/TempTree.h"
 #include "win/Keys.h"
 #include "win/Registry.h"
@@ -85,6 +86,8 @@ class NewGameProgram : public ::testing::Test {
     GetSynchronisation().SetClockSource([this] { return now; });
   }
   void TearDown() override {
+    // Nothing the game handed its receivers on the way was refused but by their own rules.
+    for (const std::string& failure : refusals.Check()) ADD_FAILURE() << failure;
     GetSynchronisation().SetClockSource(nullptr);
     win::SetTimeSource({});
     NSkarnel::SetClockSource({});
@@ -150,6 +153,7 @@ class NewGameProgram : public ::testing::Test {
   }
 
   static constexpr uint32_t kFrame = 200;
+  CRefusalCheck refusals;
   TempTree home{"new_game_program"};
   uint32_t now = 1000;
   ISkarnelServer* server = nullptr;

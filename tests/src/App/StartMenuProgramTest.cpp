@@ -28,6 +28,7 @@
 #include "kestrand/Core.h"
 #include "skarnel/Renderer.h"
 #include "support/QuitMessage.h"
+#include "support/RefusalCheck.h"
 #include "support/TempTree.h"
 #include "win/Time.h"
 
@@ -63,6 +64,7 @@ bool IsWood(uint32_t c) {
 }  // namespace
 
 TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
+  CRefusalCheck refusals;
   TempTree home("start_menu_program");
   ::setenv("XDG_DOCUMENTS_DIR", (home / "docs").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
@@ -172,6 +174,8 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   app->Shutdown();
   NKestrand::ExecuteFinalization(progress);
   EXPECT_TRUE(std::filesystem::exists(COptions::FilePath()));  // written on the way out
+  // Nothing the menu handed its receivers was refused but by their own rules.
+  for (const std::string& failure : refusals.Check()) ADD_FAILURE() << failure;
   GetSynchronisation().SetClockSource(nullptr);
   win::SetTimeSource({});
   NSkarnel::SetClockSource({});
