@@ -64,6 +64,15 @@ CMapPos ReadPosCast(CLuaState& state, int position) {
   return CMapPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
+void ReadNameCast(CLuaState& state, int position, int32_t& first, int32_t& last) {
+  CLuaStackTop top(state);
+  const int table = state.AbsIndex(position);
+  PushField(state, table, "FN");
+  first = lua_cast<int>(state, -1);
+  PushField(state, table, "LN");
+  last = lua_cast<int>(state, -1);
+}
+
 bool IsSeaPos(CMapPos pos) {
   const CNavData* nav = GetNavData();
   return nav && nav->IsSea(pos);

@@ -50,6 +50,8 @@ class CGenericDialog : public CScrollListControl {
 
   void SetSizeVariant(int variant) { m_variant = variant >= 0 && variant < 3 ? variant : 0; }
   int SizeVariant() const { return m_variant; }
+  // Off: a height between two steps goes down to the lower step.
+  void SetStepUp(bool on) { m_stepUp = on; }
   // The name of a part of the variant's screen: copy name, prefix, '_' and the part.
   std::string ControlName(const std::string& part) const;
 

@@ -15,6 +15,7 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Npc/NpcDialog.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Options.h"
@@ -186,6 +187,12 @@ void CGameMenu::CloseWindow(EMenuWindow which) {
                            which == MENU_WND_RESIDENTIAL || which == MENU_WND_SHIPYARD;
   FireEvent(kind.menuId, 0, false, withHandles ? slot.handle1 : -1, withHandles ? slot.handle2 : -1);
   slot.handle1 = slot.handle2 = -1;
+}
+
+void CGameMenu::SetSharedNpcDialog(std::unique_ptr<CNpcDialog> dialog) {
+  if (m_npcDialog && m_npcDialog != dialog) m_npcDialog->Close();
+  m_npcDialog = std::move(dialog);
+  if (m_npcDialog) m_npcDialog->SetGameMenu(this);
 }
 
 bool CGameMenu::CloseBarWindow() {

@@ -26,6 +26,7 @@ class CFencerPanelBase;
 class CGameScreen;
 class CGenericDialog;
 class CInterfaceBar;
+class CNpcDialog;
 class CTabScreen;
 class CTopMenuBarBase;
 
@@ -117,8 +118,10 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   // Closes the screen shown in the bar's tab window; false when none of them is.
   bool CloseBarWindow();
   void SetTradeConnection(sigc::connection connection) { m_tradeConnection = connection; }
-  void SetSharedNpcDialog(std::unique_ptr<CBaseControl> dialog) { m_npcDialog = std::move(dialog); }
-  CBaseControl* GetSharedNpcDialog() const { return m_npcDialog.get(); }
+  // The one conversation window of the NPC rooms (tavern, palace, church, market, construction
+  // menu); closing any of them ends its conversation and deletes it. Its town map is modal here.
+  void SetSharedNpcDialog(std::unique_ptr<CNpcDialog> dialog);
+  CNpcDialog* GetSharedNpcDialog() const { return m_npcDialog.get(); }
 
   // The logbook window with the pages registered for it (nothing while none is); the route
   // files window for the convoy of the control interface's automatic-trade panel, its tabs
@@ -266,7 +269,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   std::array<SWindowSlot, MENU_WND_COUNT> m_windows;
   std::vector<SMessageBoxEntry> m_messageBoxes;
   int32_t m_iOpenCount = 0;
-  std::unique_ptr<CBaseControl> m_npcDialog;
+  std::unique_ptr<CNpcDialog> m_npcDialog;
   sigc::connection m_tradeConnection;
   std::deque<int32_t> m_videoQueue;
   int32_t m_iCurrentVideo = -1;

@@ -20,6 +20,7 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/SeaChart/SeemapConfig.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/Unwetter.h"
@@ -53,15 +54,6 @@ std::function<bool()>& CapsLock() {
   return caps;
 }
 
-// A size from the configuration that the chart can hold: positions on it are 16-bit.
-int ChartSize(const NPlexa::CIniFile& ini, const char* key, int def) {
-  const int value = ini.GetPrivateProfileIntA("Seemap", key, def);
-  if (value >= 256 && value <= 32767) return value;
-  NKestrand::Log().Printf(0, "%s: [Seemap] %s = %d is no chart size; %d is used\n", CSeaChartScreen::kConfigFile, key,
-                          value, def);
-  return def;
-}
-
 // The display rectangle's size, as the view has it.
 void DisplaySize(int& width, int& height) {
   const NPlexa::CRect display = GetDisplayRect();
@@ -80,17 +72,10 @@ bool CSeaChartScreen::IsKeyHeld(int virtualKey) { return KeyDown()(virtualKey); 
 CSeaChartScreen::CSeaChartScreen()
     : m_layers{&WaypointLayer, &SeaObjectLayer, &ShipLayer, &RouteLayer, &TownLayer, &SelectorLayer, &StormLayer,
                &LandscapeLayer} {
-  // The configuration is outside input: a missing file or key, or a value the chart cannot
-  // use, keeps the default.
-  NPlexa::CIniRef ini(kConfigFile);
-  if (!ini->IsLoaded()) return;
-  char folder[261];
-  ini->GetPrivateProfileStringA("Seemap", "MapDir", kDefaultMapDir, folder, sizeof folder);
-  m_mapFolder = folder;
-  if (m_mapFolder.empty()) m_mapFolder = kDefaultMapDir;
-  if (m_mapFolder.back() != '\\' && m_mapFolder.back() != '/') m_mapFolder += '\\';
-  m_sizeX = ChartSize(*ini, "SizeX", kDefaultSizeX);
-  m_sizeY = ChartSize(*ini, "SizeY", kDefaultSizeY);
+  const SSeemapConfig config = ReadSeemapConfig();
+  m_mapFolder = config.mapFolder;
+  m_sizeX = config.sizeX;
+  m_sizeY = config.sizeY;
 }
 
 CSeaChartScreen::~CSeaChartScreen() { Close(); }

@@ -14,6 +14,7 @@
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/MapMarkerList.h"
+#include "Frontend2D/SeaChart/SeemapConfig.h"
 #include "Simulation/Templates/Handles.h"
 
 class CMultipleChoice;
@@ -27,9 +28,9 @@ class CSelectionManager;
 class CSeaChartScreen : public CBaseControl {
  public:
   static constexpr const char* kScreenFile = "scripts/SEEKARTE_NEU_800x600.screen";
-  static constexpr const char* kConfigFile = "scripts\\game.ini";
-  static constexpr const char* kDefaultMapDir = "Images\\karte\\images\\";
-  static constexpr int kDefaultSizeX = 4864, kDefaultSizeY = 3840;
+  static constexpr const char* kConfigFile = SSeemapConfig::kConfigFile;
+  static constexpr const char* kDefaultMapDir = SSeemapConfig::kDefaultMapDir;
+  static constexpr int kDefaultSizeX = SSeemapConfig::kDefaultSizeX, kDefaultSizeY = SSeemapConfig::kDefaultSizeY;
   static constexpr int kChartTop = 26, kMinOriginX = 5;
   static constexpr int kFirstStep = 10, kStepGrowth = 3, kMaxStep = 30, kStepTime = 200;
   static constexpr int kLayerCount = 8;
