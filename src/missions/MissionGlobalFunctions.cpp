@@ -72,7 +72,11 @@ int LUAGlobal_CreateMission(CLuaState* L) {
     return PushHandle(state, CMissionHandle().GetValue());
   }
   const CMissionCreateInfo info(town, GetPlayerHandle(), script);
-  return PushHandle(state, GetMissionHandler()->CreateMission(info).GetValue());
+  // The new mission's OnInit or OnCreate may fail: it is reported and removed, and the caller
+  // goes on as after a refusal.
+  CMissionHandle created;
+  CMission::RunReported("mission '" + script + "'", [&] { created = GetMissionHandler()->CreateMission(info); });
+  return PushHandle(state, created.GetValue());
 }
 
 int LUAGlobal_CreateTimer(CLuaState* L) {

@@ -76,6 +76,12 @@ class CGenericDialog : public CScrollListControl {
   int AddButton(int style, const std::u16string& text, bool enabled, const sigc::slot<void()>& slot);
   NPlexa::CButton* GetButton(int index) const;
   int ButtonCount() const { return int(m_buttons.size()); }
+  // The button that Escape answers with (-1, the default: none); Enter answers with the first.
+  void SetCancelButton(int index) { m_cancelButton = index; }
+  int CancelButton() const { return m_cancelButton; }
+  // The enabled button the key answers with (Return: the first, Escape: the cancel button);
+  // null for another key or when there is no such button.
+  NPlexa::CButton* KeyButton(int virtualKey) const;
   void DestroyButtons();
 
   NPlexa::CTextBoxEx* TextBox() const { return m_textBox; }
@@ -123,5 +129,6 @@ class CGenericDialog : public CScrollListControl {
   bool m_stepUp = true;
   bool m_textScrolls = false;
   int m_margin = 20;
+  int m_cancelButton = -1;
   NPlexa::CDrawable* m_templates[3] = {};
 };

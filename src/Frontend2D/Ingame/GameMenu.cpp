@@ -23,8 +23,10 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
+#include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
+#include "win/Keys.h"
 
 namespace {
 constexpr int32_t kActionLogbook = 10, kActionEscape = 15, kActionHelp = 25, kActionQuickSave = 26;
@@ -330,7 +332,9 @@ CGenericDialog* CGameMenu::ShowMessageBox(const std::u16string& caption, const s
   box->ConnectCloseRequest([this, box] { CloseMessageBox(box); });
   box->SetText(text);
   box->SetCaption(caption);
-  box->SetAutoHeight(false);
+  // The box grows with its text and buttons: only a text too long for its largest height
+  // scrolls.
+  box->SetAutoHeight(true);
   PlaceDialog(box, false);
   m_messageBoxes.push_back({box, closeWithMenus ? 1u : 0u});
   return box;
@@ -427,8 +431,24 @@ bool CGameMenu::CloseTopmost() {
   return false;
 }
 
+bool CGameMenu::AnswerMessageBoxKey(int virtualKey) {
+  for (const SMessageBoxEntry& entry : m_messageBoxes)
+    if (TakesRequest(entry.box)) {
+      NPlexa::CButton* button = entry.box->KeyButton(virtualKey);
+      if (!button) return false;
+      button->Click();
+      return true;
+    }
+  return false;
+}
+
 bool CGameMenu::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
-  if (m_mainMenu || !event || event->Type() != NPlexa::EVENT_MOUSE_DOWN || m_iOpenCount < 1) return false;
+  if (m_mainMenu || !event || m_iOpenCount < 1) return false;
+  if (event->Type() == NPlexa::EVENT_KEY_DOWN) {
+    const auto* key = static_cast<const NPlexa::CKeyEvent*>(event);
+    return key->Key() == win::VK_RETURN && !key->IsRepeat() && AnswerMessageBoxKey(win::VK_RETURN);
+  }
+  if (event->Type() != NPlexa::EVENT_MOUSE_DOWN) return false;
   const auto* mouse = static_cast<const NPlexa::CMouseEvent*>(event);
   if ((mouse->Buttons() & NPlexa::MOUSE_RIGHT) == 0) return false;
   if (!m_windows[MENU_WND_CONSTRUCTION].pages.empty())
@@ -440,10 +460,11 @@ bool CGameMenu::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
 }
 
 void CGameMenu::OnEscape() {
-  if (m_iOpenCount > 0)
-    CloseTopmost();
-  else
+  if (m_iOpenCount > 0) {
+    if (!AnswerMessageBoxKey(win::VK_ESCAPE)) CloseTopmost();
+  } else {
     Lock();
+  }
 }
 
 bool CGameMenu::FilterHotkey(int32_t action) {

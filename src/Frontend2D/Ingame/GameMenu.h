@@ -175,6 +175,9 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
 
   // Right click, Escape and the hotkeys.
   bool CloseTopmost();
+  // Return and Escape answer the message box a right click would reach with its first or its
+  // cancel button, as a click on it does; true when a button answered.
+  bool AnswerMessageBoxKey(int virtualKey);
   bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
   void OnEscape();
   bool FilterHotkey(int32_t action);

@@ -192,6 +192,9 @@ CGenericDialog* CQuestionStore::ShowMessageBox(const std::u16string& header, con
       box->AddButton(kLongButton, Text("IDCV_NEIN"), true, AnswerSlot(id, 1));
       break;
   }
+  // Escape closes a box of one button and says no to a yes or no; the buttons of the other
+  // modes are choices the caller names.
+  box->SetCancelButton(mode == 4 ? 0 : mode == 5 || mode == 6 ? -1 : 1);
   PlaceDialog(box, true);
   return box;
 }
@@ -203,7 +206,8 @@ void CQuestionStore::OpenBox(const QuestionRecord& question) {
     if (m_Hooks.stopGroup) m_Hooks.stopGroup(kVoiceGroup);
     if (m_Hooks.playFile) m_Hooks.playFile(kVoiceGroup, view.voice, kVoiceDelayMs);
   }
-  ShowMessageBox(view.header, view.body, true, view.mode, view.buttons);
+  if (CGenericDialog* box = ShowMessageBox(view.header, view.body, true, view.mode, view.buttons))
+    box->SetCancelButton(view.cancel);
   MarkOpen(true);
   m_eOpened = EOpened::kBox;
 }
@@ -216,6 +220,7 @@ void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t but
   // It has no caption to show: an empty plank would only look broken.
   box->ShowCaption(false);
   box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
+  box->SetCancelButton(0);
   PlaceDialog(box, true);
   MarkOpen(true);
   m_eOpened = EOpened::kBox;

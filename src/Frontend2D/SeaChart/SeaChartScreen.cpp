@@ -298,17 +298,24 @@ void CSeaChartScreen::SetViewOrigin(int x, int y) {
   ViewMoved.emit(x, y);
 }
 
+NPlexa::CPoint CSeaChartScreen::VisibleSize() const {
+  int bottom = m_viewHeight;
+  if (HasLayoutTemplate("TMPL_InterfaceBar")) bottom = std::min(bottom, GetLayoutPos("TMPL_InterfaceBar").y);
+  return NPlexa::CPoint{m_viewWidth, std::max(bottom - kChartTop, 1)};
+}
+
 void CSeaChartScreen::CenterOn(int x, int y) {
+  const int visibleHeight = VisibleSize().y;
   x -= m_viewWidth / 2;
   if (x <= 4)
     x = kMinOriginX;
   else if (x + m_viewWidth >= m_sizeX)
     x = m_sizeX - m_viewWidth - 1;
-  y -= m_viewHeight / 2;
+  y -= visibleHeight / 2;
   if (y < 0)
     y = 0;
-  else if (y + m_viewHeight >= m_sizeY)
-    y = m_sizeY - m_viewHeight - 1;
+  else if (y + visibleHeight >= m_sizeY)
+    y = m_sizeY - visibleHeight - 1;
   SetViewOrigin(x, y);
 }
 
@@ -321,8 +328,9 @@ void CSeaChartScreen::CenterOnKonvoi(CConvoyHandle convoy) {
 
 void CSeaChartScreen::ScrollBy(const NPlexa::CPoint& delta) {
   int x = std::max(m_originX + 3 * delta.x, kMinOriginX), y = std::max(m_originY + 3 * delta.y, 0);
+  const int visibleHeight = VisibleSize().y;
   if (x + m_viewWidth > m_sizeX) x = m_sizeX - m_viewWidth;
-  if (y + m_viewHeight > m_sizeY) y = m_sizeY - m_viewHeight;
+  if (y + visibleHeight > m_sizeY) y = m_sizeY - visibleHeight;
   m_originX = x;
   m_originY = y;
   ViewMoved.emit(uint16_t(x), uint16_t(y));
@@ -360,7 +368,8 @@ void CSeaChartScreen::ScrollByInput(uint32_t frameTime) {
     if (up) m_originY = std::max(m_originY - m_scrollStep, 0);
     if (down) {
       m_originY += m_scrollStep;
-      if (m_originY + m_viewHeight >= m_sizeY) m_originY = m_sizeY - m_viewHeight - 1;
+      const int visibleHeight = VisibleSize().y;
+      if (m_originY + visibleHeight >= m_sizeY) m_originY = m_sizeY - visibleHeight - 1;
     }
     m_scrollTime += int(frameTime);
     if (m_scrollTime > kStepTime && m_scrollStep < kMaxStep) {

@@ -60,6 +60,10 @@ class CSeaChartScreen : public CBaseControl {
   void SetInputEnabled(bool on) { m_bEdge = on; }
   void SetMousePoint(const NPlexa::CPoint& point) { m_mouse = point; }
   NPlexa::CRect GetMapRect() const { return NPlexa::CRect{0, 0, m_sizeY, m_sizeX}; }
+  // The part of the chart the player sees: the display's width, and its height from the
+  // chart's top to the interface bar. The view's limits and centring keep to it, so that the
+  // bottom of the map never lies under the bar.
+  NPlexa::CPoint VisibleSize() const;
   void SendChartToBack();
   void OnChartLeftClick(const NPlexa::CMouseEvent& event);
   void OnChartRightClick(const NPlexa::CMouseEvent& event);
