@@ -6,7 +6,9 @@
 // `bench_YearBench --image=PATH [--days=N] [--scenario=NAME]` runs no benchmark: it writes the
 // save image of day N (30 by default) of the benchmark's game (or of the scenario of that
 // section name) to PATH, so a change meant to leave every result alone can be checked byte for
-// byte against the image of the build before it.
+// byte against the image of the build before it. `--save=NAME` writes that day's game as a saved
+// game of that name into the user's save folder instead (the year-end save that the start
+// menu's load is timed with, docs/benchmarks.md).
 
 #include <benchmark/benchmark.h>
 
@@ -50,13 +52,16 @@ void BM_YearOfNewGame(benchmark::State& state) {
 }
 BENCHMARK(BM_YearOfNewGame)->Unit(benchmark::kMillisecond);
 
-// The image of day `days` written to `path`; the process's exit code.
-int WriteImage(const char* path, uint32_t days, const std::string& scenario) {
+// The image of day `days` written to `path`, or the game saved under `save`; the process's exit
+// code.
+int WriteImage(const char* path, const char* save, uint32_t days, const std::string& scenario) {
   std::vector<uint8_t> image;
+  bool saved = true;
   {
     CYearRun run({scenario});
     run.StartNewGame();
     run.RunDays(days);
+    if (save) saved = GetSynchronisation().SaveGame(save);
     image = CYearRun::SaveImage();
     const CHeadlessPlayer::SFigures& figures = run.Player().Figures();
     std::printf("day %u: %s\nplayer: %u questions, %u turns, %u barrels sold, %u bought, %u voyages ordered\n",
@@ -65,6 +70,7 @@ int WriteImage(const char* path, uint32_t days, const std::string& scenario) {
     for (const std::string& line : run.Player().QuestionLog()) std::printf("  %s\n", line.c_str());
   }
   CYearRun::ReleaseProgram();
+  if (save) return saved ? 0 : 1;
   FILE* file = std::fopen(path, "wb");
   if (!file) return 1;
   const bool written = std::fwrite(image.data(), 1, image.size(), file) == image.size();
@@ -75,14 +81,16 @@ int WriteImage(const char* path, uint32_t days, const std::string& scenario) {
 
 int main(int argc, char** argv) {
   const char* imagePath = nullptr;
+  const char* saveName = nullptr;
   uint32_t days = 30;
   std::string scenario;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--image=", 8) == 0) imagePath = argv[i] + 8;
+    if (std::strncmp(argv[i], "--save=", 7) == 0) saveName = argv[i] + 7;
     if (std::strncmp(argv[i], "--days=", 7) == 0) days = static_cast<uint32_t>(std::strtoul(argv[i] + 7, nullptr, 10));
     if (std::strncmp(argv[i], "--scenario=", 11) == 0) scenario = argv[i] + 11;
   }
-  if (imagePath) return WriteImage(imagePath, days, scenario);
+  if (imagePath || saveName) return WriteImage(imagePath, saveName, days, scenario);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

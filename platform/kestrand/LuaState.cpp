@@ -15,16 +15,26 @@ extern "C" {
 namespace NKestrand {
 namespace {
 
-// Instructions between two looks at the budget.
-constexpr int kHookInterval = 1000;
+using Clock = std::chrono::steady_clock;
+
+// Instructions between two looks at the budget and the clock. Any hook makes Lua 5.4 check
+// every instruction, so a short interval costs little more than a long one, and it bounds
+// what runs between two looks at the clock.
+constexpr int kHookInterval = 100;
 
 // What one state keeps besides Lua's own data (reached through the state's extra space).
 struct SScriptEnv {
+  lua_State* L = nullptr;
   size_t used = 0;
   size_t limit = kScriptMemoryLimit;
   int64_t budget = kScriptInstructionBudget;
   int64_t count = 0;
   int interval = kHookInterval;
+  std::chrono::milliseconds timeLimit = kScriptTimeLimit;
+  Clock::time_point deadline;
+  bool timeSpent = false;
+  // The last memory refusal was a string longer than kScriptStringLimit.
+  bool stringRefused = false;
   // Calls from the program into the script that are running, and whether the innermost
   // running code is a native function (true) or script code (false).
   int entryDepth = 0;
@@ -32,6 +42,8 @@ struct SScriptEnv {
   bool closing = false;
   // A C++ exception of a native function, thrown again once the pcall has returned.
   std::exception_ptr held;
+
+  bool ScriptRuns() const { return entryDepth > 0 && !inNative; }
 };
 
 // The error value that stands for a held C++ exception. Scripts cannot make light user data,
@@ -48,8 +60,36 @@ int32_t Low32(double d) {
   return static_cast<int32_t>(static_cast<uint32_t>(m));
 }
 
-// The cap applies only while script code runs: the program's own pushes never fail on it,
-// so no Lua memory error is ever raised inside C++ frames.
+void CountHook(lua_State* L, lua_Debug*);
+
+// From the next instruction on the hook runs at every instruction and raises.
+void StopScript(SScriptEnv& env) {
+  env.interval = 1;
+  if (env.L) lua_sethook(env.L, CountHook, LUA_MASKCOUNT, 1);
+}
+
+// Counts work against the running call; false (and the script stopped) once the budget or the
+// time is spent.
+bool Charge(SScriptEnv& env, int64_t instructions) {
+  env.count += instructions;
+  if (env.count > env.budget) {
+    StopScript(env);
+    return false;
+  }
+  return true;
+}
+
+bool TimeSpent(SScriptEnv& env) {
+  if (!env.timeSpent && Clock::now() > env.deadline) env.timeSpent = true;
+  return env.timeSpent;
+}
+
+// A new string object of a size that Lua asks for: its header and terminator besides the text.
+constexpr size_t kStringOverhead = 64;
+
+// The caps apply only while script code runs: the program's own pushes never fail on them,
+// so no Lua memory error is ever raised inside C++ frames. Script code pays for what it takes
+// from the budget too, so copying large strings over and over ends like a long loop.
 void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
   auto* env = static_cast<SScriptEnv*>(ud);
   const size_t old = ptr ? osize : 0;
@@ -58,9 +98,19 @@ void* Allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     env->used -= old;
     return nullptr;
   }
-  if (nsize > old && env->entryDepth > 0 && !env->inNative && env->used - old + nsize > env->limit) return nullptr;
+  const bool grows = nsize > old && env->ScriptRuns();
+  if (grows) {
+    if (env->used - old + nsize > env->limit) return nullptr;
+    // Without a block, osize names the kind of object Lua makes.
+    if (!ptr && osize == LUA_TSTRING && nsize > kScriptStringLimit + kStringOverhead) {
+      env->stringRefused = true;
+      return nullptr;
+    }
+  }
   void* p = std::realloc(ptr, nsize);
-  if (p) env->used = env->used - old + nsize;
+  if (!p) return nullptr;
+  env->used = env->used - old + nsize;
+  if (grows) Charge(*env, static_cast<int64_t>((nsize - old + kScriptBytesPerInstruction - 1) / kScriptBytesPerInstruction));
   return p;
 }
 
@@ -73,12 +123,14 @@ void CountHook(lua_State* L, lua_Debug*) {
     lua_pushlightuserdata(L, &g_marker);
     lua_error(L);
   }
-  env.count += env.interval;
-  if (env.count > env.budget) {
-    env.interval = 1;
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+  if (!Charge(env, env.interval)) {
     lua_pushfstring(L, "CLuaState::Call - the script ran more than %I instructions in one call",
                     static_cast<lua_Integer>(env.budget));
+    lua_error(L);
+  }
+  if (env.entryDepth > 0 && TimeSpent(env)) {
+    StopScript(env);
+    lua_pushfstring(L, "CLuaState::Call - the script ran longer than %d ms in one call", static_cast<int>(env.timeLimit.count()));
     lua_error(L);
   }
 }
@@ -191,6 +243,9 @@ class CEntry {
     if (env.entryDepth++ == 0) {
       env.count = 0;
       env.interval = kHookInterval;
+      env.deadline = Clock::now() + env.timeLimit;
+      env.timeSpent = false;
+      env.stringRefused = false;
       lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
     }
   }
@@ -210,6 +265,7 @@ std::unique_ptr<CLuaState> CLuaState::Create(int stackSize) {
   auto env = std::make_unique<SScriptEnv>();
   lua_State* L = lua_newstate(Allocate, env.get());
   if (!L) throw CException(0, "CLuaState::Create - no memory for a script state");
+  env->L = L;
   *static_cast<SScriptEnv**>(lua_getextraspace(L)) = env.release();
   lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookInterval);
   lua_checkstack(L, std::clamp(stackSize, 0, 100000));
@@ -219,7 +275,8 @@ std::unique_ptr<CLuaState> CLuaState::Create(int stackSize) {
 CLuaState::~CLuaState() {
   if (m_bAttached || !m_pState) return;
   SScriptEnv* env = &EnvOf(m_pState);
-  // Finalizers of scripts are stopped at their first instruction and call nothing.
+  // Scripts cannot give their tables finalizers (setmetatable refuses __gc), so only the
+  // program's own run here, and they call no native function.
   env->closing = true;
   lua_sethook(m_pState, CountHook, LUA_MASKCOUNT, 1);
   lua_close(m_pState);
@@ -312,6 +369,13 @@ int CLuaState::ToNumber(int index) const {
   return 0;
 }
 
+int64_t CLuaState::ToInteger(int index) const {
+  if (!Valid(index)) return 0;
+  int isInteger = 0;
+  const lua_Integer i = lua_tointegerx(m_pState, index, &isInteger);
+  return isInteger && lua_type(m_pState, index) == LUA_TNUMBER ? static_cast<int64_t>(i) : 0;
+}
+
 double CLuaState::ToFloat(int index) const { return Valid(index) ? lua_tonumberx(m_pState, index, nullptr) : 0.0; }
 
 const char* CLuaState::ToString(int index) const {
@@ -321,6 +385,11 @@ const char* CLuaState::ToString(int index) const {
 void CLuaState::PushNumber(int value) {
   Reserve(1);
   lua_pushinteger(m_pState, value);
+}
+
+void CLuaState::PushInteger(int64_t value) {
+  Reserve(1);
+  lua_pushinteger(m_pState, static_cast<lua_Integer>(value));
 }
 
 void CLuaState::PushFloat(double value) {
@@ -543,7 +612,10 @@ void CLuaState::Fail(int status, int base) {
   lua_settop(m_pState, base - 1);
   if (status == LUA_ERRMEM) {
     lua_gc(m_pState, LUA_GCCOLLECT);
-    message += FormatString(" (scripts may hold %zu MiB)", env.limit >> 20);
+    if (env.stringRefused)
+      message += FormatString(" (a string that a script makes holds at most %zu KiB)", kScriptStringLimit >> 10);
+    else
+      message += FormatString(" (scripts may hold %zu MiB)", env.limit >> 20);
   }
   RaiseReport(message);
 }
@@ -631,12 +703,42 @@ void CLuaState::SetFields(int table) {
   for (int count = (GetTop() - table) / 2; count > 0; --count) SetTable(table);
 }
 
-void CLuaState::SetLimits(int64_t instructionBudget, size_t memoryLimit) {
+void CLuaState::SetLimits(int64_t instructionBudget, size_t memoryLimit, std::chrono::milliseconds timeLimit) {
   SScriptEnv& env = EnvOf(m_pState);
   env.budget = instructionBudget;
   env.limit = memoryLimit;
+  env.timeLimit = timeLimit;
 }
 
 size_t CLuaState::GetMemoryUsed() const { return EnvOf(m_pState).used; }
+
+CLuaCollectorPause::CLuaCollectorPause(CLuaState& state)
+    : m_pState(state.GetState()), m_bWasRunning(lua_gc(m_pState, LUA_GCISRUNNING) != 0) {
+  lua_gc(m_pState, LUA_GCSTOP);
+}
+
+CLuaCollectorPause::~CLuaCollectorPause() {
+  if (m_bWasRunning) lua_gc(m_pState, LUA_GCRESTART);
+}
+
+bool ChargeScriptWork(lua_State* state, int64_t instructions) {
+  SScriptEnv& env = EnvOf(state);
+  if (env.entryDepth == 0) return true;
+  if (!Charge(env, instructions)) return false;
+  if (TimeSpent(env)) {
+    StopScript(env);
+    return false;
+  }
+  return true;
+}
+
+void RaiseBudgetError(lua_State* state, const char* function) {
+  SScriptEnv& env = EnvOf(state);
+  if (env.timeSpent)
+    luaL_error(state, "%s - the call ran longer than %d ms", function, static_cast<int>(env.timeLimit.count()));
+  luaL_error(state, "%s - the call ran past the script's budget of %I instructions", function,
+             static_cast<lua_Integer>(env.budget));
+  std::abort();  // luaL_error does not return
+}
 
 }  // namespace NKestrand

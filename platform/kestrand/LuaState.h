@@ -12,9 +12,12 @@
 // - Table and global access from the program is raw, so a script's metatables never run
 //   inside C++ frames; indexes outside the stack read as no value.
 // - Each call from the program into a script has an instruction budget, and the state a
-//   memory cap while script code runs; passing either is a script error.
+//   memory cap while script code runs; passing either is a script error. The loops of the
+//   library functions and the memory script code takes count against the budget too, and a
+//   wall-clock limit per call ends what no count sees (see docs/scripting.md).
 // - Chunks load as text only.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -52,6 +55,23 @@ enum ELuaType : int {
 // the memory the state may hold while script code runs.
 inline constexpr int64_t kScriptInstructionBudget = 10'000'000;
 inline constexpr size_t kScriptMemoryLimit = size_t{64} << 20;
+// The longest string script code may make: it bounds what one instruction can cost (comparing
+// or converting a string is not counted).
+inline constexpr size_t kScriptStringLimit = size_t{1} << 20;
+// Bytes of memory that script code takes for one instruction of the budget.
+inline constexpr size_t kScriptBytesPerInstruction = 64;
+// The wall-clock time one call may take, for the work that no count sees (strings compared or
+// converted at every instruction); no script within the budget comes near it.
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{2000};
+
+// Work of a library function that no instruction hook sees (its own loop), in instructions,
+// counted against the budget of the running call. False once the budget (or the time) is
+// spent: the function then calls RaiseBudgetError, and the script is stopped at its next
+// instruction whatever its pcall catches. Outside calls from the program nothing is counted.
+bool ChargeScriptWork(lua_State* state, int64_t instructions);
+// Raises the Lua error "<function> - the call ran past the script's budget of <n>
+// instructions" (or of its time); for library functions written as plain Lua C functions.
+[[noreturn]] void RaiseBudgetError(lua_State* state, const char* function);
 
 // A script error raised by a native function (CLuaState::Error); the dispatch turns it into a
 // Lua error once the native's frames are left. Never escapes the dispatch.
@@ -121,6 +141,8 @@ class CLuaState {
   // Reads. ToNumber gives the low 32 bits of an integer, of an integral float or of a
   // numeric string, otherwise 0. ToString converts a number in place.
   int ToNumber(int index) const;
+  // The whole 64 bits of an integer (or of an integral float within their range), else 0.
+  int64_t ToInteger(int index) const;
   double ToFloat(int index) const;
   const char* ToString(int index) const;
   // The bytes of a string (a number reads as its text), embedded zeros included; empty for
@@ -132,6 +154,7 @@ class CLuaState {
 
   // Pushes.
   void PushNumber(int value);
+  void PushInteger(int64_t value);
   void PushFloat(double value);
   void PushString(const char* text);
   void PushString(const std::string& text);
@@ -200,7 +223,8 @@ class CLuaState {
   void SetFields(int table);
 
   // The limits of this state (the named constants unless a caller sets others).
-  void SetLimits(int64_t instructionBudget, size_t memoryLimit);
+  void SetLimits(int64_t instructionBudget, size_t memoryLimit,
+                 std::chrono::milliseconds timeLimit = kScriptTimeLimit);
   size_t GetMemoryUsed() const;
 
  private:
@@ -213,6 +237,20 @@ class CLuaState {
 
   lua_State* m_pState;
   bool m_bAttached;
+};
+
+// Keeps the collector from running while it lives, for a walk that must find the same tables
+// twice (weak tables lose entries at collections); restarts it only when it was running.
+class CLuaCollectorPause {
+ public:
+  explicit CLuaCollectorPause(CLuaState& state);
+  ~CLuaCollectorPause();
+  CLuaCollectorPause(const CLuaCollectorPause&) = delete;
+  CLuaCollectorPause& operator=(const CLuaCollectorPause&) = delete;
+
+ private:
+  lua_State* m_pState;
+  bool m_bWasRunning;
 };
 
 // Restores the stack top it found when it goes, exceptions included.

@@ -11,6 +11,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "kestrand/BoundedLibrary.h"
 #include "kestrand/Exception.h"
 
 namespace NKestrand {
@@ -36,6 +37,7 @@ class CScriptManager : public IScriptManager {
     }
     OpenStandard(environment, luaopen_string, LUA_STRLIBNAME);
     OpenStandard(environment, luaopen_table, LUA_TABLIBNAME);
+    InstallBoundedLibrary(environment);
     for (const SLibraryEntry* description : m_libraries) Install(environment, description);
     environment.SetTop(top);
   }

@@ -28,7 +28,8 @@ class IScriptManager {
   // Keeps a description (which must stay valid); it is installed into environments from now on.
   virtual void RegisterLibrary(const SLibraryEntry* description) = 0;
   // Into the environment's current globals: the base functions without load, loadfile and
-  // dofile, the string and table libraries, then every registered library. Nothing else.
+  // dofile, the string and table libraries (with the bounded functions of BoundedLibrary.h),
+  // then every registered library. Nothing else.
   virtual void InstallLibraries(CLuaState& environment) = 0;
   // The environment of that name, made with room for stackSize values on first request.
   virtual CLuaState& OpenEnvironment(const char* name, int stackSize) = 0;

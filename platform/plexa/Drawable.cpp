@@ -177,6 +177,8 @@ void CDrawable::DrawTree(CRenderData& render, const CRect& parentClip, CPoint pa
   const CRect own = CRect{0, 0, Height(), Width()}.Offsetted(abs);
   CRect clip = parentClip.Intersect(own);
   OnClip(clip);
+  // A drawable may draw past its own rectangle, never past its parent's.
+  clip = clip.Intersect(parentClip);
   if (clip.IsEmpty()) return;
   render.SetPlace(abs, clip);
   OnBeginDraw(render);

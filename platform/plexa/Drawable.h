@@ -66,7 +66,8 @@ class CDrawable : public CObject {
   virtual bool OnChar(CCharEvent* event);
   virtual void OnEnter();
   virtual void OnLeave();
-  // May change the rectangle (absolute) the drawable and its children are clipped to.
+  // May change the rectangle (absolute) the drawable and its children are clipped to; what it
+  // makes is kept within the parent's clip.
   virtual void OnClip(CRect& clip);
   virtual void OnBeginDraw(CRenderData& render);
   virtual void OnDraw(CRenderData& render);

@@ -40,6 +40,7 @@
 #include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
@@ -193,7 +194,7 @@ class CEventsCheck {
 // ---------------------------------------------------------------------------------------
 // Letters and the chronicle: every element in exactly one list (a present trader's mailbox,
 // or the chronicle while it is public), nothing in the chronicle over a year old, no ordinary
-// letter in a mailbox over 90 days old, and every text built.
+// letter in a mailbox over 90 days old, and every text built, the queued messages' too.
 
 class CLettersCheck {
  public:
@@ -254,6 +255,17 @@ class CLettersCheck {
       CheckTexts(*e, fail);
     }
     m_uElements = elements;
+    // The queued messages' texts, built as the ticker builds them: their names come from the
+    // towns, convoys, islands and nations through the name seams.
+    const MessageSystem& book = GetMessageSystem();
+    for (size_t i = 0; i < book.GetCount(); ++i) {
+      const CMessage& message = book.GetAt(i);
+      std::u16string text;
+      book.GetMessageText(message, text);
+      if (const char* fault = TextFault(text); fault || text.empty() || text == u"ERROR")
+        fail.Add() << "message " << i << " of kind " << message.kind << " (" << message.arg1 << ", " << message.arg2
+                   << ", " << message.arg3 << "): text " << (fault ? fault : "empty or ERROR");
+    }
     return fail.Take();
   }
 
@@ -286,16 +298,20 @@ class CLettersCheck {
                  << x.what() << "\"";
       return;
     }
-    for (const std::u16string* t : {&text, &header}) {
-      const size_t missing = t->find(u"[ID");
-      size_t open = t->find(u'%');
-      while (open != std::u16string::npos && !(open + 1 < t->size() && (*t)[open + 1] >= u'1' && (*t)[open + 1] <= u'9'))
-        open = t->find(u'%', open + 1);
-      if (missing != std::u16string::npos || open != std::u16string::npos)
+    for (const std::u16string* t : {&text, &header})
+      if (const char* fault = TextFault(*t))
         fail.Add() << "element " << e.GetHandle().GetValue() << " of type " << e.GetType() << ": "
-                   << (t == &text ? "text" : "header") << " with a "
-                   << (missing != std::u16string::npos ? "missing key" : "placeholder left");
-    }
+                   << (t == &text ? "text" : "header") << " " << fault;
+  }
+
+  // "with a missing key" or "with a placeholder left" ("%1".."%9" of a key not filled); null
+  // for a sound text.
+  static const char* TextFault(const std::u16string& t) {
+    if (t.find(u"[ID") != std::u16string::npos) return "with a missing key";
+    size_t open = t.find(u'%');
+    while (open != std::u16string::npos && !(open + 1 < t.size() && t[open + 1] >= u'1' && t[open + 1] <= u'9'))
+      open = t.find(u'%', open + 1);
+    return open != std::u16string::npos ? "with a placeholder left" : nullptr;
   }
 
   std::map<int32_t, std::set<uint32_t>> m_Seen;

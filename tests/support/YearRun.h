@@ -133,23 +133,29 @@ class CYearRun {
   // One day: 256 ticks, the questions answered after each, then the player's turn when due.
   // Throws std::runtime_error when the game stays paused or a day does not end.
   void RunDay() {
-    CSynchronisation& sync = GetSynchronisation();
     const uint32_t end = GetWelt().GetGameTime() + CWelt::kTicksPerDay;
     for (uint32_t step = 0; GetWelt().GetGameTime() != end; ++step) {
       if (step == kMaxStepsPerDay) throw std::runtime_error("CYearRun: a day that does not end");
-      if (!sync.IsRunning()) {
-        m_pPlayer->AnswerQuestions();
-        sync.Resume();
-        if (!sync.IsRunning()) throw std::runtime_error("CYearRun: the game stays paused");
-      }
-      m_uClock += sync.IsBattleFastMode() ? sync.GetFastTickLength() : sync.GetTickLength();
-      sync.Step();
-      // What the main game's frame runs after the step: the real-time events (mission
-      // countdowns, the chart's town marks), due by the play time that the clock drives.
-      GetRTEventSystem().RunDue();
-      m_pPlayer->AnswerQuestions();
+      Step();
     }
     if (m_Options.playerActs && Day() % kTurnInterval == 0) m_pPlayer->TakeTurn();
+  }
+  // One step of the synchronisation object, one tick length of the clock later (a paused game
+  // is resumed first, its questions answered), and what the main game's frame runs after it.
+  // Throws std::runtime_error when the game stays paused.
+  void Step() {
+    CSynchronisation& sync = GetSynchronisation();
+    if (!sync.IsRunning()) {
+      m_pPlayer->AnswerQuestions();
+      sync.Resume();
+      if (!sync.IsRunning()) throw std::runtime_error("CYearRun: the game stays paused");
+    }
+    m_uClock += sync.IsBattleFastMode() ? sync.GetFastTickLength() : sync.GetTickLength();
+    sync.Step();
+    // The real-time events (mission countdowns, the chart's town marks), due by the play time
+    // that the clock drives.
+    GetRTEventSystem().RunDue();
+    m_pPlayer->AnswerQuestions();
   }
   void RunDays(uint32_t days) {
     for (uint32_t d = 0; d < days; ++d) RunDay();

@@ -477,6 +477,8 @@ void WriteIntext(const fs::path& data) {
 }
 }  // namespace
 
+CCanvas DrawNationFlag(int nation) { return NationFlag(nation); }
+
 void WriteControlArt(const fs::path& data) {
   WriteFlags(data);
   WriteHourglass(data);

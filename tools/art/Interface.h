@@ -39,11 +39,18 @@ void WriteSeaChartMarkerArt(const std::filesystem::path& data);
 void WriteQuestionArt(const std::filesystem::path& data);
 // The trade routes page's cargo warning.
 void WriteRouteArt(const std::filesystem::path& data);
+// The conversation window's pictures: the goods' in-text symbols with their screen files, the
+// treasure map, the festival sizes, the loan check box, the nation buttons and the town map's
+// markers.
+void WriteNpcArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);
 // The first frame of an icon of the table, by its script's name.
 CCanvas DrawIconPicture(const std::string& name);
+// A goods' large symbol (48 x 48) and a nation's flag (128 x 64).
+CCanvas DrawGoodsPicture(int goods);
+CCanvas DrawNationFlag(int nation);
 
 // Shared by both: a layer drawn with a dark outline and a soft shadow, so it stands on wood and
 // on parchment alike.

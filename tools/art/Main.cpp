@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       WriteSeaChartMarkerArt(root);
       WriteQuestionArt(root);
       WriteRouteArt(root);
+      WriteNpcArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -236,6 +236,8 @@ CCanvas ArtifactPicture(int index) {
 }
 }  // namespace
 
+CCanvas DrawGoodsPicture(int goods) { return GoodsPicture(kGoods[goods < 0 || goods > 19 ? 0 : goods]); }
+
 void WriteQuestionArt(const fs::path& data) {
   CCanvas sheet(kGoodsSize * kGoodsColumns, kGoodsSize * 4);
   for (int goods = 0; goods < 20; ++goods) {

@@ -185,6 +185,16 @@ bool Run(std::basic_string<Ch>& out, std::basic_string_view<Ch> format, std::spa
   return out.size() < limit;
 }
 
+// The length of the conversion at `at` (just after a '%') when it is one the data format fills:
+// "d" or its twin "i" for an integer, "s" or the wide "ls" for a text; 0 otherwise.
+template <class Ch>
+size_t FilledConversion(std::basic_string_view<Ch> format, size_t at, Ch conversion) {
+  const auto is = [&](size_t i, char c) { return i < format.size() && format[i] == Ch(c); };
+  if (conversion == Ch('d')) return is(at, 'd') || is(at, 'i') ? 1 : 0;
+  if (conversion == Ch('s')) return is(at, 's') ? 1 : is(at, 'l') && is(at + 1, 's') ? 2 : 0;
+  return format.size() > at && format[at] == conversion ? 1 : 0;
+}
+
 template <class Ch>
 std::basic_string<Ch> Fill(std::basic_string_view<Ch> format, Ch conversion,
                            std::initializer_list<std::basic_string_view<Ch>> args) {
@@ -193,12 +203,13 @@ std::basic_string<Ch> Fill(std::basic_string_view<Ch> format, Ch conversion,
   for (size_t i = 0; i < format.size(); ++i) {
     const Ch c = format[i];
     const Ch next = i + 1 < format.size() ? format[i + 1] : Ch(0);
+    const size_t filled = c == Ch('%') && arg != args.end() ? FilledConversion(format, i + 1, conversion) : 0;
     if (c == Ch('%') && next == Ch('%')) {
       out += Ch('%');
       ++i;
-    } else if (c == Ch('%') && next == conversion && arg != args.end()) {
+    } else if (filled != 0) {
       out += *arg++;
-      ++i;
+      i += filled;
     } else {
       out += c;
     }

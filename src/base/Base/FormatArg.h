@@ -10,9 +10,10 @@
 //   a missing argument, a text for a number (or the reverse), %n or an unknown conversion
 //   make the whole format fail instead of reading what is not there.
 // - FillDataFormat: a format that comes from a text table. Only the first occurrences of one
-//   conversion ("%d" or "%s") are filled, in order, and "%%" becomes "%"; anything else is
-//   copied as it stands, so a text table can never make the program read an argument that
-//   was not passed.
+//   conversion are filled, in order: an integer's "%d" or "%i", a text's "%s" or the wide
+//   "%ls" (the tables are printf formats); "%%" becomes "%"; anything else, and a conversion
+//   beyond the arguments given, is copied as it stands, so a text table can never make the
+//   program read an argument that was not passed.
 
 #include <cstdint>
 #include <initializer_list>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Names.h"
 #include "Simulation/Map/NavData.h"
@@ -310,6 +311,8 @@ int LUAConvoy_AddShips(CLuaState* L) {
   for (const int32_t value : ReadList(state, -1, CConvoyShips::kMaxShips)) {
     if (static_cast<uint32_t>(value) >= CARDKLASSEN) {
       NKestrand::Log().Printf(1, "LUAConvoy_AddShips - ship type %d ends the list\n", value);
+      static CRefusal s_Refusal("ScriptFunctions", "Convoy_AddShips got no ship type");
+      s_Refusal.Note([&] { return std::to_string(value); });
       break;
     }
     types.push_back(static_cast<uint8_t>(value));

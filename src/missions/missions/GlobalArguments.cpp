@@ -1,5 +1,6 @@
 #include "missions/GlobalArguments.h"
 
+#include "Base/Refusals.h"
 #include "Simulation/Map/NavData.h"
 #include "kestrand/Exception.h"
 #include "kestrand/LuaCast.h"
@@ -62,6 +63,15 @@ CMapPos ReadPosCast(CLuaState& state, int position) {
   PushField(state, table, "Y");
   const int32_t y = lua_cast<int>(state, -1);
   return CMapPos(static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+void ReadNameCast(CLuaState& state, int position, int32_t& first, int32_t& last) {
+  CLuaStackTop top(state);
+  const int table = state.AbsIndex(position);
+  PushField(state, table, "FN");
+  first = lua_cast<int>(state, -1);
+  PushField(state, table, "LN");
+  last = lua_cast<int>(state, -1);
 }
 
 bool IsSeaPos(CMapPos pos) {
@@ -155,16 +165,19 @@ int PushFloatList(CLuaState& state, const std::vector<double>& values) {
 }
 
 int RunGuarded(CLuaState* state, NKestrand::ScriptFunction function) {
+  static CRefusal s_Failed("ScriptFunctions", "a script function failed");
   std::string failure;
   try {
     return function(state);
   } catch (const NKestrand::CScriptError& error) {
     NKestrand::Log().Printf(1, "script function failed: %s\n", error.Message().c_str());
+    s_Failed.Note(error.Message());
     throw;
   } catch (const CException& exception) {
     failure = exception.Text();
   }
   NKestrand::Log().Printf(1, "script function failed: %s\n", failure.c_str());
+  s_Failed.Note(failure);
   state->Error(failure);
 }
 

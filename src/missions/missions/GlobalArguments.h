@@ -47,6 +47,9 @@ CMapPos ReadPos(CLuaState& state, int position);
 // The fields X and Y of the table at the position read with the integer cast (a missing or
 // non-number field, or no table, is "Bad lua cast (int)"), stored as signed 16-bit values.
 CMapPos ReadPosCast(CLuaState& state, int position);
+// The fields FN and LN of a name table read with the integer cast (a missing or non-number
+// field, or no table, is "Bad lua cast (int)").
+void ReadNameCast(CLuaState& state, int position, int32_t& first, int32_t& last);
 // A position on a water cell of the sea chart (never without navigation data).
 bool IsSeaPos(CMapPos pos);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -49,6 +50,8 @@ std::vector<uint8_t> ReadTypes(CLuaState& state, int position, size_t limit, con
   for (const int32_t value : ReadList(state, position, limit)) {
     if (!IsShipType(static_cast<uint32_t>(value))) {
       NKestrand::Log().Printf(1, "%s - ship type %d ends the list\n", function, value);
+      static CRefusal s_Refusal("ScriptFunctions", "a ship type list holds no ship type");
+      s_Refusal.Note([&] { return std::string(function) + ": " + std::to_string(value); });
       break;
     }
     types.push_back(static_cast<uint8_t>(value));
@@ -81,6 +84,8 @@ class CNewShips {
     for (size_t i = 1; i < m_Ships.size(); ++i) {
       if (!convoy.AddShip(m_Ships[i])) {
         NKestrand::Log().Printf(1, "Global convoy creation - a convoy could not take a ship\n");
+        static CRefusal s_Refusal("ScriptFunctions", "a made convoy could not take a ship");
+        s_Refusal.Note([&] { return std::string("ship " + std::to_string(i)); });
         continue;
       }
       Keep(m_Ships[i]);
@@ -333,6 +338,8 @@ int LUAGlobal_CreateShip(CLuaState* L) {
   trader.Fetch();
   if (!IsShipType(type)) {
     NKestrand::Log().Printf(1, "LUAGlobal_CreateShip - no ship type %u\n", type);
+    static CRefusal s_Refusal("ScriptFunctions", "Global_CreateShip got no ship type");
+    s_Refusal.Note([&] { return std::to_string(type); });
     return PushNumber(state, -1);
   }
   const CSchiffHandle ship = CreateSchiff(town, trader, static_cast<uint8_t>(type));
@@ -347,6 +354,8 @@ int LUAGlobal_CreateShipyardShip(CLuaState* L) {
   if (!town->HasState(NTownState::kShipyardOpen)) return PushNumber(state, -1);
   if (!IsShipType(type)) {
     NKestrand::Log().Printf(1, "LUAGlobal_CreateShipyardShip - no ship type %u\n", type);
+    static CRefusal s_Refusal("ScriptFunctions", "Global_CreateShipyardShip got no ship type");
+    s_Refusal.Note([&] { return std::to_string(type); });
     return PushNumber(state, -1);
   }
   const CSchiffHandle ship = CreateSchiff(town, CHaendlerHandle(), static_cast<uint8_t>(type));

@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/EventTownGoods.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -162,6 +163,8 @@ int LUAGlobal_CreateBuilding(CLuaState* L) {
   CStadt* record = town.operator->();
   if (type > NBuildings::kChurch) {
     NKestrand::Log().Printf(1, "LUAGlobal_CreateBuilding - no building type %u\n", unsigned{type});
+    static CRefusal s_Refusal("ScriptFunctions", "Global_CreateBuilding got no building type");
+    s_Refusal.Note([&] { return std::to_string(type); });
     return 0;
   }
   record->CreateBuilding(owner, type, false);

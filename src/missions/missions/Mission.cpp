@@ -1,6 +1,7 @@
 #include "missions/Mission.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <type_traits>
 
+#include "Base/Refusals.h"
 #include "Base/DateText.h"
 #include "Base/ArchiveFile.h"
 #include "Base/TextFormat.h"
@@ -19,6 +21,8 @@
 #include "kestrand/LuaCast.h"
 #include "kestrand/Logging.h"
 #include "kestrand/ScriptManager.h"
+#include "Simulation/RTEventSystem.h"
+#include "missions/MissionCountdown.h"
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/MissionKeys.h"
@@ -266,15 +270,44 @@ int32_t CMission::Call(CMissionEventBase& event) {
   return state;
 }
 
-bool CMission::CallReported(CMissionEventBase& event) {
-  const std::string script = GetScriptName();
+bool CMission::RunReported(const std::string& what, const std::function<void()>& f) {
+  std::string report;
   try {
-    Call(event);
+    f();
     return true;
   } catch (const CException& e) {
-    NKestrand::Log().Printf(1, "mission '%s' failed in a timer: %s\n", script.c_str(), e.Text().c_str());
+    report = e.Text();
+  } catch (const NKestrand::CScriptError& e) {
+    report = e.Message();
   }
+  NKestrand::Log().Printf(1, "%s failed, the call is skipped: %s\n", what.c_str(), report.c_str());
+  static CRefusal s_Refusal("Missions", "a mission script failed");
+  s_Refusal.Note([&] { return what + ": " + report; });
   return false;
+}
+
+bool CMission::CallReported(CMissionEventBase& event) {
+  const CMissionHandle self = m_Self;
+  if (RunReported(Described(), [&] { Call(event); })) return true;
+  // The mission may be gone (its OnDestroy failed); if not, a state of MSTATE_ENDED that the
+  // handler set before it failed ends it as after a call that ran through.
+  if (CMission* mission = GetMissionHandler()->GetElement(self)) mission->EndIfEnded();
+  return false;
+}
+
+void CMission::EndIfEnded() {
+  if (m_iCallDepth != 0 || m_bDestroying) return;
+  {
+    CLuaState& env = GetMissionsEnv();
+    CLuaStackTop top(env);
+    const int instance = GetInstanceTable();
+    if (!env.IsTable(instance)) return;
+    env.PushString(Keys::kState);
+    env.GetTable(instance);
+    if (env.Type(-1) != NKestrand::kLuaNumber || env.ToNumber(-1) != MSTATE_ENDED) return;
+  }
+  m_bDestroying = true;
+  RunReported(Described(), [this] { Destroy(); });
 }
 
 void CMission::Destroy() {
@@ -606,23 +639,121 @@ void CMission::RunStartScripts() {
 // ---------------------------------------------------------------------------------------
 // The mission record of a save
 
+std::string CMission::Described() {
+  std::string script;
+  if (!TryGetScriptName(script)) script = "???";
+  return "mission '" + script + "'";
+}
+
+void CMission::PushFixedFields() {
+  CLuaState& env = GetMissionsEnv();
+  const int instance = GetInstanceTable();
+  env.NewTable();
+  const int fixed = env.GetTop();
+  for (const char* key : {Keys::kScript, Keys::kId, Keys::kState, Keys::kTown, Keys::kOwner, Keys::kVersion}) {
+    env.PushString(key);
+    if (env.IsTable(instance)) {
+      env.PushString(key);
+      env.GetTable(instance);
+    } else {
+      env.PushNil();
+    }
+    if (env.IsNil(-1))
+      env.Pop(2);
+    else
+      env.SetTable(fixed);
+  }
+  env.Remove(instance);
+}
+
+std::string CMission::CountdownText() {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  const int list = env.PushNewTable();
+  int32_t count = 0;
+  size_t left = 0;
+  for (const auto& [seconds, element] : GetRTEventSystem().GetWaiting()) {
+    const auto* countdown = dynamic_cast<const CMissionCountdown*>(element);
+    if (!countdown || countdown->GetMission() != m_Self) continue;
+    if (count == kMaxSavedCountdowns) {
+      ++left;
+      continue;
+    }
+    env.PushNumber(++count);
+    const int entry = env.PushNewTable();
+    env.PushNumber(1);
+    env.PushNumber(countdown->GetId());
+    env.PushNumber(2);
+    env.PushNumber(seconds);
+    env.SetFields(entry);
+    env.SetTable(list);
+  }
+  if (left)
+    NKestrand::Log().Printf(1, "%s: %zu countdowns beyond the first %d are left out of the save\n", Described().c_str(),
+                            left, kMaxSavedCountdowns);
+  return count ? "\ncountdowns = " + CScriptTableText::Write(env, list) : std::string();
+}
+
 void CMission::MemoryWrite(MemStream& stream) {
   CLuaState& env = GetMissionsEnv();
   CLuaStackTop top(env);
   m_Self.MemoryWrite(stream);
-  stream.WriteString(" vtb = " + CScriptTableText::Write(env, GetInstanceTable()));
+  std::string text;
+  if (!CScriptTableText::Write(env, GetInstanceTable(), text)) {
+    NKestrand::Log().Printf(1, "%s: its data would take more than %zu bytes of the save; only its fixed fields are saved\n",
+                            Described().c_str(), CScriptTableText::kMaxSize);
+    PushFixedFields();
+    CScriptTableText::Write(env, -1, text, SIZE_MAX);
+  }
+  stream.WriteString(" vtb = " + text + CountdownText());
+}
+
+void CMission::ReadCountdowns(std::string_view text) {
+  CLuaState& env = GetMissionsEnv();
+  CLuaStackTop top(env);
+  CScriptTableText::Read(env, text, "countdowns = ");
+  const int list = env.GetTop();
+  const auto damaged = [] { throw CException(0, "CMission::MemoryRead - a saved countdown is damaged"); };
+  for (int32_t i = 1;; ++i) {
+    CLuaStackTop entry(env);
+    env.PushNumber(i);
+    env.GetTable(list);
+    if (env.IsNil(-1)) break;
+    if (i > kMaxSavedCountdowns || !env.IsTable(-1)) damaged();
+    const int countdown = env.GetTop();
+    int32_t values[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      env.PushNumber(k + 1);
+      env.GetTable(countdown);
+      if (env.Type(-1) != NKestrand::kLuaNumber) damaged();
+      values[k] = env.ToNumber(-1);
+    }
+    m_SavedCountdowns.emplace_back(values[0], std::max(values[1], 0));
+  }
+}
+
+void CMission::ScheduleSavedCountdowns() {
+  for (const auto& [id, seconds] : m_SavedCountdowns)
+    GetRTEventSystem().Add(new CMissionCountdown(m_Self.GetValue(), id), seconds);
+  m_SavedCountdowns.clear();
 }
 
 void CMission::MemoryRead(MemStream& stream, uint32_t) {
   m_Self.MemoryRead(stream);
   m_bInitialised = false;
-  const std::string text = stream.ReadString();
+  m_SavedCountdowns.clear();
+  const std::string record = stream.ReadString();
+  // A table text has no line that begins with a letter, so the countdowns' part is found as
+  // it stands; saves without countdowns (older ones too) have none.
+  const size_t countdowns = record.find("\ncountdowns = ");
+  const std::string_view text = std::string_view(record).substr(0, countdowns);
   CLuaState& env = GetMissionsEnv();
   CLuaStackTop top(env);
   env.GetGlobal(Keys::kScriptTable);
   const int scripts = env.GetTop();
   if (!env.IsTable(scripts)) throw CException(0, "CMission::MemoryRead - scripts must be loaded prior to missions!");
   const int missions = PushMissionTable(env);
+  if (countdowns != std::string::npos) ReadCountdowns(std::string_view(record).substr(countdowns + 1));
   CScriptTableText::Read(env, text, " vtb = ");
   const int instance = env.GetTop();
   env.PushString(Keys::kScript);

@@ -7,7 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Simulation/Templates/Handles.h"
 
@@ -46,10 +50,16 @@ class CMission {
   virtual std::string GetScriptName();
   // Runs one event of this mission and gives the mission's state after it. A mission whose
   // state is MSTATE_ENDED when its outermost call returns is destroyed (and this is gone).
+  // A failing handler throws its report.
   virtual int32_t Call(CMissionEventBase& event);
-  // The same for the game's clocks (timers, countdowns): a failing handler is logged with its
-  // report and the game goes on; gives false then.
+  // The same for every call from the game (the world's events, timers, countdowns, questions):
+  // a failing handler is logged with its report and the mission's script name, the call is
+  // skipped, and a mission whose handler set MSTATE_ENDED before it failed ends as after any
+  // call; gives false then.
   bool CallReported(CMissionEventBase& event);
+  // Runs f; a failure of a script (or of the mission code under it) is logged as the failure of
+  // `what` ("mission 'Courier'") and gives false instead of going on.
+  static bool RunReported(const std::string& what, const std::function<void()>& f);
 
   CMissionHandle GetHandle() const { return m_Self; }
   int32_t GetType() const { return kElementType; }
@@ -76,10 +86,18 @@ class CMission {
   void FormatText(const char* key, std::u16string& out);
   std::u16string FillPlaceholders(const std::u16string& text);
 
-  // The mission record of a save: the handle and " vtb = " with the instance table's text.
-  // Reading runs no script: the text is taken as data only.
+  // The mission record of a save: the handle and " vtb = " with the instance table's text,
+  // then (when the mission has countdowns running) "\ncountdowns = " and the list of their ids
+  // and seconds left as table text. Reading runs no script: the texts are taken as data only.
+  // An instance whose text would pass CScriptTableText::kMaxSize keeps only its fixed fields
+  // in the save (logged), so that one mission never fails the save.
   virtual void MemoryWrite(MemStream& stream);
   virtual void MemoryRead(MemStream& stream, uint32_t version);
+  // The countdowns read with the mission go into the real-time queue (once the whole section
+  // is read).
+  void ScheduleSavedCountdowns();
+  // The most countdowns of one mission a save keeps (the first to fire).
+  static constexpr int32_t kMaxSavedCountdowns = 4096;
 
   // Push the instance table / the script table (nil when there is none) and give its position.
   int GetInstanceTable();
@@ -115,6 +133,15 @@ class CMission {
  private:
   class CCallFrame;
   int32_t ReadNumberField(const char* key);
+  // "mission '<SCRIPT>'" (or "'???'" when SCRIPT is no string), for log lines.
+  std::string Described();
+  // Destroys the mission when no call of it runs and its state is MSTATE_ENDED.
+  void EndIfEnded();
+  // The instance's fixed fields (SCRIPT, ID, STATE, TOWN, OWNER, VERSION) as a new table, pushed.
+  void PushFixedFields();
+  // "\ncountdowns = " and the list of the running countdowns; empty without any.
+  std::string CountdownText();
+  void ReadCountdowns(std::string_view text);
   // Adds delta to a counter of the script table.
   void AlterScriptCounter(const char* key, int32_t delta);
   bool HasHandler(const char* name);
@@ -125,4 +152,6 @@ class CMission {
   int m_iScriptRef;
   bool m_bInitialised = false;
   bool m_bDestroying = false;
+  // Read from a save: id and seconds left of each countdown, in firing order.
+  std::vector<std::pair<int32_t, int32_t>> m_SavedCountdowns;
 };

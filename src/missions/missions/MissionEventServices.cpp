@@ -158,11 +158,11 @@ bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number
   CMission* object = GetMissionHandler()->GetElement(mission);
   if (!object) return false;
   CEventPopupText event(number, texts);
-  object->Call(event);
+  object->CallReported(event);
   return true;
 }
 
 void CMissionEventServices::ReportPopupAnswer(CMissionHandle mission, int32_t question, int32_t answer) {
   CEventPopupClose event(question, answer);
-  if (CMission* object = GetMissionHandler()->GetElement(mission)) object->Call(event);
+  if (CMission* object = GetMissionHandler()->GetElement(mission)) object->CallReported(event);
 }

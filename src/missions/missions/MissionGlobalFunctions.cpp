@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/EventMission.h"
 #include "Simulation/Events/EventRTTimer.h"
 #include "Simulation/Events/EventSystem.h"
@@ -66,10 +67,16 @@ int LUAGlobal_CreateMission(CLuaState* L) {
   // A script that is not loaded could only fail in its OnInit: it makes no mission at all.
   if (!IsLoadedScript(state, script)) {
     NKestrand::Log().Printf(1, "LUAGlobal_CreateMission - no script '%s'\n", script.c_str());
+    static CRefusal s_Refusal("ScriptFunctions", "Global_CreateMission got no loaded script");
+    s_Refusal.Note([&] { return std::string(script); });
     return PushHandle(state, CMissionHandle().GetValue());
   }
   const CMissionCreateInfo info(town, GetPlayerHandle(), script);
-  return PushHandle(state, GetMissionHandler()->CreateMission(info).GetValue());
+  // The new mission's OnInit or OnCreate may fail: it is reported and removed, and the caller
+  // goes on as after a refusal.
+  CMissionHandle created;
+  CMission::RunReported("mission '" + script + "'", [&] { created = GetMissionHandler()->CreateMission(info); });
+  return PushHandle(state, created.GetValue());
 }
 
 int LUAGlobal_CreateTimer(CLuaState* L) {

@@ -123,7 +123,7 @@ std::string CMissionHandler::GetScriptName(CMissionHandle mission) const {
 }
 
 void CMissionHandler::Call(CMissionHandle mission, CMissionEventBase& event) {
-  if (CMission* element = GetElement(mission)) element->Call(event);
+  if (CMission* element = GetElement(mission)) element->CallReported(event);
 }
 
 CMissionHandle CMissionHandler::CreateMission(const CMissionCreateInfo& info) {
@@ -203,17 +203,16 @@ void CMissionHandler::OfferFrom(const std::vector<std::string>& names, CStadtHan
                                 CMission& scratch) {
   for (const std::string& name : names) {
     const CMissionCreateInfo info(town, trader, name);
-    scratch._CreateVTbl(info);
-    int32_t answer;
-    try {
+    const std::string what = "mission '" + name + "'";
+    int32_t answer = 0;
+    const bool asked = CMission::RunReported(what, [&] {
+      scratch._CreateVTbl(info);
       answer = scratch.AskOnInit();
-    } catch (...) {
-      CMission::ClearMissionEntry(scratch.GetHandle());
-      throw;
-    }
+    });
     CMission::ClearMissionEntry(scratch.GetHandle());
-    if (answer == 0) continue;
-    CreateMission(info);
+    if (!asked || answer == 0) continue;
+    // A creation that fails has removed its mission again.
+    CMission::RunReported(what, [&] { CreateMission(info); });
     return;
   }
 }
@@ -229,14 +228,19 @@ void CMissionHandler::OfferMissions(CStadtHandle town, CHaendlerHandle trader) {
   if (!pTown || !TownWorld().IsTraderPresent(trader)) return;
   const CNPCHandle governorNpc = pTown->GetGovernor();
   const IMissionLicences* licences = GetMissionSeams().licences;
-  const bool governor = governorNpc.GetIndex() != NHandle::kNoIndex && !OwnsOpenMission(governorNpc) && licences &&
-                        licences->PlayerHoldsLicence(town) &&
-                        TownWorld().GetRepLevel(trader, pTown->GetNation()) >= 2;
-  const bool tavern = pTown->GetFreeTavernPlaces() > 0;
+  std::vector<std::string> tavernList, governorList;
+  // The visit goes on whatever a script's table holds: a table that cannot be read offers
+  // nothing.
+  const bool collected = CMission::RunReported("the mission offers of a town", [&] {
+    const bool governor = governorNpc.GetIndex() != NHandle::kNoIndex && !OwnsOpenMission(governorNpc) && licences &&
+                          licences->PlayerHoldsLicence(town) &&
+                          TownWorld().GetRepLevel(trader, pTown->GetNation()) >= 2;
+    const bool tavern = pTown->GetFreeTavernPlaces() > 0;
+    CollectOffers(tavern, governor, tavernList, governorList);
+  });
+  if (!collected) return;
 
   CMission scratch{CMissionHandle()};
-  std::vector<std::string> tavernList, governorList;
-  CollectOffers(tavern, governor, tavernList, governorList);
   for (std::vector<std::string>* list : {&tavernList, &governorList}) {
     if (list->empty()) continue;
     ShuffleScriptNames(*list, GetWelt().GetRandom());
@@ -249,7 +253,13 @@ void CMissionHandler::MemoryWrite(MemStream& stream) {
   CLuaStackTop top(env);
   stream.WriteString(CMission::GetScriptPath());
   env.GetGlobal(Keys::kGlobals);
-  stream.WriteString("GLOBALS = " + CScriptTableText::Write(env, -1));
+  std::string globals;
+  if (!CScriptTableText::Write(env, -1, globals)) {
+    NKestrand::Log().Printf(1, "GLOBALS would take more than %zu bytes of the save: it is saved empty\n",
+                            CScriptTableText::kMaxSize);
+    globals = "{\n\n}";
+  }
+  stream.WriteString("GLOBALS = " + globals);
   THandler::MemoryWrite(stream);
 }
 
@@ -281,6 +291,9 @@ void CMissionHandler::MemoryRead(MemStream& stream, uint32_t version) {
       env.PushNumber(static_cast<int32_t>(static_cast<uint32_t>(count) + 1u));
       CMission::_SetTableVar(env, script, Keys::kTCount, NKestrand::kLuaNumber);
     }
+    // The countdowns come back only with a section that is read whole.
+    for (CMission* mission = GetFirst(); mission; mission = GetNext(mission->GetHandle()))
+      mission->ScheduleSavedCountdowns();
   } catch (const CLoadExeption&) {
     Reset();
     throw;

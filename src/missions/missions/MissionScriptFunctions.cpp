@@ -82,6 +82,9 @@ int LUAScript_Register(CLuaState* L) {
 int LUAScript_SetTimer(CLuaState* L) {
   CLuaState& state = *L;
   const int delay = lua_cast<int>(state, -1);
+  // A timer not in the future would never run out: T_COUNT would keep the script from being
+  // offered until the next load.
+  if (delay <= 0) state.Error("LUAScript_SetTimer - Invalid timer value!");
   CMission* mission = CMission::CalledMission();
   IMissionScriptTimers* timers = GetMissionSeams().scriptTimers;
   if (!timers) state.Error("Script_SetTimer - script timers are not available");

@@ -1,8 +1,9 @@
 #pragma once
-// The NPC_ functions that the characters' services answer now (their name and town, and the
-// gold step that does nothing). A character is looked up by its handle through the world's NPC
-// services; a missing one, and every one while no characters exist, is the function's own
-// bad-handle error with the value's slot and serial.
+// The NPC_ functions of the characters' names, town, nation, flags and portrait. NPC_GetName,
+// NPC_GetTown and NPC_SetTown look the character up through the world's NPC services;
+// NPC_GetNation, NPC_SetName and NPC_SetNation look it up in the NPC handler. A missing
+// character is the function's own bad-handle error with the value's slot and serial.
+// NPC_SetFlag, NPC_ClearFlag and NPC_SetPortrait use strict access (the handle's own text).
 
 #include "kestrand/LuaState.h"
 
@@ -15,3 +16,16 @@ int LUANPC_GetTown(NKestrand::CLuaState* state);
 int LUANPC_SetTown(NKestrand::CLuaState* state);
 // Registered, reads nothing and does nothing.
 int LUANPC_SetGoldStep(NKestrand::CLuaState* state);
+// (npc) → the character's nation byte.
+int LUANPC_GetNation(NKestrand::CLuaState* state);
+// (npc, {FN, LN}) → both name indexes, the low 8 bits of each; the table is read after the
+// character was found.
+int LUANPC_SetName(NKestrand::CLuaState* state);
+// (npc, nation) → the nation when it is 0 to 3 (any other value, also one whose low byte is,
+// changes nothing); the character is found before the nation is read.
+int LUANPC_SetNation(NKestrand::CLuaState* state);
+// (npc, bits) → the bits set in, or cleared from, the character's flags.
+int LUANPC_SetFlag(NKestrand::CLuaState* state);
+int LUANPC_ClearFlag(NKestrand::CLuaState* state);
+// (npc, portrait) → the portrait index (low 8 bits), both read unsigned.
+int LUANPC_SetPortrait(NKestrand::CLuaState* state);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kestrand/Exception.h"
@@ -48,7 +51,8 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// A float that reads back as the same float: infinities as numbers too large to hold.
+// A float that reads back as the same float: infinities as numbers too large to hold, and a
+// "." or an exponent always, or the text would read back as an integer.
 bool AppendFloat(std::string& out, double value) {
   if (std::isnan(value)) return false;
   if (std::isinf(value)) {
@@ -58,17 +62,61 @@ bool AppendFloat(std::string& out, double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
   out += text;
-  // An integral float has the number type in scripts; others always carry "." or "e".
+  if (!std::strpbrk(text, ".e")) out += ".0";
   return true;
 }
 
+// Thrown inside the writer once the text passes its size.
+struct STooLarge {};
+
 class CWriter {
  public:
-  explicit CWriter(CLuaState& state) : m_state(state) {}
+  CWriter(CLuaState& state, size_t maxSize) : m_state(state), m_maxSize(maxSize) {}
+
+  void Document(std::string& out, int table) {
+    table = m_state.AbsIndex(table);
+    const void* root = m_state.ToPointer(table);
+    m_places[root] = 1;
+    CountPlaces(table, 0);
+    m_written.insert(root);
+    Label(out, root);
+    Table(out, table, 0);
+  }
+
+ private:
+  static bool HasKeyText(const NKestrand::SScriptKey& key) {
+    return key.type == NKestrand::kLuaNumber || key.type == NKestrand::kLuaFloat || key.type == NKestrand::kLuaString;
+  }
+
+  // The first pass: how many places of the text each table takes, in the order and with the
+  // cuts of the second, so that a table with more than one gets its label where it is written.
+  void CountPlaces(int table, int depth) {
+    for (const NKestrand::SScriptKey& key : m_state.SortedKeys(table)) {
+      if (!HasKeyText(key)) continue;
+      CLuaStackTop top(m_state);
+      m_state.PushKey(key);
+      m_state.GetTable(table);
+      if (!m_state.IsTable(-1)) continue;
+      const auto [place, first] = m_places.try_emplace(m_state.ToPointer(-1), 1);
+      if (!first) {
+        ++place->second;
+      } else if (depth + 1 > CScriptTableText::kMaxDepth) {
+        m_places.erase(place);
+      } else {
+        CountPlaces(m_state.GetTop(), depth + 1);
+      }
+    }
+  }
+
+  void Label(std::string& out, const void* identity) {
+    if (m_places[identity] < 2) return;
+    const int label = static_cast<int>(m_labels.size()) + 1;
+    m_labels[identity] = label;
+    out += '@' + std::to_string(label) + ' ';
+  }
 
   void Table(std::string& out, int table, int depth) {
     table = m_state.AbsIndex(table);
-    m_path.push_back(m_state.ToPointer(table));
     out += "{\n";
     bool first = true;
     for (const NKestrand::SScriptKey& key : m_state.SortedKeys(table)) {
@@ -81,20 +129,20 @@ class CWriter {
       if (!first) out += ",\n";
       out += pair;
       first = false;
+      if (out.size() > m_maxSize) throw STooLarge();
     }
     out += '\n';
     out.append(static_cast<size_t>(depth), '\t');
     out += '}';
-    m_path.pop_back();
   }
 
- private:
   bool Key(std::string& out, const NKestrand::SScriptKey& key) {
     out += '[';
-    if (key.type == NKestrand::kLuaNumber) {
-      out += std::to_string(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(key.intValue))));
-    } else if (key.type == NKestrand::kLuaFloat) {
-      if (!AppendFloat(out, key.floatValue)) return false;
+    if (key.type == NKestrand::kLuaNumber || key.type == NKestrand::kLuaFloat) {
+      if (key.integer)
+        out += std::to_string(key.intValue);
+      else if (!AppendFloat(out, key.floatValue))
+        return false;
     } else if (key.type == NKestrand::kLuaString) {
       AppendString(out, key.text);
     } else {
@@ -108,10 +156,10 @@ class CWriter {
   bool Value(std::string& out, int depth) {
     switch (m_state.Type(-1)) {
       case NKestrand::kLuaNumber:
-        out += std::to_string(m_state.ToNumber(-1));
-        return true;
       case NKestrand::kLuaFloat:
-        return AppendFloat(out, m_state.ToFloat(-1));
+        if (m_state.IsFloat(-1)) return AppendFloat(out, m_state.ToFloat(-1));
+        out += std::to_string(m_state.ToInteger(-1));
+        return true;
       case NKestrand::kLuaString:
         AppendString(out, m_state.ToStringView(-1));
         return true;
@@ -120,16 +168,21 @@ class CWriter {
         return true;
       case NKestrand::kLuaTable: {
         const void* identity = m_state.ToPointer(-1);
-        for (const void* open : m_path)
-          if (open == identity) {
-            NKestrand::Log().Printf(1, "SerializeLuaTable - a table holds itself: the pair is left out\n");
-            return false;
-          }
+        if (const auto label = m_labels.find(identity); label != m_labels.end()) {
+          out += '@' + std::to_string(label->second);
+          return true;
+        }
+        // A table written without a label is met once only while the collector rests.
+        if (m_written.count(identity)) return false;
         if (depth + 1 > CScriptTableText::kMaxDepth) {
-          NKestrand::Log().Printf(1, "SerializeLuaTable - tables nest deeper than %d: the pair is left out\n",
-                                  CScriptTableText::kMaxDepth);
+          if (!m_cutLogged)
+            NKestrand::Log().Printf(1, "SerializeLuaTable - tables nest deeper than %d: the pair is left out\n",
+                                    CScriptTableText::kMaxDepth);
+          m_cutLogged = true;
           return false;
         }
+        m_written.insert(identity);
+        Label(out, identity);
         Table(out, -1, depth + 1);
         return true;
       }
@@ -139,7 +192,11 @@ class CWriter {
   }
 
   CLuaState& m_state;
-  std::vector<const void*> m_path;
+  size_t m_maxSize;
+  std::unordered_map<const void*, int> m_places;
+  std::unordered_map<const void*, int> m_labels;
+  std::unordered_set<const void*> m_written;
+  bool m_cutLogged = false;
 };
 
 [[noreturn]] void Refuse(const char* what) { throw CException(0, std::string("CScriptTableText::Read - ") + what); }
@@ -151,9 +208,14 @@ class CReader {
   void Document(std::string_view prefix) {
     if (m_text.substr(0, prefix.size()) != prefix) Refuse("unexpected start");
     m_pos = prefix.size();
-    Table(0);
+    // The tables read under a label, by their number, below the result.
+    m_state.NewTable();
+    m_labels = m_state.GetTop();
+    Blanks();
+    TableValue(0);
     Blanks();
     if (m_pos != m_text.size()) Refuse("text after the table");
+    m_state.Remove(m_labels);
   }
 
  private:
@@ -173,12 +235,48 @@ class CReader {
   void Expect(char c) {
     if (!Take(c)) Refuse("unexpected character");
   }
+  bool At(char c) const { return m_pos < m_text.size() && m_text[m_pos] == c; }
 
-  void Table(int depth) {
+  // "{...}", "@n {...}" (a table under the next label) or "@n" (a table read before).
+  void TableValue(int depth) {
+    int label = 0;
+    if (At('@')) {
+      ++m_pos;
+      label = LabelNumber();
+      Blanks();
+      if (!At('{')) {
+        if (label > m_count) Refuse("unknown label");
+        m_state.PushNumber(label);
+        m_state.GetTable(m_labels);
+        return;
+      }
+      if (label != m_count + 1) Refuse("labels out of order");
+    }
+    Table(depth, label);
+  }
+
+  int LabelNumber() {
+    int label = 0;
+    const size_t start = m_pos;
+    while (At('0') || (m_pos < m_text.size() && m_text[m_pos] >= '1' && m_text[m_pos] <= '9')) {
+      if (m_pos - start >= 9) Refuse("bad label");
+      label = label * 10 + (m_text[m_pos++] - '0');
+    }
+    if (label < 1) Refuse("bad label");
+    return label;
+  }
+
+  void Table(int depth, int label) {
     if (depth > CScriptTableText::kMaxDepth) Refuse("tables nest too deep");
     Expect('{');
     m_state.NewTable();
     const int table = m_state.GetTop();
+    if (label) {
+      m_count = label;
+      m_state.PushNumber(label);
+      m_state.PushValue(table);
+      m_state.SetTable(m_labels);
+    }
     if (Take('}')) return;
     do {
       Expect('[');
@@ -187,8 +285,8 @@ class CReader {
       Expect(']');
       Expect('=');
       Blanks();
-      if (m_pos < m_text.size() && m_text[m_pos] == '{')
-        Table(depth + 1);
+      if (At('{') || At('@'))
+        TableValue(depth + 1);
       else
         Scalar(true);
       m_state.SetTable(table);
@@ -240,8 +338,8 @@ class CReader {
     }
     errno = 0;
     const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end != token.c_str() + token.size() || errno == ERANGE || v < INT32_MIN || v > UINT32_MAX) Refuse("bad number");
-    m_state.PushNumber(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    if (end != token.c_str() + token.size() || errno == ERANGE) Refuse("bad number");
+    m_state.PushInteger(v);
   }
 
   void String() {
@@ -293,15 +391,33 @@ class CReader {
   CLuaState& m_state;
   std::string_view m_text;
   size_t m_pos = 0;
+  int m_labels = 0;
+  int m_count = 0;
 };
 
 }  // namespace
 
+bool CScriptTableText::Write(CLuaState& state, int index, std::string& out, size_t maxSize) {
+  out.clear();
+  if (!state.IsTable(index)) {
+    out = "{\n\n}";
+    return true;
+  }
+  CLuaStackTop top(state);
+  const NKestrand::CLuaCollectorPause pause(state);
+  try {
+    CWriter(state, maxSize).Document(out, index);
+  } catch (const STooLarge&) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
 std::string CScriptTableText::Write(CLuaState& state, int index) {
   std::string out;
-  if (!state.IsTable(index)) return "{\n\n}";
-  CLuaStackTop top(state);
-  CWriter(state).Table(out, index, 0);
+  if (!Write(state, index, out))
+    throw CException(0, NKestrand::FormatString("CScriptTableText::Write - the text passes %zu bytes", kMaxSize));
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include "Base/TextCache.h"
 #include "Frontend2D/Drawables/DrawableTypes.h"
 #include "Frontend2D/Ingame/MainGameServices.h"
+#include "Frontend2D/MainMenu/LoadTimes.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Simulation/RTEventSystem.h"
 #include "Simulation/Welt.h"
@@ -111,7 +112,10 @@ void CMainGame::Enter() {
     if (IMainGameScreens* screens = GetMainGameServices().screens) screens->InstallTooltips();
   }
   OpenGameScreen();
+  // The switch of states and the game screen (the start menu left, the device made ready).
+  GetLoadTimes().Mark("game screen");
   m_bEntered = true;
+  m_bFirstFrame = true;
 }
 
 void CMainGame::OpenGameScreen() {
@@ -199,6 +203,10 @@ void CMainGame::Render() {
     CW32SkarnelClient::Render();
   } catch (NSkarnel::IBaseException* e) {
     ShowRenderFault(e);
+  }
+  if (m_bFirstFrame) {
+    m_bFirstFrame = false;
+    GetLoadTimes().FirstFrame();
   }
 }
 

@@ -109,6 +109,10 @@ void CSoundServices::ReleaseSetups() {
   GetSfxManager().Unload();
 }
 
+void CSoundServices::PlayFile(int group, const std::string& file, int subCategory, uint32_t delayMs) {
+  GetMusicManager().PlayFile(group, file, subCategory, false, int32_t(std::min<uint32_t>(delayMs, 0x7FFFFFFF)));
+}
+
 void CSoundServices::UpdateMusic() { GetMusicManager().Update(); }
 void CSoundServices::UpdateEffects(uint32_t elapsedMs) { GetSfxManager().Update(elapsedMs); }
 uint8_t CSoundServices::GetVolume(int32_t group) { return GetMusicManager().GetGroupVolume(group); }

@@ -38,6 +38,7 @@ class CSoundServices : public IFrontEndSound, public IMainGameSound, public IGam
   void PlayMusic(int group, int subCategory) override;
   void ResumeMusic() override;
   void SetEffectScene(int scene) override;
+  void PlayFile(int group, const std::string& file, int subCategory, uint32_t delayMs) override;
 
   // The sea chart's storm.
   void StartStorm(int dx, int dy) override;

@@ -1,5 +1,6 @@
 #include "Simulation/EventSource.h"
 
+#include "Base/Refusals.h"
 #include "Simulation/Templates/MemStream.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
@@ -115,6 +116,8 @@ void CEventSource::TriggerEvent(CMissionEventBase& event) {
       // The mission ended without taking its filter away: the filter goes, the game goes on.
       NKestrand::Log().Printf(1, "CEventSource::TriggerEvent - Mission not found ( '%s' )! EventMask: %llx - filter dropped\n",
                               n->scriptName.c_str(), static_cast<unsigned long long>(n->mask));
+      static CRefusal s_NoMission("CEventSource", "a filter's mission is gone");
+      s_NoMission.Note(n->scriptName);
       list.Unlink(n);
       continue;
     }

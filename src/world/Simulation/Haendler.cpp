@@ -45,8 +45,10 @@ CFixed16 TradeCounterLimit(CStadtHandle town) {
   return towns ? towns->GetTradeCounterLimit(town, DifficultyLevel()) : CFixed16();
 }
 
-void PostMessage(int32_t kind, int32_t a) {
-  if (ITraderNews* news = GetTraderSeams().news) news->AddMessage(kind, a, -1, -1);
+// A message about a value of the trader's own (a rank, a nation): the book reads it from
+// argument 2, argument 1 being the subject handle that these kinds have none of.
+void PostValueMessage(int32_t kind, int32_t value) {
+  if (ITraderNews* news = GetTraderSeams().news) news->AddMessage(kind, -1, value, -1);
 }
 }  // namespace
 
@@ -193,8 +195,8 @@ void CHaendler::SetRank(uint32_t rank) {
 void CHaendler::OnRankRaised(uint8_t oldRank, uint8_t newRank) {
   const STraderSeams& seams = GetTraderSeams();
   if (seams.news) {
-    seams.news->AddMessage(8, newRank, -1, -1);
-    if (newRank < 11) seams.news->AddMessage(48, newRank, -1, -1);
+    PostValueMessage(8, newRank);
+    if (newRank < 11) PostValueMessage(48, newRank);
     seams.news->SendLetter(58, m_Self.handle, CStadtHandle(), newRank);
   }
   if (oldRank < 2 && newRank >= 2) {
@@ -240,7 +242,7 @@ void CHaendler::CheckLettersOfMarque() {
     for (uint8_t j = 0; j < 4; ++j) {
       if (!HasLoM(i, j) || (nations && GetWelt().GetNation(i) && nations->IsAtWar(i, j))) continue;
       m_auLoM[i] = static_cast<uint8_t>(m_auLoM[i] & ~(1u << j));
-      PostMessage(51, j);
+      PostValueMessage(51, j);
     }
   }
 }
@@ -340,10 +342,10 @@ void CHaendler::MarkTowns(uint8_t n, bool lowReputation) const {
 void CHaendler::OnLevelChanged(uint8_t n, uint8_t oldLevel) {
   const uint8_t level = GetRepLevel(n);
   if (oldLevel == 0 && level != 0) {
-    PostMessage(14, n);
+    PostValueMessage(14, n);
     MarkTowns(n, false);
   } else if (oldLevel != 0 && level == 0) {
-    PostMessage(13, n);
+    PostValueMessage(13, n);
     if (!(m_uFlags & kHostileLetterSent)) {
       m_uFlags |= kHostileLetterSent;
       if (ITraderNews* news = GetTraderSeams().news) news->SendLetter(59, m_Self.handle, CStadtHandle(), n);

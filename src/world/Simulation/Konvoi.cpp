@@ -131,7 +131,7 @@ void CKonvoi::OnStorm(CUnwetterHandle, int32_t damage) {
   if (Type() == CONVOY_MISSION) return;
   m_nLastStormTick = Now();
   if (damage <= 0) return;
-  ApplyHullDamage(damage);
+  ApplyHullDamage(static_cast<uint32_t>(damage));
   if (GetShipCount() > 0) return;
   // Nothing left afloat: its next step at sea deletes it.
   TakeOffChart();

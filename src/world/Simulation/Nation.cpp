@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/Account.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventSystem.h"
@@ -329,6 +330,8 @@ uint8_t CNation::SelectNationForAnnexation() const {
   if (!events || !events->HasPeaceEvent()) {
     // A viceroy asks in the middle of a conversation: no offer instead of an error.
     NKestrand::Log().Printf(2, "CNation::SelectNationForAnnexation - no valid EVENT_PEACE found!\n");
+    static CRefusal s_Refusal("CNation", "annexation asked without a peace event");
+    s_Refusal.Note([&] { return "nation " + std::to_string(m_uIndex); });
     return kNoTarget;
   }
   if (GetStrength() != 2) return kNoTarget;

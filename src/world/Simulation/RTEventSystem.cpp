@@ -1,5 +1,6 @@
 #include "Simulation/RTEventSystem.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "Synchronisation/Synchronisation.h"
@@ -42,4 +43,15 @@ void RTEventSystem::RunDue() {
     m_Entries.pop_back();
     element->Fire();
   }
+}
+
+std::vector<std::pair<int32_t, const CRTEventElement*>> RTEventSystem::GetWaiting() const {
+  const int32_t now = NowSeconds();
+  std::vector<std::pair<int32_t, const CRTEventElement*>> waiting;
+  waiting.reserve(m_Entries.size());
+  for (auto it = m_Entries.rbegin(); it != m_Entries.rend(); ++it) {
+    const auto left = static_cast<int32_t>(static_cast<uint32_t>(it->due) - static_cast<uint32_t>(now));
+    waiting.emplace_back(std::max(left, 0), it->element.get());
+  }
+  return waiting;
 }

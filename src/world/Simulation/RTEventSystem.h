@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CRTEventElement {
  public:
@@ -26,6 +28,9 @@ class RTEventSystem {
   // Deletes every element without firing it.
   void Clear() { m_Entries.clear(); }
   size_t GetCount() const { return m_Entries.size(); }
+  // The waiting elements in the order they will fire, each with the seconds of play time it
+  // still waits (0 for one already due).
+  std::vector<std::pair<int32_t, const CRTEventElement*>> GetWaiting() const;
 
  private:
   struct SEntry {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "Base/Refusals.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventExpropriation.h"
 #include "Simulation/Events/EventTownOffice.h"
@@ -24,7 +25,11 @@
 namespace {
 // An order whose convoy or trader is gone by the time it runs (sunk by this frame's ticks,
 // say) or whose point is not at sea is dropped: the player's click simply has no effect.
-void Skip(const char* what) { NKestrand::Log().Printf(2, "%s - order skipped\n", what); }
+void Skip(const char* what) {
+  static CRefusal s_Skipped("CAction", "order skipped: its convoy, trader or point is gone");
+  NKestrand::Log().Printf(2, "%s - order skipped\n", what);
+  s_Skipped.Note(what);
+}
 }  // namespace
 
 namespace {

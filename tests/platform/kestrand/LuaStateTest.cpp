@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
 }
 
 #include "kestrand/Exception.h"
@@ -217,7 +222,7 @@ TEST_F(LuaStateTest, NumbersAreIntegersOrIntegralFloatsCutTo32Bits) {
 TEST_F(LuaStateTest, LimitsEndRunawayScriptsAndTheStateStaysUsable) {
   const struct {
     const char* chunk;
-    const char* part;
+    const char* part;  // of the report; null when the chunk ends well
     const char* otherPart;
   } cases[] = {
       {"while true do end", "instructions in one call", nullptr},
@@ -226,30 +231,207 @@ TEST_F(LuaStateTest, LimitsEndRunawayScriptsAndTheStateStaysUsable) {
       {"s = string.rep('x', 1 << 30)", "not enough memory", nullptr},
       // Each level costs memory too: the cap or the interpreter's stack limit ends it.
       {"local function f() return 1 + f() end f()", "not enough memory", "stack overflow"},
+      // Lua runs no hook inside a finalizer: a script's table gets none, whether it would be
+      // collected at once, at a later collection or when the state closes; a __gc put into
+      // the metatable afterwards is never a finalizer.
+      {"setmetatable({}, {__gc = function() while true do end end}) collectgarbage()", "cannot have a finalizer", nullptr},
+      {"local t = setmetatable({}, {__gc = function() while true do end end}) t = nil", "cannot have a finalizer", nullptr},
+      {"KEPT = {} setmetatable(KEPT, {__gc = function() while true do end end})", "cannot have a finalizer", nullptr},
+      {"local mt = {} KEPT = setmetatable({}, mt) mt.__gc = function() while true do end end collectgarbage()", nullptr,
+       nullptr},
+      // Loops of the library that no hook reaches count against the budget.
+      {"string.find(string.rep('a', 3000), 'a*a*a*b')", "string.find - the call ran past", nullptr},
+      {"local s = string.rep('a', 3000) s:find('a*a*a*b')", "string.find - the call ran past", nullptr},
+      {"string.match(string.rep('a', 3000), '(a*)(a*)(a*)b')", "string.match - the call ran past", nullptr},
+      {"for m in string.gmatch(string.rep('a', 3000), 'a-a-a-b') do end", "string.gmatch - the call ran past", nullptr},
+      {"string.gsub(string.rep('a', 3000), '%a*%a*%a*b', '')", "string.gsub - the call ran past", nullptr},
+      {"string.find(string.rep('a', 1 << 20), string.rep('a', 1 << 19) .. 'b', 1, true)", "string.find - the call ran past",
+       nullptr},
+      {"table.move({}, 1, 1 << 62, 2)", "table.move - the call ran past", nullptr},
+      {"table.insert(setmetatable({}, {__len = function() return 1 << 62 end}), 1, 'x')",
+       "table.insert - the call ran past", nullptr},
+      {"table.remove(setmetatable({}, {__len = function() return 1 << 62 end}), 1)", "table.remove - the call ran past",
+       nullptr},
+      {"table.concat(setmetatable({}, {__index = function() return '' end}), '', 1, 1 << 62)",
+       "table.concat - the call ran past", nullptr},
+      {"table.concat(setmetatable({}, {__index = function() return '' end}), '', 1 << 63, (1 << 63) - 1)",
+       "table.concat - the call ran past", nullptr},
+      {"table.unpack({}, 1, 1 << 40)", "too many results to unpack", nullptr},
+      {"local s, t = string.rep('a', 1 << 19), {} for i = 1, 50000 do t[i] = s end table.sort(t)",
+       "table.sort - the call ran past", nullptr},
+      {"assert(string.rep('', 1 << 62) == '' and string.rep('', 1 << 62, '') == '')", nullptr, nullptr},
+      {"string.format('%999999999d', 1)", "invalid conversion", nullptr},
+      {"collectgarbage('incremental', 1, 1000)", "not available to scripts", nullptr},
+      {"collectgarbage('stop')", "not available to scripts", nullptr},
+      // Copying strings costs the memory it takes; strings a script makes are short enough
+      // that no single instruction takes long, and the clock ends the rest.
+      {"local s = string.rep('a', 1 << 20) while true do local t = s .. 'x' end", "instructions in one call", nullptr},
+      {"s = string.rep('a', 1 << 21)", "a string that a script makes holds at most 1024 KiB", nullptr},
+      {"local a, b = string.rep('a', 1 << 20), string.rep('a', 1 << 20) while true do local x = a < b end",
+       "ran longer than 2000 ms in one call", nullptr},
   };
   for (const auto& c : cases) {
-    const std::string error = Run(c.chunk);
-    EXPECT_TRUE(error.find(c.part) != std::string::npos ||
-                (c.otherPart && error.find(c.otherPart) != std::string::npos))
-        << c.chunk << ": " << error;
-    EXPECT_EQ(Run("ok = 1 + 1"), "") << c.chunk;
-    EXPECT_EQ(GlobalNumber("ok"), 2);
-    EXPECT_LT(state->GetMemoryUsed(), kScriptMemoryLimit / 2) << c.chunk;
+    // In a child process that an alarm ends: a script that the limits miss fails the case
+    // rather than hanging the tests. The child closes the state at its end, as the program
+    // does at exit.
+    EXPECT_EXIT(
+        {
+          alarm(60);
+          std::string failure;
+          const std::string error = Run(c.chunk);
+          const bool expected = c.part ? error.find(c.part) != std::string::npos ||
+                                             (c.otherPart && error.find(c.otherPart) != std::string::npos)
+                                       : error.empty();
+          if (!expected) failure += "the chunk ended with: '" + error + "'\n";
+          if (const std::string after = Run("ok = 1 + 1 collectgarbage()"); !after.empty() || GlobalNumber("ok") != 2)
+            failure += "the state is no longer usable: " + after + "\n";
+          if (state->GetMemoryUsed() >= kScriptMemoryLimit / 2) failure += "the memory stays taken\n";
+          state.reset();
+          std::fputs(failure.c_str(), stderr);
+          std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.chunk;
   }
   // The budget is per call from the program: a second call starts afresh.
   state->SetLimits(100'000, kScriptMemoryLimit);
   EXPECT_EQ(Run("for i = 1, 20000 do end"), "");
   EXPECT_EQ(Run("for i = 1, 20000 do end"), "");
   EXPECT_NE(Run("for i = 1, 200000 do end"), "");
+  // A script's pcall catches the error of a library function that spends the budget, but the
+  // script is stopped at its next instruction.
+  EXPECT_NE(Run("pcall(string.find, string.rep('a', 200), 'a*a*a*b') done = 1").find("instructions in one call"),
+            std::string::npos);
+  EXPECT_EQ(GlobalNumber("done"), 0);
+}
+
+TEST_F(LuaStateTest, TheBoundedLibraryAnswersAsLuasOwn) {
+  // Each call's results (or error) as text, in the sandbox and in a state of Lua's own
+  // library; tables show as "table", argument errors without the function's name (the
+  // sandbox does not know the library's names).
+  const std::string chunk = R"(
+    local function show(...)
+      local t = table.pack(...)
+      for i = 1, t.n do
+        local v = t[i]
+        t[i] = type(v) == 'table' and 'table' or (tostring(v):gsub("to '[^']*'", "to '?'"))
+      end
+      return table.concat(t, ',', 1, t.n)
+    end
+    local function all(s, p, init)
+      local found = {}
+      for a, b in string.gmatch(s, p, init) do found[#found + 1] = tostring(a) .. ':' .. tostring(b) end
+      return table.concat(found, ';')
+    end
+    local function after(f, t, ...)
+      local results = show(pcall(f, t, ...))
+      local items = {}
+      for i = 1, 8 do items[i] = type(t[i]) == 'table' and 'table' or tostring(t[i]) end
+      return results .. ' [' .. table.concat(items, ' ') .. ']'
+    end
+    local calls = {
+      {string.find, 'hello world', 'o w'}, {string.find, 'hello', 'l+'}, {string.find, 'a.b', '.', 1, true, n = 5},
+      {string.find, 'a+b', '+', 1, true, n = 5}, {string.find, 'abc', '', 4}, {string.find, 'abc', '', 5},
+      {string.find, 'abcabc', 'b', -2}, {string.find, 'abc', 'b', -10}, {string.find, 'abc', '^b'},
+      {string.find, 'abc', '^a()'}, {string.find, 'aXb', '%u'}, {string.find, 'x', 'y', 1, true, n = 5},
+      {string.find, 'hello', ''}, {string.find, 'banana', 'ana', 3, true, n = 5},
+      {string.match, 'key = value', '(%w+)%s*=%s*(%w+)'}, {string.match, 'hello', '()ll()'},
+      {string.match, '  trim me  ', '^%s*(.-)%s*$'}, {string.match, 'f(a(b)c)d', '%b()'},
+      {string.match, 'THE (quick) fox', '%f[%a]%a+', 5}, {string.match, 'THE fox', '%f[%l]%a+'},
+      {string.match, 'aaa', 'a-'}, {string.match, 'aaa', 'a-$'}, {string.match, 'abcabc', '(abc)%1'},
+      {string.match, 'x]y', '[]]'}, {string.match, 'a-b', '[a%-]+'}, {string.match, 'x^y', '[%^x]+'},
+      {string.match, 'hello', '[^aeiou]+'}, {string.match, 'A1b2', '[%u%d]+'}, {string.match, 'b-a', '[a-c]+'},
+      {string.match, '2024-01-05', '(%d+)-(%d+)-(%d+)'}, {string.match, 'abc', '^(a)(b)(c)$'},
+      {string.match, 'a$b', 'a$b'}, {string.match, 'hello', '.-l'}, {string.match, '', 'x*'},
+      {string.match, 'abc', '((a)(b))'}, {string.match, 'ab', 'a?b?c?'}, {string.match, 'ac', 'ab?c'},
+      {string.match, 'x = 12.5e3;', '[+-]?%d+%.?%d*[eE]?%d*'}, {string.match, '\0a\0', '%z?a'},
+      {string.match, 'a.b', '%.'}, {string.match, 'Ab1 _', '%W+'}, {string.match, 'tab\there', '%c'},
+      {string.match, 'abab', '(a)(b)%2%1'}, {string.match, 'hello', 'l*', 3}, {string.match, 'hello', 'o', -1},
+      {string.match, 'a', '%'}, {string.match, 'a', '[a'}, {string.match, 'a', '(a'}, {string.match, 'a', 'a)'},
+      {string.match, 'a', '%1'}, {string.match, 'a', '%f'}, {string.match, 'a', '%bx'}, {string.match, 'a', '(()'},
+      {string.match, 'a', '[%'}, {string.match, 'aa', '(a)%2'}, {string.match, ('x'):rep(40), ('(x)'):rep(33)},
+      {string.match, 'a', ('a?'):rep(300)},
+      {string.gsub, 'hello world', 'o', '0'}, {string.gsub, 'hello', '', '-'}, {string.gsub, 'abc', '%w', '%0%0'},
+      {string.gsub, 'abc', '(%w)', '%1-'}, {string.gsub, 'hello world', '(%w+)', '<%1>', 1},
+      {string.gsub, 'abc', '^a', 'x'}, {string.gsub, 'abc', '^', '>'}, {string.gsub, 'x = 1', '(%w+)', '%2'},
+      {string.gsub, 'abc', 'b', '%'}, {string.gsub, 'abc', 'b', '%%'}, {string.gsub, '$name is $age', '%$(%w+)',
+      {name = 'Ann', age = 3}}, {string.gsub, 'abc', '.', function(c) return c:upper() end},
+      {string.gsub, 'abc', '.', {a = 1}}, {string.gsub, 'abc', '()', '%1'}, {string.gsub, 'abc', 'b*', 'X'},
+      {string.gsub, 'abc', '.', function() return {} end}, {string.gsub, 'abc', '.', false},
+      {string.gsub, 'abc', '(b)', function(x) return false end}, {string.gsub, 'abc', 'b', 7},
+      {string.gsub, 'abc', 'z', 'y'}, {string.gsub, 'a,b,,c', ',', ';', 2}, {string.gsub, 'abc', '', '', -1},
+      {all, 'one two  three', '%a+'}, {all, 'k=v, a=b', '(%w+)=(%w+)'}, {all, 'abc', ''}, {all, 'aaa', 'a*'},
+      {all, 'hello', 'l', 4}, {all, 'hello', 'l', 99}, {all, '^a^a', '^a'}, {all, 'abc', '()b()'},
+      {all, 'a1b22c333', '%d+', -5}, {all, 'x', '%'},
+      {string.rep, 'ab', 3}, {string.rep, 'ab', 3, ','}, {string.rep, 'x', 0}, {string.rep, '', 5, ''},
+      {string.rep, '', 3, '-'}, {string.rep, 'x', -1, ','},
+      {after, table.insert, {1, 2, 3}, 'x'}, {after, table.insert, {1, 2, 3}, 1, 'x'},
+      {after, table.insert, {1, 2, 3}, 4, 'x'}, {after, table.insert, {1, 2, 3}, 5, 'x'},
+      {after, table.insert, {1, 2, 3}, 0, 'x'}, {after, table.insert, {1, 2, 3}, 1, 'x', 'y'},
+      {after, table.insert, {}, 'x'}, {after, table.remove, {1, 2, 3}}, {after, table.remove, {1, 2, 3}, 1},
+      {after, table.remove, {1, 2, 3}, 4}, {after, table.remove, {1, 2, 3}, 5}, {after, table.remove, {}},
+      {after, table.remove, {}, 0}, {after, table.move, {1, 2, 3, 4, 5}, 2, 4, 1},
+      {after, table.move, {1, 2, 3, 4, 5}, 1, 3, 3}, {after, table.move, {1, 2}, 1, 0, 5},
+      {after, table.move, {1, 2, 3}, 1, 3, 2, {}}, {after, table.move, {1}, 1, 1, math and 1 or 1, 'x'},
+      {after, table.concat, {1, 2, 'a'}, '-'}, {after, table.concat, {1, 2, 3}, ', ', 2, 3},
+      {after, table.concat, {}, 'x'}, {after, table.concat, {1, {}, 3}}, {after, table.concat, {1, 2}, '', 3, 2},
+      {after, table.unpack, {1, 2, 3}}, {after, table.unpack, {1, 2, 3}, 2}, {after, table.unpack, {1, 2, 3}, 2, 5},
+      {after, table.unpack, {1, 2, 3}, 3, 1}, {after, table.sort, {5, 2, 8, 1, 9, 3, 7, 4}},
+      {after, table.sort, {5, 2, 8, 1, 9, 3}, function(a, b) return a > b end},
+      {after, table.sort, {'pear', 'apple', 'fig', 'kiwi'}}, {after, table.sort, {{}, {}}},
+      {after, table.sort, {2, 1}, 5}, {after, table.sort, {1}}, {after, table.sort, {}},
+    }
+    local out = {}
+    for i, c in ipairs(calls) do out[#out + 1] = i .. ': ' .. show(pcall(c[1], table.unpack(c, 2, c.n or #c))) end
+    RESULT = table.concat(out, '\n')
+  )";
+  lua_State* reference = luaL_newstate();
+  luaL_openlibs(reference);
+  ASSERT_EQ(luaL_loadbuffer(reference, chunk.data(), chunk.size(), "=[string \"test\"]"), LUA_OK);
+  ASSERT_EQ(lua_pcall(reference, 0, 0, 0), LUA_OK) << lua_tostring(reference, -1);
+  lua_getglobal(reference, "RESULT");
+  size_t length = 0;
+  const char* text = lua_tolstring(reference, -1, &length);
+  const std::string expected(text, length);
+  lua_close(reference);
+  ASSERT_EQ(Run(chunk), "");
+  state->GetGlobal("RESULT");
+  const std::string actual(state->ToStringView(-1));
+  state->Pop(1);
+  // Line by line, so that a difference names its call.
+  std::vector<std::string> expectedLines, actualLines;
+  for (auto [text, lines] : {std::pair{&expected, &expectedLines}, {&actual, &actualLines}}) {
+    size_t start = 0;
+    for (size_t end; (end = text->find('\n', start)) != std::string::npos; start = end + 1)
+      lines->push_back(text->substr(start, end - start));
+    lines->push_back(text->substr(start));
+  }
+  ASSERT_EQ(actualLines.size(), expectedLines.size()) << expected << "\n----\n" << actual;
+  for (size_t i = 0; i < expectedLines.size(); ++i) EXPECT_EQ(actualLines[i], expectedLines[i]);
 }
 
 TEST_F(LuaStateTest, ScriptCodeOutsideACallCannotReachNativeFunctions) {
-  // A finalizer run by the collector while the program (not a script) allocates calls nothing.
-  EXPECT_EQ(Run("setmetatable({}, {__gc = function() Counts() end})"), "");
-  lua_gc(state->GetState(), LUA_GCCOLLECT);
+  // Only the program gives finalizers, to its own user data; one that is script code (here
+  // calling a native) and runs as the collector frees the data while the program, not a
+  // script, allocates calls nothing.
+  lua_State* L = state->GetState();
+  ASSERT_EQ(Run("FINALIZER = function() Counts() end"), "");
+  const auto pushFinalized = [&] {
+    lua_newuserdatauv(L, 8, 0);
+    lua_newtable(L);
+    lua_pushliteral(L, "__gc");
+    state->GetGlobal("FINALIZER");
+    lua_rawset(L, -3);
+    lua_setmetatable(L, -2);
+  };
+  pushFinalized();
+  state->Pop(1);
+  lua_gc(L, LUA_GCCOLLECT);
   EXPECT_EQ(g_nativeCalls, 0);
   // Inside a script it does.
-  EXPECT_EQ(Run("setmetatable({}, {__gc = function() Counts() end}) collectgarbage()"), "");
+  pushFinalized();
+  state->SetGlobal("DATA");
+  EXPECT_EQ(Run("DATA = nil collectgarbage()"), "");
   EXPECT_EQ(g_nativeCalls, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "plexa/ArchiveManager.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/PlexaFile.h"
+#include "plexa/RenderData.h"
 #include "plexa/TextBoxEx.h"
 #include "support/OffscreenEngine.h"
 #include "support/TempTree.h"
@@ -68,6 +69,39 @@ TEST_F(Drawing, FillsPicturesAndClipping) {
   EXPECT_TRUE(ColourNear(shot->At(45, 135), 0xFFFFFFFF));
   EXPECT_TRUE(ColourNear(shot->At(55, 135), 0xFF000000));
   EXPECT_TRUE(ColourNear(shot->At(260, 20), 0xFF000000));
+  screen->Destroy();
+}
+
+namespace {
+// Draws 20 pixels past its rectangle on every side, as a route's dots or a storm's clouds do.
+class COverhang : public CDrawable {
+ public:
+  using CDrawable::CDrawable;
+  void OnClip(CRect& clip) override { clip = CRect{clip.top - 20, clip.left - 20, clip.bottom + 20, clip.right + 20}; }
+  void OnDraw(CRenderData& render) override {
+    const CPoint o = render.Origin();
+    render.FillRect(CRect{o.y - 20, o.x - 20, o.y + Height() + 20, o.x + Width() + 20}, 0xFFFFFF00);
+  }
+};
+}  // namespace
+
+TEST_F(Drawing, ADrawableMayDrawPastItsRectangleButNotPastItsParents) {
+  CDrawable* screen = Load(
+      "CScreen TEST 0 0 320 240\n"
+      "\tCDrawable Box 100 100 60 60 color=0xFF404040\n");
+  ASSERT_NE(screen, nullptr);
+  auto* overhang = new COverhang("Overhang", screen->FindChild("Box"));
+  overhang->Create();
+  overhang->SetPos(CPoint{10, 10});
+  overhang->SetSize(20, 20);
+  engine.Frame(client);
+  auto shot = engine.Snapshot("/tmp/plexa_overhang.png");
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(ColourNear(shot->At(120, 120), 0xFFFFFF00));  // its own rectangle
+  EXPECT_TRUE(ColourNear(shot->At(102, 145), 0xFFFFFF00));  // past it, inside the box
+  EXPECT_TRUE(ColourNear(shot->At(155, 155), 0xFF404040));  // the box beyond the overhang
+  EXPECT_TRUE(ColourNear(shot->At(95, 120), 0xFF000000));   // past the box: nothing
+  EXPECT_TRUE(ColourNear(shot->At(120, 92), 0xFF000000));
   screen->Destroy();
 }
 

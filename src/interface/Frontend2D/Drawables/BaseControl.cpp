@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Base/Refusals.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/SkarnelClient.h"
 
@@ -40,9 +41,12 @@ void CBaseControl::OnHide() {}
 
 CDrawable* CBaseControl::SetupFromFile(NPlexa::CObject* parent, const char* screenFile) {
   CDrawable* screen = NPlexa::g_pDrawableFab->CreateType(parent, screenFile, nullptr, nullptr);
-  if (!screen)
+  if (!screen) {
+    static CRefusal s_NotLoaded("CBaseControl", "a screen file did not load");
+    s_NotLoaded.Note(screenFile ? screenFile : "");
     throw CException(0, NKestrand::FormatString("CBaseControl::SetupFromFile : Could not load screenfile: '%s'",
                                                 screenFile ? screenFile : ""));
+  }
   screen->Create();
   m_screen = screen;
   return screen;

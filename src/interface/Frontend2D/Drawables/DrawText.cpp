@@ -1,5 +1,6 @@
 #include "Frontend2D/Drawables/DrawText.h"
 
+#include "Base/Refusals.h"
 #include "kestrand/Logging.h"
 #include "plexa/RenderData.h"
 
@@ -24,6 +25,8 @@ void CDrawText::LayoutSafely(int width) {
     m_layout.Clear();
     const std::string* file = e.FindInfo("resource-filename");
     NKestrand::Log().Printf(0, "CDrawText '%s': %s (%s)\n", Name().c_str(), e.Text().c_str(), file ? file->c_str() : "");
+    static CRefusal s_NotLaidOut("CDrawText", "its text could not be laid out");
+    s_NotLaidOut.Note([&] { return Name() + ": " + e.Text(); });
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Base/Refusals.h"
 #include "kestrand/Logging.h"
 #include "plexa/EngineLink.h"
 #include "plexa/RenderData.h"
@@ -78,6 +79,7 @@ bool CDynamicImg::LoadImage(const std::string& fileName, const ImageSlot& slot) 
 }
 
 bool CDynamicImg::LoadImageFile(const std::string& fileName, const ImageSlot& slot) {
+  static CRefusal s_NotLoaded("CDynamicImg", "an image did not load");
   NSkarnel::ITextureManager* textures = NPlexa::TextureMgr();
   if (!textures) return false;
   std::unique_ptr<NYor::CImage> image;
@@ -85,6 +87,7 @@ bool CDynamicImg::LoadImageFile(const std::string& fileName, const ImageSlot& sl
     image = textures->GetImageLoader()->LoadFromFile(fileName.c_str());
   } catch (NYor::IYorException* e) {
     e->Release();
+    s_NotLoaded.Note(fileName);
     return false;
   }
   if (slot) {
@@ -94,6 +97,7 @@ bool CDynamicImg::LoadImageFile(const std::string& fileName, const ImageSlot& sl
   }
   if (!MakeTexture(fileName, *image)) {
     NKestrand::Log().Printf(1, "(%s): couldn't load image \"%s\"!\n", Name().c_str(), fileName.c_str());
+    s_NotLoaded.Note(fileName);
     return false;
   }
   m_fileName = fileName;

@@ -9,6 +9,7 @@
 #include "plexa/DrawableFactory.h"
 #include "plexa/Static.h"
 #include "plexa/TextBoxEx.h"
+#include "win/Keys.h"
 
 using NPlexa::CDrawable;
 using NPlexa::CPoint;
@@ -243,6 +244,15 @@ NPlexa::CButton* CGenericDialog::GetButton(int index) const {
   return i < m_buttons.size() ? m_buttons[i] : nullptr;
 }
 
+NPlexa::CButton* CGenericDialog::KeyButton(int virtualKey) const {
+  NPlexa::CButton* button = nullptr;
+  if (virtualKey == win::VK_RETURN)
+    button = GetButton(0);
+  else if (virtualKey == win::VK_ESCAPE && m_cancelButton >= 0)
+    button = GetButton(m_cancelButton);
+  return button && button->IsVisible() && button->IsEnabled() ? button : nullptr;
+}
+
 void CGenericDialog::DestroyButtons() {
   // Taken out first: each one going is reported back here.
   std::vector<NPlexa::CButton*> buttons;
@@ -252,6 +262,7 @@ void CGenericDialog::DestroyButtons() {
 
 void CGenericDialog::ClearButtons() {
   DestroyButtons();
+  m_cancelButton = -1;
   if (m_buttonBar) m_buttonBar->Show(false);
   ScrollTextOff();
   m_body = nullptr;
@@ -308,9 +319,11 @@ void CGenericDialog::PlaceScrollText(int y, int height) {
 }
 
 void CGenericDialog::ScrollTextOn(int visibleHeight) {
+  // A text that scrolls already takes the height that is left now: a button bar or a body added
+  // after the text would otherwise lie under the scrolling text.
+  m_visibleTextHeight = visibleHeight;
   if (m_textScrolls) return;
   m_textScrolls = true;
-  m_visibleTextHeight = visibleHeight;
   CDrawable* area = FindDrawable(ControlName("ScrollDrawable"));
   auto* bar = dynamic_cast<NPlexa::CSlider*>(FindDrawable(ControlName("Scrollbar")));
   if (area && bar && m_textBox) {

@@ -50,6 +50,8 @@ class CGenericDialog : public CScrollListControl {
 
   void SetSizeVariant(int variant) { m_variant = variant >= 0 && variant < 3 ? variant : 0; }
   int SizeVariant() const { return m_variant; }
+  // Off: a height between two steps goes down to the lower step.
+  void SetStepUp(bool on) { m_stepUp = on; }
   // The name of a part of the variant's screen: copy name, prefix, '_' and the part.
   std::string ControlName(const std::string& part) const;
 
@@ -74,6 +76,12 @@ class CGenericDialog : public CScrollListControl {
   int AddButton(int style, const std::u16string& text, bool enabled, const sigc::slot<void()>& slot);
   NPlexa::CButton* GetButton(int index) const;
   int ButtonCount() const { return int(m_buttons.size()); }
+  // The button that Escape answers with (-1, the default: none); Enter answers with the first.
+  void SetCancelButton(int index) { m_cancelButton = index; }
+  int CancelButton() const { return m_cancelButton; }
+  // The enabled button the key answers with (Return: the first, Escape: the cancel button);
+  // null for another key or when there is no such button.
+  NPlexa::CButton* KeyButton(int virtualKey) const;
   void DestroyButtons();
 
   NPlexa::CTextBoxEx* TextBox() const { return m_textBox; }
@@ -121,5 +129,6 @@ class CGenericDialog : public CScrollListControl {
   bool m_stepUp = true;
   bool m_textScrolls = false;
   int m_margin = 20;
+  int m_cancelButton = -1;
   NPlexa::CDrawable* m_templates[3] = {};
 };

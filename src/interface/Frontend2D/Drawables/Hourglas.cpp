@@ -16,8 +16,6 @@ const SPartFile kParts[CHourglas::PART_COUNT] = {
     {"scripts/Cv2_Sand_oben.anim", {22, 25}},
     {"scripts/Cv2_Sand_unten.anim", {22, 87}},
 };
-// The shown value moves one unit every 200 ms: five a second.
-constexpr uint32_t kMillisecondsPerUnit = 200;
 }  // namespace
 
 const std::string& CHourglas::StaticClassName() {
@@ -73,15 +71,15 @@ void CHourglas::StepShown(uint32_t now) {
     m_lastStep = now;
     m_stepping = true;
   }
-  // Whole units only, the rest of the time carried to the next frame: five a second at any
+  // Whole units only, the rest of the time carried to the next frame: the same pace at any
   // frame rate.
-  const uint32_t step = (now - m_lastStep) / kMillisecondsPerUnit;
+  const uint64_t step = uint64_t(now - m_lastStep) * m_pace / 1000;
   if (step == 0) return;
-  m_lastStep += step * kMillisecondsPerUnit;
+  m_lastStep += uint32_t(step * 1000 / m_pace);
   if (m_shown < m_value)
-    m_shown = m_value - m_shown > step ? m_shown + step : m_value;
+    m_shown = m_value - m_shown > step ? m_shown + uint32_t(step) : m_value;
   else
-    m_shown = m_shown - m_value > step ? m_shown - step : m_value;
+    m_shown = m_shown - m_value > step ? m_shown - uint32_t(step) : m_value;
 }
 
 void CHourglas::OnDraw(NPlexa::CRenderData& render) {

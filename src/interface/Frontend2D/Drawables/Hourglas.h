@@ -2,7 +2,8 @@
 // Progress as an hourglass: the static shows the glass, and sand drains from the upper bulb
 // into the lower one as the value nears the maximum, with a falling stream while the sand
 // runs. The fill follows a square law by default (the lower bulb is wide at the bottom), and a
-// smooth hourglass lets the shown value follow the value at five units a second.
+// smooth hourglass lets the shown value follow the value at five units a second, or at the
+// pace its owner sets.
 
 #include "plexa/Animation.h"
 #include "plexa/SigC.h"
@@ -11,6 +12,8 @@
 class CHourglas : public NPlexa::CStatic, public virtual SigC::Object {
  public:
   enum EPart { PART_STREAM = 0, PART_UPPER = 1, PART_LOWER = 2, PART_COUNT = 3 };
+  // The units a second a smooth hourglass's shown value follows the value at.
+  static constexpr uint32_t kDefaultPace = 5;
 
   static const std::string& StaticClassName();
 
@@ -24,6 +27,9 @@ class CHourglas : public NPlexa::CStatic, public virtual SigC::Object {
   void StopSand();
   void SetSmooth(bool smooth);
   void SetSquareLaw(bool on) { m_squareLaw = on; }
+  // The units a second the shown value of a smooth hourglass moves (at least 1).
+  void SetPace(uint32_t unitsPerSecond) { m_pace = unitsPerSecond ? unitsPerSecond : 1; }
+  uint32_t Pace() const { return m_pace; }
 
   uint32_t Value() const { return m_value; }
   uint32_t Maximum() const { return m_maximum; }
@@ -55,4 +61,5 @@ class CHourglas : public NPlexa::CStatic, public virtual SigC::Object {
   uint32_t m_lastStep = 0;
   bool m_stepping = false;  // m_lastStep holds the time of the last step
   bool m_squareLaw = true;
+  uint32_t m_pace = kDefaultPace;
 };

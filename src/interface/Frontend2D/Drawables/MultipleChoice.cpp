@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/Refusals.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "Simulation/Haendler.h"
@@ -116,6 +117,8 @@ bool CMultipleChoice::LoadFlagTexture(CMultipleChoiceEntry& entry, const std::st
     e->Release();
   } catch (NSkarnel::IBaseException* e) {
     NKestrand::Log().Printf(0, "(%s): couldn't load image \"%s\"!\n", Name().c_str(), file.c_str());
+    static CRefusal s_NotLoaded("CMultipleChoice", "a flag picture did not load");
+    s_NotLoaded.Note(file);
     e->Release();
   }
   entry.flag.Release();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/Refusals.h"
 #include "kestrand/Logging.h"
 #include "plexa/PartMapper.h"
 #include "plexa/RenderData.h"
@@ -52,6 +53,8 @@ void CProgressBarEx::SetImage(const std::string& partName) {
   } catch (const CException& e) {
     NKestrand::Log().Printf(0, "CProgressBarEx '%s': the bar '%s' does not load: %s\n", Name().c_str(), partName.c_str(),
                             e.Text().c_str());
+    static CRefusal s_NotLoaded("CProgressBarEx", "its bar picture did not load");
+    s_NotLoaded.Note(partName);
     return;
   }
   m_page = held;

@@ -37,6 +37,10 @@ void CProgressControl::Start() {
   if (m_hourglass) {
     m_hourglass->SetValue(0);
     m_hourglass->SetMaximum(sum);
+    // The whole glass runs in kSandRun: the sand is seen to run, and a load that is done at
+    // once does not wait seconds for it (at five units a second, 40 units took 8 s).
+    m_hourglass->SetPace(std::max<uint32_t>(uint32_t((uint64_t{sum} * 1000 + kSandRun - 1) / kSandRun),
+                                            CHourglas::kDefaultPace));
     m_hourglass->StartSand();
   }
   m_current = CURRENT_STEP;

@@ -2,7 +2,8 @@
 // A queue of weighted work steps run one call a frame, with the overall progress on an
 // hourglass (the start menu's loading sequence). A step's work slot answers its progress so
 // far, or -1 when it failed; a step whose progress reaches its weight is done. The next step
-// waits until the hourglass has caught up, so the sand is seen to run.
+// waits until the hourglass has caught up, so the sand is seen to run; the whole glass runs in
+// a third of a second, so it holds up no step for long.
 
 #include <deque>
 #include <memory>
@@ -14,6 +15,8 @@ class CHourglas;
 class CProgressControl : public CBaseControl {
  public:
   using WorkSlot = sigc::slot<int()>;
+  // Milliseconds the hourglass's sand takes to run from empty to full, whatever the weights.
+  static constexpr uint32_t kSandRun = 300;
 
   CProgressControl() = default;
   ~CProgressControl() override;

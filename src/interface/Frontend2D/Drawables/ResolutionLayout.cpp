@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Base/Refusals.h"
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/GameStates.h"
@@ -48,9 +49,14 @@ const SResolution& Current() {
 }  // namespace
 
 CDrawable* LoadHiddenScreen(const char* file, NPlexa::CObject* parent) {
+  static CRefusal s_NotLoaded("LoadHiddenScreen", "a screen file did not load");
   CDrawable* screen = NPlexa::g_pDrawableFab->CreateType(parent, file, nullptr, nullptr);
-  if (!screen) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
+  if (!screen) {
+    s_NotLoaded.Note(file);
+    throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
+  }
   if (std::strcmp(screen->ClassName(), "CScreen") != 0) {
+    s_NotLoaded.Note(file);
     delete screen;
     throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
   }

@@ -112,7 +112,7 @@ void CGameScreen::Shutdown() {
 void CGameScreen::Update() {
   if (!m_bInitialised || !m_bEnabled) return;
   if (m_selection) m_selection->Update();
-  if (m_viewMode == VIEW_CHART) UpdateSeaDecorations();
+  if (m_viewMode == VIEW_CHART || ChartStandsInForTown(m_viewMode)) UpdateSeaDecorations();
   if (m_viewMode == VIEW_DUEL)
     if (IGameScreenBattle* battle = GetGameScreenPeers().battle; battle && battle->IsDuelFinished())
       SetViewMode(m_previousViewMode);
@@ -130,6 +130,7 @@ void CGameScreen::CreateSeaChartPage() {
   chart.ConvoyClicked.connect([this](CConvoyHandle convoy, int32_t flags) { OnConvoyClicked(convoy, flags); });
   chart.MiniSelectionClicked.connect([this](int32_t button, CConvoyHandle c) { OnConvoyMarkerClicked(button, c); });
   chart.TownClicked.connect([this](CStadtHandle town, int32_t flags) { OnTownClicked(town, flags); });
+  chart.TownAnchorClicked.connect([this](CStadtHandle town) { OnTownPicked(town); });
   chart.TownNameClicked.connect([](CStadtHandle town) {
     if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->OpenTownInfo(town);
   });
@@ -203,8 +204,13 @@ void CGameScreen::DestroySeaChartPage() {
   m_waveCount = 0;
 }
 
+bool CGameScreen::ChartStandsInForTown(int32_t mode) const {
+  return mode == VIEW_TOWN && !GetGameScreenPeers().town;
+}
+
 void CGameScreen::ShowCurrentPage(bool show) {
   SGameScreenPeers& peers = GetGameScreenPeers();
+  if (ChartStandsInForTown(m_viewMode) && m_seaChart) m_seaChart->Show(show);
   switch (m_viewMode) {
     case VIEW_TOWN:
     case VIEW_HARBOUR_BATTLE:
@@ -252,8 +258,10 @@ void CGameScreen::Leave(int32_t oldMode, int32_t newMode) {
         p.menu->ShowChartOutline(false);
         p.menu->CloseAll(false);
       }
-      ShowSeaChart(false);
-      if (m_seaChart) m_seaChart->SetKeyboardEnabled(false);
+      if (!ChartStandsInForTown(newMode)) {
+        ShowSeaChart(false);
+        if (m_seaChart) m_seaChart->SetKeyboardEnabled(false);
+      }
       EndDragScroll();
       break;
     case VIEW_TOWN:
@@ -282,6 +290,7 @@ void CGameScreen::Leave(int32_t oldMode, int32_t newMode) {
       }
       ClearTownUnlessKept(newMode);
       if (p.menu) p.menu->ActivateShipInfo(false);
+      if (ChartStandsInForTown(oldMode) && newMode != VIEW_CHART && newMode != VIEW_TOWN) ShowSeaChart(false);
       break;
     case VIEW_SEA_BATTLE:
       if (p.sound && newMode != VIEW_DUEL) p.sound->StopAllMusic(true);
@@ -378,6 +387,10 @@ void CGameScreen::Enter(int32_t newMode) {
       break;
     case VIEW_TOWN:
       if (p.town) p.town->ShowPage(true, m_currentTown, m_selection.get());
+      if (ChartStandsInForTown(newMode)) {
+        ShowSeaChart(true);
+        if (m_seaChart) m_seaChart->SetKeyboardEnabled(true);
+      }
       if (p.sound) {
         p.sound->SetEffectScene(0);
         p.sound->StartMusicMode(4);
@@ -509,7 +522,8 @@ bool CGameScreen::CanEnterTown(CStadtHandle town) const {
 void CGameScreen::EnterTown(CStadtHandle town) {
   if (!CanEnterTown(town)) return;
   IGameScreenTown* pages = GetGameScreenPeers().town;
-  if (pages && pages->HasPage() && town == m_currentTown) return;
+  // Without a town view the chart that stands in for it is the town's page.
+  if (town == m_currentTown && (pages ? pages->HasPage() : m_viewMode == VIEW_TOWN)) return;
   m_currentTown = town;
   if (CStadt* t = town.Get()) t->OnTraderEnters(GetPlayerHandle());
   SetViewMode(VIEW_TOWN);
@@ -592,9 +606,10 @@ void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {
   const CKonvoi* k = convoy.Get();
   if (!k) return;
   const CMapPos pos = k->GetDrawPos(int32_t(GetTickFraction()));
-  const NPlexa::CRect display = GetDisplayRect();
+  // The half of what the player sees of the chart: the bar covers the display's bottom.
+  const NPlexa::CPoint visible = m_seaChart->VisibleSize();
   int x = pos.x, y = pos.y;
-  const int halfW = display.AbsWidth() / 2, halfH = display.AbsHeight() / 2;
+  const int halfW = visible.x / 2, halfH = visible.y / 2;
   if (x >= m_seaChart->GetSizeX() - halfW) x = m_seaChart->GetSizeX() - halfW - 1;
   if (y >= m_seaChart->GetSizeY() - halfH) y = m_seaChart->GetSizeY() - halfH - 1;
   m_seaChart->CenterOn(x, y);

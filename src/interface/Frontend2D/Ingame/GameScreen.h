@@ -64,6 +64,9 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   void ShowSeaChart(bool show);
   void DestroySeaChartPage();
   void ShowCurrentPage(bool show);
+  // While the game has no town view, the town mode keeps the sea chart in view: the town is
+  // current (its buildings' keys and windows work) and Backspace leaves it for the chart.
+  bool ChartStandsInForTown(int32_t mode) const;
   // The minimap's slot: the chart looks from that map point.
   void MoveChartView(int16_t x, int16_t y);
 

@@ -27,6 +27,10 @@ class IGameScreenSound {
   virtual void SetEffectScene(int scene) = 0;
   // The music stopped under a video comes back up.
   virtual void ResumeMusic() {}
+  // A sound file played once in a group (the characters' spoken lines).
+  virtual void PlayFile(int group, const std::string& file, int subCategory, uint32_t delayMs) {
+    (void)group, (void)file, (void)subCategory, (void)delayMs;
+  }
 };
 
 // The game menu with its bars: the interface bar and its minimap, the control interface, the

@@ -28,6 +28,16 @@ uint32_t g_uStartPage = CMainMenu::PAGE_MAIN;
 IFrontEndSound* Sound() { return GetFrontEndServices().sound; }
 
 ISkarnelServer* Server() { return NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"); }
+
+// The menu's messages stand in the middle of the page's panel, clear of the planks.
+void PlaceInPanel(CBaseControl* box) {
+  NPlexa::CDrawable* screen = box->GetScreen();
+  if (!screen || !HasLayoutTemplate("ML_MenuScreen")) return PlaceDialog(box, false);
+  const NPlexa::CPoint at = GetLayoutPos("ML_MenuScreen");
+  const NPlexa::CRect panel = GetLayoutRect("ML_MenuScreen");
+  screen->SetAbsPos(NPlexa::CPoint{at.x + (panel.AbsWidth() - screen->Width()) / 2,
+                                   at.y + (panel.AbsHeight() - screen->Height()) / 2});
+}
 }  // namespace
 
 SFrontEndServices& GetFrontEndServices() {
@@ -429,7 +439,7 @@ CGenericDialog* CMainMenu::ShowMessage(const std::u16string& caption, const std:
     box->ShowCaption(false);
   else
     box->SetCaption(caption);
-  PlaceDialog(box, false);
+  PlaceInPanel(box);
   return box;
 }
 

@@ -2,6 +2,8 @@
 // screen into the running game, with the weighted hourglass, the menu music fading as the
 // sand runs, the switch to the main game and a failed load.
 
+#include <functional>
+
 #include "Base/ProgramObjects.h"
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/GameStates.h"
@@ -9,6 +11,7 @@
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
+#include "Frontend2D/MainMenu/LoadTimes.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MainMenuScreen.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
@@ -21,6 +24,16 @@
 namespace {
 IFrontEndSound* Sound() { return GetFrontEndServices().sound; }
 ISkarnelServer* Server() { return NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"); }
+
+// A step's work, its real time counted for the log under the stage's name.
+CProgressControl::WorkSlot Timed(const char* stage, std::function<int32_t()> work) {
+  return [stage, work = std::move(work)] {
+    const CLoadTimes::Clock::time_point start = CLoadTimes::Clock::now();
+    const int32_t progress = work();
+    GetLoadTimes().AddWork(stage, CLoadTimes::Clock::now() - start);
+    return progress;
+  };
+}
 
 // The pre-run takes 720 steps of 32 ticks: a frame runs as many as fit in its budget (and at
 // most 64, whatever the clock says), so the sand still moves while ninety days pass in seconds.
@@ -37,6 +50,7 @@ int32_t PreRunFrame() {
 
 void CMainMenu::StartGameSequence() {
   if (!m_sequencer || !m_screen || !CanStartNewGame()) return;
+  GetLoadTimes().Start("New game");
   m_sequencer->Clear();
   if (m_setup) m_setup->Commit();
   m_sequencer->ConnectFinished(sigc::mem_fun(*this, &CMainMenu::SwitchToMainGame));
@@ -57,16 +71,17 @@ void CMainMenu::RunLoading() {
   if (!m_progress || !m_sequencer) return;
   IFrontEndSound* sound = Sound();
   m_savedVolume = sound ? sound->GetVolume(0) : 0;
+  GetLoadTimes().Mark("menu sequence");
   m_progress->Clear();
   m_progress->ConnectProgress([this](int progress) { FadeMusic(uint32_t(progress)); });
   // The new world is seeded from the clock: equal seeds and choices would build equal worlds.
   if (INewGameSteps* steps = GetFrontEndServices().newGame) steps->Begin(win::timeGetTime());
   m_progress->AddStep(
-      101, [] { return GetFrontEndServices().newGame ? GetFrontEndServices().newGame->NewGameStep() : -1; },
+      101, Timed("new world", [] { return GetFrontEndServices().newGame ? GetFrontEndServices().newGame->NewGameStep() : -1; }),
       kNewGameWeight);
-  m_progress->AddStep(100, [] { return PreRunFrame(); }, kPreRunWeight);
-  m_progress->AddStep(102, [this] { return StartPlayStep(); }, kStartPlayWeight);
-  m_progress->AddStep(103, [this] { return TownSceneStep(); }, kTownSceneWeight);
+  m_progress->AddStep(100, Timed("pre-run", [] { return PreRunFrame(); }), kPreRunWeight);
+  m_progress->AddStep(102, Timed("start of play", [this] { return StartPlayStep(); }), kStartPlayWeight);
+  m_progress->AddStep(103, Timed("town scene", [this] { return TownSceneStep(); }), kTownSceneWeight);
   m_progress->ConnectFinished(sigc::mem_fun(*m_sequencer, &StepSequencer::Next));
   m_progress->Start();
 }
@@ -107,6 +122,7 @@ void CMainMenu::FadeMusic(uint32_t progress) {
 }
 
 void CMainMenu::SwitchToMainGame() {
+  GetLoadTimes().Mark("hourglass");
   GetSynchronisation().EnterMainGame();
   if (ISkarnelServer* server = Server()) server->SelectClient("MainGame");
 }
@@ -122,6 +138,7 @@ void CMainMenu::LoadGame(const std::string& name) {
     m_sequencer->AddStep(3, [this] { SetDelay(100); });
     m_sequencer->AddStep(4, [this, name] { LoadInGame(name); });
   } else {
+    GetLoadTimes().Start("Loading \"" + name + "\"");
     m_sequencer->ConnectFinished(sigc::mem_fun(*this, &CMainMenu::SwitchToMainGame));
     m_sequencer->AddStep(1, [this] { m_screen->PanelsOut(false); });
     m_sequencer->AddStep(3, [this] { SetDelay(250); });
@@ -146,10 +163,11 @@ void CMainMenu::LoadFromMenu(const std::string& name) {
   if (!m_progress || !m_sequencer) return;
   IFrontEndSound* sound = Sound();
   m_savedVolume = sound ? sound->GetVolume(0) : 0;
+  GetLoadTimes().Mark("menu sequence");
   m_progress->Clear();
   m_progress->ConnectProgress([this](int progress) { FadeMusic(uint32_t(progress)); });
   m_progress->ConnectFailed(sigc::mem_fun(*this, &CMainMenu::LoadFailed));
-  m_progress->AddStep(3, [name] { return GetSynchronisation().LoadStep(name); }, kLoadWeight);
+  m_progress->AddStep(3, Timed("load", [name] { return GetSynchronisation().LoadStep(name); }), kLoadWeight);
   m_progress->ConnectFinished(sigc::mem_fun(*m_sequencer, &StepSequencer::Next));
   m_progress->Start();
 }

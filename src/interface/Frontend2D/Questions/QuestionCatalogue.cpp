@@ -35,6 +35,7 @@ void RaidOrAnnex(SQuestionView& view) {
   view.mode = 5;
   view.buttons[0] = Text("ID_BTN_RAID");
   view.buttons[1] = Text("ID_BTN_ANNEX");
+  view.cancel = -1;
 }
 
 CStadtHandle BattleTown(const QuestionRecord& q) {
@@ -337,6 +338,7 @@ SQuestionView BuildQuestionView(const QuestionRecord& question) {
   if (row.mode == 5) {
     view.buttons[0] = Text("IDCV_JA");
     view.buttons[1] = Text("IDCV_NEIN");
+    view.cancel = 1;
   }
   if (row.header) view.header = Text(row.header);
   if (row.body) view.body = Text(row.body);

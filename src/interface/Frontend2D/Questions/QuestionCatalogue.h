@@ -53,6 +53,9 @@ struct SQuestionView {
   // 4 one button, 5 two, 6 three, any other Yes and No.
   uint8_t mode = 4;
   std::u16string buttons[3];
+  // The button Escape answers with: the one that declines or only closes, -1 where every
+  // button is a choice (raid or annex, a script's buttons).
+  int8_t cancel = 0;
   EQuestionSound sound = EQuestionSound::kNone;
   // The welcome voice's file, played after the box opens.
   std::string voice;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "Base/Refusals.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
@@ -136,6 +137,8 @@ void CQuestionStore::Open() {
     // Its battle or mission went before it could be shown: nothing is left to answer.
     NKestrand::Log().Printf(1, "%s (question %d of type %u dropped)\n", e.what(), question.m_nId,
                             unsigned(question.m_nType));
+    static CRefusal s_Dropped("QuestionStore", "question dropped: its subject is gone");
+    s_Dropped.Note([&] { return "type " + std::to_string(question.m_nType) + ": " + e.what(); });
     DropFront();
   }
 }
@@ -189,6 +192,9 @@ CGenericDialog* CQuestionStore::ShowMessageBox(const std::u16string& header, con
       box->AddButton(kLongButton, Text("IDCV_NEIN"), true, AnswerSlot(id, 1));
       break;
   }
+  // Escape closes a box of one button and says no to a yes or no; the buttons of the other
+  // modes are choices the caller names.
+  box->SetCancelButton(mode == 4 ? 0 : mode == 5 || mode == 6 ? -1 : 1);
   PlaceDialog(box, true);
   return box;
 }
@@ -200,7 +206,8 @@ void CQuestionStore::OpenBox(const QuestionRecord& question) {
     if (m_Hooks.stopGroup) m_Hooks.stopGroup(kVoiceGroup);
     if (m_Hooks.playFile) m_Hooks.playFile(kVoiceGroup, view.voice, kVoiceDelayMs);
   }
-  ShowMessageBox(view.header, view.body, true, view.mode, view.buttons);
+  if (CGenericDialog* box = ShowMessageBox(view.header, view.body, true, view.mode, view.buttons))
+    box->SetCancelButton(view.cancel);
   MarkOpen(true);
   m_eOpened = EOpened::kBox;
 }
@@ -213,6 +220,7 @@ void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t but
   // It has no caption to show: an empty plank would only look broken.
   box->ShowCaption(false);
   box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
+  box->SetCancelButton(0);
   PlaceDialog(box, true);
   MarkOpen(true);
   m_eOpened = EOpened::kBox;
@@ -428,6 +436,8 @@ void CQuestionStore::AnswerBattle(const QuestionRecord& question, int32_t answer
   if (!battle) {
     // Thrown out of a button it would end the program; the question goes all the same.
     NKestrand::Log().Printf(1, "%s - Battle not found!\n", method);
+    static CRefusal s_NoBattle("QuestionStore", "answer for a battle that is gone");
+    s_NoBattle.Note([&] { return std::string(method) + " for battle " + std::to_string(question.m_Subject); });
     return;
   }
   battle->OnAnswer(answer);

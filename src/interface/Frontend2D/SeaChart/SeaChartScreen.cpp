@@ -20,6 +20,7 @@
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/SeaChart/SeemapConfig.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/Unwetter.h"
@@ -53,15 +54,6 @@ std::function<bool()>& CapsLock() {
   return caps;
 }
 
-// A size from the configuration that the chart can hold: positions on it are 16-bit.
-int ChartSize(const NPlexa::CIniFile& ini, const char* key, int def) {
-  const int value = ini.GetPrivateProfileIntA("Seemap", key, def);
-  if (value >= 256 && value <= 32767) return value;
-  NKestrand::Log().Printf(0, "%s: [Seemap] %s = %d is no chart size; %d is used\n", CSeaChartScreen::kConfigFile, key,
-                          value, def);
-  return def;
-}
-
 // The display rectangle's size, as the view has it.
 void DisplaySize(int& width, int& height) {
   const NPlexa::CRect display = GetDisplayRect();
@@ -80,17 +72,10 @@ bool CSeaChartScreen::IsKeyHeld(int virtualKey) { return KeyDown()(virtualKey); 
 CSeaChartScreen::CSeaChartScreen()
     : m_layers{&WaypointLayer, &SeaObjectLayer, &ShipLayer, &RouteLayer, &TownLayer, &SelectorLayer, &StormLayer,
                &LandscapeLayer} {
-  // The configuration is outside input: a missing file or key, or a value the chart cannot
-  // use, keeps the default.
-  NPlexa::CIniRef ini(kConfigFile);
-  if (!ini->IsLoaded()) return;
-  char folder[261];
-  ini->GetPrivateProfileStringA("Seemap", "MapDir", kDefaultMapDir, folder, sizeof folder);
-  m_mapFolder = folder;
-  if (m_mapFolder.empty()) m_mapFolder = kDefaultMapDir;
-  if (m_mapFolder.back() != '\\' && m_mapFolder.back() != '/') m_mapFolder += '\\';
-  m_sizeX = ChartSize(*ini, "SizeX", kDefaultSizeX);
-  m_sizeY = ChartSize(*ini, "SizeY", kDefaultSizeY);
+  const SSeemapConfig config = ReadSeemapConfig();
+  m_mapFolder = config.mapFolder;
+  m_sizeX = config.sizeX;
+  m_sizeY = config.sizeY;
 }
 
 CSeaChartScreen::~CSeaChartScreen() { Close(); }
@@ -313,17 +298,24 @@ void CSeaChartScreen::SetViewOrigin(int x, int y) {
   ViewMoved.emit(x, y);
 }
 
+NPlexa::CPoint CSeaChartScreen::VisibleSize() const {
+  int bottom = m_viewHeight;
+  if (HasLayoutTemplate("TMPL_InterfaceBar")) bottom = std::min(bottom, GetLayoutPos("TMPL_InterfaceBar").y);
+  return NPlexa::CPoint{m_viewWidth, std::max(bottom - kChartTop, 1)};
+}
+
 void CSeaChartScreen::CenterOn(int x, int y) {
+  const int visibleHeight = VisibleSize().y;
   x -= m_viewWidth / 2;
   if (x <= 4)
     x = kMinOriginX;
   else if (x + m_viewWidth >= m_sizeX)
     x = m_sizeX - m_viewWidth - 1;
-  y -= m_viewHeight / 2;
+  y -= visibleHeight / 2;
   if (y < 0)
     y = 0;
-  else if (y + m_viewHeight >= m_sizeY)
-    y = m_sizeY - m_viewHeight - 1;
+  else if (y + visibleHeight >= m_sizeY)
+    y = m_sizeY - visibleHeight - 1;
   SetViewOrigin(x, y);
 }
 
@@ -336,8 +328,9 @@ void CSeaChartScreen::CenterOnKonvoi(CConvoyHandle convoy) {
 
 void CSeaChartScreen::ScrollBy(const NPlexa::CPoint& delta) {
   int x = std::max(m_originX + 3 * delta.x, kMinOriginX), y = std::max(m_originY + 3 * delta.y, 0);
+  const int visibleHeight = VisibleSize().y;
   if (x + m_viewWidth > m_sizeX) x = m_sizeX - m_viewWidth;
-  if (y + m_viewHeight > m_sizeY) y = m_sizeY - m_viewHeight;
+  if (y + visibleHeight > m_sizeY) y = m_sizeY - visibleHeight;
   m_originX = x;
   m_originY = y;
   ViewMoved.emit(uint16_t(x), uint16_t(y));
@@ -375,7 +368,8 @@ void CSeaChartScreen::ScrollByInput(uint32_t frameTime) {
     if (up) m_originY = std::max(m_originY - m_scrollStep, 0);
     if (down) {
       m_originY += m_scrollStep;
-      if (m_originY + m_viewHeight >= m_sizeY) m_originY = m_sizeY - m_viewHeight - 1;
+      const int visibleHeight = VisibleSize().y;
+      if (m_originY + visibleHeight >= m_sizeY) m_originY = m_sizeY - visibleHeight - 1;
     }
     m_scrollTime += int(frameTime);
     if (m_scrollTime > kStepTime && m_scrollStep < kMaxStep) {

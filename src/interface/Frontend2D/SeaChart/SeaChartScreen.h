@@ -14,6 +14,7 @@
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/MapMarkerList.h"
+#include "Frontend2D/SeaChart/SeemapConfig.h"
 #include "Simulation/Templates/Handles.h"
 
 class CMultipleChoice;
@@ -27,9 +28,9 @@ class CSelectionManager;
 class CSeaChartScreen : public CBaseControl {
  public:
   static constexpr const char* kScreenFile = "scripts/SEEKARTE_NEU_800x600.screen";
-  static constexpr const char* kConfigFile = "scripts\\game.ini";
-  static constexpr const char* kDefaultMapDir = "Images\\karte\\images\\";
-  static constexpr int kDefaultSizeX = 4864, kDefaultSizeY = 3840;
+  static constexpr const char* kConfigFile = SSeemapConfig::kConfigFile;
+  static constexpr const char* kDefaultMapDir = SSeemapConfig::kDefaultMapDir;
+  static constexpr int kDefaultSizeX = SSeemapConfig::kDefaultSizeX, kDefaultSizeY = SSeemapConfig::kDefaultSizeY;
   static constexpr int kChartTop = 26, kMinOriginX = 5;
   static constexpr int kFirstStep = 10, kStepGrowth = 3, kMaxStep = 30, kStepTime = 200;
   static constexpr int kLayerCount = 8;
@@ -59,6 +60,10 @@ class CSeaChartScreen : public CBaseControl {
   void SetInputEnabled(bool on) { m_bEdge = on; }
   void SetMousePoint(const NPlexa::CPoint& point) { m_mouse = point; }
   NPlexa::CRect GetMapRect() const { return NPlexa::CRect{0, 0, m_sizeY, m_sizeX}; }
+  // The part of the chart the player sees: the display's width, and its height from the
+  // chart's top to the interface bar. The view's limits and centring keep to it, so that the
+  // bottom of the map never lies under the bar.
+  NPlexa::CPoint VisibleSize() const;
   void SendChartToBack();
   void OnChartLeftClick(const NPlexa::CMouseEvent& event);
   void OnChartRightClick(const NPlexa::CMouseEvent& event);

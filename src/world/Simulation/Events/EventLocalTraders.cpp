@@ -31,20 +31,22 @@ CEventHandle CEventLocalTraders::Create(uint32_t region) {
   return handle;
 }
 
+int64_t CEventLocalTraders::ShortageOf(const CStadt& town, uint8_t goods) {
+  const int64_t stock = town.GetGoods().GetUnits(goods);
+  const int64_t level = town.GetStockLevel(goods, 1);
+  // The town's reserved amount is what is under way to it: a want that a convoy is about to
+  // meet calls for no new one.
+  return stock < level ? level - stock - town.GetUnderWay(goods) : 0;
+}
+
 uint32_t CEventLocalTraders::Work() {
   if (m_uRegion >= kRegions) return 0;
   std::vector<CStadtHandle> towns;
   GetWelt().Towns().WalkTakingNextFirst([&](CStadtHandle town) { towns.push_back(town); });
-  // What the towns lack of each goods, in whole units.
+  // What the towns lack of each goods.
   int64_t shortage[NGoods::kMarketGoods] = {};
-  for (CStadtHandle handle : towns) {
-    const CStadt& town = *handle.Get();
-    for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) {
-      const int64_t stock = town.GetGoods().GetUnits(g);
-      const int64_t level = town.GetStockLevel(g, 1);
-      if (stock < level) shortage[g] += level - stock;
-    }
-  }
+  for (CStadtHandle handle : towns)
+    for (uint8_t g = 0; g < NGoods::kMarketGoods; ++g) shortage[g] += ShortageOf(*handle.Get(), g);
   // The towns in a random order.
   CRandom& random = GetWelt().GetRandom();
   for (size_t i = 0; i + 1 < towns.size(); ++i) std::swap(towns[i], towns[i + random.Next() % (towns.size() - i)]);

@@ -7,6 +7,8 @@
 
 #include "Simulation/Events/EventBase.h"
 
+class CStadt;
+
 class CEventLocalTraders : public CEventBase {
  public:
   static constexpr uint8_t kClassId = 12;
@@ -17,6 +19,10 @@ class CEventLocalTraders : public CEventBase {
   // for a region above 3.
   static CEventHandle Create(uint32_t region);
   static CEventLocalTraders* Find(uint32_t region);
+  // What a town adds to the towns' shortage of a goods, in barrels: below its stock level 1,
+  // the gap less what its incoming convoys bring (less than nothing when they bring more);
+  // otherwise nothing.
+  static int64_t ShortageOf(const CStadt& town, uint8_t goods);
 
   uint8_t GetType() const override { return kClassId; }
   void Save(MemStream& stream) const override { stream.WriteU32(m_uRegion); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/MissionLink.h"
 #include "kestrand/Logging.h"
@@ -45,6 +46,8 @@ uint32_t CEventMission::Work() {
   if (!missions || !missions->FireMissionTimer(m_Mission, m_Self, false)) {
     // The mission ended without deleting its timer: the timer ends with a note.
     NKestrand::Log().Printf(1, "CEventMission::Work - mission not found! ('%s')\n", m_sScript.c_str());
+    static CRefusal s_Refusal("CEventMission", "its mission is gone");
+    s_Refusal.Note([&] { return std::string(m_sScript); });
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/EventMission.h"
 #include "Simulation/MissionLink.h"
 #include "Simulation/Welt.h"
@@ -53,7 +54,10 @@ uint32_t CEventRTTimer::Work() {
   if (PlaySeconds() < m_uDue) return m_uCheckDelay;
   m_uCheckDelay = 0;
   IMissionLink* missions = GetMissionLink();
-  if (!missions || !missions->FireMissionTimer(m_Mission, m_Self, true))
+  if (!missions || !missions->FireMissionTimer(m_Mission, m_Self, true)) {
     NKestrand::Log().Printf(1, "CEventRTTimer::Work - mission not found! ('%s')\n", m_sScript.c_str());
+    static CRefusal s_Refusal("CEventRTTimer", "its mission is gone");
+    s_Refusal.Note([&] { return std::string(m_sScript); });
+  }
   return 0;
 }

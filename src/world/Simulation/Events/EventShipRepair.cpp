@@ -41,7 +41,9 @@ CEventHandle CEventShipRepair::CreateEvent(CSchiffHandle ship, uint32_t duration
   if (steps == 0 || int64_t(steps) < missing / 65536)
     event->m_uHullPerStep = 0xFFFF;
   else if (missing >= int64_t(steps))
-    event->m_uHullPerStep = static_cast<uint16_t>(std::max<int64_t>(missing / int64_t(steps), kMinHullPerStep));
+    // Exactly 65,536 per step would be 0 in the field's 16 bits: no progress, and 2,048 after
+    // a load. With the field's largest value the end of the repair time makes up the rest.
+    event->m_uHullPerStep = static_cast<uint16_t>(std::clamp<int64_t>(missing / int64_t(steps), kMinHullPerStep, 0xFFFF));
   else
     event->m_uHullPerStep = static_cast<uint16_t>(missing);
   const CEventHandle handle = event->Schedule(now + kStep);

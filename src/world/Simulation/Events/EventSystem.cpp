@@ -4,8 +4,14 @@
 #include <iterator>
 #include <new>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "kestrand/Exception.h"
+
+namespace {
+CRefusal s_PastDue("EventSystem", "due time not after the world time");
+CRefusal s_Stray("EventSystem", "event in a free slot");
+}  // namespace
 
 CEventSystem& GetEventSystem() {
   static CEventSystem* system = [] {
@@ -30,9 +36,14 @@ CEventHandle CEventSystem::AddElement(CEventBase* event) {
   if (!event) throw CException(0, "CEventSystem::AddElement - no event");
   if (!m_pfnClock) throw CException(0, "CEventSystem::AddElement - no world clock");
   const uint32_t now = m_pfnClock();
-  if (event->GetDueTime() <= now)
+  if (event->GetDueTime() <= now) {
+    s_PastDue.Note([&] {
+      return "class " + std::to_string(event->GetType()) + " due " + std::to_string(event->GetDueTime()) +
+             " at world time " + std::to_string(now);
+    });
     throw CException(0, NKestrand::FormatString("CEventSystem::AddElement - invalid start time %u ( WT: %u ), EventType: %u",
                                                  event->GetDueTime(), now, unsigned{event->GetType()}));
+  }
   if (m_uFreeHead >= m_uCapacity) Grow();
   const uint16_t slot = m_uFreeHead;
   // The index entry first: when it cannot be made, nothing has changed.
@@ -194,6 +205,7 @@ int CEventSystem::Validate() {
   int destroyed = 0;
   for (uint16_t slot = m_uFreeHead; slot < m_uCapacity; slot = NextOf(slot)) {
     if (CEventBase* stray = m_apSlots[slot]) {
+      s_Stray.Note([&] { return "class " + std::to_string(stray->GetType()) + " in slot " + std::to_string(slot); });
       m_apSlots[slot] = nullptr;
       delete stray;
       ++destroyed;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "Base/Refusals.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
@@ -46,6 +47,8 @@ uint32_t CEventTownGoods::Work() {
   if (!town) {
     // The town went while the order stood: the order goes with it.
     NKestrand::Log().Printf(1, "CEventTownGoods::Work - town not found\n");
+    static CRefusal s_Refusal("CEventTownGoods", "its town is gone");
+    s_Refusal.Note([&] { return std::string("town " + std::to_string(m_Town.GetValue())); });
     return 0;
   }
   // The difference between stock and level in whole barrels.

@@ -1,5 +1,6 @@
 #include "Simulation/Events/LetterBase.h"
 
+#include "Base/Refusals.h"
 #include "Base/SfxPlayer.h"
 #include "Base/TextFormat.h"
 #include "Simulation/Events/LetterHandler.h"
@@ -73,8 +74,14 @@ void CLetterBase::GetSenderText(std::u16string& out) const {
 }
 
 bool CLetterBase::Deliver(CHaendlerHandle recipient) {
+  static CRefusal s_NoRecipient("LetterHandler", "the recipient is no present trader");
   CHaendler* trader = PresentTrader(recipient);
-  if (!trader) return false;
+  if (!trader) {
+    s_NoRecipient.Note([&] {
+      return "type " + std::to_string(GetType()) + " to trader " + std::to_string(recipient.GetValue());
+    });
+    return false;
+  }
   if (THandleList<CLetterHandle>* list = HoldingList()) list->Remove(m_Self);
   m_uPublic = 0;
   trader->GetLetters().AddFrontUnique(m_Self);

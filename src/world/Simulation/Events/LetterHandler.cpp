@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Welt.h"
@@ -41,6 +42,9 @@ class CLetterSavePart : public ISavePart {
 };
 CLetterSavePart g_SavePart;
 const bool g_savePart = (GetSaveParts().letters = &g_SavePart, true);
+
+CRefusal s_NoClass("LetterHandler", "no class for the type");
+CRefusal s_Declined("LetterHandler", "declined by its class");
 
 bool IsOlderThan(uint32_t time, uint32_t now, uint32_t age) { return now - time > age; }
 }  // namespace
@@ -86,7 +90,9 @@ SLetterClass ReplaceLetterClass(int32_t type, SLetterClass replacement) {
 }
 
 CLetterBase* LetterHandler::CreateAndGet(const SCreateRecord& record) {
-  return GetElement(TryCreateElement(record));
+  CLetterBase* letter = GetElement(TryCreateElement(record));
+  if (!letter) (IsRegistered(record.m_iType) ? s_Declined : s_NoClass).Note([&] { return "type " + std::to_string(record.m_iType); });
+  return letter;
 }
 
 void LetterHandler::DailyStep() {

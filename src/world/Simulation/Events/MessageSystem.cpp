@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Base/TextFormat.h"
 #include "Simulation/Globals.h"
 #include "Simulation/Haendler.h"
@@ -178,6 +179,25 @@ std::u16string Format(const char* key, const std::vector<std::u16string>& args) 
   return NPlexa::g_pStringMgr->Format(key, args);
 }
 
+// What the book drops, by reason. The switches, the special script message and the repeats are
+// the book's own rules; the others mean a caller handed it what it cannot show.
+CRefusal s_HeldBack("MessageSystem", "held back by a special script message");
+CRefusal s_SwitchedOff("MessageSystem", "switched off by the game switches");
+CRefusal s_BadKind("MessageSystem", "no such kind");
+CRefusal s_NoConvoy("MessageSystem", "argument 1 is no live convoy");
+CRefusal s_NoTown("MessageSystem", "argument 1 is no live town");
+CRefusal s_NoIsland("MessageSystem", "argument 1 is no live island");
+CRefusal s_NoNation("MessageSystem", "argument 2 or 3 is no nation");
+CRefusal s_NoBuccaneer("MessageSystem", "argument 2 is no buccaneer");
+CRefusal s_NoCharacter("MessageSystem", "argument 2 is no live character");
+CRefusal s_Repeated("MessageSystem", "repeated within its interval");
+CRefusal s_TownMarked("MessageSystem", "town news repeated within 30 seconds");
+
+std::string MessageCase(int32_t kind, int32_t a1, int32_t a2, int32_t a3) {
+  return "kind " + std::to_string(kind) + " (" + std::to_string(a1) + ", " + std::to_string(a2) + ", " +
+         std::to_string(a3) + ")";
+}
+
 // Clears a town kind's mark of one town when its 30 seconds of play have passed.
 class CTownMarkExpiry : public CRTEventElement {
  public:
@@ -201,11 +221,14 @@ void DestroyMessageSystem() { Instance().reset(); }
 const char* MessageSystem::GetKey(int32_t kind) { return Below(kind, kKinds) ? kKindTable[kind].key : "ID_MSG_NONE"; }
 
 void MessageSystem::AddMessage(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3) {
+  const auto refuse = [&](CRefusal& reason) {
+    reason.Note([&] { return MessageCase(kind, arg1, arg2, arg3); });
+  };
   // A special script message holds back every new message until the ticker has taken it.
-  if (!m_Queue.empty() && m_Queue.front()->kind == kSpecialScript) return;
+  if (!m_Queue.empty() && m_Queue.front()->kind == kSpecialScript) return refuse(s_HeldBack);
   const CGlobals& globals = GetGlobals();
   const bool rankKind = kind == kPlayerLevelUp || kind == kLevelUpDescription;
-  if (!globals.IsOn(rankKind ? CGlobals::kLevelUpMessages : CGlobals::kMessages)) return;
+  if (!globals.IsOn(rankKind ? CGlobals::kLevelUpMessages : CGlobals::kMessages)) return refuse(s_SwitchedOff);
 
   // The news of a town comes under one header; it stays queued even when the message itself
   // is dropped below.
@@ -218,37 +241,48 @@ void MessageSystem::AddMessage(int32_t kind, int32_t arg1, int32_t arg2, int32_t
     m_HeaderTown = CStadtHandle();
   }
 
-  if (kind < 1 || kind > kTownHeader) return;
-  if (!Admit(kind, arg1, arg2, arg3)) return;
+  if (kind < 1 || kind > kTownHeader) return refuse(s_BadKind);
+  if (CRefusal* reason = Admit(kind, arg1, arg2, arg3)) return refuse(*reason);
 
   auto message = std::make_unique<CMessage>(CMessage{kind, arg1, arg2, arg3, {}});
   if (kKindTable[kind].check == kCheckConvoy) KeepConvoyName(*message);
   m_Queue.push_back(std::move(message));
 }
 
-bool MessageSystem::Admit(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3) {
+CRefusal* MessageSystem::Admit(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3) {
   const uint16_t townIndex = TownOf(arg1).GetIndex();
+  const auto need = [](bool met, CRefusal& reason) { return met ? nullptr : &reason; };
+  const auto town = [&] { return need(IsLiveTown(arg1), s_NoTown); };
   switch (kKindTable[kind].check) {
     case kCheckNone:
-    case kCheckPass: return true;
-    case kCheckConvoy: return IsLiveConvoy(arg1);
-    case kCheckTown: return IsLiveTown(arg1);
-    case kCheckTownRepeat: return IsLiveTown(arg1) && FirstWithin(kind, townIndex, kTownRepeatTicks);
-    case kCheckNationRepeat: return Below(arg2, kNations) && FirstWithin(kind, static_cast<uint32_t>(arg2), kNationRepeatTicks);
-    case kCheckIsland: return GetWelt().Islands().IsLive(CIslandHandle(static_cast<uint32_t>(arg1)));
-    case kCheckTwoNations: return Below(arg2, kNations) && Below(arg3, kNations);
-    case kCheckTownNation: return IsLiveTown(arg1) && Below(arg2, kNations);
-    case kCheckTownBuccaneer: return IsLiveTown(arg1) && Below(arg2, kBuccaneers);
-    case kCheckBuccaneer: return Below(arg2, kBuccaneers);
-    case kCheckNation: return Below(arg2, kNations);
+    case kCheckPass: return nullptr;
+    case kCheckConvoy: return need(IsLiveConvoy(arg1), s_NoConvoy);
+    case kCheckTown: return town();
+    case kCheckTownRepeat:
+      if (CRefusal* refused = town()) return refused;
+      return need(FirstWithin(kind, townIndex, kTownRepeatTicks), s_Repeated);
+    case kCheckNationRepeat:
+      if (!Below(arg2, kNations)) return &s_NoNation;
+      return need(FirstWithin(kind, static_cast<uint32_t>(arg2), kNationRepeatTicks), s_Repeated);
+    case kCheckIsland: return need(GetWelt().Islands().IsLive(CIslandHandle(static_cast<uint32_t>(arg1))), s_NoIsland);
+    case kCheckTwoNations: return need(Below(arg2, kNations) && Below(arg3, kNations), s_NoNation);
+    case kCheckTownNation:
+      if (CRefusal* refused = town()) return refused;
+      return need(Below(arg2, kNations), s_NoNation);
+    case kCheckTownBuccaneer:
+      if (CRefusal* refused = town()) return refused;
+      return need(Below(arg2, kBuccaneers), s_NoBuccaneer);
+    case kCheckBuccaneer: return need(Below(arg2, kBuccaneers), s_NoBuccaneer);
+    case kCheckNation: return need(Below(arg2, kNations), s_NoNation);
     case kCheckCharacter: {
+      if (CRefusal* refused = town()) return refused;
       IWorldNpcs* npcs = GetWorldServices().npcs;
-      if (!IsLiveTown(arg1) || !npcs || !npcs->Exists(CNPCHandle(static_cast<uint32_t>(arg2)))) return false;
-      return MarkTown(kind, townIndex);
+      if (!npcs || !npcs->Exists(CNPCHandle(static_cast<uint32_t>(arg2)))) return &s_NoCharacter;
+      return need(MarkTown(kind, townIndex), s_TownMarked);
     }
-    case kCheckTownMark: return MarkTown(kind, townIndex);
+    case kCheckTownMark: return need(MarkTown(kind, townIndex), s_TownMarked);
   }
-  return false;
+  return &s_BadKind;
 }
 
 bool MessageSystem::FirstWithin(int32_t kind, uint32_t index, uint32_t interval) {
@@ -293,8 +327,11 @@ void MessageSystem::KeepConvoyName(CMessage& message) const {
 }
 
 void MessageSystem::AddScriptMessage(const std::u16string& text, bool special) {
-  if (!m_Queue.empty() && m_Queue.front()->kind == kSpecialScript) return;
-  if (!GetGlobals().IsOn(CGlobals::kMessages)) return;
+  const auto refuse = [&](CRefusal& reason) {
+    reason.Note([&] { return std::string(special ? "special " : "") + "script message"; });
+  };
+  if (!m_Queue.empty() && m_Queue.front()->kind == kSpecialScript) return refuse(s_HeldBack);
+  if (!GetGlobals().IsOn(CGlobals::kMessages)) return refuse(s_SwitchedOff);
   m_HeaderTown = CStadtHandle();
   m_Queue.push_back(std::make_unique<CMessage>(CMessage{special ? kSpecialScript : kScript, 0, 0, 0, text}));
 }

@@ -18,6 +18,8 @@
 
 #include "Simulation/Templates/Handles.h"
 
+class CRefusal;
+
 // One queued notification.
 struct CMessage {
   int32_t kind = 0;
@@ -77,8 +79,8 @@ class MessageSystem {
   MessageSystem(const MessageSystem&) = delete;
   MessageSystem& operator=(const MessageSystem&) = delete;
 
-  // Posts a notification; dropped silently when switched off, repeated too soon or about a
-  // subject that is gone.
+  // Posts a notification; dropped when switched off, repeated too soon or about a subject that
+  // is gone, each drop noted as a refusal of the book (App/Refusals.h).
   void AddMessage(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3);
   // A script's text: kind 72 when special, else 71.
   void AddScriptMessage(const std::u16string& text, bool special);
@@ -110,8 +112,8 @@ class MessageSystem {
   bool HasTownMark(int32_t kind, uint16_t townIndex) const;
 
  private:
-  // The checks of the kind; true when the message may be queued.
-  bool Admit(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3);
+  // The checks of the kind: the reason it is dropped, null when it may be queued.
+  CRefusal* Admit(int32_t kind, int32_t arg1, int32_t arg2, int32_t arg3);
   // First posting of the kind for a town or nation within its interval; marks it when so.
   bool FirstWithin(int32_t kind, uint32_t index, uint32_t interval);
   // A town kind not marked for the town; marks it for 30 seconds when so.

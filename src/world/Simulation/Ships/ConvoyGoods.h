@@ -90,7 +90,7 @@ class CConvoyGoods : public CConvoyEnlisted {
   // The layers below need the cargo: the choice of battle ships by convoy type with the
   // convoy's cannons, and the damage that sinks ships with their share of the cargo.
   void PickBattleShips();
-  void ApplyHullDamage(int32_t damage) {
+  void ApplyHullDamage(uint32_t damage) {
     // Every tick at sea comes here; the sinking stays out of its way.
     if (const int32_t sunk = DamageShips(damage); sunk != 0) RemoveSunkShips(sunk);
   }

@@ -388,11 +388,12 @@ void CConvoyShips::EnsureBattleShip() {
 // ---------------------------------------------------------------------------------------
 // Damage and repair
 
-int32_t CConvoyShips::DamageShips(int32_t damage) {
+int32_t CConvoyShips::DamageShips(uint32_t damage) {
   int32_t sunk = 0;
   int64_t hullSum = 0, maxSum = 0;
-  // In 64 bits, so that a large damage cannot wrap round. The wear of every tick at sea is a
-  // damage of 1, whose loss is the two truncating divisions in one: maximum / 2^18.
+  // The damage is unsigned and the product is taken in 64 bits, so that no damage wraps round
+  // into a negative loss that would mend the hull. The wear of every tick at sea is a damage
+  // of 1, whose loss is the two truncating divisions in one: maximum / 2^18.
   const auto lossOf = [damage](int32_t maxHull) -> int64_t {
     return damage == 1 ? maxHull / (1024 * 256) : int64_t{damage} * (maxHull / 1024) / 256;
   };

@@ -97,7 +97,7 @@ class CConvoyShips {
   void EnsureBattleShip();
 
   // Damage and repair.
-  int32_t DamageShips(int32_t damage);
+  int32_t DamageShips(uint32_t damage);
   void RepairStep(int32_t n);
 
   uint32_t GetSpeed() const { return m_nSpeed; }

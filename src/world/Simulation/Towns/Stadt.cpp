@@ -245,21 +245,22 @@ CNPCHandle CStadt::GetGovernorFamilyNPC() const {
 
 CNPCHandle CStadt::GetViceroy() const { return HasFlags(NTownFlags::kViceroySeat) ? FindNpc(kViceroy) : CNPCHandle(); }
 
-bool CStadt::IsNpcImportant(uint8_t type) const {
-  const CNPCHandle npc = type == kGovernor ? GetGovernor() : GetViceroy();
-  return !IsUnset(npc.GetIndex()) && TownNpcs().IsImportant(npc);
+bool CStadt::IsGovernorMarked() const {
+  const CNPCHandle governor = GetGovernor();
+  return !IsUnset(governor.GetIndex()) && TownNpcs().IsImportant(governor);
 }
 
-bool CStadt::IsGovernorMarked() const { return IsNpcImportant(kGovernor); }
-bool CStadt::HasMarkedViceroy() const { return IsNpcImportant(kViceroy); }
-
-bool CStadt::HasMarkedNPC3() const {
+bool CStadt::HasImportantNpcAt(uint8_t place) const {
   if (m_Npcs.GetCount() == 0) return false;
   ITownNpcs& npcs = TownNpcs();
   for (CNPCHandle npc : m_Npcs)
-    if (npcs.GetKind(npc) == 3 && npcs.IsImportant(npc)) return true;
+    if (npcs.GetKind(npc) == place && npcs.IsImportant(npc)) return true;
   return false;
 }
+
+// The town view's second marker is the market's, whatever its old name says.
+bool CStadt::HasMarkedViceroy() const { return HasImportantNpcAt(kMarketPlace); }
+bool CStadt::HasMarkedNPC3() const { return HasImportantNpcAt(kTavernPlace); }
 
 CNPCHandle CStadt::FindCaptainNPCFor(CHaendlerHandle trader) const {
   ITownNpcs& npcs = TownNpcs();

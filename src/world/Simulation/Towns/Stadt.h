@@ -33,6 +33,8 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
     kChurchBless = 7, kChurchDonate = 8, kGovernorFamily = 9, kMarketCharacter = 10, kTavernCharacter = 11,
     kCaptain = 12, kPirate = 13, kFestival = 14, kWedding = 15,
   };
+  // Where a character is met (its kind as the towns see it).
+  enum ENpcPlace : uint8_t { kPalacePlace = 1, kMarketPlace = 2, kTavernPlace = 3, kChurchPlace = 4 };
 
   explicit CStadt(CStadtHandle self) : m_Self(self) {}
 
@@ -96,6 +98,8 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
   CNPCHandle GetGovernor() const;
   CNPCHandle GetGovernorFamilyNPC() const;
   CNPCHandle GetViceroy() const;
+  // The town view's three markers: the governor, any character of the tavern, and any
+  // character of the market place (the second keeps its old name) reports itself important.
   bool IsGovernorMarked() const;
   bool HasMarkedNPC3() const;
   bool HasMarkedViceroy() const;
@@ -153,7 +157,7 @@ class CStadt : public CMapObject, public CHarbour, public CStadtGebaeude {
  private:
   CNPCHandle Wandering(uint8_t type) { return TownWorld().GetWanderingNpc(type, m_Self); }
   CNPCHandle FindNpc(uint8_t type) const;
-  bool IsNpcImportant(uint8_t type) const;
+  bool HasImportantNpcAt(uint8_t place) const;
   int32_t SettlersInStore() const { return m_Goods.GetUnits(NGoods::SIEDLER); }
   uint32_t TotalWorkerUnits() const;
   void RecountHousingFromKontors();

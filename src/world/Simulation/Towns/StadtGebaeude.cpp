@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "Base/Refusals.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -471,6 +472,8 @@ void CStadtGebaeude::PlayerBuild(uint8_t code, uint8_t row, uint8_t column) {
     if (!office) {
       // A click must not end the game: the office table is full or gone.
       NKestrand::Log().Printf(1, "CStadtGebaeude: cannot create office - the warehouse is not built\n");
+      static CRefusal s_Refusal("CStadtGebaeude", "no office could be made for the warehouse");
+      s_Refusal.Note([&] { return std::string("town " + std::to_string(self.GetValue())); });
       return;
     }
   }

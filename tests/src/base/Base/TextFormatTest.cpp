@@ -58,6 +58,23 @@ TEST_F(TextFormatTest, NumbersAndAmountsUseTheCachedFormats) {
   EXPECT_EQ(FormatNumber(42, false), u"%s%n%x 42 %d %");
   SetText("IDCV_FORMAT_NUMBER_ICON=%d %s %s %s");
   EXPECT_EQ(FormatGold(1, false), u"%d 1 G %s");
+  // They are printf formats: "%i" is filled like "%d" and the wide "%ls" like "%s", and still
+  // only as many as there are arguments.
+  const struct {
+    const char* numberFormat;
+    const char16_t* number;
+    const char* iconFormat;
+    const char16_t* gold;
+  } printf[] = {
+      {"<%i>", u"<42>", "%ls %ls", u"1 G"},
+      {"%i %d %i", u"42 %d %i", "%ls+%s %ls", u"1+G %ls"},
+      {"%li %l %%i", u"%li %l %i", "%l%s %lS %ls", u"%l1 %lS G"},
+  };
+  for (const auto& c : printf) {
+    SetText(std::string("IDCV_FORMAT_NUMBER=") + c.numberFormat + "\nIDCV_FORMAT_NUMBER_ICON=" + c.iconFormat);
+    EXPECT_EQ(FormatNumber(42, false), c.number) << c.numberFormat;
+    EXPECT_EQ(FormatGold(1, false), c.gold) << c.iconFormat;
+  }
 }
 
 TEST_F(TextFormatTest, ShortBufferTextsAndFormatsThatCannotBeFilledGiveError) {

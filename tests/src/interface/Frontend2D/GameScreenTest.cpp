@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Drawables/Seekarte.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -205,6 +206,44 @@ TEST_F(GameScreenTest, OnlyATownOfThePlayersCanBeEntered) {
   screen->LeaveTown();
   EXPECT_EQ(screen->GetViewMode(), CGameScreen::VIEW_CHART);
   EXPECT_EQ(screen->GetCurrentTown(), CStadtHandle());
+}
+
+TEST_F(GameScreenTest, WithoutATownViewTheChartStandsInForTheTown) {
+  GetGameScreenPeers().town = nullptr;
+  world->AddTraderConvoy(player, town, {2});
+  screen->SetViewMode(CGameScreen::VIEW_CHART);
+  const CSeaChartScreen* chart = screen->GetSeaChartPage();
+  const auto chartShown = [chart] { return chart->GetChart()->IsVisible(); };
+  // Entered: the town is current and its buttons come, while the chart stays in view.
+  g_events.clear();
+  peers.calls.clear();
+  screen->EnterTown(town);
+  EXPECT_EQ(screen->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(screen->GetCurrentTown(), town);
+  EXPECT_TRUE(chartShown());
+  EXPECT_TRUE(chart->IsKeyboardEnabled());
+  EXPECT_TRUE(peers.Has("Button 888"));
+  EXPECT_TRUE(g_events.empty()) << "the chart never went";
+  peers.calls.clear();
+  screen->EnterTown(town);  // shown already
+  EXPECT_TRUE(peers.calls.empty());
+  // The in-game menu hides and shows it as the town's page.
+  screen->ShowCurrentPage(false);
+  EXPECT_FALSE(chartShown());
+  screen->ShowCurrentPage(true);
+  EXPECT_TRUE(chartShown());
+  // Leaving the town (Backspace, the top bar's button) gives the chart its own mode again.
+  peers.buttons[888]();
+  EXPECT_EQ(screen->GetViewMode(), CGameScreen::VIEW_CHART);
+  EXPECT_TRUE(chartShown());
+  // A battle takes the chart away; a game that starts in the town brings it back.
+  screen->SetCurrentTown(town);
+  screen->SetViewMode(CGameScreen::VIEW_TOWN);
+  screen->SetViewMode(CGameScreen::VIEW_SEA_BATTLE);
+  EXPECT_FALSE(chartShown());
+  screen->SetCurrentTown(town);
+  screen->SetViewMode(CGameScreen::VIEW_TOWN);
+  EXPECT_TRUE(chartShown());
 }
 
 TEST_F(GameScreenTest, InputLocksSwitchTheChartsInput) {

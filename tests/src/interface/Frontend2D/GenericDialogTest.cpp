@@ -4,6 +4,7 @@
 #include "InterfaceFixture.h"
 #include "plexa/Button.h"
 #include "plexa/TextBoxEx.h"
+#include "win/Keys.h"
 
 namespace {
 class GenericDialogTest : public InterfaceTest {};
@@ -65,6 +66,45 @@ TEST_F(GenericDialogTest, ALongTextScrollsOnceAndAShortOneDoesNot) {
   dialog.SetText(u"Short again.");
   dialog.ClearButtons();
   EXPECT_FALSE(dialog.IsTextScrolling());
+  dialog.Close();
+}
+
+TEST_F(GenericDialogTest, AScrollingTextMakesRoomForButtonsAddedAfterIt) {
+  // As the questions are opened: the text first, in a box of a fixed height, then the buttons.
+  CGenericDialog dialog;
+  dialog.Setup(nullptr);
+  std::u16string longText;
+  for (int i = 0; i < 30; ++i) longText += u"The fleet waits in the harbour for the trade winds to turn. ";
+  dialog.SetText(longText);
+  dialog.UpdateSize();
+  ASSERT_TRUE(dialog.IsTextScrolling());
+  dialog.AddButton(2, u"Ok", true, [] {});
+  const NPlexa::CDrawable* area = FindAnyControl("AGD_ScrollDrawable");
+  const NPlexa::CRect bar = dialog.ButtonBar()->AbsRect();
+  EXPECT_LE(area->AbsRect().bottom, bar.top);
+  EXPECT_LE(FindAnyControl("AGD_Scrollbar")->AbsRect().bottom, bar.top);
+  const NPlexa::CRect ok = dialog.GetButton(0)->AbsRect();
+  EXPECT_EQ(Window().HitTest(NPlexa::CPoint{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2}), dialog.GetButton(0));
+  dialog.Close();
+}
+
+TEST_F(GenericDialogTest, ReturnAndEscapeFindTheFirstAndTheCancelButton) {
+  CGenericDialog dialog;
+  dialog.Setup(nullptr);
+  EXPECT_EQ(dialog.KeyButton(win::VK_RETURN), nullptr);
+  dialog.AddButton(2, u"Yes", true, [] {});
+  dialog.AddButton(2, u"No", true, [] {});
+  EXPECT_EQ(dialog.KeyButton(win::VK_RETURN), dialog.GetButton(0));
+  EXPECT_EQ(dialog.KeyButton(win::VK_ESCAPE), nullptr) << "no cancel button named";
+  dialog.SetCancelButton(1);
+  EXPECT_EQ(dialog.KeyButton(win::VK_ESCAPE), dialog.GetButton(1));
+  EXPECT_EQ(dialog.KeyButton(win::VK_SPACE), nullptr);
+  dialog.GetButton(1)->Enable(false);
+  EXPECT_EQ(dialog.KeyButton(win::VK_ESCAPE), nullptr) << "a disabled button answers nothing";
+  dialog.SetCancelButton(7);
+  EXPECT_EQ(dialog.KeyButton(win::VK_ESCAPE), nullptr);
+  dialog.ClearButtons();
+  EXPECT_EQ(dialog.CancelButton(), -1);
   dialog.Close();
 }
 

@@ -93,7 +93,7 @@ class ProgressControlTest : public InterfaceTest {
     control.ConnectFailed([this] { ++failed; });
     control.ConnectProgress([this](int p) { progress.push_back(p); });
   }
-  // Frames until the hourglass has caught up (it moves five units a second).
+  // Frames of 100 ms: the hourglass catches up within a few of them.
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) {
       now += 100;
@@ -106,6 +106,28 @@ class ProgressControlTest : public InterfaceTest {
   std::vector<int> progress;
 };
 }  // namespace
+
+TEST_F(ProgressControlTest, TheWholeGlassRunsInAThirdOfASecondWhateverTheWeights) {
+  // A load done in one call: the sand runs, and the work is finished when it has run.
+  for (int32_t weight : {4, 40, 56, 1000}) {
+    SCOPED_TRACE(weight);
+    control.Clear();
+    control.ConnectFinished([this] { ++finished; });
+    finished = 0;
+    control.AddStep(3, [weight] { return weight; }, weight);
+    control.Start();
+    control.Update();
+    int ms = 0;
+    Frame(control.GetScreen());  // the first frame only starts the sand's clock
+    for (; finished == 0 && ms < 5000; ms += 20) {
+      now += 20;
+      Frame(control.GetScreen());
+      control.Update();
+    }
+    EXPECT_LE(ms, int(CProgressControl::kSandRun) + 40);
+    EXPECT_GE(ms, int(CProgressControl::kSandRun) - 100) << "the sand is seen to run";
+  }
+}
 
 TEST_F(ProgressControlTest, WeightsSetTheMaximumAndStepsRunOneAfterTheOther) {
   CHourglas* glass = control.Hourglass();

@@ -36,9 +36,11 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
     ++files;
   }
   // Icons, panels, display controls, map helpers, the sea chart's pictures and its markers, the
-  // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, and
-  // the trade routes' warning.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1);
+  // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, the
+  // trade routes' warning, and the conversation window's 19 goods symbols with their screen
+  // files, treasure map with its script, festival sizes, check box, nation buttons and map
+  // markers.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -30,6 +30,8 @@
 #include "Frontend2D/Drawables/TreasureMap.h"
 #include "Frontend2D/Drawables/WerftSchiff.h"
 #include "InterfaceFixture.h"
+#include "Simulation/Events/LetterHandler.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Ships/Schiff.h"
 #include "skarnel/Files.h"
 #include "plexa/Event.h"
@@ -379,6 +381,25 @@ TEST_F(MapHelpersScreenTest, EveryHelperDrawsWhereItShould) {
   const CPoint card = konvoiCard.GetScreen()->AbsPos();
   const uint32_t red = shot->At(card.x + 14 + 5, card.y + 94 + 5);
   EXPECT_GT((red >> 16) & 0xFF, 150u) << std::hex << red;
+}
+
+// The map shows a real script letter of the real letter handler, found through the game's own
+// resolver: the letter's chart position arrives as the cross in the middle of the window.
+TEST_F(MapHelpersScreenTest, TheMapShowsARealLettersPositionThroughTheGamesResolver) {
+  SMapLetterRecord record;
+  record.m_iType = NLetterType::kScriptLetter;
+  record.x = 1200;
+  record.y = 700;
+  record.key = "ID_LETTER_SCRIPT";
+  const CLetterBase* letter = GetLetterHandler().CreateAndGet(record);
+  ASSERT_NE(letter, nullptr);
+  SetMapLetterResolver(FindMapLetter);
+  map->SetLetter(letter->GetHandle());
+  EXPECT_EQ(map->WindowPos(), (CPoint{1035, 535}));
+  EXPECT_EQ(map->CrossPos(), (CPoint{165, 165}));
+  Draw();
+  SetMapLetterResolver({});
+  GetLetterHandler().Reset();
 }
 
 TEST_F(MapHelpersScreenTest, TheLettersMapIsCutAtItsTreasureAndTinted) {

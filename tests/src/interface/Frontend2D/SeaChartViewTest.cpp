@@ -89,7 +89,8 @@ TEST_F(SeaChartViewTest, SetupBuildsTheChartTemplatesAndDecoration) {
 
 TEST_F(SeaChartViewTest, TheViewKeepsItsBounds) {
   Build();
-  const int W = 1024, H = 768, X = 4864, Y = 3840;
+  // V: the rows between the chart's top (26) and the interface bar's (608) that the player sees.
+  const int W = 1024, H = 768, V = 608 - 26, X = 4864, Y = 3840;
   struct SCase {
     const char* what;
     std::function<void()> act;
@@ -98,9 +99,9 @@ TEST_F(SeaChartViewTest, TheViewKeepsItsBounds) {
   const SCase cases[] = {
       {"SetViewOrigin(2, 40)", [&] { page->SetViewOrigin(2, 40); }, {5, 40}},
       {"CenterOn(0, 0)", [&] { page->CenterOn(0, 0); }, {5, 0}},
-      {"CenterOn(SizeX, SizeY)", [&] { page->CenterOn(X, Y); }, {X - W - 1, Y - H - 1}},
-      {"CenterOn(middle)", [&] { page->CenterOn(2000, 1500); }, {2000 - W / 2, 1500 - H / 2}},
-      {"ScrollBy far right", [&] { page->ScrollBy(CPoint{10000, 10000}); }, {X - W, Y - H}},
+      {"CenterOn(SizeX, SizeY)", [&] { page->CenterOn(X, Y); }, {X - W - 1, Y - V - 1}},
+      {"CenterOn(middle)", [&] { page->CenterOn(2000, 1500); }, {2000 - W / 2, 1500 - V / 2}},
+      {"ScrollBy far right", [&] { page->ScrollBy(CPoint{10000, 10000}); }, {X - W, Y - V}},
       {"ScrollBy far left", [&] { page->ScrollBy(CPoint{-10000, -10000}); }, {5, 0}},
   };
   for (const SCase& c : cases) {
@@ -111,6 +112,10 @@ TEST_F(SeaChartViewTest, TheViewKeepsItsBounds) {
     EXPECT_EQ(page->LandscapeLayer.View().left, c.origin.x);
     EXPECT_EQ(page->LandscapeLayer.View().bottom, c.origin.y + H);
   }
+  // The last town, in the map's bottom right corner, shows above the bar when centred on.
+  page->CenterOn(4762, 3778);
+  EXPECT_LT(3778 - page->GetViewOrigin().y + 26, 608 - 20);
+  EXPECT_LT(4762 - page->GetViewOrigin().x, W - 20);
   // SetViewOrigin tells what it was given, before x was raised to 5.
   moved.clear();
   page->SetViewOrigin(2, 40);

@@ -218,6 +218,25 @@ TEST_F(MissionEventTest, GameTimeTimersFireOnceAndOnlyTheirOwnMissionMayDeleteTh
   EXPECT_NE(Run("Global_CreateTimer(5000)").find("No mission on call stack"), std::string::npos);
 }
 
+// Script_SetTimer through the real script-timer seam: a game-time event of the script's name,
+// due after the delay, which counts the script's timers down when it runs.
+TEST_F(MissionEventTest, AScriptTimerIsAGameTimeEventThatCountsItsScriptDown) {
+  Script("Cooling", 2, "function SCRIPTS_Cooling.OnCountdown(m, id) Script_SetTimer(id) end");
+  const CMissionHandle mission = Create("Cooling");
+  Countdown(mission, 5);
+  EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 1);
+  CEventIterator timers(CEventScriptTimer::kClass);
+  const CEventBase* timer = timers.Next();
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(static_cast<const CEventScriptTimer*>(timer)->GetScriptName(), "Cooling");
+  EXPECT_EQ(timer->GetDueTime(), g_uNow + 5);
+  for (int i = 0; i < 4; ++i) Tick();
+  EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 1);
+  Tick();
+  EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 0);
+  EXPECT_EQ(CEventIterator(CEventScriptTimer::kClass).Next(), nullptr);
+}
+
 TEST_F(MissionEventTest, PlayTimeTimersCheckEveryDelayAndFireAtTheFirstCheckAtOrAfterTheirDue) {
   Script("Rt", 1,
          "function SCRIPTS_Rt.OnTimer(m, t) Log('rt ' .. (t == m.R and 'own' or 'other')) end\n"

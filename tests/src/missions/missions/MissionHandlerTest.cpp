@@ -7,6 +7,7 @@
 #include "Simulation/RTEventSystem.h"
 #include "Synchronisation/Synchronisation.h"
 #include "missions/MissionCountdown.h"
+#include "support/LogCapture.h"
 
 namespace {
 class MissionHandlerTest : public CMissionFixture {};
@@ -146,6 +147,14 @@ TEST_F(MissionHandlerTest, ScriptTimersNeedTheirEventsAndCountUntilTheyRunOut) {
   EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 1);
   CMission::OnScriptTimer("Cooling");
   EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 0);
+  // A timer that would never run out is refused and changes nothing.
+  for (int32_t delay : {0, -5, INT32_MIN}) {
+    EXPECT_NE(TextOf([&] { Countdown(cooling, delay); }).find("LUAScript_SetTimer - Invalid timer value!"),
+              std::string::npos)
+        << delay;
+    EXPECT_EQ(Number("SCRIPTS_Cooling.T_COUNT"), 0) << delay;
+    EXPECT_EQ(timers.timers.size(), 2u) << delay;
+  }
   // A broken instance changes nothing.
   Run("MISSION_TABLE[" + Id(cooling) + "].SCRIPT = 5");
   EXPECT_NE(TextOf([&] { Countdown(cooling, 1); }).find("variable 'SCRIPT'"), std::string::npos);
@@ -321,6 +330,63 @@ TEST_F(MissionHandlerTest, TheEventSourcesReachMissionsThroughTheHandler) {
   EXPECT_EQ(Log(), "countdown Listening 3");
   EXPECT_EQ(GetMissionHandler()->GetScriptName(mission), "Listening");
   source.Clear();
+}
+
+TEST_F(MissionHandlerTest, AFailingHandlerIsLoggedAndSkippedWhoeverCallsIt) {
+  const CLogCapture log;
+  // An event source meets a mission that fails, one that ends itself and then fails, and one
+  // that works (newest filter first): the walk goes on, the ended mission ends.
+  Script("Failing", 1, "function SCRIPTS_Failing.OnCountdown(m, id) Log('failing') error('broken ' .. id) end");
+  Script("Ending", 1, "function SCRIPTS_Ending.OnCountdown(m, id) m.STATE = MSTATE_ENDED error('after the end') end");
+  Script("Working", 1);
+  const CMissionHandle failing = Create("Failing"), ending = Create("Ending"), working = Create("Working");
+  CEventSource source;
+  for (CMissionHandle mission : {failing, ending, working}) source.InstallEventFilter(CEventCountdown::kMask, mission);
+  Run("LOG = {}");
+  CEventCountdown event(3);
+  EXPECT_NO_THROW(source.TriggerEvent(event));
+  source.Clear();
+  EXPECT_EQ(Log(), "countdown Working 3 destroy Ending failing");
+  EXPECT_EQ(Missions(), 2u);
+  EXPECT_EQ(Number("SCRIPTS_Ending.I_COUNT"), 0);
+  EXPECT_EQ(Text("MISSION_TABLE[" + Id(ending) + "]"), "nil");
+  EXPECT_EQ(log.Count("mission 'Failing' failed, the call is skipped"), 1u);
+  EXPECT_EQ(log.Count("mission 'Ending' failed, the call is skipped"), 1u);
+  EXPECT_EQ(log.Count("broken 3"), 1u);
+  EXPECT_EQ(log.Count("Executed script: 'Failing'"), 1u);
+  // A countdown and a timer of the game's clocks the same.
+  EXPECT_NO_THROW(CMissionCountdown(failing.GetValue(), 4).Fire());
+  EXPECT_EQ(log.Count("broken 4"), 1u);
+
+  // A mission that a script creates and whose OnCreate fails is removed; the creating handler
+  // goes on with the invalid handle, as after a refusal.
+  Script("BadStart", 1, "function SCRIPTS_BadStart.OnCreate(m) error('cannot start') end");
+  Script("Creator", 1, "function SCRIPTS_Creator.OnCountdown(m) CREATED = Global_CreateMission('BadStart', -1) AFTER = 1 end");
+  const CMissionHandle creator = Create("Creator");
+  EXPECT_EQ(TextOf([&] { Countdown(creator, 1); }), "");
+  EXPECT_EQ(Number("CREATED"), static_cast<int32_t>(CMissionHandle().GetValue()));
+  EXPECT_EQ(Number("AFTER"), 1);
+  EXPECT_EQ(Missions(), 3u);
+  EXPECT_EQ(Number("SCRIPTS_BadStart.I_COUNT"), 0);
+  EXPECT_EQ(log.Count("mission 'BadStart' failed, the call is skipped"), 1u);
+
+  // A visit to a town: a tavern script whose OnInit fails is passed over, a governor script
+  // whose OnCreate fails leaves nothing, and a script table that cannot be read offers
+  // nothing; the visit never fails.
+  CStadt& town = Town();
+  const CHaendlerHandle trader = CHaendlerHandle::Make(2, 1);
+  Script("BadTavern", 2, "function SCRIPTS_BadTavern.OnInit(m) error('no room at the inn') end");
+  Script("BadGovernor", 3, "function SCRIPTS_BadGovernor.OnCreate(m) error('no audience') end");
+  EXPECT_NO_THROW(GetMissionHandler()->OfferMissions(town.GetHandle(), trader));
+  EXPECT_EQ(Missions(), 3u);
+  EXPECT_EQ(Number("COUNT(MISSION_TABLE)"), 3);
+  EXPECT_EQ(log.Count("no room at the inn"), 1u);
+  EXPECT_EQ(log.Count("no audience"), 1u);
+  Run("SCRIPTS_BadTavern.TYPE = 'tavern'");
+  EXPECT_NO_THROW(GetMissionHandler()->OfferMissions(town.GetHandle(), trader));
+  EXPECT_EQ(log.Count("the mission offers of a town failed"), 1u);
+  EXPECT_EQ(CMission::GetCallStackSize(), 0u);
+  EXPECT_EQ(GetMissionsEnv().GetTop(), 0);
 }
 
 TEST_F(MissionHandlerTest, TheGameResetEmptiesTheMissionsAndTheScriptGlobals) {

@@ -11,11 +11,14 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Templates/MemStream.h"
+#include "Simulation/RTEventSystem.h"
+#include "missions/MissionCountdown.h"
 #include "missions/ScenarioManager.h"
 #include "missions/ScriptTableText.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
 #include "plexa/StringManager.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -116,18 +119,26 @@ TEST_F(MissionLoadTest, TheEmptySectionAndTheTableTextAreAsWritten) {
   env.SetGlobal("R");
   EXPECT_EQ(Text("tostring(R[2] == 1.5) .. ' ' .. tostring(R.L) .. ' ' .. #R.Q .. R.A.B"), "true false 10x");
 
-  // A table that holds itself, or nests too deep, is cut; what reads is only this form.
-  Run("C = {N = 1} C.SELF = C D = {} local t = D for i = 1, 40 do t.N = {} t = t.N end");
-  for (const char* name : {"C", "D"}) {
-    env.GetGlobal(name);
-    const std::string cut = CScriptTableText::Write(env, -1);
-    env.Pop(1);
-    EXPECT_EQ(cut.find("SELF"), std::string::npos);
-    EXPECT_NO_THROW(CScriptTableText::Read(env, cut, ""));
-    env.Pop(1);
-  }
+  // A table that holds itself is written once under a label and reads back holding itself; one
+  // that nests too deep is cut there. What reads is only this form.
+  Run("C = {N = 1} C.SELF = C D = {} local t = D for i = 1, 70 do t.N = {} t = t.N end");
+  env.GetGlobal("C");
+  const std::string labelled = CScriptTableText::Write(env, -1);
+  env.Pop(1);
+  EXPECT_EQ(labelled, "@1 {\n\t[\"N\"] = 1,\n\t[\"SELF\"] = @1\n}");
+  CScriptTableText::Read(env, labelled, "");
+  env.SetGlobal("C2");
+  EXPECT_EQ(Text("C2.SELF == C2 and C2.SELF.SELF.N == 1"), "true");
+  env.GetGlobal("D");
+  const std::string cut = CScriptTableText::Write(env, -1);
+  env.Pop(1);
+  CScriptTableText::Read(env, cut, "");
+  env.SetGlobal("D2");
+  EXPECT_EQ(Number("(function() local n, t = 0, D2 while t.N do n, t = n + 1, t.N end return n end)()"),
+            CScriptTableText::kMaxDepth);
   for (const char* bad : {"{", "{[1] = 2,}", "{[1] = os.exit()}", "{[\"a\"] = \"b}", "{}; os.exit()", "{[nil] = 1}",
-                          "{[1] = \"\\q\"}", "{[1] = 99999999999}", "{[1] = {[1] = function() end}}"}) {
+                          "{[1] = \"\\q\"}", "{[1] = 99999999999999999999}", "{[1] = {[1] = function() end}}",
+                          "@2 {}", "{[1] = @1}", "@1 {[1] = @2}", "@1 {[1] = @1 {}}", "@0 {}", "@ {}", "@1"}) {
     EXPECT_THROW(CScriptTableText::Read(env, bad, ""), CException) << bad;
     EXPECT_EQ(env.GetTop(), 0) << bad;
   }
@@ -166,6 +177,130 @@ TEST_F(MissionLoadTest, RunningMissionsAndTimersSaveLoadAndSaveTheSame) {
   MemStream in(copy.data(), copy.size());
   EXPECT_THROW(GetMissionHandler()->MemoryRead(in, 2000), CLoadExeption);
   EXPECT_EQ(Missions(), 0u);
+}
+
+// Fills a table with numbers at the edges of their kinds, shared tables, a table that holds
+// itself and a nesting 40 deep; DESCRIBE reads them back in a script.
+constexpr const char* kValueScript = R"(
+  function FILL(t)
+    t.big, t.negative, t.e15, t.tenth, t.huge, t.float = 3000000000, -(1 << 53), 1e15, 0.1, 1/0, -2^53
+    t.keys = {[3000000000] = 'a', [-(1 << 53)] = 'b', [0.5] = 'c', [1 << 62] = 'd', [2^63] = 'e'}
+    local shared = {n = 1}
+    t.one, t.two = shared, {shared, shared}
+    t.loop = {}
+    t.loop.self = t.loop
+    local deep = t
+    for i = 1, 40 do deep.down = {} deep = deep.down end
+    deep.bottom = 'x'
+  end
+  function DESCRIBE(t)
+    local depth, deep = 0, t
+    while deep.down do depth, deep = depth + 1, deep.down end
+    return table.concat({tostring(t.big), tostring(t.negative), tostring(t.e15), tostring(t.tenth == 0.1),
+      tostring(t.huge), tostring(t.float), t.keys[3000000000], t.keys[-(1 << 53)], t.keys[0.5], t.keys[1 << 62],
+      t.keys[2^63], tostring(t.one == t.two[1] and t.one == t.two[2]), tostring(t.loop.self == t.loop), depth,
+      tostring(deep.bottom)}, ' ')
+  end
+)";
+
+TEST_F(MissionLoadTest, SavedValuesKeepTheirKindTheirBitsAndTheirSharing) {
+  tree.Write("lua/data/missions.bin", Register("Keep", "A") + "function S.OnCountdown(m) FILL(m) end\n");
+  tree.Write("cfg/include.ini", "USE_GROUPS = {'A'}");
+  CMission::LoadScriptPath("cfg/");
+  ASSERT_EQ(Run(kValueScript), "");
+  Run("FILL(GLOBALS) local t = {} for i = 1, 30 do t = {t, t} end GLOBALS.doubled = t");
+  const CMissionHandle mission = Create("Keep");
+  Countdown(mission, 1);
+  const std::string described =
+      "3000000000 -9007199254740992 1e+15 true inf -9.007199254741e+15 a b c d e true true 40 x";
+  const std::string instance = "MISSION_TABLE[" + Id(mission) + "]";
+  ASSERT_EQ(Text("DESCRIBE(GLOBALS)"), described);
+  ASSERT_EQ(Text("DESCRIBE(" + instance + ")"), described);
+  const std::vector<uint8_t> image = Save();
+  // Each shared table is written once: the doubled one 30 deep takes a line or two a level.
+  EXPECT_LT(image.size(), 20'000u);
+
+  Load(image);
+  ASSERT_EQ(Run(kValueScript), "");
+  EXPECT_EQ(Text("DESCRIBE(GLOBALS)"), described);
+  EXPECT_EQ(Text("DESCRIBE(" + instance + ")"), described);
+  EXPECT_EQ(Number("(function() local n, t = 0, GLOBALS.doubled while t[1] do assert(t[1] == t[2]) n, t = n + 1, t[1] end "
+                   "return n end)()"),
+            30);
+  EXPECT_EQ(Save(), image);
+
+  // An older save (32-bit integers, integral floats as integers, no labels) still loads.
+  const std::vector<uint8_t> older = MemStream::SaveTwoPass([](MemStream& out) {
+    out.WriteString("cfg/");
+    out.WriteString("GLOBALS = {\n\t[\"COUNT\"] = -1294967296,\n\t[\"HALF\"] = 1.5\n}");
+    for (uint16_t field : {1, 1, 0, 1, 0, 0xFFFF}) out.WriteU16(field);  // capacity, count, head, serial, free, link
+    out.WriteU8(1);
+    out.WriteI32(CMission::kElementType);
+    CMissionHandle(NHandle::Make(CMissionHandle::kType, 0, 0)).MemoryWrite(out);
+    out.WriteString(" vtb = {\n\t[\"ID\"] = 327680,\n\t[\"SCRIPT\"] = \"Keep\",\n\t[\"STATE\"] = 2,\n\t[\"WHOLE\"] = 2\n}");
+  });
+  Load(older);
+  EXPECT_EQ(Missions(), 1u);
+  EXPECT_EQ(Text("GLOBALS.COUNT .. ' ' .. GLOBALS.HALF .. ' ' .. MISSION_TABLE[327680].WHOLE"), "-1294967296 1.5 2");
+}
+
+TEST_F(MissionLoadTest, OneMissionTooLargeToSaveKeepsItsFixedFieldsAndTheSaveGoesOn) {
+  tree.Write("lua/data/missions.bin", Register("Big", "A") + Register("Small", "A"));
+  tree.Write("cfg/include.ini", "USE_GROUPS = {'A'}");
+  CMission::LoadScriptPath("cfg/");
+  const CMissionHandle big = Create("Big"), small = Create("Small");
+  const std::string bigTable = "MISSION_TABLE[" + Id(big) + "]", smallTable = "MISSION_TABLE[" + Id(small) + "]";
+  ASSERT_EQ(Run("local t = {} for i = 1, 40000 do t[i] = string.rep('x', 30) .. i end " + bigTable + ".BLOB = t " +
+                bigTable + ".STATE = 2 " + smallTable + ".NOTE = 'kept' GLOBALS.BLOB = t GLOBALS.OTHER = 1"),
+            "");
+  const CLogCapture log;
+  const std::vector<uint8_t> image = Save();
+  EXPECT_LT(image.size(), 10'000u);
+  EXPECT_GE(log.Count("mission 'Big': its data would take more than 1048576 bytes"), 1u);
+  EXPECT_GE(log.Count("GLOBALS would take more than 1048576 bytes"), 1u);
+  Load(image);
+  EXPECT_EQ(Missions(), 2u);
+  EXPECT_EQ(Text(bigTable + ".SCRIPT .. " + bigTable + ".STATE .. tostring(" + bigTable + ".BLOB)"), "Big2nil");
+  EXPECT_EQ(Text(smallTable + ".NOTE .. tostring(next(GLOBALS))"), "keptnil");
+}
+
+TEST_F(MissionLoadTest, CountdownsRunningAtASaveComeBackWithTheSecondsTheyHadLeft) {
+  tree.Write("lua/data/missions.bin",
+             Register("Timed", "A") + "function S.OnCountdown(m, id) Global_CreateCountdown(7, 100) "
+                                      "Global_CreateCountdown(-8, 250) end\n");
+  tree.Write("cfg/include.ini", "USE_GROUPS = {'A'}");
+  CMission::LoadScriptPath("cfg/");
+  GetRTEventSystem().Clear();
+  const CMissionHandle mission = Create("Timed");
+  Countdown(mission, 1);
+  const auto waiting = [] {
+    std::vector<std::string> out;
+    for (const auto& [seconds, element] : GetRTEventSystem().GetWaiting()) {
+      const auto* countdown = dynamic_cast<const CMissionCountdown*>(element);
+      out.push_back(countdown ? Id(countdown->GetMission()) + ":" + std::to_string(countdown->GetId()) + "@" +
+                                    std::to_string(seconds)
+                              : "other");
+    }
+    return out;
+  };
+  const std::vector<std::string> before = waiting();
+  ASSERT_EQ(before, (std::vector<std::string>{Id(mission) + ":7@100", Id(mission) + ":-8@250"}));
+  const std::vector<uint8_t> image = Save();
+  GetRTEventSystem().Clear();
+  Load(image);
+  EXPECT_EQ(waiting(), before);
+  EXPECT_EQ(Save(), image);
+
+  // A damaged list of countdowns fails the load and puts none into the queue.
+  std::string text(image.begin(), image.end());
+  const size_t at = text.find("[2] = 250");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "[2] = \"x\"");
+  GetRTEventSystem().Clear();
+  std::vector<uint8_t> damaged(text.begin(), text.end());
+  MemStream in(damaged.data(), damaged.size());
+  EXPECT_THROW(GetMissionHandler()->MemoryRead(in, 2000), CLoadExeption);
+  EXPECT_EQ(GetRTEventSystem().GetCount(), 0u);
 }
 
 TEST_F(MissionLoadTest, DamagedSectionsFailToLoadAndNeverRunTheirText) {

@@ -26,6 +26,7 @@
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "support/NationWorld.h"
+#include "support/TestNpc.h"
 
 using namespace scriptworld;
 
@@ -313,6 +314,58 @@ TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
   if (tavern) plain->SetStateBits(NTownState::kTavernOpen);
   // A wife whose character is gone is none.
   npcs.Destroy(bride);
+  EXPECT_EQ(Call("return Player_GetWife()"), "-1");
+  Player().ClearWife();
+}
+
+// The same functions and the characters' own ones on real characters: the NPC handler that the
+// program's components connected, with the test kind standing in for the kinds.
+TEST_F(ObjectFunctions, TheCharactersFunctionsOnRealCharacters) {
+  CTestNpcs kinds(CTestNpcs::kAllTypes, false);
+  CNPCServices& services = GetNPCServices();
+  ASSERT_EQ(GetWorldServices().npcs, &services);
+  const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
+  const CNPCHandle governor = services.Create(CStadt::kGovernor, seat);
+  const CNPCHandle bride = services.CreateGovernorFamily(governor);
+  CTestNpcs::Get(bride)->marriageable = true;
+  Player().SetWife(bride);
+  ASSERT_EQ(Player().GetWife(), bride);
+  const CNPCHandle waiting = services.Create(CStadt::kTavernCharacter, plain);
+  std::vector<CNPCHandle> captains;
+  for (int i = 0; i < 3; ++i) captains.push_back(services.CreateCaptain(plain, CCaptainHandle()));
+  const bool tavern = plain->HasState(NTownState::kTavernOpen);
+  plain->SetStateBits(NTownState::kTavernOpen);
+  CTestNpc& npc = *CTestNpcs::Get(waiting);
+  npc.SetName(3, 255);
+  const std::string b = N(bride.GetValue()), w = N(waiting.GetValue()), s = N(seat), p = N(plain);
+  const std::string gone = N(CNPCHandle::Make(waiting.GetIndex(), waiting.GetSerial() + 1).GetValue());
+  Expect({
+      {"return Player_GetWife()", b},
+      {"return Town_GetGovernor(" + s + ")", N(governor.GetValue())},
+      {"return NPC_GetName(" + w + ")", "{FN=3,LN=255}"},
+      {"NPC_SetName(" + w + ", {FN = 260, LN = 7}) return NPC_GetName(" + w + ")", "{FN=4,LN=7}"},
+      {"return NPC_SetName(" + w + ", {FN = 'x'})", "!Bad lua cast (int)"},
+      {"return NPC_SetName(" + s + ", 'x')", "!LUANPC_SetName - Bad npc handle ( 65535 || 0 )"},
+      {"return NPC_GetNation(" + w + ")", std::to_string(plain->GetNation())},
+      {"NPC_SetNation(" + w + ", 4) NPC_SetNation(" + w + ", 258) return NPC_GetNation(" + w + ")",
+       std::to_string(plain->GetNation())},
+      {"NPC_SetNation(" + w + ", 2) return NPC_GetNation(" + w + ")", "2"},
+      {"return NPC_SetNation(" + gone + ", 'x')", "!LUANPC_SetNation - Bad npc handle"},
+      {"return NPC_GetNation(" + p + ")", "!LUANPC_GetNation - Bad npc handle ( 65535 || 0 )"},
+      {"NPC_SetFlag(" + w + ", 10) NPC_ClearFlag(" + w + ", 2) NPC_SetPortrait(" + w + ", 300) return 1", "1"},
+      {"return NPC_SetFlag(" + gone + ", 1)", "!CNPCHandle::operator->() - object pointer is 0"},
+      {"return NPC_SetPortrait(" + w + ", 'x')", "!Bad lua cast"},
+      {"NPC_SetTown(" + w + ", " + s + ") return NPC_GetTown(" + w + ")", s},
+      // Three captains fill the tavern; deleting them frees it, and every other character stays.
+      {"return Town_IsTavernFree(" + p + ")", "0"},
+      {"Town_DeleteTavernCaptains(" + p + ") return Town_IsTavernFree(" + p + ")", "1"},
+  });
+  EXPECT_EQ(npc.GetFlags(), 8);
+  EXPECT_EQ(npc.GetPortrait(), 300 % 256);
+  for (const CNPCHandle c : captains) EXPECT_FALSE(services.Exists(c));
+  EXPECT_TRUE(services.Exists(waiting) && services.Exists(governor));
+  if (!tavern) plain->ClearStateBits(NTownState::kTavernOpen);
+  services.Destroy(bride);
   EXPECT_EQ(Call("return Player_GetWife()"), "-1");
   Player().ClearWife();
 }

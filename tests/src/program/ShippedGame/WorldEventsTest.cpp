@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Simulation/ConvoyCreate.h"
@@ -24,6 +25,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Synchronisation/Synchronisation.h"
 #include "support/ProgramWorld.h"
 
 namespace {
@@ -252,6 +254,23 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   RunTo(world.GetGameTime() + 8);
   EXPECT_EQ(record.GetHull(), record.GetMaxHull());
   EXPECT_EQ(record.GetState(), SHIPSTATE_TOWN);
+  EXPECT_EQ(CEventShipRepair::Find(ship), nullptr);
+
+  // A missing hull of exactly 65,536 per step keeps the field's largest step, not the 0 that
+  // showed no progress and read back from a save as 2,048.
+  ASSERT_GE(record.GetMaxHull(), 2 * 65536);
+  record.SetHull(record.GetMaxHull() - 2 * 65536);
+  ASSERT_TRUE(record.StartRepair(16));
+  const CEventShipRepair& exact = *CEventShipRepair::Find(ship);
+  EXPECT_EQ(exact.GetHullPerStep(), 0xFFFF);
+  std::vector<uint8_t> saved = MemStream::SaveTwoPass([&](MemStream& s) { exact.Write(s); });
+  MemStream savedIn(saved.data(), saved.size());
+  const std::unique_ptr<CEventBase> read = CEventBase::Read(savedIn, CSynchronisation::kSaveVersion);
+  EXPECT_EQ(static_cast<const CEventShipRepair&>(*read).GetHullPerStep(), 0xFFFF);
+  RunTo(world.GetGameTime() + 8);
+  EXPECT_EQ(record.GetHull(), record.GetMaxHull() - 65537);
+  RunTo(world.GetGameTime() + 8);
+  EXPECT_EQ(record.GetHull(), record.GetMaxHull());
   EXPECT_EQ(CEventShipRepair::Find(ship), nullptr);
 
   // Expropriation: six runs without regard, then one office; counters of nations with regard

@@ -1,5 +1,6 @@
 // A year of a new game, the free game and each shipped scenario, with the world checked after
-// every day; the save of the new game and of days 30, 180 and 365 loads back to the same
+// every day (the receivers having refused nothing the game handed them but what their rules
+// refuse); the save of the new game and of days 30, 180 and 365 loads back to the same
 // image, damaged copies of the last are refused, and a second run of the free game is the
 // same game.
 
@@ -15,9 +16,11 @@
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Random.h"
+#include "Simulation/TraderSeams.h"
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
 #include "support/DamagedImages.h"
+#include "support/RefusalCheck.h"
 #include "support/SubsystemChecks.h"
 #include "support/YearRun.h"
 #include "support/WorldCheck.h"
@@ -94,8 +97,12 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
   SYearRunOptions options;
   options.scenario = scenario;
   options.seed = kSeed;
+  // Nothing the game hands its receivers, from the new game on, may be refused.
+  CRefusalCheck refusals;
   CYearRun run(options);
   run.StartNewGame();
+  if (check)
+    for (const std::string& failure : refusals.Check("the new game")) ADD_FAILURE() << failure;
   CWorldCheck::SSeen seen;
   std::set<uint32_t> battles;
   std::map<uint32_t, SMissionSeen> missions;
@@ -133,6 +140,7 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
     if (check) {
       std::vector<std::string> failures = checker->CheckDay(static_cast<uint32_t>(day));
       subsystems.CheckInto(static_cast<uint32_t>(day), failures);
+      refusals.CheckInto(static_cast<uint32_t>(day), failures);
       for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
       if (!failures.empty()) {
         ADD_FAILURE() << failures.size() << " failures on day " << day;
@@ -144,7 +152,8 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
   }
   seen.trades += checker->Seen().trades;
   seen.barrelsTraded += checker->Seen().barrelsTraded;
-  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions) + "; " + subsystems.Summary();
+  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions) + "; " + subsystems.Summary() +
+                    "; refused by rule: " + CRefusalCheck::Summary();
   return figures;
 }
 
@@ -174,6 +183,24 @@ TEST_F(YearRunDeterminism, ASecondRunOfTheFreeGameGivesTheSameImages) {
   const SRunFigures first = RunYear("", true);
   const SRunFigures second = RunYear("", true);
   for (int day : {180, kDays}) EXPECT_TRUE(first.images.at(day) == second.images.at(day)) << "day " << day;
+}
+
+// The refusal check catches a caller's fault in the running game: the withdrawn letter of marque
+// posted with the nation where the book reads a subject handle, as the trader once posted it,
+// fails the day with the book's name, the reason and the case.
+TEST_F(YearRunDeterminism, APlantedMessageWithItsNationInArgumentOneFailsTheRefusalCheck) {
+  CRefusalCheck refusals;
+  CYearRun run;
+  run.StartNewGame();
+  run.RunDay();
+  EXPECT_EQ(refusals.Check(), std::vector<std::string>{});
+  ASSERT_NE(GetTraderSeams().news, nullptr);
+  GetTraderSeams().news->AddMessage(51, 2, -1, -1);
+  run.RunDay();
+  std::vector<std::string> failures;
+  refusals.CheckInto(run.Day(), failures);
+  EXPECT_EQ(failures, std::vector<std::string>{"day 2: the MessageSystem refused 1 time(s): argument 2 or 3 is no nation; "
+                                               "first case: kind 51 (2, -1, -1)"});
 }
 
 // Each load reads the game's static data again, which takes most of its time: the 300 damaged

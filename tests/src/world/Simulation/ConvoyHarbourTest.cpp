@@ -7,6 +7,9 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Names.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/ConvoyCreate.h"
+#include "Simulation/Events/MessageSystem.h"
+#include "Simulation/WorldTexts.h"
 #include "support/RealNews.h"
 
 namespace {
@@ -217,6 +220,37 @@ TEST_F(ConvoyHarbourTest, RepairsStartBelowTheMarkOfTheConvoysKindAndArePaidFor)
       EXPECT_GE(convoy.GetCrew() * 100, convoy.GetMaxCrew() * 66);  // crewed to 66..100 %
     }
   }
+}
+
+// The player's repaired convoy through the real news into the real message book, which keeps
+// the convoy's name from the real convoy services: the message still names it once it is gone.
+TEST_F(ConvoyHarbourTest, ARepairedPlayerConvoyIsNewsThatKeepsItsNameWhenTheConvoyIsGone) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG});
+  const uint16_t nameIndex = GetNames().AddCustomName(CNames::kCustomName, u"Sea Swallow");
+  ASSERT_LT(nameIndex, GetNames().GetCount(CNames::kCustomName));
+  convoy.SetNameIndex(static_cast<int16_t>(nameIndex));
+  CSchiff& ship = *convoy.GetShip(0);
+  ship.SetHull(200 * (ship.GetMaxHull() / 256));
+  convoy.RecomputeTotals();
+  ASSERT_TRUE(convoy.AI_RepairIfNeeded());
+  CRealNews news;
+  const CConvoyHandle handle = convoy.GetHandle();
+  ASSERT_TRUE(StepUntil(handle, [&] { return convoy.GetState() == SHIPSTATE_TOWN; }));
+  const MessageSystem& book = GetMessageSystem();
+  ASSERT_EQ(book.GetCount(), 1u);
+  const CMessage& message = book.GetAt(0);
+  EXPECT_EQ(message.kind, 12);
+  EXPECT_EQ(book.GetMessageConvoy(message), handle);
+  std::u16string live, gone;
+  book.GetMessageText(message, live);
+  const std::u16string name = ConvoyName(handle);
+  ASSERT_EQ(name, u"Sea Swallow");
+  EXPECT_NE(live.find(name), std::u16string::npos);
+  CConvoyCreate::DeleteKonvoi(handle);
+  EXPECT_EQ(book.GetMessageConvoy(message), CConvoyHandle());
+  book.GetMessageText(message, gone);
+  EXPECT_NE(gone.find(name), std::u16string::npos) << NPlexa::Utf16ToUtf8(gone);
+  GetNames().Reset();
 }
 
 TEST_F(ConvoyHarbourTest, ComputerTradersAndTransportsArmTheirBattleShips) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Simulation/Account.h"
+#include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"
+#include "Simulation/Events/MissionLetter.h"
 #include "Simulation/Names.h"
 #include "Simulation/Nation.h"
 #include "Simulation/NationServices.h"
@@ -414,6 +416,27 @@ TEST_F(Annexation, APlainTownKeepsItsPeople) {
   EXPECT_TRUE(seat->HasFlags(NTownFlags::kViceroySeat));
   EXPECT_EQ(told.at(0), "annexation " + std::to_string(plain->GetHandle().GetIndex()) + " 1 0 seat 65535 governor " +
                             std::to_string(governor.GetIndex()) + " 7");
+}
+
+// The nation closes the player's real order letter, not a stand-in: the viceroy's order of
+// nation 0 against nation 1 is read and achieved once nation 0 takes a town of nation 1.
+TEST_F(Annexation, TakingATownAchievesThePlayersRealOrderLetter) {
+  const SLetterClass stand = ReplaceLetterClass(NLetterType::kAnnexationOrder,
+                                                {CLetterAnnexationOrder::Create, CLetterAnnexationOrder::Read});
+  CStadt& home = world.AddTown(0);
+  SAnnexationOrderRecord record;
+  record.m_iType = NLetterType::kAnnexationOrder;
+  record.npc = npcs.Create(CStadt::kViceroy, home.GetHandle());
+  record.target = 1;
+  auto* order = dynamic_cast<CLetterAnnexationOrder*>(GetLetterHandler().CreateAndGet(record));
+  ASSERT_NE(order, nullptr);
+  ASSERT_EQ(order->GetOrderingNation(), 0);
+  CNation& nation = Nation(0);
+  nation.StartAnnexationTimer(1);
+  ASSERT_TRUE(nation.AnnexTown(plain->GetHandle()));
+  EXPECT_TRUE(order->IsRead());
+  EXPECT_TRUE(order->IsAchieved());
+  ReplaceLetterClass(NLetterType::kAnnexationOrder, stand);
 }
 
 // The wife leaves the player whose nation took her town, by letter from that town, which now

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
+#include "Simulation/Events/MessageSystem.h"
 #include "Simulation/MissionSeams.h"
 #include "plexa/StringManager.h"
 #include "support/GameDataFiles.h"
+#include "support/RealNews.h"
+#include "support/RefusalCheck.h"
 #include "support/TraderWorld.h"
 
 namespace {
@@ -64,7 +67,7 @@ TEST_F(Traders, ARiseOfTwoRanksReportsOnlyTheNewRank) {
 
   player.SetRank(3);
   EXPECT_EQ(player.GetWealth(), 250000);
-  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{8, 3, -1, -1}, {48, 3, -1, -1}}));
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{8, -1, 3, -1}, {48, -1, 3, -1}}));
   EXPECT_EQ(world.CountLetters(58), 1u);
   EXPECT_EQ(world.letters.front().number, 3);
   // The pirates for a player of rank 2: one placement of five.
@@ -127,6 +130,41 @@ TEST_F(Traders, LettersOfMarqueNeedAReputationOfTen) {
   EXPECT_EQ(player.GetMoney(), 4000);
 }
 
+// The trader's news through the real news services into the real message book: the book
+// queues what the trader meant and refuses nothing.
+TEST_F(Traders, RankReputationAndMarqueNewsReachTheRealMessageBook) {
+  CPirateCounter npcs;
+  for (int i = 0; i < 6; ++i) world.AddTown(static_cast<uint8_t>(i % 4));
+  CHaendler& player = world.AddPlayer();
+  player.SetRank(1);
+  player.SetReputationRaw(0, Rep(30));
+  player.SetReputationRaw(1, Rep(30));
+  player.SetLoM(1, 2, 0);
+  CRealNews news;
+  CRefusalCheck refusals;
+  MessageSystem& book = GetMessageSystem();
+  const auto queued = [&] {
+    std::vector<std::vector<int32_t>> out;
+    for (size_t i = 0; i < book.GetCount(); ++i)
+      out.push_back({book.GetAt(i).kind, book.GetAt(i).arg2, book.GetIcon(book.GetAt(i))});
+    book.Clear();
+    return out;
+  };
+
+  player.SetRank(3);
+  EXPECT_EQ(queued(), (std::vector<std::vector<int32_t>>{{8, 3, 83}, {48, 3, -1}}));
+  EXPECT_EQ(CRealNews::Types(CRealNews::Chronicle()), std::vector<int32_t>{NLetterType::kChroniclePlayerLevelup});
+
+  player.LoseReputation(0, CFixed16::FromInt(10));
+  player.GainReputation(0, CFixed16::FromInt(6));
+  EXPECT_EQ(queued(), (std::vector<std::vector<int32_t>>{{13, 0, 93}, {14, 0, 94}}));
+
+  player.CheckLettersOfMarque();  // nations 1 and 2 at peace
+  EXPECT_FALSE(player.HasLoM(1, 2));
+  EXPECT_EQ(queued(), (std::vector<std::vector<int32_t>>{{51, 2, -1}}));
+  for (const std::string& failure : refusals.Check()) ADD_FAILURE() << failure;
+}
+
 TEST_F(Traders, LettersOfMarqueAreWithdrawnWhenTheyNoLongerHold) {
   CHaendler& player = world.AddPlayer();
   world.wars = {{0, 1}};
@@ -140,7 +178,7 @@ TEST_F(Traders, LettersOfMarqueAreWithdrawnWhenTheyNoLongerHold) {
   EXPECT_TRUE(player.HasLoM(0, 1));   // at war: kept
   EXPECT_FALSE(player.HasLoM(0, 2));  // at peace: withdrawn with a message
   EXPECT_FALSE(player.HasLoM(2, 1));  // reputation below 25: withdrawn silently
-  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{51, 2, -1, -1}}));
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{51, -1, 2, -1}}));
 }
 
 TEST_F(Traders, TheWeeklyCapLimitsReputationGains) {
@@ -178,7 +216,7 @@ TEST_F(Traders, FallingToLevelZeroMarksTheTownsAndWritesOnce) {
   player.SetReputationRaw(0, Rep(30));
   player.LoseReputation(0, CFixed16::FromInt(10));
   EXPECT_EQ(player.GetRepLevel(0), 0);
-  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{13, 0, -1, -1}}));
+  EXPECT_EQ(world.messages, (std::vector<CTraderWorld::SMessage>{{13, -1, 0, -1}}));
   EXPECT_EQ(world.CountLetters(59), 1u);
   EXPECT_TRUE(english.HasFlags(kLowReputation));
   EXPECT_FALSE(french.HasFlags(kLowReputation));

@@ -25,6 +25,7 @@
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
+#include "win/Keys.h"
 #include "support/GameMenuWorld.h"
 
 namespace {
@@ -178,6 +179,48 @@ TEST_F(GameMenuQuestionsTest, LootAndArtifactWindowsLieInTheMenusSlotsAndFollowO
   EXPECT_EQ(w.menu->GetOpenCount(), 0);
   EXPECT_EQ(w.menu->GetModalCount(), 0);
   EXPECT_TRUE(sync.IsRunning());
+}
+
+TEST_F(GameMenuQuestionsTest, ReturnAndEscapeAnswerThroughTheButtonsSlots) {
+  // Return as the game's window hears it, through the game menu's filter.
+  const auto pressReturn = [this] {
+    NPlexa::CKeyEvent key(NPlexa::EVENT_KEY_DOWN, win::VK_RETURN);
+    return w.menu->EventFilter(nullptr, &key);
+  };
+  // A yes or no: Escape says no.
+  CAnswerBattle& fork = NewLootBattle(0);
+  GetWorldServices().questions->AddQuestion(38, fork.GetHandle().GetValue(), 0, 0xFFFFFFFF);
+  Frame();
+  Frame();
+  ASSERT_NE(TopBox(), nullptr);
+  w.menu->OnEscape();
+  EXPECT_EQ(fork.answers, std::vector<int32_t>{1});
+  EXPECT_EQ(TopBox(), nullptr);
+  EXPECT_FALSE(w.menu->IsLocked()) << "Escape went to the question, not to the in-game menu";
+  // Raid or annex are both choices: Escape leaves the box; Return raids, as its first button.
+  CAnswerBattle& town = NewLootBattle(0);
+  GetWorldServices().questions->AddQuestion(4, town.GetHandle().GetValue(), 1, 500);
+  Frame();
+  Frame();
+  CGenericDialog* box = TopBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->ButtonCount(), 2);
+  w.menu->OnEscape();
+  EXPECT_EQ(TopBox(), box);
+  EXPECT_TRUE(town.answers.empty());
+  EXPECT_TRUE(pressReturn());
+  EXPECT_EQ(town.answers, std::vector<int32_t>{0});
+  EXPECT_EQ(TopBox(), nullptr);
+  EXPECT_TRUE(sync.IsRunning());
+  // A box of one button: Escape closes it as its OK; with nothing open Return is the game's.
+  GetWorldServices().questions->AddQuestion(39, 0, 0, 0xFFFFFFFF);
+  Frame();
+  Frame();
+  ASSERT_NE(TopBox(), nullptr);
+  w.menu->OnEscape();
+  EXPECT_EQ(TopBox(), nullptr);
+  EXPECT_TRUE(store.Questions().empty());
+  EXPECT_FALSE(pressReturn());
 }
 
 TEST_F(GameMenuQuestionsTest, ClosingTheGameScreenTakesTheRunningGamesQuestionsAlong) {

@@ -147,10 +147,14 @@ TEST_F(ConvoyShips, ADamageOfOneTakesHalfTheHeal) {
     EXPECT_EQ(convoy.DamageShips(1), 0);
     EXPECT_EQ(before - convoy.GetShip(0)->GetHull(), ShipTypes().heal[type] / 2) << int{type};
   }
-  // A damage that would wrap in 32 bits sinks the ship.
-  CTestConvoy& convoy = NewConvoy({TYP_LINIENSCHIFF});
-  EXPECT_EQ(convoy.DamageShips(0x7FFFFFFF), 1);
-  EXPECT_EQ(convoy.GetCondition(), 0);
+  // A damage that would wrap in 32 bits sinks the ship; so does one with the top bit set, which
+  // taken as signed would have been a negative loss raising the hull.
+  for (const uint32_t damage : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    CTestConvoy& convoy = NewConvoy({TYP_LINIENSCHIFF, TYP_BRIGG});
+    EXPECT_EQ(convoy.DamageShips(damage), 2) << damage;
+    EXPECT_EQ(convoy.GetCondition(), 0) << damage;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(convoy.GetShip(i)->GetHull(), 0) << damage;
+  }
 }
 
 // The wear keeps the ships it found while neither the places nor the pool change; each

@@ -9,6 +9,7 @@
 #include "Simulation/Towns/BuildingSeams.h"
 #include "Simulation/Towns/ExpansionPlan.h"
 #include "Simulation/Towns/HouseMap.h"
+#include "Simulation/Towns/StadtTabelle.h"
 #include "Simulation/Towns/TownNames.h"
 #include "plexa/ArchiveManager.h"
 #include "support/TempTree.h"
@@ -217,6 +218,28 @@ TEST(HouseMap, DefaultSidesComeFromTheTownDefinitions) {
   EXPECT_EQ(map.GetSiteRecord(0), (SSiteRecord{255, 255, 255, 255}));
   EXPECT_FALSE(map.GetCentre().IsSet());
   SetBuildingSeams({});
+}
+
+// The town table behind the seam, as the game connects it: a town without a plot of its own
+// takes its sea and ship sides from its row of the shipped table.
+TEST(HouseMap, DefaultSidesOfTheShippedTownsComeFromTheRealTownTable) {
+  NPlexa::g_pArchiveMgr->Reset();
+  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+  NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
+  CStadtTabelle table;
+  table.Load();
+  SetBuildingSeams({nullptr, nullptr, &TownDefinitionsFromTable()});
+  uint32_t sided = 0;
+  for (uint8_t n = 0; n < NTownNames::kTownCount; ++n) {
+    CHouseMap map;
+    map.SetDefaultSites(false, n);
+    EXPECT_EQ(map.GetSeaSide(), table.GetSeaSide(n)) << NTownNames::GetName(n);
+    EXPECT_EQ(map.GetShipSide(), table.GetShipSide(n)) << NTownNames::GetName(n);
+    if (map.GetSeaSide() != CStadtTabelle::kNone && map.GetShipSide() != CStadtTabelle::kNone) ++sided;
+  }
+  EXPECT_GT(sided, 0u);
+  SetBuildingSeams({});
+  NPlexa::g_pArchiveMgr->Reset();
 }
 
 TEST(HouseMap, SecondKindPlotsAreGivenUpForGoodUntilAPlotLoads) {

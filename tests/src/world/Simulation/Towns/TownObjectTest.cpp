@@ -101,6 +101,13 @@ TEST_F(TownObject, Characters) {
   EXPECT_EQ(town.GetLoanOffers(player, reinterpret_cast<LoanOffer*>(&town)), 1);
   EXPECT_EQ(town.GetMapPosX(), 100 + town.GetHandle().GetIndex());
   EXPECT_EQ(town.GetMapPosY(), 200 + town.GetHandle().GetIndex());
+
+  // The second marker is the market's: an important viceroy does not set it, an important
+  // character of the market place does.
+  town.SetStateFlags(NTownFlags::kViceroySeat);
+  EXPECT_FALSE(town.HasMarkedViceroy());
+  AddNpc(town, {CStadt::kMarketCharacter, 2, true, {}});
+  EXPECT_TRUE(town.HasMarkedViceroy());
 }
 
 TEST_F(TownObject, ShipyardPrices) {

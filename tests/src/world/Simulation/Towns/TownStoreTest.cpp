@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "Simulation/Events/EventLocalTraders.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "TownFixture.h"
@@ -293,6 +294,12 @@ TEST_F(TownStore, GoodsUnderWay) {
   town.GetIncomingConvoys().Append(CConvoyHandle::Make(500, 1));  // gone: passed over
   town.UpdateTransAmounts();
   EXPECT_EQ(town.GetUnderWay(RUM), 30);
+  // The local traders count a town's gap to stock level 1 less what is under way to it.
+  ASSERT_EQ(town.GetGoods().GetUnits(RUM), 0);
+  const int64_t level = town.GetStockLevel(RUM, 1);
+  ASSERT_GT(level, 0);
+  EXPECT_EQ(CEventLocalTraders::ShortageOf(town, RUM), level - 30);
+  EXPECT_EQ(CEventLocalTraders::ShortageOf(other, RUM), level);
 
   town.GetIncomingConvoys().Append(convoy(2, other.GetHandle(), false, CStadtHandle()));
   try {
