@@ -24,8 +24,8 @@ class ISeaBattlePresentation {
 class ISeaBattleTownView {
  public:
   virtual ~ISeaBattleTownView() = default;
-  // The harbour scene shows the condition (0..100) at the tower of the town grid's cell.
-  virtual void SetTowerCondition(uint8_t column, uint8_t row, float condition) = 0;
+  // The health (0..100) of the town object on the town grid's cell, the cannon tower there.
+  virtual void SetObjectHealth(uint8_t column, uint8_t row, float condition) = 0;
 };
 
 struct SSeaBattleSeams {

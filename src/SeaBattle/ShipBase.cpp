@@ -196,7 +196,7 @@ void CShipBase::ShowTowerCondition(uint32_t hull, uint32_t maximum) const {
   // Nothing left: no hull, or a maximum of 0 to measure by.
   float condition = 0;
   if (hull != 0 && maximum != 0) condition = std::max(static_cast<float>(uint64_t{hull} * 100 / maximum), 1.1f);
-  view->SetTowerCondition(m_uTowerColumn, m_uTowerRow, condition);
+  view->SetObjectHealth(m_uTowerColumn, m_uTowerRow, condition);
 }
 
 void CShipBase::SaveBinding(MemStream& stream) const {

@@ -71,7 +71,7 @@ TEST_F(SeaBattleShip, ATowerFiresWhereItStandsAndNeverMoves) {
 
   // A hit tower's condition reaches the town view's harbour, at least 1.1 while any is left.
   struct SView : ISeaBattleTownView {
-    void SetTowerCondition(uint8_t column, uint8_t row, float condition) override {
+    void SetObjectHealth(uint8_t column, uint8_t row, float condition) override {
       shown.push_back({float(column), float(row), condition});
     }
     std::vector<std::vector<float>> shown;
