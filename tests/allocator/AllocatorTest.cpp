@@ -100,7 +100,7 @@ TEST(Allocator, ABlockWithADamagedGuardWordIsKeptInTheList) {
   } cases[] = {{"first guard word", 8}, {"second guard word", 4}, {"the byte just before the block", 1}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    void* p = ::operator new(16);
+    void* p = TrackedAlloc(16);
     MemBlockHeader* header = HeaderOf(p);
     unsigned char* damaged = static_cast<unsigned char*>(p) - c.offset;
     const unsigned char kept = *damaged;
