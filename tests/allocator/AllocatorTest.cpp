@@ -204,9 +204,9 @@ TEST(Allocator, EveryAddressKeepsTheAlignmentOfOperatorNew) {
 }
 
 TEST(Allocator, ARequestTooLargeForTheSizeFieldFailsAsAnExhaustedHeap) {
-  const size_t count = LiveCount();
   for (size_t size : {size_t{1} << 32, std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max() - 40}) {
-    SCOPED_TRACE(size);
+    SCOPED_TRACE(size);  // before the count: the first trace of a thread keeps a block for good
+    const size_t count = LiveCount();
     EXPECT_EQ(TrackedAlloc(size), nullptr);
     EXPECT_EQ(::operator new(size, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](size, std::nothrow), nullptr);
@@ -218,8 +218,8 @@ TEST(Allocator, ARequestTooLargeForTheSizeFieldFailsAsAnExhaustedHeap) {
         EXPECT_STREQ(e.what(), "bad allocation");
       }
     }
+    EXPECT_EQ(LiveCount(), count);
   }
-  EXPECT_EQ(LiveCount(), count);
 }
 
 TEST(Allocator, EightThreadsAllocatingAndFreeingLeaveTheListAsItWas) {
