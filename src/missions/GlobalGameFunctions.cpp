@@ -18,12 +18,14 @@
 #include "Simulation/Globals.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Options.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 #include "missions/GlobalArguments.h"
 #include "missions/Mission.h"
+#include "missions/MissionSeams.h"
 #include "plexa/IniFile.h"
 #include "plexa/Text.h"
 
@@ -158,6 +160,13 @@ int LUAGlobal_GetGameSpeed(CLuaState* L) {
 int LUAGlobal_GetView(CLuaState* L) {
   const CGameScreen* screen = GetInGameInterface().Screen();
   return PushNumber(*L, screen ? screen->GetViewMode() : 0);
+}
+
+int LUAGlobal_GetViewTown(CLuaState* L) {
+  CStadtHandle town;
+  IMissionTownView* view = GetMissionSeams().townView;
+  if (view && view->GetViewTown(town) && town.Get()) return PushHandle(*L, town.GetValue());
+  return PushNumber(*L, -1);
 }
 
 int LUAGlobal_IsMenuOpen(CLuaState* L) {
