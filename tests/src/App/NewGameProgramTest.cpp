@@ -41,6 +41,7 @@
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
@@ -250,6 +251,47 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   ASSERT_TRUE(player.Click(*popup->GetButton(0)));
   EXPECT_TRUE(gameMenu->MessageBoxes().empty());
   EXPECT_EQ(GetMissionHandler()->GetCount(), missions + 1);
+
+  // The town's camera goes where the player moves it: an arrow held scrolls, the mouse resting
+  // at the screen's edge scrolls, the wheel pulled toward the player zooms out one level in half
+  // a second.
+  CLightningView* town = GetLightningView();
+  const NPlexa::CRect display = player.Display();
+  const NPlexa::CPoint centre{(display.left + display.right) / 2, (display.top + display.bottom) / 2};
+  player.MoveTo(centre);
+  program.Frames(1);
+  float x = town->GetCentreX(), y = town->GetCentreY();
+  player.KeyDown(win::VK_RIGHT);
+  program.Frames(4);
+  player.KeyUp(win::VK_RIGHT);
+  EXPECT_GT(town->GetCentreX(), x + 100.0f);
+  EXPECT_EQ(town->GetCentreY(), y);
+  x = town->GetCentreX();
+  player.KeyDown(win::VK_DOWN);
+  program.Frames(3);
+  player.KeyUp(win::VK_DOWN);
+  EXPECT_GT(town->GetCentreY(), y + 50.0f);
+  y = town->GetCentreY();
+  program.Frames(2);  // let go, it stays
+  EXPECT_EQ(town->GetCentreX(), x);
+  EXPECT_EQ(town->GetCentreY(), y);
+  player.MoveTo({display.left, centre.y});
+  program.Frames(4);
+  EXPECT_LT(town->GetCentreX(), x - 50.0f);
+  EXPECT_EQ(town->GetCentreY(), y);
+  player.MoveTo(centre);
+  x = town->GetCentreX();
+  program.Frames(2);
+  EXPECT_EQ(town->GetCentreX(), x);
+  EXPECT_EQ(town->GetZoomLevel(), 1);
+  player.Wheel(centre, -120);
+  EXPECT_EQ(town->GetTargetZoomLevel(), 2);
+  EXPECT_TRUE(program.Until([&] { return town->GetZoomLevel() == 2; }, 6));
+  EXPECT_EQ(town->GetZoom(), 2.0f);
+  EXPECT_EQ(GetViewCamera().Zoom(), 2.0f);
+  EXPECT_EQ(GetViewCamera().PositionX(), town->GetCentreX());
+  player.Wheel(centre, 120);
+  EXPECT_TRUE(program.Until([&] { return town->GetZoomLevel() == 1; }, 6));
 
   // Backspace leaves the town for the chart at the town; the town's ambience fades away.
   player.Press(win::VK_BACK);
