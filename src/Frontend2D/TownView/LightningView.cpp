@@ -1,6 +1,7 @@
 #include "Frontend2D/TownView/LightningView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "App/EngineHost.h"
@@ -502,6 +503,36 @@ void CLightningView::SetObjectHealth(int32_t column, int32_t row, int32_t value)
 void CLightningView::NotifyCellChanged(int32_t column, int32_t row) {
   if (uint32_t(column) < uint32_t(std::max(m_gridColumns, 0)) && uint32_t(row) < uint32_t(std::max(m_gridRows, 0)))
     m_bObjectsChanged = true;
+}
+
+uint8_t CLightningView::GetHarbourDirection() const {
+  const CStadt* town = m_town.Get();
+  const uint8_t side = town ? town->GetHouseMap().GetSeaSide() : uint8_t(255);
+  return side < 8 ? side : uint8_t(255);
+}
+
+bool CLightningView::GetLandRect(float& left, float& top, float& right, float& bottom) const {
+  const CStadt* town = m_town.Get();
+  if (!town) return false;
+  const CHouseMap& plot = town->GetHouseMap();
+  int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+  // The house map's (row, column) is the view's (column, row).
+  for (int32_t column = 0; column < kGridColumns; ++column)
+    for (int32_t row = 0; row < kGridRows; ++row) {
+      const uint8_t code = plot.GetCodeAt(column, row);
+      if (code == CHouseMap::kWater || code == CHouseMap::kOutside) continue;
+      const NPlexa::CPoint centre = CellToMapPos(column, row);
+      minX = std::min(minX, centre.x - 17);
+      maxX = std::max(maxX, centre.x + 17);
+      minY = std::min(minY, centre.y - 11);
+      maxY = std::max(maxY, centre.y + 11);
+    }
+  if (minX > maxX) return false;
+  left = float(minX + m_mapOffset.x);
+  top = float(minY + m_mapOffset.y);
+  right = float(maxX + m_mapOffset.x);
+  bottom = float(maxY + m_mapOffset.y);
+  return true;
 }
 
 void CLightningView::SetMark(int32_t index, bool on) {

@@ -205,6 +205,12 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
 
   // What the binding, the passes and the other parts read.
   CStadtHandle GetTown() const { return m_town; }
+  // The sea battle's coast in front of the shown town, from the town's plot: the direction of
+  // its open water (0 south, 2 east, 4 north, 6 west; 255 when it has none), and the rectangle
+  // of its land cells (neither water nor outside) in map pixels, moved by the map offset; false
+  // and nothing set when no town with land is shown.
+  uint8_t GetHarbourDirection() const;
+  bool GetLandRect(float& left, float& top, float& right, float& bottom) const;
   uint8_t GetTownNumber() const { return m_townNumber; }
   uint8_t GetTownDetail() const { return m_townDetail; }
   int32_t GetAnimationOption() const { return m_animationOption; }

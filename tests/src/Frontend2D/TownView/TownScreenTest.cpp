@@ -254,3 +254,32 @@ TEST_F(TownScreenTest, TheHostAnswersTheTownShownAndSetsTheMarksOfTheCharactersP
   EXPECT_FALSE(host.HasPage());
   EXPECT_FALSE(view->IsVisible());
 }
+
+TEST_F(TownScreenTest, TheSeaBattleReadsTheShownTownsCoastFromItsPlot) {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  ShowPage();
+  CHouseMap& plot = w.town.Get()->GetHouseMap();
+  // Water everywhere but two land cells, the view's cells (3, 4) and (10, 21).
+  for (int32_t i = 0; i < CHouseMap::kCells; ++i) plot.SetCell(i, CHouseMap::kWater);
+  plot.SetCell(CHouseMap::IndexOf(3, 4), CHouseMap::kFree);
+  plot.SetCell(CHouseMap::IndexOf(10, 21), CHouseMap::kRoad);
+  ASSERT_TRUE(View().GetLandRect(left, top, right, bottom));
+  // Cell centres (119, 53) and (374, 232), half a cell round them.
+  EXPECT_EQ(left, 102.0f);
+  EXPECT_EQ(top, 42.0f);
+  EXPECT_EQ(right, 391.0f);
+  EXPECT_EQ(bottom, 243.0f);
+  for (uint8_t side : {0, 2, 6}) {
+    plot.SetSides(side, 255);
+    EXPECT_EQ(View().GetHarbourDirection(), side);
+  }
+  plot.SetSides(9, 255);  // no direction a coast can face
+  EXPECT_EQ(View().GetHarbourDirection(), 255);
+  // No land at all, or no town: no rectangle.
+  plot.SetCell(CHouseMap::IndexOf(3, 4), CHouseMap::kOutside);
+  plot.SetCell(CHouseMap::IndexOf(10, 21), CHouseMap::kWater);
+  EXPECT_FALSE(View().GetLandRect(left, top, right, bottom));
+  page->ActivateTown(0);
+  EXPECT_FALSE(View().GetLandRect(left, top, right, bottom));
+  EXPECT_EQ(View().GetHarbourDirection(), 255);
+}
