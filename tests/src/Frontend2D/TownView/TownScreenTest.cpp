@@ -17,6 +17,10 @@
 #include "Simulation/Konvoi.h"
 #include "TownViewFixture.h"
 #include "support/GameMenuWorld.h"
+#include "kestrand/LuaState.h"
+#include "missions/GlobalGameFunctions.h"
+#include "missions/MissionSeams.h"
+#include "missions/npc/NPC.h"
 #include "win/Keys.h"
 
 namespace {
@@ -282,4 +286,37 @@ TEST_F(TownScreenTest, TheSeaBattleReadsTheShownTownsCoastFromItsPlot) {
   page->ActivateTown(0);
   EXPECT_FALSE(View().GetLandRect(left, top, right, bottom));
   EXPECT_EQ(View().GetHarbourDirection(), 255);
+}
+
+TEST_F(TownScreenTest, TheCharactersAndTheScriptsReachTheViewThroughTheGamesOwnCalls) {
+  CTownPageHost host;
+  SetNPCTownView(&host);
+  GetMissionSeams().townView = &host;
+  const auto viewTown = [] {
+    std::unique_ptr<NKestrand::CLuaState> lua = NKestrand::CLuaState::Create(8);
+    EXPECT_EQ(LUAGlobal_GetViewTown(lua.get()), 1);
+    return lua->ToInteger(-1);
+  };
+  EXPECT_EQ(viewTown(), -1);  // no view yet
+  host.ShowPage(true, w.town, w.screen->GetSelectionManager());
+  host.Activate(w.town);
+  EXPECT_EQ(viewTown(), int64_t(w.town.GetValue()));
+  // The characters' refresh of a place recomputes its mark from the town (no governor there).
+  CLightningView* view = GetLightningView();
+  view->SetMark(0, true);
+  view->SetMark(1, true);
+  RefreshNPCMarker(w.town, CNPC::PLACE_PALACE);
+  EXPECT_FALSE(view->GetMark(0));
+  EXPECT_TRUE(view->GetMark(1));
+  RefreshNPCMarker(w.town, CNPC::PLACE_TAVERN);
+  EXPECT_FALSE(view->GetMark(1));
+  // Another town's refresh leaves the view alone; hidden, the view shows the scripts no town.
+  view->SetMark(2, true);
+  RefreshNPCMarker(CStadtHandle(), CNPC::PLACE_MARKET);
+  EXPECT_TRUE(view->GetMark(2));
+  host.ShowPage(false, w.town, nullptr);
+  EXPECT_EQ(viewTown(), -1);
+  host.DestroyPage();
+  SetNPCTownView(nullptr);
+  GetMissionSeams().townView = nullptr;
 }
