@@ -493,11 +493,11 @@ CWalker* CLightningView::AddWalker(int32_t x, int32_t y, int16_t height, uint8_t
   return walker;
 }
 
-void CLightningView::SetObjectHealth(int32_t column, int32_t row, int32_t value) {
+void CLightningView::SetObjectHealth(int32_t column, int32_t row, float value) {
   ITownViewGrid* grid = Seams().grid;
   const SPlacedObject* node = grid ? grid->ObjectAtCell(*this, column, row) : nullptr;
   if (!node) return;
-  if (auto* tower = dynamic_cast<CCannonTowerObject*>(GetObject(node->object))) tower->damage = float(value);
+  if (auto* tower = dynamic_cast<CCannonTowerObject*>(GetObject(node->object))) tower->damage = value;
 }
 
 void CLightningView::NotifyCellChanged(int32_t column, int32_t row) {

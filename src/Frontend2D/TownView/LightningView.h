@@ -195,7 +195,7 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   CWalker* AddWalker(int32_t x, int32_t y, int16_t height, uint8_t type, uint8_t heading, uint8_t setIndex,
                      CWalker* walker = nullptr);
   // The harbour battle's tower health (100 intact, 0 destroyed) of the object on the cell.
-  void SetObjectHealth(int32_t column, int32_t row, int32_t value);
+  void SetObjectHealth(int32_t column, int32_t row, float value);
   void NotifyCellChanged(int32_t column, int32_t row);
   void SetHighlightCell(int32_t column, int32_t row) { m_highlightColumn = column, m_highlightRow = row; }
   void ClearHighlightCell() { SetHighlightCell(-1, -1); }

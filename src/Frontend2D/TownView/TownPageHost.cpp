@@ -30,6 +30,7 @@ void CTownPageHost::Connect() {
   GetGameScreenPeers().town = this;
   GetMissionSeams().townView = this;
   SetNPCTownView(this);
+  GetSeaBattleSeams().townView = this;
 }
 
 void CTownPageHost::Disconnect() {
@@ -37,6 +38,7 @@ void CTownPageHost::Disconnect() {
   if (GetGameScreenPeers().town == this) GetGameScreenPeers().town = nullptr;
   if (GetMissionSeams().townView == this) GetMissionSeams().townView = nullptr;
   if (GetNPCTownView() == this) SetNPCTownView(nullptr);
+  if (GetSeaBattleSeams().townView == this) GetSeaBattleSeams().townView = nullptr;
 }
 
 void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* selection) {
@@ -124,4 +126,8 @@ void CTownPageHost::SetMarker(int32_t place, bool on) {
     case 2: view->SetMark(2, on); break;
     default: break;
   }
+}
+
+void CTownPageHost::SetObjectHealth(uint8_t column, uint8_t row, float condition) {
+  if (CLightningView* view = GetLightningView()) view->SetObjectHealth(column, row, condition);
 }

@@ -2,17 +2,18 @@
 // The town page as the rest of the game reaches it: the game screen's town pages (made on
 // first need, shown with the selection, hidden with the scene released, destroyed with the
 // game screen), the missions' and the characters' view of the town view (the town it shows and
-// its three mission marks). Registered as the component "TownView" for the program's run.
+// its three mission marks), and the sea battle's view of the harbour's towers. Registered as the component "TownView" for the program's run.
 
 #include <memory>
 
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "missions/MissionSeams.h"
+#include "SeaBattle/SeaBattleSeams.h"
 #include "missions/npc/NPC.h"
 
 class CTownScreen;
 
-class CTownPageHost : public IGameScreenTown, public IMissionTownView, public INPCTownView {
+class CTownPageHost : public IGameScreenTown, public IMissionTownView, public INPCTownView, public ISeaBattleTownView {
  public:
   CTownPageHost();
   ~CTownPageHost() override;
@@ -37,6 +38,8 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   bool GetViewTown(CStadtHandle& town) override;
   bool ShowsTown(CStadtHandle town) const override;
   void SetMarker(int32_t place, bool on) override;
+  // The sea battle: a hit cannon tower's condition on the harbour's tower.
+  void SetObjectHealth(uint8_t column, uint8_t row, float condition) override;
 
   CTownScreen* Page() const { return m_page.get(); }
 
