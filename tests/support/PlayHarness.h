@@ -144,6 +144,12 @@ class CPlayHarness {
     Post(win::WM_MOUSEMOVE, 0, point);
     PumpMessages();
   }
+  // The wheel turned over the point: a positive delta away from the player, 120 a notch.
+  void Wheel(NPlexa::CPoint point, int delta) {
+    MoveTo(point);
+    Post(win::WM_MOUSEWHEEL, win::WPARAM(uint16_t(int16_t(delta))) << 16, point);
+    PumpMessages();
+  }
   // A key pressed and let go, as the window hears it.
   void Press(int virtualKey) {
     KeyDown(virtualKey);

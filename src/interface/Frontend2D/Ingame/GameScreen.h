@@ -81,6 +81,8 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   // The screen-edge zone of the mouse (0 none, 1 to 4 edges, 5 to 8 corners). A zone is
   // answered from the second call in it on, so merely entering it never scrolls.
   int32_t GetEdgeScrollZone(const NPlexa::CPoint& point) const;
+  // The directions a zone scrolls in, added to those already set.
+  static void EdgeZoneDirections(int32_t zone, bool& left, bool& up, bool& right, bool& down);
   void ResetEdgeScroll() const;
   void BeginDragScroll(const NPlexa::CPoint& point);
   void DragScrollMove(const NPlexa::CPoint& point);

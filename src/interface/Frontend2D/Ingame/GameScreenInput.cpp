@@ -106,6 +106,17 @@ void CGameScreen::PopInputLock(const std::string& name) {
   if (m_locks.empty()) SwitchPageInput(true);
 }
 
+void CGameScreen::EdgeZoneDirections(int32_t zone, bool& left, bool& up, bool& right, bool& down) {
+  // 1 left, 2 top, 3 right, 4 bottom, then the corners: top left, top right, bottom left,
+  // bottom right.
+  static constexpr uint8_t kDirections[9] = {0, 1, 2, 4, 8, 3, 6, 9, 12};
+  const uint8_t d = zone >= 0 && zone <= 8 ? kDirections[zone] : 0;
+  left = left || (d & 1);
+  up = up || (d & 2);
+  right = right || (d & 4);
+  down = down || (d & 8);
+}
+
 int32_t CGameScreen::GetEdgeScrollZone(const NPlexa::CPoint& point) const {
   if (!GetOptions().Settings().edgeScrolling || m_bDragScrolling) return 0;
   // A mouse that never moved since the game opened does not scroll where it happens to lie.

@@ -12,6 +12,7 @@
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
 
@@ -64,8 +65,11 @@ void CInGameInterface::Disconnect() {
   m_menu.reset();
 }
 
+void CInGameInterface::Init() { CreateTownView(); }
+
 void CInGameInterface::Exit() {
   Close();
+  DestroyTownView();
   UnloadLayoutTemplates();
 }
 

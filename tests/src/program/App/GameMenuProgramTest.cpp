@@ -1,6 +1,6 @@
 // The game menu's windows in a game played by hand, through the game window's messages: a free
 // game started from the menu, its welcome box and the mission's popup closed by their buttons,
-// the start convoy picked by a click on its town's anchor; then the logbook key opens the
+// its start town's page left for the chart with Backspace, the start convoy picked by a click on its town's anchor; then the logbook key opens the
 // logbook (the trade routes page is the one the game registers so far) and Escape closes it;
 // a right click on the start town opens no trade while no trade page is registered, and the
 // game runs on; with a recording trade page registered the same click opens trade on the
@@ -63,6 +63,11 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   AnswerBox();  // the welcome
   AnswerBox();  // the prologue's mission
   ExpectNothingOpen();
+  // The game opens in the start town's page; Backspace leaves it for the chart.
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  player.Press(win::VK_BACK);
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+  program.Frames(1);
 
   // The start convoy picked by a click on the anchor of its town.
   const CHaendler* trader = GetPlayerHandle().Get();
