@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "App/EngineHost.h"
-#include "App/SfxPlayer.h"
+#include "Base/EngineHost.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Objects/CannonTowerObject.h"

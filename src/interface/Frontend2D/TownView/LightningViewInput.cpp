@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 
-#include "App/EngineHost.h"
-#include "App/SfxPlayer.h"
+#include "Base/EngineHost.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"

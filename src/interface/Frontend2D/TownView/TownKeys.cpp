@@ -1,6 +1,6 @@
 #include "Frontend2D/TownView/TownKeys.h"
 
-#include "App/Utilities.h"
+#include "Base/Utilities.h"
 #include "win/Keys.h"
 #include "win/Window.h"
 

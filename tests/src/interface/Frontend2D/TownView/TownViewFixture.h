@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "App/EngineHost.h"
-#include "App/SfxPlayer.h"
+#include "Base/EngineHost.h"
+#include "Base/SfxPlayer.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"

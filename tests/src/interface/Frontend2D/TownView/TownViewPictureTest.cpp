@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/SprechBlase.h"

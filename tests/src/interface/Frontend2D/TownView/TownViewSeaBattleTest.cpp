@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../../SeaBattle/SeaBattleFixture.h"
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/CannonTowerObject.h"
 #include "Frontend2D/TownView/TownPageHost.h"
