@@ -246,6 +246,13 @@ std::u16string ConvoyLinkText(CConvoyHandle convoy) {
   return Keyed("IDCV_FORMAT_MSGBOX_LINK", {cache.linkFont, ConvoyName(convoy), cache.normalFont});
 }
 
+std::u16string LowerAscii(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return lower;
+}
+
 std::u16string ShortcutTooltip(const char* key, int32_t action) {
   const auto& keyName = TextFormatHooks().keyName;
   std::u16string text = Text(key ? key : "");

@@ -94,3 +94,6 @@ std::u16string ConvoyName(CConvoyHandle convoy);
 std::u16string TownLinkText(CStadtHandle town);
 std::u16string ConvoyLinkText(CConvoyHandle convoy);
 std::u16string ShortcutTooltip(const char* key, int32_t action);
+// The letters A to Z turned to a to z; every other character stays (names compared without
+// regard to case).
+std::u16string LowerAscii(std::u16string_view text);

@@ -41,8 +41,11 @@ int CScrollListControl::LayoutEntries() {
 void CScrollListControl::SortEntries() {}
 
 void CScrollListControl::ReorderEntries(
-    const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before) {
-  std::sort(m_entries.begin(), m_entries.end(), before);
+    const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before, bool stable) {
+  if (stable)
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+  else
+    std::sort(m_entries.begin(), m_entries.end(), before);
 }
 void CScrollListControl::FillEntry(CScrollListEntry*) {}
 void CScrollListControl::OnEntrySelected(CScrollListEntry*) {}
