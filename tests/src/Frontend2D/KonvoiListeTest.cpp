@@ -143,8 +143,8 @@ TEST_F(KonvoiListeTest, TheCaptainsOrderShowsTheCaptainsSkillsUnderTheirOwnSymbo
   CKonvoi& convoy = Convoy(u"Swift", {2});
   convoy.AddArms(NGoods::KANONEN, 12);
   CCaptain& captain = CaptainOf(convoy);
-  captain.SetLevels(3, 2, 1);
-  captain.SetCaptive();  // the mark of a captive is no skill
+  // The mark of a captive in the navigation byte is no skill.
+  captain.SetLevels(uint8_t(3 | CCaptain::kCaptiveMark), 2, 1);
   CKonvoiListe& list = Open();
   const CConvoyHandle h = convoy.GetHandle();
   EXPECT_EQ(Text(list, h, "KLE_CanonsTxt"), u"12");
@@ -173,7 +173,7 @@ TEST_F(KonvoiListeTest, TheSituationTellsWhereAConvoyIsAndWhatItDoes) {
   docked.SetState(SHIPSTATE_LANDUNG);
   EXPECT_EQ(CKonvoiListe::Situation(docked, 1000).symbol, CKonvoiListe::kLanding);
   docked.SetState(SHIPSTATE_TOWN);
-  docked.GetAutoTradeRoute()->SetActive(true, 0);
+  w.SwitchOnRoute(docked);
   EXPECT_EQ(CKonvoiListe::Situation(docked, 1000).symbol, CKonvoiListe::kRoute);
   // Repairing: the days left, rounded; the route's mark beside the hammer.
   for (const auto& [ticks, days] : {std::pair{300u, u"1"}, std::pair{400u, u"2"}}) {

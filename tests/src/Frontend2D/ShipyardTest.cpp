@@ -17,6 +17,7 @@
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Screens/Shipyard/Werft.h"
 #include "InterfaceFixture.h"
+#include "Simulation/CaptainServices.h"
 #include "Simulation/Names.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Ships/Schiff.h"
@@ -61,12 +62,7 @@ class ShipyardTest : public InterfaceTest {
   CWerft& Open(int32_t tab) {
     w.menu->OpenShipyard();
     EXPECT_TRUE(w.menu->IsOpen(MENU_WND_SHIPYARD));
-    if (Tabs().GetActiveTab() != tab) {
-      const NPlexa::CRect r = Tabs().GetTabButton(tab)->AbsRect();
-      NPlexa::CDrawable* hit = Window().HitTest({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-      std::cerr << "tab " << r.left << "," << r.top << " hit " << (hit ? hit->Name() : "none") << "\n";
-      ClickOn(*Tabs().GetTabButton(tab));
-    }
+    if (Tabs().GetActiveTab() != tab) ClickOn(*Tabs().GetTabButton(tab));
     EXPECT_EQ(Tabs().GetActiveTab(), tab);
     return Page();
   }
@@ -202,14 +198,18 @@ TEST_F(ShipyardTest, ARepairPriceEqualToTheCashMayBePaid) {
 
 TEST_F(ShipyardTest, RepairingShipsAndConvoysOnARouteAreLeftOutOfTheirLists) {
   const CSchiffHandle kept = Lying(2);
-  Lying(5).Get()->StartRepair(300);
+  Lying(5).Get()->SetState(SHIPSTATE_TOWNREP);
   CKonvoi& free = Docked(2);
+  // A route needs a captain.
+  GetCaptainServices().Connect();
   CKonvoi& routed = Docked(3);
-  routed.GetAutoTradeRoute()->SetActive(true, 0);
+  w.SwitchOnRoute(routed);
   ASSERT_TRUE(routed.HasActiveAutoTradeRoute());
   EXPECT_EQ(Open(0x5250).Ships(), (std::vector<CSchiffHandle>{kept}));
   ClickOn(*Tabs().GetTabButton(0x5350));
   EXPECT_EQ(Page().Convoys(), (std::vector<CConvoyHandle>{free.GetHandle()}));
+  w.menu->CloseShipyard();
+  GetCaptainServices().Disconnect();
 }
 
 TEST_F(ShipyardTest, TheRepairTabWalksItsConvoysAndShipsAsOneRing) {
@@ -248,6 +248,7 @@ TEST_F(ShipyardTest, TheRepairTabWalksItsConvoysAndShipsAsOneRing) {
 }
 
 TEST_F(ShipyardTest, APurchaseNeedsMoreThanThePriceAndTellsTheScripts) {
+  ForSale(2);  // a second ship keeps the arrows in play
   const CSchiffHandle ship = ForSale(5);
   const int32_t price = Town().GetShipPrice(ship, w.player);
   SetMoney(price);
