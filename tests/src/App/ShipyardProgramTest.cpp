@@ -2,10 +2,11 @@
 // window's messages: a free game started from the menu with its welcome box and the mission's
 // popup closed; the bar stands over the chart with the start money rolled up and the buttons of
 // the game menu and the map; its convoy-list button opens the list, and a double click on the
-// start convoy closes it and centres the chart on the convoy; a click on the start town makes
-// it the current town and the shipyard key opens the shipyard on its buy tab, where the player,
-// given the money, buys the ship shown; on the rename tab he names his convoy, which keeps its
-// name through a quick save loaded over the game. With CORVALA_SCREENSHOT_DIR set the pictures
+// start convoy closes it and centres the chart on the convoy; the list's key opens it again and
+// Escape closes it; a click on the start town makes it the current town and the shipyard key
+// opens the shipyard on its buy tab, where the player, given the money, buys the ship shown; on
+// the rename tab he names his convoy, which keeps its name through a quick save loaded over the
+// game. With CORVALA_SCREENSHOT_DIR set the pictures
 // are written there: top-bar.png, convoy-list.png, shipyard.png.
 
 #include <gtest/gtest.h>
@@ -122,6 +123,14 @@ TEST_F(ShipyardProgram, TheBarTheConvoyListAndTheShipyardArePlayedByHand) {
   EXPECT_TRUE(std::abs(origin.y + seen.y / 2 - at.y) <= 2 || origin.y + seen.y >= chart->GetSizeY() - 2) << origin.y;
   EXPECT_GT(at.x, origin.x);
   EXPECT_LT(at.x, origin.x + seen.x);
+
+  // The list's own key opens it too, and Escape closes it.
+  player.Press(g_DefaultHotkeys[6]);
+  program.Frames(2);
+  EXPECT_TRUE(GameMenu().IsOpen(MENU_WND_CONVOY_LIST));
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_CONVOY_LIST));
 
   // The start town made current by a click on it; the shipyard key opens its buy tab.
   CSeekarteStadt* marker = chart->FindTownMarker(home);
