@@ -143,6 +143,8 @@ void CScrollListControl::RemoveEntry(int id, bool refresh) {
   }
   // Out of the list first: the drawable going is reported back here.
   m_entries.erase(m_entries.begin() + IndexOf(entry));
+  // Forgotten before they go, so that each control going does not search the others.
+  m_entryControls.clear();
   if (entry->drawable) entry->drawable->Destroy();
   delete entry;
   if (refresh) Refresh();
@@ -152,6 +154,7 @@ void CScrollListControl::RemoveEntry(int id, bool refresh) {
 void CScrollListControl::ClearEntries() {
   std::vector<CScrollListEntry*> entries;
   entries.swap(m_entries);
+  m_entryControls.clear();
   for (CScrollListEntry* e : entries) {
     if (e->drawable) e->drawable->Destroy();
     delete e;

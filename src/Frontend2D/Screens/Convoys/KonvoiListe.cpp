@@ -94,12 +94,6 @@ void CKonvoiListe::ResetControls() {
   m_entryTemplate = nullptr;
 }
 
-void CKonvoiListe::ObjectGone(NPlexa::CObject* object) {
-  Forget(m_image, object);
-  Forget(m_entryTemplate, object);
-  CScrollListControl::ObjectGone(object);
-}
-
 void CKonvoiListe::SetSortKey(int32_t key) {
   m_sortKey = key;
   Refresh();
@@ -159,8 +153,42 @@ void CKonvoiListe::SyncEntries() {
     const int id = m_nextId++;
     if (!AddEntry(id, row, true, false)) continue;
     listed.insert(std::upper_bound(listed.begin(), listed.end(), handle.GetValue()), handle.GetValue());
-    if (auto* bar = dynamic_cast<CProgressBarEx*>(FindEntryControl(id, "KLE_ProgressBar"))) bar->SetLimitRect(clip);
+    FindRowControls(*row);
+    if (auto* bar = dynamic_cast<CProgressBarEx*>(row->controls.health)) bar->SetLimitRect(clip);
   }
+}
+
+void CKonvoiListe::FindRowControls(CKonvoiListEntry& row) {
+  CKonvoiListEntry::SControls& c = row.controls;
+  const int id = row.id;
+  c.name = FindEntryControl(id, "KLE_Name");
+  c.rank = FindEntryControl(id, "KLE_cap");
+  c.cannons = FindEntryControl(id, "KLE_CanonsTxt");
+  c.crew = FindEntryControl(id, "KLE_CrewTxt");
+  c.cargo = FindEntryControl(id, "KLE_FassTxt");
+  c.ships = FindEntryControl(id, "KLE_ShipsTxt");
+  c.situation = FindEntryControl(id, "KLE_Situation");
+  c.icon = FindEntryControl(id, "KLE_KonvoiIcon");
+  c.health = FindEntryControl(id, "KLE_ProgressBar");
+  c.crewSymbol = FindEntryControl(id, "KLE_Maennel");
+  c.cargoSymbol = FindEntryControl(id, "KLE_Fass");
+  c.wheel = FindEntryControl(id, "KLE_Rad");
+  c.sack = FindEntryControl(id, "KLE_Sack");
+  c.cannonColumn = FindEntryControl(id, "KLE5");
+  for (int32_t i = 0; i < kSituationSymbols; ++i) c.symbols[size_t(i)] = FindEntryControl(id, FormatText("KLE_Symbol_%02d", i));
+}
+
+void CKonvoiListe::ObjectGone(NPlexa::CObject* object) {
+  Forget(m_image, object);
+  Forget(m_entryTemplate, object);
+  for (CScrollListEntry* entry : Entries()) {
+    CKonvoiListEntry::SControls& c = AsRow(entry)->controls;
+    for (NPlexa::CDrawable** control : {&c.name, &c.rank, &c.cannons, &c.crew, &c.cargo, &c.ships, &c.situation, &c.icon,
+                                        &c.health, &c.crewSymbol, &c.cargoSymbol, &c.wheel, &c.sack, &c.cannonColumn})
+      Forget(*control, object);
+    for (NPlexa::CDrawable*& symbol : c.symbols) Forget(symbol, object);
+  }
+  CScrollListControl::ObjectGone(object);
 }
 
 void CKonvoiListe::ShowEntryControl(CScrollListEntry* entry, const char* name, bool show) {
@@ -208,47 +236,43 @@ void CKonvoiListe::FillEntry(CScrollListEntry* entry) {
   const CKonvoi* convoy = row->convoy.Get();
   const CCaptain* captain = convoy ? convoy->GetCaptainHandle().Get() : nullptr;
   if (!convoy || !captain) return;
-  const int id = entry->id;
+  const CKonvoiListEntry::SControls& c = row->controls;
   const bool captains = m_sortKey == kByCaptain;
 
   const int32_t rank = CKonvoiAuswahl::RankSymbol(SkillSum(*captain));
   if (rank != row->rankSymbol) {
     row->rankSymbol = rank;
-    SetText(FindEntryControl(id, "KLE_cap"), IntextSymbolText(uint32_t(rank)));
+    SetText(c.rank, IntextSymbolText(uint32_t(rank)));
   }
-  SetText(FindEntryControl(id, "KLE_Name"),
-          captains ? CaptainName(convoy->GetCaptainHandle(), false) : ConvoyName(row->convoy));
-  SetText(FindEntryControl(id, "KLE_CanonsTxt"),
+  SetText(c.name, captains ? CaptainName(convoy->GetCaptainHandle(), false) : ConvoyName(row->convoy));
+  SetText(c.cannons,
           FormatNumber(captains ? captain->GetSkill(CCaptain::CSKILL_COMBAT) : convoy->GetArmsAmount(NGoods::KANONEN), true));
-  SetText(FindEntryControl(id, "KLE_CrewTxt"),
-          FormatNumber(captains ? captain->GetSkill(CCaptain::CSKILL_NAVIGATION) : convoy->GetCrew(), true));
-  SetText(FindEntryControl(id, "KLE_FassTxt"),
-          FormatNumber(captains ? captain->GetSkill(CCaptain::CSKILL_BARTER) : convoy->GetCargoCapacity(), true));
-  SetText(FindEntryControl(id, "KLE_ShipsTxt"), FormatNumber(convoy->GetShipCount(), true));
+  SetText(c.crew, FormatNumber(captains ? captain->GetSkill(CCaptain::CSKILL_NAVIGATION) : convoy->GetCrew(), true));
+  SetText(c.cargo, FormatNumber(captains ? captain->GetSkill(CCaptain::CSKILL_BARTER) : convoy->GetCargoCapacity(), true));
+  SetText(c.ships, FormatNumber(convoy->GetShipCount(), true));
 
-  if (NPlexa::CDrawable* situation = FindEntryControl(id, "KLE_Situation")) {
+  if (c.situation) {
     const SSituation s = Situation(*convoy, GetWelt().GetGameTime());
     for (int32_t i = 0; i < kSituationSymbols; ++i)
-      ShowEntryControl(entry, FormatText("KLE_Symbol_%02d", i).c_str(), i == s.symbol || (i == kRouteMark && s.routeMark));
-    SetText(situation, s.text);
+      if (NPlexa::CDrawable* symbol = c.symbols[size_t(i)]) symbol->Show(i == s.symbol || (i == kRouteMark && s.routeMark));
+    SetText(c.situation, s.text);
   }
 
-  if (auto* icon = dynamic_cast<NPlexa::CStatic*>(FindEntryControl(id, "KLE_KonvoiIcon"));
-      icon && convoy->GetLargestType() != row->shipType) {
+  if (auto* icon = dynamic_cast<NPlexa::CStatic*>(c.icon); icon && convoy->GetLargestType() != row->shipType) {
     row->shipType = convoy->GetLargestType();
     icon->LoadAnimation(FormatText("scripts\\Cv2_SchiffsTyp_%02d.anim", row->shipType));
     icon->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, ShipTypeName(row->shipType));
   }
-  if (auto* bar = dynamic_cast<CProgressBarEx*>(FindEntryControl(id, "KLE_ProgressBar"))) {
+  if (auto* bar = dynamic_cast<CProgressBarEx*>(c.health)) {
     bar->SetPos(convoy->GetCondition());
     bar->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, Keyed("IDT_IFB_HEALTH", {FormatPercent(convoy->GetCondition())}));
   }
-  ShowEntryControl(entry, "KLE_Maennel", !captains);
-  ShowEntryControl(entry, "KLE_Fass", !captains);
-  ShowEntryControl(entry, "KLE_Rad", captains);
-  ShowEntryControl(entry, "KLE_Sack", captains);
-  if (NPlexa::CDrawable* cannons = FindEntryControl(id, "KLE5"))
-    cannons->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, Text(captains ? "IDT_KVL_KAMPFERFAHRUNG" : "IDT_IFB_KANONENZAHL"));
+  for (NPlexa::CDrawable* symbol : {c.crewSymbol, c.cargoSymbol})
+    if (symbol) symbol->Show(!captains);
+  for (NPlexa::CDrawable* symbol : {c.wheel, c.sack})
+    if (symbol) symbol->Show(captains);
+  if (c.cannonColumn)
+    c.cannonColumn->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, Text(captains ? "IDT_KVL_KAMPFERFAHRUNG" : "IDT_IFB_KANONENZAHL"));
 }
 
 void CKonvoiListe::SortEntries() {

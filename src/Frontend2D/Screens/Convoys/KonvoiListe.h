@@ -8,6 +8,7 @@
 
 #include <sigc++/sigc++.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +21,19 @@ class CKonvoi;
 class CSelectionManager;
 
 // One row: its convoy, the ship type its icon shows and the rank symbol its captain line
-// shows (so each is set again only when it changes), and what the sort reads of it.
+// shows (so each is set again only when it changes), its controls (found once when it is
+// made; a missing one stays null), and what the sort reads of it.
 class CKonvoiListEntry : public CScrollListEntry {
  public:
   CConvoyHandle convoy;
   int32_t shipType = -1;
   int32_t rankSymbol = -1;
+  struct SControls {
+    NPlexa::CDrawable *name = nullptr, *rank = nullptr, *cannons = nullptr, *crew = nullptr, *cargo = nullptr,
+                      *ships = nullptr, *situation = nullptr, *icon = nullptr, *health = nullptr, *crewSymbol = nullptr,
+                      *cargoSymbol = nullptr, *wheel = nullptr, *sack = nullptr, *cannonColumn = nullptr;
+    std::array<NPlexa::CDrawable*, 8> symbols{};
+  } controls;
   // Filled before each sort: gone rows (their convoy, or with the captains' order their
   // captain) sort last.
   bool gone = false;
@@ -90,6 +98,7 @@ class CKonvoiListe : public CScrollListControl, public IConvoyListPage {
 
  private:
   void SyncEntries();
+  void FindRowControls(CKonvoiListEntry& row);
   void ShowEntryControl(CScrollListEntry* entry, const char* name, bool show);
   CSelectionManager* Selection() const;
 
