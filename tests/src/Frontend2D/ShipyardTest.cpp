@@ -316,6 +316,22 @@ TEST_F(ShipyardTest, AConvoyThatLeftItsBerthBeforeTheClickIsNeitherRepairedNorCh
   EXPECT_EQ(convoy.GetState(), SHIPSTATE_LANDUNG);
 }
 
+TEST_F(ShipyardTest, AShipBoughtByAnotherBeforeTheClickIsNeitherAcknowledgedNorReported) {
+  const CSchiffHandle ship = ForSale(5);
+  SetMoney(Town().GetShipPrice(ship, w.player) + 1000);
+  CWerft& page = Open(0x5150);
+  ASSERT_EQ(page.Ships(), (std::vector<CSchiffHandle>{ship}));
+  CHaendler& rival = w.world->AddTrader();
+  rival.BuyShipFromTown(town, ship, 0);
+  ASSERT_EQ(ship.Get()->GetOwner(), rival.GetHandle());
+  gamemenu::Events().clear();
+  const int32_t money = Player().GetMoney();
+  ClickOn(*page.ActionButton());
+  EXPECT_EQ(Player().GetMoney(), money);
+  EXPECT_FALSE(page.IsTextInfoShown());
+  EXPECT_TRUE(gamemenu::Events().empty());
+}
+
 TEST_F(ShipyardTest, ATypedNameIsTrimmedCleanedAndCheckedAgainstTheOtherConvoys) {
   CKonvoi& first = Docked(2);
   CKonvoi& second = Docked(3);
