@@ -135,7 +135,13 @@ CCanvas ShipSymbol(int index) {
 
 void WriteShips(const fs::path& data) {
   for (const SShipLook& look : kShips) SaveArt(data, std::string("images/schiffstypen/") + look.file + ".yor", ShipSheet(look));
-  for (int i = 0; i < 18; ++i) SaveArt(data, Format("images/interface/schiffsymbol_%02d.yor", i), ShipSymbol(i));
+  for (int i = 0; i < 18; ++i) {
+    SaveArt(data, Format("images/interface/schiffsymbol_%02d.yor", i), ShipSymbol(i));
+    // The convoy list's icon of a ship type: its symbol as a one-frame animation.
+    SaveArtText(data, Format("scripts/Cv2_SchiffsTyp_%02d.anim", i),
+                Format("# The convoy list's icon of ship type %d.\n", i) +
+                    Format("image images/interface/schiffsymbol_%02d.yor\nsize 56 36\nframe 0 0 56 36\n", i));
+  }
 }
 
 // --- Soldiers of the town battle ------------------------------------------------------------

@@ -1019,6 +1019,14 @@ void CKonvoi::AI_TraderSailOn() {
   StarteFahrtZu(home);
 }
 
+CStadtHandle CKonvoi::GetDestTown() const {
+  if (!GetCourse()) return CStadtHandle();
+  if (GetRouteTownB().Get()) return GetRouteTownB();
+  CStadtHandle town;
+  CNavData::FindTownAt(GetDestination(), town);
+  return town;
+}
+
 void CKonvoi::OnCourseEnd() {
   // The town a course ends in: the far end of a shared town route, else the town lying at the
   // end point (a course from the open sea to a town has no route towns).

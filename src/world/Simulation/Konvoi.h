@@ -211,6 +211,9 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // Squared distance of the two integer positions; kFarAway when the other is gone or either
   // is not at sea.
   int32_t DistanceSqTo(CConvoyHandle other) const;
+  // The town at the end of the course: the far end of a town route, else a town lying at the
+  // course's last point; the unset handle without a course or such a town.
+  CStadtHandle GetDestTown() const;
 
   // Orders. Leaving a harbour raises OnConvoyLeaveTown, whose mission handlers may delete
   // the convoy: a caller that goes on with it resolves its handle again.

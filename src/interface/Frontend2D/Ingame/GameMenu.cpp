@@ -540,6 +540,7 @@ void CGameMenu::CreateTopMenuBar() {
   if (m_topMenuBar || !GetGameMenuParts().topMenuBar) return;
   m_topMenuBar = GetGameMenuParts().topMenuBar();
   if (!m_topMenuBar) return;
+  m_topMenuBar->SetOwner(this);
   m_topMenuBar->Setup(nullptr);
   m_topMenuBar->SetPos(GetLayoutPos("TMPL_TopMenuBar"));
 }

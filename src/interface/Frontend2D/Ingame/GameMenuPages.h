@@ -106,12 +106,13 @@ class IStatisticMenuPage {
   virtual void SetStatistic(int32_t mode) = 0;
 };
 
-// The convoy list: its sort column (1 to 6), a refresh, and the convoy the player picks.
+// The convoy list: its sort column (1 to 6), the selected entry brought into view, and the
+// convoy the player picks.
 class IConvoyListPage {
  public:
   virtual ~IConvoyListPage() = default;
   virtual void SetSortKey(int32_t key) = 0;
-  virtual void Refresh() = 0;
+  virtual void ScrollToSelection() = 0;
   virtual sigc::signal<void(CConvoyHandle)>& SignalConvoyPicked() = 0;
 };
 

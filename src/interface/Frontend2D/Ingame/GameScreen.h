@@ -100,7 +100,13 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   bool IsHotkeyEnabled(int32_t action) const;
   void OnTownPicked(CStadtHandle town);
   CConvoyHandle NextConvoyInTown(CStadtHandle town, CConvoyHandle current, bool includeAll, bool backwards) const;
+  // The player's convoys at anchor (busy false) or under way (true), in the order of his
+  // convoy list: the one after the current one (before it backwards), wrapping; the first when
+  // the current one is not among them.
   CConvoyHandle NextConvoyAtSea(CConvoyHandle current, bool busy, bool backwards) const;
+  // At anchor: lying in a town or outside one, or at sea without moving, and not sailing a
+  // switched-on automatic trade route. The top bar counts by the same rule.
+  static bool IsAtAnchor(const CKonvoi& convoy);
   // Where the cursor's place is read (the win layer unless a test says); held keys come from the
   // chart's key source (CSeaChartScreen::SetKeySource).
   static void SetCursorSource(std::function<bool()> cursorInWindow);

@@ -49,11 +49,6 @@ void SetCursor(int cursor) {
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(cursor);
 }
 
-bool Idle(const CKonvoi& k) {
-  const int32_t state = k.GetState();
-  return state == kStateInTown || state == kStateOutside || (state == kStateAtSea && k.GetDisplaySpeed() == 0);
-}
-
 // The next, previous or first entry of the candidates after the current one.
 CConvoyHandle Step(const std::deque<CConvoyHandle>& list, CConvoyHandle current, bool backwards) {
   if (list.empty()) return CConvoyHandle();
@@ -282,6 +277,13 @@ CConvoyHandle CGameScreen::NextConvoyInTown(CStadtHandle town, CConvoyHandle cur
   return Step(list, current, backwards);
 }
 
+bool CGameScreen::IsAtAnchor(const CKonvoi& k) {
+  const int32_t state = k.GetState();
+  const bool idle =
+      state == kStateInTown || state == kStateOutside || (state == kStateAtSea && k.GetDisplaySpeed() == 0);
+  return idle && !k.HasActiveAutoTradeRoute();
+}
+
 CConvoyHandle CGameScreen::NextConvoyAtSea(CConvoyHandle current, bool busy, bool backwards) const {
   const CHaendler* player = GetPlayerHandle().Get();
   if (!player) return CConvoyHandle();
@@ -289,8 +291,7 @@ CConvoyHandle CGameScreen::NextConvoyAtSea(CConvoyHandle current, bool busy, boo
   for (CConvoyHandle convoy : player->GetConvoys()) {
     const CKonvoi* k = convoy.Get();
     if (!k) continue;
-    const bool free = Idle(*k) && !k->HasActiveAutoTradeRoute();
-    if (free != busy) list.push_back(convoy);
+    if (IsAtAnchor(*k) != busy) list.push_back(convoy);
   }
   return Step(list, current, backwards);
 }

@@ -11,6 +11,9 @@
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Screens/Convoys/KonvoiListe.h"
+#include "Frontend2D/Screens/Interface/TopMenuBar.h"
+#include "Frontend2D/Screens/Shipyard/Werft.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Towns/Stadt.h"
@@ -50,6 +53,14 @@ void CInGameInterface::Connect() {
     page->SetConvoy(convoy);
     return page;
   };
+  // The shipyard, the convoy list and the top menu bar.
+  parts.shipyardPage = [](CGameMenu&) { return std::make_unique<CWerft>(); };
+  parts.convoyList = [](CGameMenu& menu) {
+    auto list = std::make_unique<CKonvoiListe>();
+    list->SetGameMenu(&menu);
+    return list;
+  };
+  parts.topMenuBar = [] { return std::make_unique<CTopMenuBar>(); };
   CGameInfo::SetView(this);
 }
 
@@ -61,6 +72,9 @@ void CInGameInterface::Disconnect() {
   parts.mainMenu = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   parts.routeFiles = nullptr;
+  parts.shipyardPage = nullptr;
+  parts.convoyList = nullptr;
+  parts.topMenuBar = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

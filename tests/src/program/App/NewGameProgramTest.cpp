@@ -59,11 +59,11 @@
 #include "plexa/TextBoxEx.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 #include "support/QuitMessage.h"
 #include "win/Registry.h"
 
 namespace {
-std::string Plank(int32_t id) { return "MAT_MenuBtn_" + std::to_string(id); }
 
 // Wood of a plank: warm brown, red above green above blue.
 bool IsWood(uint32_t c) {
@@ -71,11 +71,9 @@ bool IsWood(uint32_t c) {
   return r > g && g > b && r - b > 40 && r < 230;
 }
 
-class NewGameProgram : public ::testing::Test {
+class NewGameProgram : public play::CPlayedGameTest {
  protected:
-  CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
-  play::CPlayHarness& Player() { return *program.player; }
-  CGameMenu* GameMenu() const { return GetInGameInterface().Menu(); }
+  NewGameProgram() : CPlayedGameTest("new_game_program") {}
 
   // Frames until the state is current; the progress the hourglass reached meanwhile.
   int32_t RunUntil(CGameState* state, int maxFrames) {
@@ -87,32 +85,15 @@ class NewGameProgram : public ::testing::Test {
     }
     return done;
   }
-  // A plank clicked on its wood once the menu is at rest on the page.
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(Plank(id)));
-  }
   // The menu's question answered with its first button, "yes".
   void ClickYes() {
     ASSERT_TRUE(program.Until([&] { return Menu()->HasMessage(); }, 100));
     ASSERT_TRUE(Player().Click(*Menu()->Message()->GetButton(0)));
   }
-  // The quick save chosen on the save and load page by a click on its row, and loaded.
-  void LoadQuickSave(uint32_t fromPage) {
-    ClickPlank(fromPage, CMainMenu::BUTTON_SAVE_LOAD);
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_SAVE_LOAD && Menu()->SaveLoad(); }, 600));
-    CScrollListEntry* quick = nullptr;
-    for (CScrollListEntry* entry : Menu()->SaveLoad()->Entries())
-      if (static_cast<CSavegameListItem*>(entry)->name == "Quick save") quick = entry;
-    ASSERT_NE(quick, nullptr);
-    ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(*quick->drawable));
-    ClickPlank(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD);
-  }
   // The game menu's one message box, once the store shows it.
   CGenericDialog* AwaitBox(int frames = 100) {
-    program.Until([&] { return !GameMenu()->MessageBoxes().empty(); }, frames);
-    return GameMenu()->MessageBoxes().size() == 1 ? GameMenu()->MessageBoxes().front().box : nullptr;
+    program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, frames);
+    return GameMenu().MessageBoxes().size() == 1 ? GameMenu().MessageBoxes().front().box : nullptr;
   }
   // A question box as the player sees it: the whole text above the buttons, each button
   // within the display and reachable by a click.
@@ -144,8 +125,6 @@ class NewGameProgram : public ::testing::Test {
         }
     return std::nullopt;
   }
-
-  play::CPlayedProgram program{"new_game_program"};
   uint8_t quietestMenuMusic = 255;  // the main menu's music volume while loading
 };
 }  // namespace
@@ -199,7 +178,7 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
 
   // A free game greets the player with a box a tick after play starts; the game waits for its
   // OK. The box is as high as its text: the whole text above its button.
-  CGameMenu* gameMenu = GameMenu();
+  CGameMenu* gameMenu = &GameMenu();
   ASSERT_NE(gameMenu, nullptr);
   CGenericDialog* welcome = AwaitBox();
   ASSERT_NE(welcome, nullptr);
