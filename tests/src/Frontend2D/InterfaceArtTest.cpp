@@ -39,8 +39,10 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, the
   // trade routes' warning, and the conversation window's 19 goods symbols with their screen
   // files, treasure map with its script, festival sizes, check box, nation buttons and map
-  // markers.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50);
+  // markers; the trade window's 19 large goods and 8 large cargo pictures, its small goods and
+  // cargo sheets with their 19 and 8 scripts, the cards' two bars and 18 ship scripts, and the
+  // production mark.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 77);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
