@@ -2,7 +2,7 @@
 // the game menu hosts them: the amount a click moves after a boarding, a town's store on the
 // left, two convoys parting, take-all, the captains' exchange; ships refused by a full convoy,
 // the question before a convoy's last ship goes, the harbour's stacked cards, take-all and drops
-// beside the panels.
+// beside the panels; the game menu's frame step on a page in its transfer slot.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,10 @@ class TransferPagesTest : public InterfaceTest {
     CloseTabs();
     TPage& page = *made;
     owned = std::move(made);
+    OpenTabs(page);
+    return page;
+  }
+  void OpenTabs(CBaseControl& page) {
     CInterfaceBar* bar = menu.menu->GetInterfaceBar();
     if (!bar) {
       menu.menu->CreateInterfaceBar();
@@ -60,7 +64,6 @@ class TransferPagesTest : public InterfaceTest {
     bar->ShowTabWindow(true);
     tabs->AddTab(1, &page, NPlexa::CPoint{0, 0}, u"", 0, nullptr, true, false);
     tabs->SelectTab(1);
-    return page;
   }
   void CloseTabs() {
     if (CInterfaceBar* bar = menu.menu ? menu.menu->GetInterfaceBar() : nullptr; bar && tabs) bar->CloseTabWindow();
@@ -315,4 +318,44 @@ TEST_F(TransferPagesTest, ManyHarbourShipsStackByTypeAndTakeAllFillsTheConvoyToT
   EXPECT_EQ(small.GetShipCount(), 5);
   EXPECT_TRUE(next.Cards(0).empty());
   EXPECT_FALSE(next.AllButton()->IsEnabled());
+}
+
+TEST_F(TransferPagesTest, TheGameMenusFrameChecksThatTheConvoysLieTogetherAndLeavesAHeldCardAlone) {
+  // The ship page in the game menu's transfer slot, as its opener puts it there; the frame's
+  // step must keep a card held by the mouse and close the window once the convoys part.
+  CKonvoi& left = Convoy({TYP_BRIGG, TYP_PINASSE});
+  auto made = std::make_unique<CSchiffsTransfer>();
+  made->SetGameMenu(menu.menu.get());
+  made->SetMode(CSchiffsTransfer::kConvoysMode);
+  CSchiffsTransfer& page = *made;
+  OpenTabs(page);
+  page.SetConvoys(left.GetHandle(), trade.convoy);
+  page.ConnectCloseRequest([this] { menu.menu->RequestWindowClose(MENU_WND_TRANSFER); });
+  std::vector<std::unique_ptr<CBaseControl>> pages;
+  pages.push_back(std::move(made));
+  menu.menu->AttachWindow(MENU_WND_TRANSFER, tabs, std::move(pages), -1, -1, false, false);
+  ASSERT_TRUE(menu.menu->IsOpen(MENU_WND_TRANSFER));
+
+  const CSchiffsTransfer::SCard* held = page.Cards(0).front().get();
+  const NPlexa::CPoint from = Middle(*held->drawable);
+  client->MsgMouseMove(from.x, from.y, 0);
+  client->MsgLButtonDown(from.x, from.y, win::MK_LBUTTON);
+  client->MsgMouseMove(from.x + 6, from.y + 6, win::MK_LBUTTON);
+  ASSERT_EQ(page.Dragged(), held);
+  for (int frame = 0; frame < 3; ++frame) {
+    menu.menu->Update();
+    menu.menu->UpdateFrame();
+  }
+  EXPECT_TRUE(menu.menu->IsOpen(MENU_WND_TRANSFER)) << "the convoys lie together";
+  EXPECT_EQ(page.Dragged(), held);
+  EXPECT_EQ(page.Cards(0).front().get(), held);
+  client->MsgLButtonUp(from.x + 6, from.y + 6, 0);
+  EXPECT_EQ(page.Dragged(), nullptr);
+
+  left.LeaveTown();  // sailed out
+  left.SetAtSea();
+  menu.menu->Update();
+  menu.menu->UpdateFrame();
+  EXPECT_FALSE(menu.menu->IsOpen(MENU_WND_TRANSFER));
+  tabs = nullptr;
 }
