@@ -50,6 +50,13 @@ void SaveArt(const std::filesystem::path& data, const std::string& name, const C
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);
 // The first frame of an icon of the table, by its script's name.
 CCanvas DrawIconPicture(const std::string& name);
+// The small bars of 120 x 10 (the ship cards' hull, cannons and sailors): light at the top,
+// dark at the bottom.
+CCanvas DrawSmallBar(const SColor& light, const SColor& middle, const SColor& dark);
+// The trade window's and the transfers' pictures: the large goods and cargo pictures, the small
+// goods and cargo symbols with their scripts, the cards' bars and ship symbols' scripts, and the
+// town's production mark.
+void WriteTradeArt(const std::filesystem::path& data);
 // A goods' large symbol (48 x 48) and a nation's flag (128 x 64).
 CCanvas DrawGoodsPicture(int goods);
 CCanvas DrawNationFlag(int nation);

@@ -2242,9 +2242,18 @@ void CKonvoi::TransferSailors(CKonvoi& target, int32_t n) {
 }
 
 void CKonvoi::TransferCaptain(CKonvoi& target) {
+  if (&target == this || !GetTown() || !(GetTownHandle() == target.GetTownHandle())) return;
+  SwapCaptainWith(target);
+}
+
+void CKonvoi::ExchangeCaptains(CKonvoi& other) {
+  if (&other == this || !(GetOwner() == other.GetOwner())) return;
+  SwapCaptainWith(other);
+}
+
+void CKonvoi::SwapCaptainWith(CKonvoi& target) {
   IShipCaptains* captains = GetShipSeams().captains;
-  if (&target == this || !captains || !GetTown() || !(GetTownHandle() == target.GetTownHandle())) return;
-  if (GetState() == SHIPSTATE_LANDUNG || target.GetState() == SHIPSTATE_LANDUNG) return;
+  if (!captains || GetState() == SHIPSTATE_LANDUNG || target.GetState() == SHIPSTATE_LANDUNG) return;
   const CCaptainHandle mine = GetCaptainHandle();
   if (!captains->Exists(mine)) return;
   const CCaptainHandle theirs = target.GetCaptainHandle();

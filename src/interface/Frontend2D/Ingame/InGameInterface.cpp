@@ -14,6 +14,10 @@
 #include "Frontend2D/Screens/Convoys/KonvoiListe.h"
 #include "Frontend2D/Screens/Interface/TopMenuBar.h"
 #include "Frontend2D/Screens/Shipyard/Werft.h"
+#include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
+#include "Frontend2D/Screens/Trade/HandelsFenster.h"
+#include "Frontend2D/Screens/Trade/WarenMengen.h"
+#include "Frontend2D/Screens/Trade/WarenTransfer.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Towns/Stadt.h"
@@ -24,7 +28,7 @@ namespace {
 constexpr int32_t kTradeRoutesIcon = 33;
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
-                                                                    "InGameInterface: SkarnelManager");
+                                                                    "InGameInterface: SkarnelManager, QuestionStore");
 }  // namespace
 
 CInGameInterface& GetInGameInterface() {
@@ -61,6 +65,12 @@ void CInGameInterface::Connect() {
     return list;
   };
   parts.topMenuBar = [] { return std::make_unique<CTopMenuBar>(); };
+  // Trade, the two transfers and the goods panel of the missions' goods popups.
+  parts.tradePage = MakeTradePageCreator();
+  parts.goodsTransferPage = MakeGoodsTransferPageCreator();
+  parts.shipTransferPage = MakeShipTransferPageCreator();
+  if (CQuestionStore* store = GetQuestionStore())
+    store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   CGameInfo::SetView(this);
 }
 
@@ -75,6 +85,10 @@ void CInGameInterface::Disconnect() {
   parts.shipyardPage = nullptr;
   parts.convoyList = nullptr;
   parts.topMenuBar = nullptr;
+  parts.tradePage = nullptr;
+  parts.goodsTransferPage = nullptr;
+  parts.shipTransferPage = nullptr;
+  if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

@@ -4,8 +4,8 @@
 // logbook (the trade routes page is the one the game registers so far) and Escape closes it;
 // a right click on the start town opens no trade while no trade page is registered, and the
 // game runs on; with a recording trade page registered the same click opens trade on the
-// convoy's tab, and Escape closes it. With CORVALA_SCREENSHOT_DIR set the logbook's picture is
-// written there as game-menu-windows.png.
+// convoy's tab, and Escape closes it (TradeProgramTest plays the game's own trade page). With
+// CORVALA_SCREENSHOT_DIR set the logbook's picture is written there as game-menu-windows.png.
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,10 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   ExpectNothingOpen();
   EXPECT_LT(program.Grab().Matching(window, parchment, 8, 4), withLogbook.Samples(window, 4) / 10);
 
-  // A right click on the start town: no trade page yet, so nothing opens and the game runs on.
+  // A right click on the start town with no trade page registered: nothing opens and the game
+  // runs on.
+  const FnMenuPage trading = GetGameMenuParts().tradePage;
+  GetGameMenuParts().tradePage = nullptr;
   const NPlexa::CPoint town = play::PicturePoint(*marker);
   ASSERT_EQ(player.Reaches(town), marker);
   const uint32_t before = GetWelt().GetGameTime();
@@ -118,5 +121,5 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRADE));
   ExpectNothingOpen();
-  GetGameMenuParts().tradePage = nullptr;
+  GetGameMenuParts().tradePage = trading;
 }
