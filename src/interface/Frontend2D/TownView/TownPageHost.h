@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Frontend2D/Ingame/GameScreenPeers.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "SeaBattle/SeaBattleSeams.h"
 #include "missions/npc/NPC.h"
 

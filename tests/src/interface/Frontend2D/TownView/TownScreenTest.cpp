@@ -19,7 +19,7 @@
 #include "support/GameMenuWorld.h"
 #include "kestrand/LuaState.h"
 #include "missions/GlobalGameFunctions.h"
-#include "missions/MissionSeams.h"
+#include "Simulation/MissionSeams.h"
 #include "missions/npc/NPC.h"
 #include "win/Keys.h"
 

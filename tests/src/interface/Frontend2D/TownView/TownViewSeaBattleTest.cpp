@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../SeaBattle/SeaBattleFixture.h"
+#include "../../../world/SeaBattle/SeaBattleFixture.h"
 #include "Base/EngineHost.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/CannonTowerObject.h"
