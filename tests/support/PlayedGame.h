@@ -11,6 +11,7 @@
 #include "App/StartMenu.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
@@ -47,6 +48,13 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
+  }
+  // A new game opens in its start town's page; Backspace leaves it for the chart.
+  void LeaveTownForChart() {
+    ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+    Player().Press(win::VK_BACK);
+    ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+    program.Frames(1);
   }
   // The quick save chosen on the save and load page by a click on its row, and the load
   // plank clicked.

@@ -46,11 +46,7 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   play::CPlayHarness& player = Player();
   ExpectNothingOpen();
-  // The game opens in the start town's page; Backspace leaves it for the chart.
-  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
-  player.Press(win::VK_BACK);
-  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
-  program.Frames(1);
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
 
   // The start convoy picked by a click on the anchor of its town.
   const CHaendler* trader = GetPlayerHandle().Get();

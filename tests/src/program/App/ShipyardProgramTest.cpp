@@ -73,6 +73,7 @@ TEST_F(ShipyardProgram, TheBarTheConvoyListAndTheShipyardArePlayedByHand) {
   // The prologue's letter follows at once.
   program.Frames(5);
   while (!GameMenu().MessageBoxes().empty()) ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
   CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();

@@ -57,6 +57,7 @@ class TradeProgram : public play::CPlayedGameTest {
 TEST_F(TradeProgram, TheStartTownTradesWithTheWarehouseAndTheConvoyAtTheMarketsPrices) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   play::CPlayHarness& player = Player();
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
 
   CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
