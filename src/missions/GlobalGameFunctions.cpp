@@ -12,6 +12,7 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Simulation/Events/MessageSystem.h"
@@ -215,8 +216,11 @@ int LUAGlobal_AddSpecialMessage(CLuaState* L) {
 }
 
 int LUAGlobal_ClearMessageSystem(CLuaState*) {
-  // The game menu's message panel has no hiding switch yet; the book itself is cleared.
   GetMessageSystem().Clear();
+  // The page empties at once too, forgetting what was still to be written.
+  if (GetInGameInterface().Screen())
+    if (const CGameMenu* menu = GetInGameInterface().Menu(); menu && menu->GetInterfaceBar())
+      if (CBarMessageBox* book = menu->GetInterfaceBar()->GetMessageBox()) book->Clear(0, false);
   return 0;
 }
 

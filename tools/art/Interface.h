@@ -43,6 +43,9 @@ void WriteRouteArt(const std::filesystem::path& data);
 // treasure map, the festival sizes, the loan check box, the nation buttons and the town map's
 // markers.
 void WriteNpcArt(const std::filesystem::path& data);
+// The message book's quill and separator, and the goods' middle-sized symbols with their
+// scripts.
+void WriteBookArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

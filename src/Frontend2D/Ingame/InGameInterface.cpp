@@ -11,6 +11,7 @@
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Screens/TownPageParts.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
@@ -49,6 +50,7 @@ void CInGameInterface::Connect() {
     page->SetConvoy(convoy);
     return page;
   };
+  RegisterTownPages(parts);
   CGameInfo::SetView(this);
 }
 
@@ -60,6 +62,7 @@ void CInGameInterface::Disconnect() {
   parts.mainMenu = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   parts.routeFiles = nullptr;
+  UnregisterTownPages(parts);
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

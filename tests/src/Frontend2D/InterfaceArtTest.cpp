@@ -39,8 +39,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, the
   // trade routes' warning, and the conversation window's 19 goods symbols with their screen
   // files, treasure map with its script, festival sizes, check box, nation buttons and map
-  // markers.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50);
+  // markers; the message book's quill and separator and the middle-sized goods sheet with its
+  // 20 scripts.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 23);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
