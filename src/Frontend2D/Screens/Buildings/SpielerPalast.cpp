@@ -293,7 +293,7 @@ void CSpielerPalast::LayoutProductionLines() {
 
 void CSpielerPalast::RefreshProductionLines(const CKontor& office) {
   for (SLine& line : m_lines) {
-    if (line.icon) line.icon->SetColor(kUnusable);
+    if (line.icon) line.icon->SetDrawColor(kUnusable);
     for (CDrawable* d : {static_cast<CDrawable*>(line.output), static_cast<CDrawable*>(line.cost),
                          static_cast<CDrawable*>(line.warning)})
       if (d) d->Show(false);
@@ -307,7 +307,7 @@ void CSpielerPalast::RefreshProductionLines(const CKontor& office) {
       const double barrels = double(office.GetStore().GetDailyProduction(line.goods)) / NGoods::GetBarrelSize();
       SetIfChanged(line.output, FormatBarrelsDecimal(float(barrels), 1));
       SetIfChanged(line.cost, FormatGold(office.GetProductionCost(line.goods), false));
-      line.icon->SetColor(kUsable);
+      line.icon->SetDrawColor(kUsable);
       if (line.output) line.output->Show(true);
       if (line.cost) line.cost->Show(true);
       uint8_t percent = 100;

@@ -161,7 +161,7 @@ TEST_F(PalacePageTest, SevenProducibleGoodsGiveFiveLinesInGoodsOrder) {
   for (const CSpielerPalast::SLine& line : lines) {
     const bool made = line.goods == NGoods::FLEISCH;
     EXPECT_EQ(line.output->IsVisible(), made) << int(line.goods);
-    EXPECT_EQ(line.icon->GetColor(), made ? CSpielerPalast::kUsable : CSpielerPalast::kUnusable);
+    EXPECT_EQ(line.icon->DrawColor(), made ? CSpielerPalast::kUsable : CSpielerPalast::kUnusable);
     EXPECT_EQ(line.warning->IsVisible(), made) << int(line.goods);
   }
   EXPECT_EQ(Control<NPlexa::CTextBox>("Good_08_LUE_Txt2")->Text(), FormatGold(Office(player).GetProductionCost(NGoods::FLEISCH), false));

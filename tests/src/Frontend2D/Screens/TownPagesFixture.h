@@ -15,6 +15,7 @@
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Names.h"
 #include "Simulation/Towns/House.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
@@ -37,6 +38,8 @@ class TownPagesTest : public InterfaceTest {
   }
   void TearDown() override {
     SetSfxPlayer({});
+    // A town renamed here keeps no name for the next test's towns.
+    GetNames().Reset();
     InterfaceTest::TearDown();
   }
 
