@@ -27,6 +27,7 @@
 #include "Simulation/Welt.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 #include "support/TestMenuPages.h"
 
 namespace {
@@ -35,15 +36,6 @@ class GameMenuProgram : public ::testing::Test {
   CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
   CGameMenu& GameMenu() const { return *GetInGameInterface().Menu(); }
   play::CPlayHarness& Player() { return *program.player; }
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu() && Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click("MAT_MenuBtn_" + std::to_string(id)));
-  }
-  // The game's next box, answered by a click on its first button.
-  void AnswerBox() {
-    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-    ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-  }
   void ExpectNothingOpen() {
     EXPECT_EQ(GameMenu().GetOpenCount(), 0);
     EXPECT_EQ(GameMenu().GetModalCount(), 0);
@@ -57,11 +49,7 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   ASSERT_TRUE(program.Start());
   play::CPlayHarness& player = Player();
   program.Frames(3);
-  ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
-  AnswerBox();  // the welcome
-  AnswerBox();  // the prologue's mission
+  ASSERT_TRUE(play::StartFreeGame(program));
   ExpectNothingOpen();
 
   // The start convoy picked by a click on the anchor of its town.

@@ -56,6 +56,7 @@
 #include "plexa/TextBoxEx.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 #include "support/QuitMessage.h"
 #include "win/Registry.h"
 
@@ -95,17 +96,7 @@ class NewGameProgram : public ::testing::Test {
     ASSERT_TRUE(Player().Click(*Menu()->Message()->GetButton(0)));
   }
   // The quick save chosen on the save and load page by a click on its row, and loaded.
-  void LoadQuickSave(uint32_t fromPage) {
-    ClickPlank(fromPage, CMainMenu::BUTTON_SAVE_LOAD);
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_SAVE_LOAD && Menu()->SaveLoad(); }, 600));
-    CScrollListEntry* quick = nullptr;
-    for (CScrollListEntry* entry : Menu()->SaveLoad()->Entries())
-      if (static_cast<CSavegameListItem*>(entry)->name == "Quick save") quick = entry;
-    ASSERT_NE(quick, nullptr);
-    ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(*quick->drawable));
-    ClickPlank(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD);
-  }
+  void LoadQuickSave(uint32_t fromPage) { ASSERT_TRUE(play::LoadQuickSave(program, fromPage)); }
   // The game menu's one message box, once the store shows it.
   CGenericDialog* AwaitBox(int frames = 100) {
     program.Until([&] { return !GameMenu()->MessageBoxes().empty(); }, frames);
