@@ -171,10 +171,7 @@ struct SGameMenuWorld {
   CTestBook* book = nullptr;
 
   void Build(bool withParts = true) {
-    LoadResolutionLayout(0);
-    CreateHotkeyTable();
-    for (int32_t action = 0; action < HOTKEY_ACTION_COUNT; ++action)
-      GetHotkeyTable()->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
+    Prepare();
     world = std::make_unique<CConvoyWorld>();
     town = world->AddTownAt(0, CMapPos(400, 400)).GetHandle();
     player = world->AddPlayer().GetHandle();
@@ -197,6 +194,18 @@ struct SGameMenuWorld {
         return b;
       };
     }
+    BindMenu();
+  }
+  // The layout templates and the hotkey table with its default keys.
+  void Prepare() {
+    LoadResolutionLayout(0);
+    CreateHotkeyTable();
+    for (int32_t action = 0; action < HOTKEY_ACTION_COUNT; ++action)
+      GetHotkeyTable()->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
+  }
+  // The game menu and the game screen bound to each other, over the world that stands (this
+  // one's, or a test's own).
+  void BindMenu() {
     menu = std::make_unique<CGameMenu>();
     screen = std::make_unique<CGameScreen>();
     SetGameScreen(screen.get());

@@ -45,6 +45,9 @@ void WriteRouteArt(const std::filesystem::path& data);
 void WriteNpcArt(const std::filesystem::path& data);
 // The shipyard's symbols: the draught, the masts, the heart and the heart on a shield.
 void WriteShipyardArt(const std::filesystem::path& data);
+// The message book's quill and separator, and the goods' middle-sized symbols with their
+// scripts.
+void WriteBookArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
       WriteRouteArt(root);
       WriteNpcArt(root);
       WriteShipyardArt(root);
-
       WriteTradeArt(root);
+      WriteBookArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -8,7 +8,9 @@
 
 // The effect types the interface plays.
 constexpr int SFX_TYP_INTERFACE_NEGATIV = 79;
+constexpr int SFX_TYP_INTERFACE_FEDERKRITZEL = 80;
 constexpr int SFX_TYP_EREIGNIS_NACHRICHT = 85;
+constexpr int SFX_TYP_EREIGNIS_GEBAEUDEABRISS = 86;
 constexpr int SFX_TYP_EREIGNIS_BETEN = 87;
 constexpr int SFX_TYP_SEEKARTE_DONNER = 89;
 constexpr int SFX_TYP_MENUCLICK_SOUND = 90;

@@ -54,6 +54,8 @@ std::u16string FormatTextArgs(std::u16string_view format, std::span<const SForma
   return RunFormat(out, format, args, kLimit) ? out : u"-error-";
 }
 
+std::u16string KeyText(const char* key, const std::vector<std::u16string>& args) { return Keyed(key, args); }
+
 std::string FormatKey(std::string_view format, int32_t index, int32_t offset) {
   return FormatText(format, static_cast<int32_t>(static_cast<uint32_t>(index) + static_cast<uint32_t>(offset)));
 }

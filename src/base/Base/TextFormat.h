@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Base/FormatArg.h"
 
@@ -46,6 +47,8 @@ std::u16string FormatTextW(std::u16string_view format, const A&... args) {
 }
 // A text key built from a pattern with one integer: FormatKey("IDCV_WARE_%02d", goods, 0).
 std::string FormatKey(std::string_view format, int32_t index, int32_t offset);
+// The text of a key with the arguments put into its "%1".."%9".
+std::u16string KeyText(const char* key, const std::vector<std::u16string>& args = {});
 
 // Numbers and amounts.
 std::u16string GroupDigits(int32_t value);

@@ -221,8 +221,9 @@ int LUAGlobal_AddSpecialMessage(CLuaState* L) {
 }
 
 int LUAGlobal_ClearMessageSystem(CLuaState*) {
-  // The game menu's message panel has no hiding switch yet; the book itself is cleared.
   GetMessageSystem().Clear();
+  // The page empties at once too, forgetting what was still to be written.
+  if (IScriptInterface* ui = GameInterface()) ui->ClearMessagePage();
   return 0;
 }
 

@@ -25,6 +25,8 @@ class IScriptInterface {
   virtual void ClearShipSelection() = 0;
   // The page the main menu opens on the next time.
   virtual void SetMainMenuStartPage(uint32_t page) = 0;
+  // The message book's page emptied at once, forgetting what was still to be written.
+  virtual void ClearMessagePage() = 0;
 };
 
 class IScriptMusic {

@@ -33,10 +33,12 @@ class CSpecialTextBox : public NPlexa::CTextBoxEx, public virtual SigC::Object {
   // A piece the mouse lights up: a text piece in another colour than the box's.
   bool IsLinkPiece(const NPlexa::CDrawable* piece) const;
 
-  void ConnectFinished(const sigc::slot<void()>& slot) { m_finished.connect(slot); }
-  void ConnectClicked(const sigc::slot<void()>& slot) { m_clicked.connect(slot); }
-  void ConnectDoubleClicked(const sigc::slot<void()>& slot) { m_doubleClicked.connect(slot); }
-  void ConnectWritingPosition(const sigc::slot<void(NPlexa::CPoint)>& slot) { m_position.connect(slot); }
+  sigc::connection ConnectFinished(const sigc::slot<void()>& slot) { return m_finished.connect(slot); }
+  sigc::connection ConnectClicked(const sigc::slot<void()>& slot) { return m_clicked.connect(slot); }
+  sigc::connection ConnectDoubleClicked(const sigc::slot<void()>& slot) { return m_doubleClicked.connect(slot); }
+  sigc::connection ConnectWritingPosition(const sigc::slot<void(NPlexa::CPoint)>& slot) {
+    return m_position.connect(slot);
+  }
 
   bool OnMouseMove(NPlexa::CMouseEvent* event) override;
   bool OnMouseDown(NPlexa::CMouseEvent* event) override;

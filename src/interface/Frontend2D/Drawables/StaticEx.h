@@ -33,6 +33,8 @@ class CStaticEx : public NPlexa::CStatic, public virtual SigC::Object {
   void SetOverlay(bool on, uint32_t colour);
   bool IsInside() const { return m_inside; }
   uint32_t DrawColor() const { return m_drawColor; }
+  // The colour the picture is drawn in (a fade changes its alpha).
+  void SetDrawColor(uint32_t argb) { m_drawColor = argb; }
   uint32_t NextStart() const { return m_nextStart; }
 
   sigc::signal<void()>& SignalClicked() { return m_clicked; }

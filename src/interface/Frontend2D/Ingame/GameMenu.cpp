@@ -627,7 +627,7 @@ void CGameMenu::QuickSave() {
 
 void CGameMenu::AddMessage(const std::u16string& text) {
   if (m_interfaceBar)
-    if (CBarMessageBox* box = m_interfaceBar->GetMessageBox()) box->AddMessage(-1, text, 0, 0, 0);
+    if (CBarMessageBox* box = m_interfaceBar->GetMessageBox()) box->AddMessage(-1, text, 0, 1, 1);
 }
 
 void CGameMenu::RefreshShortcutTooltips() {

@@ -257,7 +257,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void ShowScreenMessage(const char* key) override;
   void RefreshPlayerLogo();
   void QuickSave();
-  // A line in the bar's message book (none while the bar has no book).
+  // A line in the bar's message book (none while the bar has no book): without an id, so it
+  // always goes in, written before the messages still waiting, a separator after it.
   void AddMessage(const std::u16string& text);
   void RefreshShortcutTooltips();
   void ReloadLayout();

@@ -97,6 +97,9 @@ class CBarMessageBox : public CBaseControl {
   virtual int32_t GetHourglassValue() const { return 0; }
   virtual void RunSand(bool) {}
   virtual void ShowBigNumber(bool /*show*/, const std::u16string& /*text*/, uint32_t /*fadeMs*/) {}
+  // Empties the page: how 0 at once, 2 scrolled away; keepPending keeps the messages not yet
+  // begun.
+  virtual void Clear(int32_t /*how*/, bool /*keepPending*/) {}
 
   // The two entry links: a handle, a convoy.
   sigc::signal<void(uint32_t)> SignalHandleClicked;
@@ -178,8 +181,6 @@ struct SGameMenuParts {
   std::function<bool(CBattleHandle, int32_t& limit, int32_t& elapsed)> landBattleTime;
   // The message system's next new message: false when none is waiting; it is taken.
   std::function<bool(std::u16string& text, int32_t& link, int32_t& kind, int32_t& video)> nextMessage;
-  // The line of the current mission in the message book.
-  std::function<std::u16string()> missionLine;
   // The question store's step that shows the next pending question.
   std::function<void()> openQuestion;
   // The logbook window's pages by the key of their first tab (the news list 0x111 serves the

@@ -18,6 +18,7 @@
 #include "Frontend2D/Screens/Trade/HandelsFenster.h"
 #include "Frontend2D/Screens/Trade/WarenMengen.h"
 #include "Frontend2D/Screens/Trade/WarenTransfer.h"
+#include "Frontend2D/Screens/TownPageParts.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Towns/Stadt.h"
@@ -71,6 +72,7 @@ void CInGameInterface::Connect() {
   parts.shipTransferPage = MakeShipTransferPageCreator();
   if (CQuestionStore* store = GetQuestionStore())
     store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
+  RegisterTownPages(parts);
   CGameInfo::SetView(this);
 }
 
@@ -89,6 +91,7 @@ void CInGameInterface::Disconnect() {
   parts.goodsTransferPage = nullptr;
   parts.shipTransferPage = nullptr;
   if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
+  UnregisterTownPages(parts);
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

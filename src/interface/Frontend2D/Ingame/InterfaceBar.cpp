@@ -418,10 +418,6 @@ void CInterfaceBar::FeedMessageBox() {
       if (video != -1 && m_owner) m_owner->PlayVideo(video, 0x100);
     }
   }
-  if (parts.missionLine) {
-    m_messageBox->SetMissionLine(parts.missionLine());
-    return;
-  }
   // The player's current mission; a scenario's logbook entries stay out of its sea battles.
   const CGameScreen* screen = GetGameScreen();
   const bool skipLogs = GetGameInfo().m_uGameKind != 0 && screen && screen->GetViewMode() == 3;

@@ -5,6 +5,7 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "missions/ScriptSeams.h"
@@ -36,6 +37,11 @@ class CScriptInterface : public IScriptInterface {
     if (CSelectionManager* selection = Selection()) selection->ClearShips(true);
   }
   void SetMainMenuStartPage(uint32_t page) override { CMainMenu::SetStartPage(page); }
+  void ClearMessagePage() override {
+    if (!GetInGameInterface().Screen()) return;
+    if (const CGameMenu* menu = GetInGameInterface().Menu(); menu && menu->GetInterfaceBar())
+      if (CBarMessageBox* book = menu->GetInterfaceBar()->GetMessageBox()) book->Clear(0, false);
+  }
 };
 
 CScriptInterface g_Interface;

@@ -530,6 +530,11 @@ int32_t CKontor::GetWorkRate(const CStadt& town) {
   return level > 4 ? kBaseWorkRate * (24 - level) / 20 : kBaseWorkRate;
 }
 
+int64_t CKontor::Wages(const CStadt* town, uint32_t workers) {
+  const int64_t rate = town ? GetWorkRate(*town) : kBaseWorkRate;
+  return rate * workers / 256;
+}
+
 // ---------------------------------------------------------------------------------------
 // The day
 
@@ -549,9 +554,7 @@ void CKontor::DailyUpdate() {
   m_auProductionCost.fill(0);
   m_Enterprises.DailyStep(*this);
   if (owner) {
-    const CStadt* town = GetTownRecord();
-    const int64_t rate = town ? GetWorkRate(*town) : kBaseWorkRate;
-    owner->GetAccount().BookDeferred(Clamp32(-(rate * m_Enterprises.GetWorkers() / 256)), CAccount::kWages);
+    owner->GetAccount().BookDeferred(Clamp32(-GetDailyWages()), CAccount::kWages);
     owner->GetAccount().BookDeferred(m_Building.GetResidents(), CAccount::kRent);
   }
   m_Store.RecomputeLoad();

@@ -139,6 +139,9 @@ class CKontor : public ITownOffice, public IShipOffice {
 
   // The daily work rate of the town's workers (24.8 gold per worker unit).
   static int32_t GetWorkRate(const CStadt& town);
+  // A day's wages of the workers at the town's work rate (the base rate without a town).
+  static int64_t Wages(const CStadt* town, uint32_t workers);
+  int64_t GetDailyWages() const { return Wages(GetTownRecord(), m_Enterprises.GetWorkers()); }
 
   // ITownOffice
   CKontorHandle GetNextInTown() const override { return m_Building.GetNextInTown(); }

@@ -42,8 +42,7 @@ CEnterprise::SOutput CEnterprise::CalcDailyOutput(bool, bool planned, bool full,
   }
   SOutput out;
   out.output = perWorker * jobs;
-  out.rawGoods = NProduction::GetRawGoods(m_uKind);
-  out.rawAmount = out.output * NProduction::GetRawPerOutput(m_uKind) / NGoods::GetBarrelSize();
+  GetRawMaterialNeed(out.output, out.rawGoods, out.rawAmount);
   return out;
 }
 
@@ -128,6 +127,11 @@ void CEnterprise::SetPercent(uint32_t percent) {
     town->AlterGoods(NGoods::SIEDLER, surplus);
     town->UpdateSettlerFlags();
   }
+}
+
+void CEnterprise::GetRawMaterialNeed(int64_t production, uint8_t& goods, int64_t& amount) const {
+  goods = NProduction::GetRawGoods(m_uKind);
+  amount = production * NProduction::GetRawPerOutput(m_uKind) / NGoods::GetBarrelSize();
 }
 
 bool CEnterprise::GetUtilisation(uint8_t& percent) const {

@@ -64,6 +64,9 @@ class CEnterprise {
   void SetPercentOnly(uint8_t percent) { m_uPercent = percent; }
   // The utilisation in percent; true while below full.
   bool GetUtilisation(uint8_t& percent) const;
+  // The raw material of the kind (20 or more for none) and what a day's production of the
+  // given internal units needs of it, in internal units.
+  void GetRawMaterialNeed(int64_t production, uint8_t& goods, int64_t& amount) const;
   // A day's production for the office (its daily step).
   void Produce(CKontor& office);
 

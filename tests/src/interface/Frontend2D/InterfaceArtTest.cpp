@@ -42,8 +42,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // markers; the convoy list's 18 ship-type scripts (the transfer cards' too), the top bar's
   // plank and the shipyard's eight symbols; the trade window's 19 large goods and 8 large cargo
   // pictures, its small goods and cargo sheets with their 19 and 8 scripts, the cards' two bars
-  // and the production mark.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59);
+  // and the production mark; the message book's quill and separator and the middle-sized goods
+  // sheet with its 20 scripts.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
