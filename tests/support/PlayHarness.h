@@ -177,11 +177,6 @@ class CPlayHarness {
     win::PostMessageA(Hwnd(), win::WM_KEYDOWN, win::WPARAM(virtualKey), KeyData(virtualKey));
     PumpMessages();
   }
-  // Text typed: one character message each, as the window hears text input.
-  void Type(const std::u16string& text) {
-    for (char16_t c : text) win::PostMessageA(Hwnd(), win::WM_CHAR, win::WPARAM(c), 1);
-    PumpMessages();
-  }
   void KeyUp(int virtualKey) {
     win::PostMessageA(Hwnd(), win::WM_KEYUP, win::WPARAM(virtualKey), KeyData(virtualKey) | win::LPARAM(0xC0000000u));
     PumpMessages();

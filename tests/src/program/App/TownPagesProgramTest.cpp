@@ -15,6 +15,7 @@
 #include "App/MainGame.h"
 #include "App/StartMenu.h"
 #include "Base/UserFiles.h"
+#include "Simulation/WorldTexts.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"

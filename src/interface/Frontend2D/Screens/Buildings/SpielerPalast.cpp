@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Base/SfxPlayer.h"
+#include "Simulation/WorldTexts.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Base/DateText.h"
+#include "Simulation/WorldTexts.h"
 #include "Base/TextCache.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

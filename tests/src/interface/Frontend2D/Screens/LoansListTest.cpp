@@ -3,6 +3,7 @@
 // as the player sees it.
 
 #include "Base/DateText.h"
+#include "Simulation/WorldTexts.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Screens/Convoys/BilanzKredite.h"
 #include "Simulation/Events/EventLoan.h"

@@ -2,6 +2,7 @@
 // soldiers he may order and what they cost, the town's new name and the production lines.
 
 #include "Base/TextFormat.h"
+#include "Simulation/WorldTexts.h"
 #include "Frontend2D/Drawables/StaticEx.h"
 #include "Frontend2D/Screens/Buildings/SpielerPalast.h"
 #include "Simulation/Names.h"
