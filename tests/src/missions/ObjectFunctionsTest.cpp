@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScriptWorldFixture.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Events/EventAnnexation.h"
 #include "Simulation/Events/EventPlayerStatistic.h"
 #include "Simulation/Events/EventSystem.h"
@@ -368,6 +369,42 @@ TEST_F(ObjectFunctions, TheCharactersFunctionsOnRealCharacters) {
   services.Destroy(bride);
   EXPECT_EQ(Call("return Player_GetWife()"), "-1");
   Player().ClearWife();
+}
+
+// The tavern's functions on real captains for hire: three fill the tavern; clearing it sends
+// each away with his captain, except the one the player talks to, who leaves when the talk ends.
+TEST_F(ObjectFunctions, TheTavernsCaptainsOnRealCaptains) {
+  CTestNpcs kinds({}, false);
+  CNPCServices& services = GetNPCServices();
+  const CStadtHandle plain = TownWithoutLicence();
+  const bool tavern = plain->HasState(NTownState::kTavernOpen);
+  plain->SetStateBits(NTownState::kTavernOpen);
+  // Captains the town made itself leave first.
+  for (CNPCHandle npc : std::vector<CNPCHandle>(plain->GetNpcs().begin(), plain->GetNpcs().end()))
+    if (services.GetType(npc) == CStadt::kCaptain) services.Destroy(npc);
+  std::vector<CCaptainHandle> captains;
+  std::vector<CNPCHandle> characters;
+  for (int i = 0; i < 3; ++i) {
+    CCaptain* captain = CreateTavernCaptain(plain, 2, 0, CCaptain::kDrawNames);
+    ASSERT_NE(captain, nullptr);
+    captains.push_back(captain->GetHandle());
+    characters.push_back(captain->GetTavernNpc());
+  }
+  CNPC& talking = *GetNPCHandler()->GetElement(characters[1]);
+  talking.StartDialog(GetPlayerHandle());
+  const std::string p = N(plain);
+  Expect({
+      {"return Town_IsTavernFree(" + p + ")", "0"},
+      {"Town_DeleteTavernCaptains(" + p + ") return Town_IsTavernFree(" + p + ")", "1"},
+  });
+  EXPECT_FALSE(services.Exists(characters[0]) || services.Exists(characters[2]));
+  EXPECT_EQ(captains[0].Get(), nullptr);
+  EXPECT_EQ(captains[2].Get(), nullptr);
+  ASSERT_TRUE(services.Exists(characters[1]));
+  talking.EndDialog(GetPlayerHandle());
+  EXPECT_FALSE(services.Exists(characters[1]));
+  EXPECT_EQ(captains[1].Get(), nullptr);
+  if (!tavern) plain->ClearStateBits(NTownState::kTavernOpen);
 }
 
 // Trading offices and houses.
