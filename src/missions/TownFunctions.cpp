@@ -360,7 +360,7 @@ int LUATown_DeleteTavernCaptains(CLuaState* L) {
     if (!npcs->Exists(npc) || npcs->GetType(npc) != IWorldNpcs::kCaptainForHire) continue;
     // A captain the player is talking to cannot be removed: he leaves when the talk ends.
     CNPC* captain = GetNPCHandler()->GetElement(npc);
-    if (captain && NNpcKind::Partner(*captain))
+    if (captain && captain->GetType() == CNPC::TYPE_CAPTAIN && NNpcKind::Partner(*captain))
       captain->ForceToLeave();
     else
       npcs->Destroy(npc);

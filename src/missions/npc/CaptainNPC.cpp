@@ -106,9 +106,7 @@ void CCaptainNPC::SelectPrev() {
 
 void CCaptainNPC::DialogData(CNPCDialogData& page) {
   const CCaptainNPCData& d = *m_pCaptain;
-  page.Clear();
-  page.SetType(CNPCDialogData::DIALOG_STANDARD);
-  page.SetTitle(Text("ID_NPC_CAPTAIN_HDR"));
+  StartPage(page, "ID_NPC_CAPTAIN_HDR");
   std::u16string name;
   GetName(name);
   switch (GetDialogState()) {

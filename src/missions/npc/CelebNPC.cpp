@@ -135,9 +135,7 @@ void CCelebNPC::OnNPCEvent() {
 
 void CCelebNPC::DialogData(CNPCDialogData& page) {
   const CCelebData& d = *m_pCeleb;
-  page.Clear();
-  page.SetType(CNPCDialogData::DIALOG_STANDARD);
-  page.SetTitle(Text("ID_NPC_CELEB_HDR"));
+  StartPage(page, "ID_NPC_CELEB_HDR");
   const CHaendlerHandle trader = GetTrader();
   switch (GetDialogState()) {
     case kTooSoon: page.SetText(Text("ID_NPC_CELEB_TIMEOUT")); break;

@@ -40,12 +40,6 @@ bool CChurchNPC::SetTown(CStadtHandle town) {
   return SetNation(place->GetNation() < 4 ? place->GetNation() : place->GetHomeNation());
 }
 
-void CChurchNPC::StartPage(CNPCDialogData& page, const char* header) const {
-  page.Clear();
-  page.SetType(CNPCDialogData::DIALOG_STANDARD);
-  page.SetTitle(Text(header));
-}
-
 // ---------------------------------------------------------------------------------------
 // Prayer
 

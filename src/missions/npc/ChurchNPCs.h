@@ -19,8 +19,6 @@ class CChurchNPC : public CNPC {
   CChurchNPC(CNPCHandle handle, int32_t type) : CNPC(handle, type) {}
   template <class TKind>
   static CNPC* CreateKind(CNPCHandle handle, const SCreateRecord& record, int32_t type, uint8_t portrait);
-  // The title every page starts with: type 1, the header.
-  void StartPage(CNPCDialogData& page, const char* header) const;
 };
 
 class CChurchPrayNPC : public CChurchNPC {

@@ -7,6 +7,7 @@
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Welt.h"
+#include "missions/NPCDialogData.h"
 #include "missions/npc/NPC.h"
 #include "plexa/StringManager.h"
 
@@ -24,6 +25,21 @@ std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key)
 
 std::u16string Format(const char* key, const std::vector<std::u16string>& args) {
   return NPlexa::g_pStringMgr->Format(key, args);
+}
+
+void StartPage(CNPCDialogData& page, const char* header) {
+  page.Clear();
+  page.SetType(CNPCDialogData::DIALOG_STANDARD);
+  page.SetTitle(Text(header));
+}
+
+std::u16string StartNamedPage(const CNPC& npc, CNPCDialogData& page) {
+  page.Clear();
+  page.SetType(CNPCDialogData::DIALOG_STANDARD);
+  std::u16string name;
+  npc.GetName(name);
+  page.SetTitle(name);
+  return name;
 }
 
 std::u16string DateText(uint32_t ticks) {

@@ -12,6 +12,7 @@
 
 class CHaendler;
 class CNPC;
+class CNPCDialogData;
 
 namespace NNpcKind {
 
@@ -20,6 +21,10 @@ uint32_t Now();
 CHaendler* Partner(const CNPC& npc);
 std::u16string Text(const char* key);
 std::u16string Format(const char* key, const std::vector<std::u16string>& args);
+// Every page starts cleared, of type 1, with its title: the header's text, or the character's
+// name (which is given back).
+void StartPage(CNPCDialogData& page, const char* header);
+std::u16string StartNamedPage(const CNPC& npc, CNPCDialogData& page);
 // A game time (ticks) as a long date.
 std::u16string DateText(uint32_t ticks);
 

@@ -119,11 +119,7 @@ void CPirateNPC::SelectPrev() {
 
 void CPirateNPC::DialogData(CNPCDialogData& page) {
   const CPirateNPCData& d = *m_pPirate;
-  page.Clear();
-  page.SetType(CNPCDialogData::DIALOG_STANDARD);
-  std::u16string name;
-  GetName(name);
-  page.SetTitle(name);
+  const std::u16string name = StartNamedPage(*this, page);
   switch (GetDialogState()) {
     case kOffer:
       page.SetType(CNPCDialogData::DIALOG_CONVOY);

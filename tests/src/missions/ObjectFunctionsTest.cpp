@@ -257,8 +257,11 @@ class CTestCharacters {
   class CTownView final : public ITownNpcs {
    public:
     explicit CTownView(CFakeNpcs& npcs) : m_Npcs(npcs) {}
-    uint8_t GetType(CNPCHandle npc) const override { return static_cast<uint8_t>(m_Npcs.GetType(npc)); }
-    uint8_t GetKind(CNPCHandle npc) const override { return m_Npcs.GetType(npc) == IWorldNpcs::kCaptainForHire ? 3 : 0; }
+    // The game's own characters (the festival organisers) are none of the fakes'.
+    uint8_t GetType(CNPCHandle npc) const override { return m_Npcs.Exists(npc) ? static_cast<uint8_t>(m_Npcs.GetType(npc)) : 0; }
+    uint8_t GetKind(CNPCHandle npc) const override {
+      return m_Npcs.Exists(npc) && m_Npcs.GetType(npc) == IWorldNpcs::kCaptainForHire ? 3 : 0;
+    }
     bool IsImportant(CNPCHandle) const override { return false; }
     CHaendlerHandle GetClient(CNPCHandle) const override { return CHaendlerHandle(); }
 
@@ -275,7 +278,7 @@ TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
   ASSERT_TRUE(seat.Get() && plain.Get());
   const std::string s = N(seat), p = N(plain);
-  // Without characters: no wife, no governor, every character handle is a bad one.
+  // Without governors, wives and captains: none is found, and a handle of none is a bad one.
   Expect({
       {"return Player_GetWife()", "-1"},
       {"return Town_GetGovernor(" + s + ") .. Town_GetGovernor(" + p + ")", "-1-1"},
