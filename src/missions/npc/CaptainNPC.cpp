@@ -7,6 +7,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Templates/MemStream.h"
+#include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 #include "missions/MissionEventServices.h"
 #include "missions/NPCDialogData.h"
@@ -34,7 +35,12 @@ CCaptainNPC::~CCaptainNPC() {
   CCaptain* captain = m_pCaptain->m_Captain.Get();
   if (captain && captain->GetTavernNpc() == GetHandle()) {
     m_pCaptain->m_Captain = CCaptainHandle();
-    captain->Destroy();
+    // A damaged save may bind one captain to two characters; nothing may leave a destructor.
+    try {
+      captain->Destroy();
+    } catch (const CException& e) {
+      NKestrand::Log().Printf(1, "CCaptainNPC::~CCaptainNPC - %s\n", e.Text().c_str());
+    }
   }
 }
 
