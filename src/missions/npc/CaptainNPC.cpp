@@ -122,7 +122,8 @@ void CCaptainNPC::DialogData(CNPCDialogData& page) {
       const CCaptain* captain = d.m_Captain.Get();
       const uint8_t skills = captain ? SkillSum(*captain) : 0;
       const char* offer = skills > 5 ? "ID_NPC_CAPTAIN_OFFER_HIGH" : skills > 2 ? "ID_NPC_CAPTAIN_OFFER_AVERAGE" : "ID_NPC_CAPTAIN_OFFER_LOW";
-      page.SetText(Format(offer, {FormatTraderName(GetTrader()), name}) +
+      // Two sentences of the same paragraph.
+      page.SetText(Format(offer, {FormatTraderName(GetTrader()), name}) + u" " +
                    Format("ID_NPC_CAPTAIN_WAGES", {FormatGoldInText(captain ? captain->GetWages() : 0)}));
       const uint32_t current = d.m_Choice.Current();
       if (CConvoyHandle(current).Get()) {

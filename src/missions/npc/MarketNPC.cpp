@@ -136,7 +136,7 @@ void CMarketNPC::DialogData(CNPCDialogData& page) {
       int16_t wanted;
       bool available;
       d.m_Goods.GetEntry(0, 0, goods, wanted, available);
-      text = Format(kUnlimited[variant], {player}) +
+      text = Format(kUnlimited[variant], {player}) + u" " +
              Format("ID_NPC_MARKET_DELIVER_GOODS_UNL_ADD", {FormatGoldInText(d.m_Goods.GetParameter()),
                                                             GetNames().GetText(8, goods), FormatBarrelsInText(d.m_iAmount)});
     } else {

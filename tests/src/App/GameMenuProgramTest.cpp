@@ -27,41 +27,24 @@
 #include "Simulation/Welt.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedFreeGame.h"
 #include "support/TestMenuPages.h"
 
 namespace {
-class GameMenuProgram : public ::testing::Test {
+class GameMenuProgram : public CPlayedFreeGame {
  protected:
-  CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
-  CGameMenu& GameMenu() const { return *GetInGameInterface().Menu(); }
-  play::CPlayHarness& Player() { return *program.player; }
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu() && Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click("MAT_MenuBtn_" + std::to_string(id)));
-  }
-  // The game's next box, answered by a click on its first button.
-  void AnswerBox() {
-    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-    ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-  }
+  GameMenuProgram() : CPlayedFreeGame("game_menu_program") {}
   void ExpectNothingOpen() {
     EXPECT_EQ(GameMenu().GetOpenCount(), 0);
     EXPECT_EQ(GameMenu().GetModalCount(), 0);
   }
-
-  play::CPlayedProgram program{"game_menu_program"};
 };
 }  // namespace
 
 TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndEscapeClosesThem) {
-  ASSERT_TRUE(program.Start());
+  StartFreeGame();
+  if (HasFatalFailure()) return;
   play::CPlayHarness& player = Player();
-  program.Frames(3);
-  ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
-  AnswerBox();  // the welcome
-  AnswerBox();  // the prologue's mission
   ExpectNothingOpen();
 
   // The start convoy picked by a click on the anchor of its town.
