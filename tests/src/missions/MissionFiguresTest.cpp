@@ -13,6 +13,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "missions/NPCDialogData.h"
+#include "missions/MissionHandler.h"
 #include "missions/npc/MarketNPC.h"
 #include "missions/npc/NPCServices.h"
 #include "missions/npc/NPCHandler.h"
@@ -217,6 +218,61 @@ TEST_F(MissionFigures, FiguresOfAnEndedMissionEndQuietly) {
   EXPECT_NO_THROW(market->EndDialog(me));
   EXPECT_FALSE(GetNPCServices().Exists(m));
   EXPECT_NE(log.Text().find("ended before its character"), std::string::npos);
+}
+
+// The shipped scripts' figures played through in the new game: the tavern rumour's sailor
+// (spoken rumour, convoy, chart) sends a captain to the tavern; the market trader takes his
+// goods from the player's office and pays.
+TEST_F(MissionFigures, TheShippedRumourAndMarketDemandArePlayedThrough) {
+  const auto figureOf = [](CMissionHandle mission, int32_t type) -> CNPC* {
+    for (CNPC* npc = GetNPCHandler()->GetFirst(); npc; npc = GetNPCHandler()->GetNext(npc->GetHandle()))
+      if (npc->GetType() == type && static_cast<CMissionNPC*>(npc)->GetMission() == mission) return npc;
+    return nullptr;
+  };
+  const auto missionOf = [](const std::string& made) { return CMissionHandle(static_cast<uint32_t>(std::stoll(made))); };
+  const CMissionHandle rumour = missionOf(Call("return Global_CreateMission('TavernRumour', " + N(Home()) + ")"));
+  CNPC* sailor = figureOf(rumour, CNPC::TYPE_TAVERN);
+  ASSERT_NE(sailor, nullptr);
+  const CNPCHandle sailorHandle = sailor->GetHandle();
+  sailor->StartDialog(me);
+  CNPCDialogData page = Page(*sailor);
+  EXPECT_EQ(page.GetType(), CNPCDialogData::DIALOG_STANDARD);
+  EXPECT_EQ(page.GetVoice(), "music/voice/Willkommen_En_00.mp3");
+  ASSERT_EQ(page.GetAnswerCount(), 2u);
+  sailor->ProcessAnswer(0, -1);
+  page = Page(*sailor);
+  EXPECT_EQ(page.GetType(), CNPCDialogData::DIALOG_CONVOY);
+  EXPECT_TRUE(page.GetVoice().empty());
+  ASSERT_EQ(page.GetAnswerCount(), 1u) << "the start convoy lies here";
+  sailor->ProcessAnswer(0, -1);
+  EXPECT_EQ(Page(*sailor).GetType(), CNPCDialogData::DIALOG_TMAP);
+  sailor->ProcessAnswer(0, -1);
+  sailor->EndDialog(me);
+  EXPECT_FALSE(GetNPCServices().Exists(sailorHandle));
+  ASSERT_NE(GetMissionHandler()->GetElement(rumour), nullptr);
+  EXPECT_EQ(GetMissionHandler()->GetElement(rumour)->GetState(), CMission::MSTATE_RUNNING);
+  bool captain = false;
+  for (CNPCHandle npc : Home().Get()->GetNpcs())
+    if (const CNPC* c = GetNPCHandler()->GetElement(npc); c && c->GetType() == CNPC::TYPE_CAPTAIN && c->GetCaptain().Get())
+      captain = true;
+  EXPECT_TRUE(captain) << "the sailor's friend looks for work in the tavern";
+
+  const CMissionHandle demand = missionOf(Call("return Global_CreateMission('MarketDemand', " + N(Home()) + ")"));
+  auto* trader = static_cast<CMarketNPC*>(figureOf(demand, CNPC::TYPE_MARKET));
+  ASSERT_NE(trader, nullptr);
+  const bool unlimited = trader->Record().m_Goods.IsUnlimited();
+  CKontor& office = Office();
+  for (uint8_t goods : {uint8_t(0), uint8_t(8), uint8_t(11)}) office.AddGoodsUnits(goods, 40);
+  const int32_t gold = Player().GetMoney();
+  const CNPCHandle traderHandle = trader->GetHandle();
+  trader->StartDialog(me);
+  while (Page(*trader).GetValue() != int32_t(office.GetHandle().GetValue())) trader->SelectNext();
+  ASSERT_EQ(Page(*trader).GetAnswers()[0].flag, 1);
+  trader->ProcessAnswer(0, -1);
+  trader->EndDialog(me);
+  EXPECT_GT(Player().GetMoney(), gold);
+  EXPECT_EQ(GetNPCServices().Exists(traderHandle), unlimited);
+  EXPECT_EQ(GetMissionHandler()->GetElement(demand) != nullptr, unlimited) << "a fixed order ends with its trader";
 }
 
 }  // namespace
