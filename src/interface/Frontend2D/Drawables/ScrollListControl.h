@@ -91,9 +91,10 @@ class CScrollListControl : public CBaseControl {
   // "<prefix>_Entry_Odd" and "<prefix>_Entry_Even", which it hides.
   NPlexa::CDrawable* LoadEntryTemplate(const char* file, const std::string& lookPrefix, SRowLooks& looks);
   void Hover(CScrollListEntry* entry);
-  // Puts the rows in the order of the comparison (not a stable one); derived lists call it
-  // from SortEntries.
-  void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before);
+  // Puts the rows in the order of the comparison; derived lists call it from SortEntries. A
+  // stable reorder keeps rows the comparison finds equal in the order they had.
+  void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before,
+                      bool stable = false);
   int IndexOf(const CScrollListEntry* entry) const;
 
  private:

@@ -1,6 +1,5 @@
 // The town's people in a game played by hand, through the game window's messages: a free game
-// started from the menu, the start convoy picked and its town entered by clicks on the chart;
-// the market key opens the market with the festival organiser's tab and his offer, the church
+// started from the menu opens in its start town; the market key opens the market with the festival organiser's tab and his offer, the church
 // key the church with its three figures, and in the tavern a captain for hire is hired onto the
 // player's convoy by a click on his tab and one on the answer. With CORVALA_SCREENSHOT_DIR set
 // the captain's page in the tavern is written there as npc-rooms.png.
@@ -12,7 +11,6 @@
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
-#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
@@ -21,7 +19,6 @@
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/Npc/NpcDialog.h"
-#include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -29,14 +26,13 @@
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/NPCServices.h"
 #include "plexa/StringManager.h"
-#include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
-#include "support/PlayedFreeGame.h"
+#include "support/PlayedGame.h"
 
 namespace {
-class NpcRoomsProgram : public CPlayedFreeGame {
+class NpcRoomsProgram : public play::CPlayedGameTest {
  protected:
-  NpcRoomsProgram() : CPlayedFreeGame("npc_rooms_program") {}
+  NpcRoomsProgram() : CPlayedGameTest("npc_rooms_program") {}
   // The room's tab window once its key opened it, with the tab keys it shows.
   CTabScreen* OpenRoom(int32_t action, EMenuWindow which) {
     Player().Press(g_DefaultHotkeys[action]);
@@ -53,17 +49,12 @@ TEST_F(NpcRoomsProgram, TheMarketAndTheChurchShowTheirPeopleAndACaptainIsHiredIn
   if (HasFatalFailure()) return;
   play::CPlayHarness& player = Player();
 
-  // The start convoy picked, then its town entered.
+  // A new game opens in its start town, where the start convoy lies.
   const CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
-  CSeekarteStadt* marker = GetGameScreen()->GetSeaChartPage()->FindTownMarker(home);
-  ASSERT_NE(marker, nullptr);
-  player.ClickAt(play::AnchorPoint(*marker));
-  const CConvoyHandle convoy = *trader->GetConvoys().begin();
-  player.ClickAt(play::PicturePoint(*marker));
-  program.Frames(1);
   ASSERT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  const CConvoyHandle convoy = *trader->GetConvoys().begin();
 
   // The market: the festival organiser's tab, and his page in the conversation window.
   CStadt& town = *home.Get();
