@@ -2,10 +2,16 @@
 
 #include <string>
 
+#include "Simulation/Captain.h"
 #include "Simulation/NameSeams.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "kestrand/Exception.h"
+#include "missions/Mission.h"
 #include "missions/ObjectArguments.h"
+#include "missions/npc/NPCGoodsTransfer.h"
+#include "missions/npc/TavernNPC.h"
 #include "missions/npc/NPCHandler.h"
 
 using NKestrand::CLuaState;
@@ -33,7 +39,83 @@ CNPC& FoundCharacter(CLuaState& state, const char* function, CNPCHandle npc) {
   state.Error(NKestrand::FormatString("%s - Bad npc handle ( %u || %u )", function, unsigned{npc.GetIndex()},
                                       unsigned{npc.GetSerial()}));
 }
+
+int CreateMissionFigure(CLuaState& state, int32_t type, const char* function) {
+  CMission& mission = CallingMission(state);
+  const uint32_t end = Unsigned(state, -1);
+  if (GetWelt().GetGameTime() >= end) state.Error(std::string(function) + " - invalid timer value!");
+  const CStadtHandle town = IntHandle<CStadtHandle>(state, -2);
+  if (!town.Get()) state.Error(std::string(function) + " - Bad town handle");
+  const SNPCCreateRecord record(type, mission.GetHandle().GetValue(), town.GetValue(), end);
+  return PushHandle(state, GetNPCHandler()->TryCreateElement(record).GetValue());
+}
+
+// The market figure's request, after the kind was checked.
+CNPCGoodsTransfer& MarketGoods(CLuaState& state, CNPCHandle npc, const char* error) {
+  CNPC& character = Strict(npc);
+  if (character.GetType() != CNPC::TYPE_MARKET) state.Error(error);
+  return *character.GetGoodsTransfer();
+}
 }  // namespace
+
+int LUAGlobal_CreateMarketNPC(CLuaState* L) { return CreateMissionFigure(*L, CNPC::TYPE_MARKET, "LUAGlobal_CreateMarketNPC"); }
+
+int LUAGlobal_CreateTavernNPC(CLuaState* L) { return CreateMissionFigure(*L, CNPC::TYPE_TAVERN, "LUAGlobal_CreateTavernNPC"); }
+
+int LUAGlobal_CreateCaptainNPC(CLuaState* L) {
+  CLuaState& state = *L;
+  const CStadtHandle town = IntHandle<CStadtHandle>(state, -4);
+  uint16_t names = CCaptain::kDrawNames;
+  if (!FieldIsNil(state, -3, "FN")) {
+    int32_t first = 0, last = 0;
+    ReadNameCast(state, -3, first, last);
+    names = static_cast<uint16_t>((first & 0xFF) * 256 + last);
+  }
+  const int32_t nation = Int(state, -2);
+  const int32_t points = Int(state, -1);
+  const CCaptain* captain = CreateTavernCaptain(town, static_cast<uint8_t>(points), static_cast<uint8_t>(nation), names);
+  if (!captain) state.Error("LUAGlobal_CreateCaptainNPC - Failed to create CaptainNPC!");
+  return PushHandle(state, Strict(captain->GetTavernNpc()).GetHandle().GetValue());
+}
+
+int LUANPC_ForceToLeave(CLuaState* L) {
+  const CNPCHandle npc = IntHandle<CNPCHandle>(*L, -1);
+  CNPC* character = GetNPCHandler()->GetElement(npc);
+  if (!character || (character->GetType() != CNPC::TYPE_MARKET && character->GetType() != CNPC::TYPE_TAVERN))
+    BadNpc(*L, "LUANPC_ForceToLeave", npc);
+  character->ForceToLeave();
+  return 0;
+}
+
+int LUANPC_AddGoods(CLuaState* L) {
+  CNPCGoodsTransfer& goods = MarketGoods(*L, IntHandle<CNPCHandle>(*L, -3), "LUANPC_AddGoods - NPC not of type TYPE_MARKET");
+  const int32_t id = Int(*L, -2);
+  goods.AddGoods(id, Int(*L, -1));
+  return 0;
+}
+
+int LUANPC_SetTransferDir(CLuaState* L) {
+  CNPCGoodsTransfer& goods =
+      MarketGoods(*L, IntHandle<CNPCHandle>(*L, -2), "LUANPC_SetTransferDir - NPC is not of type TYPE_MARKET");
+  goods.SetDirection(Int(*L, -1));
+  return 0;
+}
+
+int LUANPC_SetUnlimitedTransfer(CLuaState* L) {
+  CNPCGoodsTransfer& goods =
+      MarketGoods(*L, UnsignedHandle<CNPCHandle>(*L, -3), "LUANPC_SetUnlimitedTransfer - not of type TYPE_MARKET");
+  const int32_t id = Int(*L, -2);
+  goods.SetUnlimited(id, Int(*L, -1));
+  return 0;
+}
+
+int LUANPC_SetTimer(CLuaState* L) {
+  const uint32_t time = Unsigned(*L, -1);
+  if (time <= GetWelt().GetGameTime()) L->Error("LUANPC_SetTimer - invalid timer value!");
+  CNPC& character = Strict(UnsignedHandle<CNPCHandle>(*L, -2));
+  if (auto* tavern = dynamic_cast<CTavernNPC*>(&character)) tavern->SetTimer(time);
+  return 0;
+}
 
 int LUANPC_GetName(CLuaState* L) {
   const CNPCHandle npc = IntHandle<CNPCHandle>(*L, -1);

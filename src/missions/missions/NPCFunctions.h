@@ -29,3 +29,21 @@ int LUANPC_SetFlag(NKestrand::CLuaState* state);
 int LUANPC_ClearFlag(NKestrand::CLuaState* state);
 // (npc, portrait) → the portrait index (low 8 bits), both read unsigned.
 int LUANPC_SetPortrait(NKestrand::CLuaState* state);
+
+// The mission figures and captains the scripts make and steer.
+// (town, end time) → a market (or tavern) figure of the calling mission; an end time not after
+// now is "...invalid timer value!", a value that names no town "...Bad town handle".
+int LUAGlobal_CreateMarketNPC(NKestrand::CLuaState* state);
+int LUAGlobal_CreateTavernNPC(NKestrand::CLuaState* state);
+// (town, names or anything else, nation, skill points) → the character of a new tavern captain.
+int LUAGlobal_CreateCaptainNPC(NKestrand::CLuaState* state);
+// (npc) → a market or tavern figure leaves; any other character is a bad handle.
+int LUANPC_ForceToLeave(NKestrand::CLuaState* state);
+// (npc, goods, amount), (npc, direction), (npc, goods, parameter): a market figure's request;
+// another kind fails before the further arguments are read.
+int LUANPC_AddGoods(NKestrand::CLuaState* state);
+int LUANPC_SetTransferDir(NKestrand::CLuaState* state);
+int LUANPC_SetUnlimitedTransfer(NKestrand::CLuaState* state);
+// (npc, time) → a tavern figure's deadline moves to the time or later; the time is checked
+// first, other kinds ignore the call.
+int LUANPC_SetTimer(NKestrand::CLuaState* state);

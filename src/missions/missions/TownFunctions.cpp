@@ -20,6 +20,8 @@
 #include "kestrand/LuaCast.h"
 #include "missions/Mission.h"
 #include "missions/ObjectArguments.h"
+#include "missions/npc/NPCHandler.h"
+#include "missions/npc/NPCKindSupport.h"
 
 using NKestrand::CLuaState;
 using namespace NGlobalArgs;
@@ -354,8 +356,15 @@ int LUATown_DeleteTavernCaptains(CLuaState* L) {
   // The list is taken first: each captain leaves it as he goes, and his end may run mission
   // handlers.
   const std::vector<CNPCHandle> characters(town.GetNpcs().begin(), town.GetNpcs().end());
-  for (const CNPCHandle npc : characters)
-    if (npcs->Exists(npc) && npcs->GetType(npc) == IWorldNpcs::kCaptainForHire) npcs->Destroy(npc);
+  for (const CNPCHandle npc : characters) {
+    if (!npcs->Exists(npc) || npcs->GetType(npc) != IWorldNpcs::kCaptainForHire) continue;
+    // A captain the player is talking to cannot be removed: he leaves when the talk ends.
+    CNPC* captain = GetNPCHandler()->GetElement(npc);
+    if (captain && captain->GetType() == CNPC::TYPE_CAPTAIN && NNpcKind::Partner(*captain))
+      captain->ForceToLeave();
+    else
+      npcs->Destroy(npc);
+  }
   return 0;
 }
 

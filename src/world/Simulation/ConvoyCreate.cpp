@@ -198,6 +198,11 @@ void CConvoyCreate::DeleteKonvoi(CConvoyHandle handle) {
   if (!still) return;
   still->ReleaseParts();
   CConvoyHandle::GetTable()->Remove(handle);
+  // Convoys that hunted it keep no handle of a convoy that is gone.
+  GetWelt().Convoys().WalkTakingNextAfter([handle](CConvoyHandle other) {
+    if (CKonvoi* hunter = other.Get(); hunter && hunter->GetAttackTarget() == handle)
+      hunter->SetAttackTargetHandle(CConvoyHandle());
+  });
   if (CHaendler* trader = owner.Get()) trader->CreatePlayerData();
   GetConvoyRemovedSignal().emit(handle);
 }

@@ -150,8 +150,9 @@ class CNPC {
 
   // The creation steps every kind shares, after the constructor: special name, the nation of
   // the town (its second nation byte when the first is none), the place, the town, the name,
-  // and the portrait when the kind gives one (255: none). False when a step fails.
-  bool CreateIn(CStadtHandle town, int32_t place, int32_t specialName, uint8_t portrait);
+  // and the portrait when the kind gives one (255: none). False when a step fails. A kind that
+  // names the character itself (a captain for hire) picks no name.
+  bool CreateIn(CStadtHandle town, int32_t place, int32_t specialName, uint8_t portrait, bool pickName = true);
 
  protected:
   CNPCData& MutableData() { return *m_pData; }

@@ -28,6 +28,12 @@ bool RegisterNPCKind(int32_t type, CNPCHandler::CreateFn create, CNPCHandler::Re
   return true;
 }
 
+void GetRegisteredNPCKind(int32_t type, CNPCHandler::CreateFn& create, CNPCHandler::ReadFn& read) {
+  const auto kind = Kinds().find(type);
+  create = kind == Kinds().end() ? nullptr : kind->second.create;
+  read = kind == Kinds().end() ? nullptr : kind->second.read;
+}
+
 CNPCHandler::CNPCHandler() {
   for (const auto& [type, kind] : Kinds()) RegisterType(type, kind.create, kind.read);
   CNPCHandle::SetTable(this);

@@ -35,6 +35,8 @@ class CNPCHandler : public THandler<CNPC, CNPCHandle> {
 
 // Registers a kind with every handler from now on (a type registered twice is rejected).
 bool RegisterNPCKind(int32_t type, CNPCHandler::CreateFn create, CNPCHandler::ReadFn read);
+// The functions a kind registered; both null for a type no kind registered.
+void GetRegisteredNPCKind(int32_t type, CNPCHandler::CreateFn& create, CNPCHandler::ReadFn& read);
 
 // The handler, made on first use; deleted by the plug-in's exit (the next call makes a new one).
 CNPCHandler* GetNPCHandler();

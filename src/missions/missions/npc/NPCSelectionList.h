@@ -16,6 +16,7 @@ class CNPCSelectionList {
   // Appends the handle; the first entry becomes the current one.
   void Add(uint32_t handle);
   size_t Count() const { return m_Entries.size(); }
+  const std::vector<uint32_t>& Entries() const { return m_Entries; }
   // The first entry's handle, 0 for an empty list.
   uint32_t First() const { return m_Entries.empty() ? 0 : m_Entries.front(); }
   // The current entry's handle, 0 when there is none.

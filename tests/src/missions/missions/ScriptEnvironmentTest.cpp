@@ -44,7 +44,7 @@ TEST_F(ScriptEnvironmentTest, TheVocabularyHasItsNamesAndConstants) {
   }
   EXPECT_EQ(Number("BARREL_KG"), NGoods::GetBarrelSize());
   // Families that have not landed stay unregistered; those of this layer are there.
-  EXPECT_EQ(Text("type(Global_CreateMarketNPC)"), "nil");
+  EXPECT_EQ(Text("type(Global_GetSelectedShip) .. type(Global_CreateMarketNPC)"), "nilfunction");
   EXPECT_EQ(Text("type(Global_CreateMission) .. type(Global_CreateTimer)"), "functionfunction");
   EXPECT_EQ(Text("type(Script_Register) .. type(Mission_Accept) .. type(Mission_Complete)"), "functionfunctionfunction");
   EXPECT_NE(Run("Global_KidnapWife()").find("attempt to call a nil value"), std::string::npos);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScriptWorldFixture.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Events/EventAnnexation.h"
 #include "Simulation/Events/EventPlayerStatistic.h"
 #include "Simulation/Events/EventSystem.h"
@@ -256,8 +257,11 @@ class CTestCharacters {
   class CTownView final : public ITownNpcs {
    public:
     explicit CTownView(CFakeNpcs& npcs) : m_Npcs(npcs) {}
-    uint8_t GetType(CNPCHandle npc) const override { return static_cast<uint8_t>(m_Npcs.GetType(npc)); }
-    uint8_t GetKind(CNPCHandle npc) const override { return m_Npcs.GetType(npc) == IWorldNpcs::kCaptainForHire ? 3 : 0; }
+    // The game's own characters (the festival organisers) are none of the fakes'.
+    uint8_t GetType(CNPCHandle npc) const override { return m_Npcs.Exists(npc) ? static_cast<uint8_t>(m_Npcs.GetType(npc)) : 0; }
+    uint8_t GetKind(CNPCHandle npc) const override {
+      return m_Npcs.Exists(npc) && m_Npcs.GetType(npc) == IWorldNpcs::kCaptainForHire ? 3 : 0;
+    }
     bool IsImportant(CNPCHandle) const override { return false; }
     CHaendlerHandle GetClient(CNPCHandle) const override { return CHaendlerHandle(); }
 
@@ -274,7 +278,7 @@ TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
   ASSERT_TRUE(seat.Get() && plain.Get());
   const std::string s = N(seat), p = N(plain);
-  // Without characters: no wife, no governor, every character handle is a bad one.
+  // Without governors, wives and captains: none is found, and a handle of none is a bad one.
   Expect({
       {"return Player_GetWife()", "-1"},
       {"return Town_GetGovernor(" + s + ") .. Town_GetGovernor(" + p + ")", "-1-1"},
@@ -368,6 +372,42 @@ TEST_F(ObjectFunctions, TheCharactersFunctionsOnRealCharacters) {
   services.Destroy(bride);
   EXPECT_EQ(Call("return Player_GetWife()"), "-1");
   Player().ClearWife();
+}
+
+// The tavern's functions on real captains for hire: three fill the tavern; clearing it sends
+// each away with his captain, except the one the player talks to, who leaves when the talk ends.
+TEST_F(ObjectFunctions, TheTavernsCaptainsOnRealCaptains) {
+  CTestNpcs kinds({}, false);
+  CNPCServices& services = GetNPCServices();
+  const CStadtHandle plain = TownWithoutLicence();
+  const bool tavern = plain->HasState(NTownState::kTavernOpen);
+  plain->SetStateBits(NTownState::kTavernOpen);
+  // Captains the town made itself leave first.
+  for (CNPCHandle npc : std::vector<CNPCHandle>(plain->GetNpcs().begin(), plain->GetNpcs().end()))
+    if (services.GetType(npc) == CStadt::kCaptain) services.Destroy(npc);
+  std::vector<CCaptainHandle> captains;
+  std::vector<CNPCHandle> characters;
+  for (int i = 0; i < 3; ++i) {
+    CCaptain* captain = CreateTavernCaptain(plain, 2, 0, CCaptain::kDrawNames);
+    ASSERT_NE(captain, nullptr);
+    captains.push_back(captain->GetHandle());
+    characters.push_back(captain->GetTavernNpc());
+  }
+  CNPC& talking = *GetNPCHandler()->GetElement(characters[1]);
+  talking.StartDialog(GetPlayerHandle());
+  const std::string p = N(plain);
+  Expect({
+      {"return Town_IsTavernFree(" + p + ")", "0"},
+      {"Town_DeleteTavernCaptains(" + p + ") return Town_IsTavernFree(" + p + ")", "1"},
+  });
+  EXPECT_FALSE(services.Exists(characters[0]) || services.Exists(characters[2]));
+  EXPECT_EQ(captains[0].Get(), nullptr);
+  EXPECT_EQ(captains[2].Get(), nullptr);
+  ASSERT_TRUE(services.Exists(characters[1]));
+  talking.EndDialog(GetPlayerHandle());
+  EXPECT_FALSE(services.Exists(characters[1]));
+  EXPECT_EQ(captains[1].Get(), nullptr);
+  if (!tavern) plain->ClearStateBits(NTownState::kTavernOpen);
 }
 
 // Trading offices and houses.

@@ -1,8 +1,10 @@
 // The conversation window drawn under the offscreen driver, page by page, with a test character
 // on the game's content: a plain page, the convoy choice, the goods request, the amount, the
-// town map over its page, the captain for hire and the treasure map. Each picture is checked
-// where its page puts its parts. With CORVALA_SCREENSHOT_DIR set, the goods page and the town
-// map are written there as npc-dialog.png and npc-town-map.png (docs/screens/ keeps them).
+// town map over its page, the captain for hire and the treasure map; then with the game's own
+// kinds the festival organiser's offer (a size chosen by a click) and a captain for hire. Each
+// picture is checked where its page puts its parts. With CORVALA_SCREENSHOT_DIR set, they are
+// written there as npc-dialog.png, npc-town-map.png, npc-festival.png and npc-captain.png
+// (docs/screens/ keeps them).
 
 #include <gtest/gtest.h>
 
@@ -21,13 +23,17 @@
 #include "../InterfaceFixture.h"
 #include "Simulation/Captain.h"
 #include "Simulation/CaptainServices.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "missions/npc/CelebNPC.h"
 #include "missions/npc/NPCValueRange.h"
 #include "plexa/Button.h"
 #include "plexa/EditBox.h"
+#include "plexa/StringManager.h"
+#include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
 #include "support/ConvoyWorld.h"
 #include "support/TestNpc.h"
@@ -54,8 +60,9 @@ class NpcDialogDraw : public InterfaceDrawTest {
     InterfaceDrawTest::TearDown();
   }
   // The character's page in the window as the game menu shows it, drawn.
-  std::unique_ptr<NYor::CImage> Show(CTestNpc& npc, const std::string& save = "") {
-    dialog->SetNPC(npc.GetHandle(), nullptr);
+  std::unique_ptr<NYor::CImage> Show(CTestNpc& npc, const std::string& save = "") { return Show(npc.GetHandle(), save); }
+  std::unique_ptr<NYor::CImage> Show(CNPCHandle npc, const std::string& save = "") {
+    dialog->SetNPC(npc, nullptr);
     dialog->SetAutoHeight(false);
     dialog->SetHeight(480);
     dialog->GetScreen()->SetPos(330, 40);
@@ -73,6 +80,13 @@ class NpcDialogDraw : public InterfaceDrawTest {
     };
     return *npc;
   }
+  // The game's own kinds in place of the test kind, and a player with a name to be greeted by.
+  void UseRealKinds() {
+    npcs.reset();  // first: it disconnects the services as it goes
+    npcs = std::make_unique<CTestNpcs>(std::initializer_list<int32_t>{});
+    player.Get()->SetNames(12, 7);
+  }
+  static const NPlexa::CDrawable* Part(const std::string& name) { return CBaseControl::FindDrawable(name); }
   static NPlexa::CPoint Centre(const NPlexa::CDrawable* d) {
     const NPlexa::CRect r = d->AbsRect();
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -220,6 +234,57 @@ TEST_F(NpcDialogDraw, TheCaptainForHireAndTheTreasureMap) {
   const uint32_t paper = shot->At(middle.x - 80, middle.y + 50);
   EXPECT_GT(Brightness(paper), 450) << std::hex << paper;
   EXPECT_GT(int((paper >> 16) & 0xFF), int(paper & 0xFF));
+  dialog->Close();
+  npcs.reset();
+  GetCaptainServices().Disconnect();
+}
+
+TEST_F(NpcDialogDraw, TheFestivalOffersItsThreeSizes) {
+  UseRealKinds();
+  const CNPCHandle organiser = GetNPCServices().Create(CNPC::TYPE_CELEB, town);
+  ASSERT_TRUE(GetNPCServices().Exists(organiser));
+  auto shot = Show(organiser);
+  ASSERT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_FESTIVAL);
+  EXPECT_EQ(dialog->Caption()->Text(), NPlexa::g_pStringMgr->GetText("ID_NPC_CELEB_HDR"));
+  for (const char* size : {"klein", "mittel", "gross"}) {
+    const NPlexa::CDrawable* icon = Part(std::string("NFG_Icn_Fest_") + size);
+    ASSERT_NE(icon, nullptr) << size;
+    EXPECT_GT(Varied(*shot, icon->AbsRect()), 30) << size;
+  }
+  // The small size is chosen: its highlight shows, the others do not.
+  EXPECT_TRUE(Part("NFG_HL_Fest_klein")->IsVisible());
+  EXPECT_FALSE(Part("NFG_HL_Fest_gross")->IsVisible());
+  EXPECT_GT(Varied(*shot, dialog->TextBox()->AbsRect()), 20);
+  EXPECT_TRUE(dialog->FootLine()->IsVisible());
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+
+  // A click on the grand festival chooses it.
+  const NPlexa::CRect grand = Part("NFG_Icn_Fest_gross")->AbsRect();
+  Click((grand.left + grand.right) / 2, (grand.top + grand.bottom) / 2);
+  shot = Draw(SavePath("npc-festival.png"));
+  EXPECT_EQ(dialog->Page().GetValue(), 2);
+  EXPECT_TRUE(Part("NFG_HL_Fest_gross")->IsVisible());
+  EXPECT_EQ(dialog->FootLine()->Text(),
+            NPlexa::g_pStringMgr->Format("ID_NPC_CELEB_SIZE_02", {FormatBarrelsInText(CCelebNPC::AmountFor(2, 0))}));
+  dialog->Close();
+}
+
+TEST_F(NpcDialogDraw, TheCaptainForHireShowsHisRecordAndTheChoice) {
+  UseRealKinds();
+  GetCaptainServices().Connect();
+  CCaptain* captain = CreateTavernCaptain(town, 7, 0, CCaptain::kDrawNames);
+  ASSERT_NE(captain, nullptr);
+  CKonvoi& convoy = world->AddTraderConvoy(player, town, {4});
+  auto shot = Show(captain->GetTavernNpc(), SavePath("npc-captain.png"));
+  ASSERT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_CAPTAIN);
+  CNpcCaptainInfo* info = dialog->CaptainInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetCaptain(), captain->GetHandle());
+  EXPECT_GT(Varied(*shot, info->GetScreen()->AbsRect()), 200);
+  EXPECT_EQ(dialog->ConvoyChoice()->Current(), convoy.GetHandle());
+  EXPECT_GT(Varied(*shot, dialog->ConvoyChoice()->GetScreen()->AbsRect()), 200);
+  EXPECT_GT(Varied(*shot, dialog->TextBox()->AbsRect()), 20);
+  EXPECT_EQ(dialog->FootLine()->Text(), NPlexa::g_pStringMgr->GetText("ID_NPC_CAPTAIN_NOTE_CONVOY"));
   dialog->Close();
   npcs.reset();
   GetCaptainServices().Disconnect();

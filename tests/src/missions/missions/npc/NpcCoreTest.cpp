@@ -20,15 +20,7 @@
 
 namespace {
 
-class CTownView : public INPCTownView {
- public:
-  CTownView() { SetNPCTownView(this); }
-  ~CTownView() override { SetNPCTownView(nullptr); }
-  bool ShowsTown(CStadtHandle town) const override { return town == shown; }
-  void SetMarker(int32_t place, bool on) override { markers.emplace_back(place, on); }
-  CStadtHandle shown;
-  std::vector<std::pair<int32_t, bool>> markers;
-};
+using CTownView = CTestTownView;
 
 class NpcCore : public ::testing::Test {
  protected:
