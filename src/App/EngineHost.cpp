@@ -1,5 +1,6 @@
 #include "App/EngineHost.h"
 
+#include "Simulation/Options.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/EngineLink.h"
 #include "skarnel/Files.h"
@@ -51,6 +52,14 @@ int StartEngine() {
                                  &g_pRenderer3D, &g_pTextureMgr, &g_pScene, &g_pEngineUnused, 1);
   // The 2D library draws through the engine the program holds.
   if (result) NPlexa::SetEngine(g_pRenderer2D, g_pTextureMgr);
+  // The engine's device blends dot products and bump environment maps in its shaders: every
+  // water detail is offered while it runs, none without it.
+  if (result)
+    COptions::Hooks().getDisplayCaps = [](bool& dotProduct, bool& bumpEnvMap) {
+      if (!g_pRenderer) return false;
+      dotProduct = bumpEnvMap = true;
+      return true;
+    };
   return result;
 }
 

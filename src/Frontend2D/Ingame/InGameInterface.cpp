@@ -1,6 +1,8 @@
 #include "Frontend2D/Ingame/InGameInterface.h"
 
+#include "App/MainGame.h"
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
+#include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -12,6 +14,7 @@
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
 
@@ -79,6 +82,9 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
   GetGameScreenPeers().menu = m_menu.get();
   m_menu->Init(m_screen.get());
   m_screen->Init(nullptr);
+  // The tooltips the player switched off stay off in every game.
+  if (CMainGame* game = GetMainGame())
+    game->GetTTipManager().EnableTTGroup(kOptionalTooltips, GetOptions().Settings().tooltips != 0);
   ConnectQuestionStore(m_menu.get(), GetQuestionStore());
 }
 
@@ -176,7 +182,13 @@ void CInGameInterface::ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_
   if (convoy.Get()) SelectConvoy(convoy);
 }
 
-void CInGameInterface::RefreshAfterLoad() {
+void CInGameInterface::RefreshAfterLoad() { RefreshPlayerLogo(); }
+
+void CInGameInterface::RefreshPlayerLogo() {
   if (m_menu) m_menu->RefreshPlayerLogo();
   if (CSeaChartScreen* chart = m_screen ? m_screen->GetSeaChartPage() : nullptr) chart->ReleasePlayerLogos();
+}
+
+void CInGameInterface::RefreshShortcutTooltips() {
+  if (m_menu) m_menu->RefreshShortcutTooltips();
 }
