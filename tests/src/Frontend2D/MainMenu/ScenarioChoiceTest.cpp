@@ -134,3 +134,20 @@ TEST_F(ScenarioChoiceTest, ADoubleClickOnAnEntryLeadsToItsSetUp) {
   EXPECT_EQ(GetGameInfo().m_uGameKind, 3);
 }
 }  // namespace
+
+namespace {
+// A script that ends the game asking for the scenarios (Global_EndGame (1)) has the start menu
+// open once on the scenario page, with its list.
+TEST_F(ScenarioChoiceTest, TheStartMenuOpensOnceOnTheScenariosWhenAScriptAsked) {
+  CMainMenu::SetStartPage(CMainMenu::PAGE_SCENARIO);
+  menu.Open(false, true, true);
+  Settle();
+  EXPECT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_SCENARIO));
+  ASSERT_NE(menu.ScenarioChoice(), nullptr);
+  EXPECT_EQ(menu.ScenarioChoice()->Entries().size(), 3u);
+  menu.Close();
+  menu.Open(false, true, true);
+  Settle();
+  EXPECT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_MAIN));
+}
+}  // namespace
