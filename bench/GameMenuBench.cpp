@@ -1,13 +1,17 @@
 // The game menu's and the interface bar's work in a frame of the running game on a 1024 x 768
 // display under the offscreen driver: the menu's update and frame step with the bar shown over
 // the chart (its experience bar, map panel, message book and a tab window of two pages), alone
-// and as a whole frame drawn with the bar.
+// and as a whole frame drawn with the bar; and the update with the trade window open in town,
+// whose tabs are checked every frame.
 
 #include "BenchDisplay.h"
 #include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
+#include "Simulation/Kontor/Kontor.h"
 #include "Simulation/PlayerData.h"
 #include "support/GameMenuWorld.h"
 #include "support/InterfaceDemo.h"
+#include "support/TestMenuPages.h"
 
 namespace {
 using benchdisplay::CDisplay;
@@ -68,6 +72,36 @@ void BM_FrameWithBar(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameWithBar)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// In town with the player's office and his convoy lying there, the trade window open on the
+// convoy's tab.
+void BM_GameMenuUpdateTrade(benchmark::State& state) {
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  {
+    SBarScene scene;
+    std::vector<menupages::CTradePage*> pages;
+    GetGameMenuParts().tradePage = menupages::Creator(pages);
+    gamemenu::SGameMenuWorld& w = scene.w;
+    w.menu->GetInterfaceBar()->CloseTabWindow();
+    CreateKontor(w.player, w.town);
+    CKonvoi& convoy = w.world->AddTraderConvoy(w.player, w.town, {2});
+    w.screen->GetSelectionManager()->SelectConvoy(convoy.GetHandle());
+    w.screen->SetCurrentTown(w.town);
+    w.menu->OpenTrade(w.town);
+    if (!w.menu->IsOpen(MENU_WND_TRADE)) {
+      state.SkipWithError("trade did not open");
+      GetGameMenuParts().tradePage = nullptr;
+      return;
+    }
+    display.Frame();
+    int32_t i = 0;
+    for (auto _ : state) scene.Step(++i);
+    // Closed through the menu, which holds the bar's window in its slot.
+    w.menu->CloseTrade();
+  }
+}
+BENCHMARK(BM_GameMenuUpdateTrade)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

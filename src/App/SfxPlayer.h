@@ -7,6 +7,7 @@
 #include <functional>
 
 // The effect types the interface plays.
+constexpr int SFX_TYP_INTERFACE_NEGATIV = 79;
 constexpr int SFX_TYP_EREIGNIS_NACHRICHT = 85;
 constexpr int SFX_TYP_EREIGNIS_BETEN = 87;
 constexpr int SFX_TYP_SEEKARTE_DONNER = 89;

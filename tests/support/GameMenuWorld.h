@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "App/EngineHost.h"
@@ -14,6 +15,7 @@
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameMenuParts.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -32,6 +34,19 @@ inline NPlexa::CDrawable* LoadScreenText(const std::string& text, NPlexa::CObjec
   NPlexa::CDrawable* d = NPlexa::g_pDrawableFab->CreateFromFile(parent, file);
   if (d) d->Create();
   return d;
+}
+
+// Every OnGameMenu raised from RecordEvents() on: {menu, value, open, handle 1, handle 2}.
+using Event = std::tuple<int32_t, int32_t, bool, int32_t, int32_t>;
+inline std::vector<Event>& Events() {
+  static std::vector<Event> events;
+  return events;
+}
+inline void RecordEvents() {
+  Events().clear();
+  SetGameMenuEventHook([](int32_t menu, int32_t value, bool open, int32_t h1, int32_t h2) {
+    Events().emplace_back(menu, value, open, h1, h2);
+  });
 }
 
 struct SLog {

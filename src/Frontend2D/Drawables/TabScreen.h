@@ -36,6 +36,8 @@ class CTabScreen : public CBaseControl {
   CIconButton* AddTab(int key, CBaseControl* page, const NPlexa::CPoint& pagePosition, const std::u16string& tooltip,
                       int iconId, const NPlexa::CPoint* iconPosition, bool radio, bool userTemplate);
   void CreateCloseButton(int iconId);
+  // Every tab, its button and the close button go; the tab signals lose their slots.
+  void RemoveAllTabs() { RemoveTabs(); }
   void SelectTab(int key);
   int GetActiveTab() const;
   void CloseActivePage();

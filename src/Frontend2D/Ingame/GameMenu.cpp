@@ -16,12 +16,16 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Npc/NpcDialog.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Options.h"
 #include "Simulation/Ships/ShipSeams.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
+#include "missions/npc/NPC.h"
 #include "kestrand/Exception.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
@@ -178,6 +182,8 @@ void CGameMenu::CloseWindow(EMenuWindow which) {
       which == MENU_WND_MARKET || which == MENU_WND_CONSTRUCTION) {
     if (m_npcDialog) m_npcDialog->Close();
     m_npcDialog.reset();
+    // The rooms' and the building master's interiors end with their window.
+    StopVideo();
   }
   if (which == MENU_WND_WAREHOUSE && m_iCurrentVideo == 5) StopVideo();
   if (which == MENU_WND_SHIPYARD && (m_iCurrentVideo == 1 || m_iCurrentVideo == 3)) StopVideo();
@@ -237,84 +243,6 @@ void CGameMenu::CloseEverything() {
   }
   HideFencerPanels();
   ShowScreenMessage(false, u"");
-}
-
-// --- the logbook and the route files ----------------------------------------------------------
-
-namespace {
-constexpr const char* kTabControlFile = "TAB_CONTROL_800x600.screen";
-constexpr int32_t kLogbookInterval = 2000;
-constexpr int32_t kCloseIcon = 25;
-// The page area of the tab window, right of its tab column.
-constexpr NPlexa::CPoint kPagePosition{60, 10};
-struct SRouteFilesTab {
-  int32_t key;
-  const char* caption;
-  int32_t icon;
-};
-constexpr SRouteFilesTab kRouteFilesTabs[] = {{161, "IDT_AH_SPEICHERN", 89}, {162, "IDT_AH_LADEN", 88}, {163, "IDT_AH_DELETE", 46}};
-
-std::unique_ptr<CTabScreen> MakeTabWindow() {
-  auto window = std::make_unique<CTabScreen>();
-  window->CreateFromFile(kTabControlFile, nullptr);
-  window->SetTabLayout({0, 0}, nullptr, 4, nullptr, nullptr, nullptr);
-  return window;
-}
-}  // namespace
-
-void CGameMenu::OpenLogbook() {
-  const auto& pages = GetGameMenuParts().logbookPages;
-  if (pages.empty() || IsOpen(MENU_WND_LOGBOOK)) return;
-  std::unique_ptr<CTabScreen> window = MakeTabWindow();
-  if (!window->GetScreen()) return;
-  std::vector<std::unique_ptr<CBaseControl>> owned;
-  for (const auto& [key, page] : pages) {
-    if (!page.create) continue;
-    std::unique_ptr<CBaseControl> control = page.create(*this);
-    if (!control) continue;
-    window->AddTab(key, control.get(), kPagePosition, NPlexa::g_pStringMgr->GetText(page.caption), page.icon, nullptr,
-                   true, false);
-    owned.push_back(std::move(control));
-  }
-  if (owned.empty()) return;
-  window->CreateCloseButton(kCloseIcon);
-  window->ConnectCloseClicked([this] { RequestWindowClose(MENU_WND_LOGBOOK); });
-  window->SetUpdateInterval(kLogbookInterval);
-  window->CenterOnScreen();
-  CTabScreen* tabs = window.get();
-  AttachWindow(MENU_WND_LOGBOOK, window.release(), std::move(owned));
-  tabs->SelectTab(pages.begin()->first);
-}
-
-void CGameMenu::OpenRouteFiles() {
-  const auto& create = GetGameMenuParts().routeFiles;
-  CBarControlInterface* control = m_interfaceBar ? m_interfaceBar->GetControlInterface() : nullptr;
-  const CConvoyHandle convoy = control ? control->GetConvoy() : CConvoyHandle();
-  if (!create || !convoy.Get()) return;
-  std::unique_ptr<CTabScreen> window = MakeTabWindow();
-  if (!window->GetScreen()) return;
-  std::unique_ptr<CBaseControl> page = create(*this, convoy);
-  if (!page) return;
-  for (const SRouteFilesTab& tab : kRouteFilesTabs)
-    window->AddTab(tab.key, page.get(), kPagePosition, NPlexa::g_pStringMgr->GetText(tab.caption), tab.icon, nullptr,
-                   true, false);
-  window->CreateCloseButton(kCloseIcon);
-  window->ConnectCloseClicked([this] { RequestWindowClose(MENU_WND_ROUTE_FILES); });
-  page->ConnectCloseRequest([this] { RequestWindowClose(MENU_WND_ROUTE_FILES); });
-  window->SignalTabChanged().connect([this](int key, int) { OnRouteFilesTabChanged(key); });
-  window->CenterOnScreen();
-  CTabScreen* tabs = window.get();
-  std::vector<std::unique_ptr<CBaseControl>> pages;
-  pages.push_back(std::move(page));
-  AttachWindow(MENU_WND_ROUTE_FILES, window.release(), std::move(pages), -1, -1, false);
-  tabs->SelectTab(kRouteFilesTabs[0].key);
-}
-
-void CGameMenu::OnRouteFilesTabChanged(int32_t key) {
-  const SWindowSlot& slot = m_windows[MENU_WND_ROUTE_FILES];
-  auto* page = slot.pages.empty() ? nullptr : dynamic_cast<IGameMenuPage*>(slot.pages.front().get());
-  for (size_t i = 0; i < std::size(kRouteFilesTabs); ++i)
-    if (page && kRouteFilesTabs[i].key == key) page->SetMenuMode(int32_t(i));
 }
 
 // --- message boxes -------------------------------------------------------------------------
@@ -482,16 +410,27 @@ bool CGameMenu::FilterHotkey(int32_t action) {
     case 1: return view == kViewChart || view == kViewTown;
     case 2:
       if (toggle(MENU_WND_TRADE)) return false;
+      // On the chart the key opens trade itself, for the town the selected convoy lies in.
+      if (free && view == kViewChart) {
+        const CSelectionManager* selection = m_pGameScreen ? m_pGameScreen->GetSelectionManager() : nullptr;
+        const CKonvoi* convoy = selection ? selection->GetFirstConvoy().Get() : nullptr;
+        if (convoy && convoy->GetTown() && convoy->GetOwner() == GetPlayerHandle()) OpenTrade(convoy->GetTownHandle());
+        return false;
+      }
       return free && view == kViewTown;
     case 3:
       if (toggle(MENU_WND_SHIPYARD)) return false;
       return free && view == kViewTown;
     case 4:
-      if (toggle(MENU_WND_GOVERNOR) || toggle(MENU_WND_PLAYER_PALACE)) return false;
-      return free && view == kViewTown;
-    case 5:
-      if (toggle(MENU_WND_WAREHOUSE) || toggle(MENU_WND_PLAYER_PALACE)) return false;
-      return free && view == kViewTown;
+    case 5: {
+      if (toggle(action == 4 ? MENU_WND_GOVERNOR : MENU_WND_WAREHOUSE) || toggle(MENU_WND_PLAYER_PALACE)) return false;
+      if (!free || view != kViewTown) return false;
+      // In the player's own town both keys open his palace instead.
+      const CStadt* town = m_pGameScreen ? m_pGameScreen->GetCurrentTown().Get() : nullptr;
+      if (!town || !town->HasState(NTownState::kFounded)) return true;
+      OpenPlayerPalace();
+      return false;
+    }
     case 6:
       if (toggle(MENU_WND_CONVOY_LIST)) return false;
       return free && view != kViewSeaBattle;
@@ -569,6 +508,7 @@ void CGameMenu::UpdateFrame() {
   const uint32_t requests = std::exchange(m_closeRequests, 0u);
   for (int32_t which = 0; which < MENU_WND_COUNT; ++which)
     if (requests & (1u << which)) CloseWindow(static_cast<EMenuWindow>(which));
+  for (const std::function<void()>& action : std::exchange(m_later, {})) action();
 }
 
 // --- bars, panels and overlays -------------------------------------------------------------
@@ -817,17 +757,25 @@ void CGameMenu::Update() {
   updateFirstPage(MENU_WND_CONVOY_LIST);
   for (EMenuWindow which : {MENU_WND_CHRONICLE, MENU_WND_LOGBOOK, MENU_WND_WAREHOUSE}) updatePages(which);
   updateFirstPage(MENU_WND_TOWN_INHABITANTS);
+  // The building tabs follow the licence, which the player may buy while the menu is open.
+  if (CTabScreen* tabs = AsTabs(m_windows[MENU_WND_CONSTRUCTION].window))
+    if (const CStadt* town = CurrentTown().Get()) {
+      const bool licence = town->GetTradeCounter().HoldsLicence();
+      for (int32_t key : {0x1234, 0x4321, 0x9876}) tabs->EnableTab(key, licence);
+    }
   for (EMenuWindow which : {MENU_WND_CONSTRUCTION, MENU_WND_BUSINESS, MENU_WND_SHIPYARD}) updatePages(which);
   if (CBaseControl* info = m_windows[MENU_WND_TOWN_INFO].window) {
     info->Update();
     info->Update();
   }
   for (EMenuWindow which : {MENU_WND_PLAYER_PALACE, MENU_WND_RIVAL_WAREHOUSE}) updatePages(which);
+  UpdateRivalWarehouseText();
   for (auto* panel : {m_playerFencer.get(), m_enemyFencer.get()})
     if (panel) panel->Update();
   if (CBaseControl* map = m_windows[MENU_WND_POLITICAL_MAP].window) map->Update();
   for (auto& page : m_windows[MENU_WND_TRANSFER].pages)
     if (page) page->Update();
+  UpdateTradeTabs();
   if (GetGameMenuParts().openQuestion) GetGameMenuParts().openQuestion();
   // A queued event video starts at the first free frame on the chart or in town.
   const int32_t view = m_pGameScreen ? m_pGameScreen->GetViewMode() : 0;
@@ -855,14 +803,34 @@ void CGameMenu::Init(CGameScreen* screen) {
     };
     hotkeys->SetSlots(kActionEscape, &escape, nullptr);
     hotkeys->SetSlots(kActionQuickSave, nullptr, &quickSave);
-    const sigc::slot<int()> logbook = [this] {
-      OpenLogbook();
-      return 1;
+    // The keys of the screens, the repair and the trade amount, on their press.
+    const std::pair<int32_t, std::function<void()>> pressed[] = {
+        {1, [this] { RepairConvoy(); }},
+        {2, [this] { OpenTrade(CStadtHandle()); }},
+        {3, [this] { OpenShipyard(); }},
+        {4, [this] { OpenGovernorPalace(); }},
+        {5, [this] { OpenWarehouse(CHouseHandle()); }},
+        {6, [this] { OpenConvoyList(); }},
+        {7, [this] { OpenMarket(); }},
+        {8, [this] { OpenPub(); }},
+        {9, [this] { OpenChronicle(); }},
+        {kActionLogbook, [this] { OpenLogbook(); }},
+        {11, [this] { OpenConstructionMenu(false); }},
+        {12, [this] { OpenChurch(); }},
+        {24, [this] { CycleTradeAmount(); }},
     };
-    hotkeys->SetSlots(kActionLogbook, &logbook, nullptr);
+    for (const auto& [action, run] : pressed) {
+      const sigc::slot<int()> slot = [run] {
+        run();
+        return 1;
+      };
+      hotkeys->SetSlots(action, &slot, nullptr);
+    }
     hotkeys->AddGuard([this](int32_t action) { return FilterHotkey(action); }, this);
     m_bGuardAdded = true;
   }
+  m_npcRemoved = GetNPCRemovedSignal().connect([this](CNPCHandle npc) { OnNpcDestroyed(npc); });
+  m_npcChanged = GetNPCChangedSignal().connect([this](CNPCHandle npc) { OnNpcDialogChanged(npc); });
   if (CMainGame* game = GetMainGame()) {
     game->InstallEventFilter(this);
     m_bFilterInstalled = true;
@@ -877,6 +845,7 @@ void CGameMenu::Reset() {
   m_videoQueue.clear();
   m_iCurrentVideo = -1;
   m_bQuestionOpen = false;
+  m_later.clear();
 }
 
 void CGameMenu::Shutdown() {
@@ -894,6 +863,9 @@ void CGameMenu::Shutdown() {
   }
   m_videoQueue.clear();
   m_iCurrentVideo = -1;
+  m_later.clear();
+  m_npcRemoved.disconnect();
+  m_npcChanged.disconnect();
   if (m_bGuardAdded) {
     if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->RemoveGuard(this);
     m_bGuardAdded = false;

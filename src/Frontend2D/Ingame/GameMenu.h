@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,12 +124,64 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void SetSharedNpcDialog(std::unique_ptr<CNpcDialog> dialog);
   CNpcDialog* GetSharedNpcDialog() const { return m_npcDialog.get(); }
 
-  // The logbook window with the pages registered for it (nothing while none is); the route
-  // files window for the convoy of the control interface's automatic-trade panel, its tabs
-  // setting the page's mode.
+  // The openers. Each opens nothing while its window is open or its conditions fail, and
+  // leaves out the tabs whose page is not registered (GetGameMenuParts()); a window left
+  // without a page opens nothing at all. The town's screens use the game screen's current town.
+  // Information windows, own tab windows: the logbook, the chronicle, the convoy list and the
+  // route files (for the convoy of the control interface's automatic-trade panel).
   void OpenLogbook();
+  void OpenChronicle();
+  CBaseControl* OpenConvoyList();
   void OpenRouteFiles();
+  // Single pages as dialogs. A town handle that is no live town means the current town; with
+  // neither nothing opens.
+  void OpenTownInfo(CStadtHandle town) override;
+  void OpenTownInhabitants();
+  void OpenPoliticalMap() override;
+  // The town's buildings, in the interface bar's tab window.
+  void OpenTrade(CStadtHandle town) override;
+  void OpenWarehouse(CHouseHandle house);
+  CBaseControl* OpenPlayerPalace();
+  void OpenShipyard();
+  void OpenConstructionMenu(bool needLicence);
+  void OpenBusinessMenu(uint8_t kind, CHouseHandle house);
+  void OpenResidentialMenu(CHouseHandle house);
+  void OpenSpecialBuildingInfo(uint8_t kind, CHouseHandle house);
+  void OpenRivalWarehouseInfo();
+  // The NPC rooms: one tab per character present, all showing the shared conversation window.
+  void OpenGovernorPalace();
+  void OpenChurch();
+  void OpenMarket();
+  void OpenPub();
+
+  // What the windows' tabs and pages ask.
+  void FillBuildTabs(bool needLicence);
+  void OnBuildTabChanged(int32_t key);
+  void FillBusinessMenu(uint8_t kind, CHouseHandle house);
+  void FillResidentialMenu(CHouseHandle house, CStadtHandle town);
+  void FillSpecialBuildingInfo(uint8_t kind);
+  void UpdateRivalWarehouseText();
+  void OnNpcTabChanging(int32_t key, int32_t previous);
+  void OnTradeTabChanged(int32_t key);
+  void UpdateTradeTabs();
+  void CycleTradeAmount();
+  void OnLogbookTabChanged(int32_t key);
+  void OnChronicleTabChanged(int32_t key);
+  void OnConvoyListTabChanged(int32_t key);
+  void OnTransferTabChanged(int32_t key);
   void OnRouteFilesTabChanged(int32_t key);
+  void OnWarehouseTabChanged(int32_t key);
+  void OnPalaceTabChanged(int32_t key);
+  void OnShipyardTabChanged(int32_t key);
+  void OnConvoyPicked(CConvoyHandle convoy);
+  void OnLogbookTownPicked(CStadtHandle town);
+  void OnNpcDialogChanged(CNPCHandle npc);
+  void OnNpcDestroyed(CNPCHandle npc);
+  void RepairConvoy();
+  void ShowLogbookWindow(bool show);
+  // A page's own signal that closes or refills its window: done at the next frame, once the
+  // signal has returned, so the page is not deleted inside it.
+  void Later(std::function<void()> action) { m_later.push_back(std::move(action)); }
   // A window's close button or its page asks: closed at the next frame, outside the click.
   void RequestWindowClose(EMenuWindow which) { m_closeRequests |= 1u << which; }
 
@@ -247,7 +300,6 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void OpenSeaBattlePage(bool) override {}
   void ShowLandBattleInterface(CBattleHandle battle) override;
   void CloseLandBattleInterface() override;
-  void OpenPoliticalMap() override {}
   int32_t GetOpenWindowCount() override { return m_iOpenCount; }
   bool HasBarTabWindow() override;
   void SelectBattleChoice(int32_t choice) override;
@@ -258,6 +310,32 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   int32_t ActiveTab(EMenuWindow which) const;
   const IGameMenuPage* FirstPage(EMenuWindow which) const;
   void StopVideoSound(int32_t video);
+  // The page of a window's slot as the interface of its kind, null when it has none.
+  template <class TPage>
+  TPage* PageAs(EMenuWindow which, size_t index = 0) const {
+    const SWindowSlot& slot = m_windows[which];
+    return index < slot.pages.size() ? dynamic_cast<TPage*>(slot.pages[index].get()) : nullptr;
+  }
+  CTabScreen* TabsOf(EMenuWindow which) const;
+  CStadtHandle CurrentTown() const;
+  // The bar's tab window placed at the layout template (with its size when asked), counted open
+  // in the window's slot with its pages; no opening event.
+  CTabScreen* OpenBarWindow(EMenuWindow which, const char* layoutTemplate, bool withSize,
+                            std::vector<std::unique_ptr<CBaseControl>> pages, int32_t handle1 = -1,
+                            int32_t handle2 = -1);
+  // The NPC rooms: the shared conversation window made anew, the window's page modes and slots.
+  CTabScreen* OpenNpcRoom(EMenuWindow which, const char* layoutTemplate);
+  void AddNpcTab(CTabScreen& tabs, CNPCHandle npc, const std::u16string& tooltip, int32_t icon,
+                 const NPlexa::CPoint* iconPosition = nullptr);
+  void FinishNpcRoom(EMenuWindow which, CTabScreen& tabs, int32_t handle1);
+  void OpenTownDialog(EMenuWindow which, const FnMenuPage& create, CStadtHandle town);
+  void OpenBuildingMenu(EMenuWindow which, const FnMenuPage& create, uint8_t kind, CHouseHandle house);
+  void FillBuildingMenu(EMenuWindow which, uint8_t kind, CHouseHandle house, CStadtHandle town);
+  // The shared conversation window set up for the character inside the tab window.
+  void ShowNpcDialog(CNPCHandle npc, CTabScreen& tabs);
+  // UpdateTradeTabs; inside the trade window's own tab signal a close waits for the next frame.
+  void CheckTradeTabs(bool closeLater);
+  CBaseControl* OpenPlainPageWindow(EMenuWindow which, const char* screenFile);
 
   CGameScreen* m_pGameScreen = nullptr;
   std::unique_ptr<CInterfaceBar> m_interfaceBar;
@@ -283,6 +361,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bFilterInstalled = false;
   uint32_t m_closeRequests = 0;
   std::vector<CGenericDialog*> m_boxesToClose;
+  std::vector<std::function<void()>> m_later;
+  sigc::connection m_npcRemoved, m_npcChanged;
 };
 
 // The image of the flag of a convoy's owner, "" when it has none.

@@ -15,6 +15,7 @@
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/GameMenuPages.h"
 #include "Simulation/Templates/Handles.h"
 
 class CGameMenu;
@@ -138,6 +139,10 @@ class IGameMenuPage {
   virtual void SetMenuMode(int32_t) {}
 };
 
+// The creator of a page of the game menu's windows (GameMenuPages.h says what each kind of page
+// answers). Empty while its owner has not registered it: the tabs of that page are left out.
+using FnMenuPage = std::function<std::unique_ptr<CBaseControl>(CGameMenu&)>;
+
 // A page of one of the game menu's tab windows: the caption key and icon of its tab, and its
 // creator.
 struct SMenuPageCreator {
@@ -162,10 +167,31 @@ struct SGameMenuParts {
   std::function<std::u16string()> missionLine;
   // The question store's step that shows the next pending question.
   std::function<void()> openQuestion;
-  // The logbook window's pages by tab key (the keys run in the order of the tabs).
+  // The logbook window's pages by the key of their first tab (the news list 0x111 serves the
+  // missions tab 0x222 too); the logbook's own table gives the tabs' captions and icons.
   std::map<int32_t, SMenuPageCreator> logbookPages;
+  // The chronicle's pages the same way (the statistics page 0xCC serves 0xDD and 0xEE).
+  std::map<int32_t, SMenuPageCreator> chroniclePages;
   // The route files window's page for a convoy's route.
   std::function<std::unique_ptr<CBaseControl>(CGameMenu&, CConvoyHandle)> routeFiles;
+  // The pages of the town's buildings, by the interface each answers.
+  FnMenuPage tradePage;            // ITradeMenuPage, IGameMenuPage
+  FnMenuPage goodsTransferPage;    // ITransferMenuPage, IGameMenuPage
+  FnMenuPage shipTransferPage;     // ITransferMenuPage
+  FnMenuPage warehouseOverview;    // IOfficeMenuPage
+  FnMenuPage warehouseStock;       // IOfficeMenuPage
+  FnMenuPage warehouseManager;     // IOfficeMenuPage
+  FnMenuPage palacePage;           // ITownMenuPage
+  FnMenuPage shipyardPage;         // IShipyardMenuPage
+  FnMenuPage buildPage;            // IBuildMenuPage, IGameMenuPage
+  FnMenuPage businessPage;         // IBuildingMenuPage (three are made)
+  FnMenuPage residentialPage;      // IBuildingMenuPage (three are made)
+  FnMenuPage gamblingPage;         // ITownMenuPage, IGameMenuPage
+  // The information windows.
+  FnMenuPage convoyList;           // IConvoyListPage
+  FnMenuPage townInfo;             // ITownMenuPage
+  FnMenuPage townInhabitants;      // ITownMenuPage
+  FnMenuPage politicalMap;         // IPoliticalMapPage
 };
 
 SGameMenuParts& GetGameMenuParts();

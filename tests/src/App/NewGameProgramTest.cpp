@@ -54,6 +54,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
+#include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
 #include "support/QuitMessage.h"
 #include "win/Registry.h"
@@ -123,16 +124,8 @@ class NewGameProgram : public ::testing::Test {
   static int Ink(const play::SPicture& shot, const NPlexa::CRect& r) {
     return shot.Differing(r, shot.At(r.left + 1, r.top + 1), 60);
   }
-  // The middle of the marker's anchor, absolute.
-  static NPlexa::CPoint AnchorPoint(const CSeekarteStadt& marker) {
-    const CMappedPart& anchor = GetTownMarkerImages()->anchor[1];
-    return marker.AbsPos() + marker.AnchorPos() + NPlexa::CPoint{anchor.Width() / 2, anchor.Height() / 2};
-  }
-  // The middle of the marker's town picture, absolute.
-  static NPlexa::CPoint PicturePoint(const CSeekarteStadt& marker) {
-    const CMappedPart& picture = GetTownMarkerImages()->towns[size_t(marker.GetKind())][1];
-    return marker.AbsPos() + marker.PicturePos() + NPlexa::CPoint{picture.Width() / 2, picture.Height() / 2};
-  }
+  static NPlexa::CPoint AnchorPoint(const CSeekarteStadt& marker) { return play::AnchorPoint(marker); }
+  static NPlexa::CPoint PicturePoint(const CSeekarteStadt& marker) { return play::PicturePoint(marker); }
 
   play::CPlayedProgram program{"new_game_program"};
   uint8_t quietestMenuMusic = 255;  // the main menu's music volume while loading

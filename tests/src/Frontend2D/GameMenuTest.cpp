@@ -18,8 +18,8 @@
 #include "support/GameMenuWorld.h"
 
 namespace {
-using Event = std::tuple<int32_t, int32_t, bool, int32_t, int32_t>;
-std::vector<Event> g_events;
+using gamemenu::Event;
+std::vector<Event>& g_events = gamemenu::Events();
 
 // A page that says, when it closes, whether the trade connection was still there.
 class CTradePage : public CBaseControl, public IGameMenuPage {
@@ -39,10 +39,7 @@ class GameMenuTest : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    g_events.clear();
-    SetGameMenuEventHook([](int32_t menu, int32_t value, bool open, int32_t h1, int32_t h2) {
-      g_events.emplace_back(menu, value, open, h1, h2);
-    });
+    gamemenu::RecordEvents();
     w.Build();
     GetWelt().SetTime(100);
   }

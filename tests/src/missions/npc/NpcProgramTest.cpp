@@ -2,7 +2,8 @@
 // connects it and the test kind standing in for the kinds to come: the callers of the world's
 // NPC services reach the real handler (the new game, a founded town, the daily town check, the
 // pirates' placement, a captain sent to a tavern, an annexation, the save), and the towns and
-// names read the characters back.
+// names read the characters back. A governor offers his missions to a player who holds the
+// town's licence.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,12 @@
 #include "Simulation/Nation.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/StadtCreate.h"
+#include "Simulation/Towns/StadtZaehler.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
+#include "missions/MissionHandler.h"
+#include "missions/ScriptEnvironment.h"
 #include "support/ProgramWorld.h"
 #include "support/TestNpc.h"
 
@@ -156,6 +160,58 @@ TEST_F(NpcProgram, TheWorldMakesMovesAndSendsAwayItsCharacters) {
   EXPECT_FALSE(services.Exists(oldGovernor));
   EXPECT_EQ(services.GetType(seat.Get()->GetGovernor()), CNPC::TYPE_GOVERNOR);
   EXPECT_EQ(CTestNpcs::Get(seat.Get()->GetGovernor())->GetNation(), seat.Get()->GetNation());
+}
+
+TEST_F(NpcProgram, AGovernorOffersHisMissionOnlyToAPlayerWithTheTownsLicence) {
+  CHaendler& player = *GetPlayerHandle().Get();
+  CStadtHandle seat;
+  for (CStadtHandle t : Towns()) {
+    const CStadt& town = *t.Get();
+    if (!seat.Get() && town.GetNation() <= 3 && town.HasFlags(NTownFlags::kGovernorSeat) &&
+        !town.HasFlags(NTownFlags::kViceroySeat) && !town.GetTradeCounter().HoldsLicence())
+      seat = t;
+  }
+  ASSERT_NE(seat.Get(), nullptr);
+  CStadt& town = *seat.Get();
+  // A governor's script that always takes the offer, beside the game's own; whichever the
+  // shuffle asks first makes the governor's mission.
+  NKestrand::CLuaState& env = GetMissionsEnv();
+  env.DoString("SCRIPTS_Seat = Script_Register('Seat', 'G', MTYPE_GOVERNOR)\n"
+               "function SCRIPTS_Seat.OnInit(m) return 1 end function SCRIPTS_Seat.OnCreate(m) end",
+               "test");
+  const std::string count = "GOVERNOR_MISSIONS = 0 for _, m in pairs(MISSION_TABLE) do\n"
+                            "  if m.TOWN == " + std::to_string(static_cast<int32_t>(seat.GetValue())) +
+                            " and SCRIPT_TABLE[m.SCRIPT].TYPE == MTYPE_GOVERNOR then\n"
+                            "    GOVERNOR_MISSIONS = GOVERNOR_MISSIONS + 1 end end";
+  const auto offered = [&] {
+    env.DoString(count.c_str(), "test");
+    env.GetGlobal("GOVERNOR_MISSIONS");
+    const int32_t n = env.ToNumber(-1);
+    env.Pop(1);
+    return n;
+  };
+  // The player, well thought of by the town's nation, enters without its licence.
+  player.SetReputation(town.GetNation(), 60);
+  town.OnTraderEnters(player.GetHandle());
+  EXPECT_EQ(offered(), 0);
+
+  // The next day the merchant, of a rank whose donations count, has filled the town's counter
+  // with one and bought the licence at its price; entering again, he is offered the
+  // governor's mission.
+  CWelt& world = GetWelt();
+  const uint32_t today = world.GetGameTime() / CWelt::kTicksPerDay;
+  while (world.GetGameTime() / CWelt::kTicksPerDay == today) world.Tick();
+  CTradeCounter& counter = town.GetTradeCounter();
+  player.SetRank(2);
+  player.GetAccount().Book(1000000, CAccount::kOther);
+  player.SpendInTown(seat, 2 * CStadtZaehler::GetRankLimit(), CHaendler::kDonation);
+  ASSERT_EQ(counter.CanBuyLicence(town.GetNation()), CTradeCounter::kCanBuy);
+  town.GrantLicence(counter.GetLicencePrice(town.GetNation()));
+  ASSERT_TRUE(counter.HoldsLicence());
+  // The day and the donation moved his standing; only the licence is to differ.
+  player.SetReputation(town.GetNation(), 60);
+  town.OnTraderEnters(player.GetHandle());
+  EXPECT_EQ(offered(), 1);
 }
 
 }  // namespace
