@@ -248,6 +248,12 @@ TEST_F(SettingsProgram, EveryPageActsAtOnceOverTheStartMenuAndTheGameAndLastsAcr
   ASSERT_TRUE(AtRest(CMainMenu::PAGE_KEYBOARD));
   ASSERT_TRUE(player.Click(*Menu()->KeyboardOptions()->FindEntry(0)->drawable));
   player.Press('V');
+  // Over the game too, Escape while the page waits is a key like any other: the menu stays.
+  player.Press(win::VK_ESCAPE);
+  program->Frames(3);
+  EXPECT_EQ(Menu()->Page(), uint32_t(CMainMenu::PAGE_KEYBOARD));
+  EXPECT_TRUE(GameMenu()->IsLocked());
+  EXPECT_EQ(GetHotkeyTable()->GetKey(0), 'V');
   ClickPlank(CMainMenu::PAGE_KEYBOARD, CMainMenu::BUTTON_BACK);
   ClickPlank(CMainMenu::PAGE_OPTIONS, CMainMenu::BUTTON_GAMEPLAY);
   ASSERT_TRUE(AtRest(CMainMenu::PAGE_GAMEPLAY));
