@@ -286,7 +286,11 @@ TEST_F(SettingsProgram, EveryPageActsAtOnceOverTheStartMenuAndTheGameAndLastsAcr
     optionsFile.assign(std::istreambuf_iterator<char>(in), {});
   }
   ASSERT_FALSE(optionsFile.empty());
+  // The first program goes before the next comes: going, it takes its user folders along, and
+  // the next one's would then be the home folder that tests running beside this one share.
+  program.reset();
   program = std::make_unique<play::CPlayedProgram>("settings_program_again");
+  ASSERT_EQ(COptions::FilePath().rfind(program->home.Root().string(), 0), 0u) << COptions::FilePath();
   std::ofstream(COptions::FilePath(), std::ios::binary) << optionsFile;
   GetOptions() = COptions();
   ASSERT_TRUE(program->Start());
