@@ -9,9 +9,11 @@ function(corvala_platform_lib name)
   target_link_libraries(platform_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# corvala_test(<name> <dir>): every .cpp below <dir> becomes one GoogleTest program.
+# corvala_test(<name> <dir> [LIBS <targets...>] [ENV <NAME=value...>]): every .cpp below <dir>
+# becomes one GoogleTest program. ENV entries replace the tests' environment entries of the same
+# names for this program only.
 function(corvala_test name dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -25,10 +27,16 @@ function(corvala_test name dir)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
   # The discovered tests' properties pass through a flat list that splits the environment's
   # entries apart, so the environment is set by a file that CTest reads after the tests.
+  set(env ${CORVALA_TEST_ENV})
+  foreach(entry ${ARG_ENV})
+    string(REGEX REPLACE "=.*" "" key "${entry}")
+    list(FILTER env EXCLUDE REGEX "^${key}=")
+    list(APPEND env "${entry}")
+  endforeach()
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
   file(WRITE ${env_file}
     "if(test_${name}_TESTS)\n"
-    "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT \"${CORVALA_TEST_ENV}\")\n"
+    "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()

@@ -14,16 +14,26 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostre
 }  // namespace
 
 CCV2ExtLoader::CCV2ExtLoader() {
-  for (int i = 0; i < EXT_FEATURE_COUNT; ++i) {
-    m_enabled[i] = 1;
-    m_inUse[i] = 0;
-  }
+  ResetFlags();
   m_extension = NVlkExt::CV2Extension(g_pSkarnelExceptions, g_pRenderer, g_pRenderer2D, g_pRenderer3D, g_pTextureMgr,
                                       g_pScene);
   if (!m_extension) throw CException(0, "CCV2ExtLoader::CCV2ExtLoader - Unable to load VlkExtCV2.dll");
 }
 
-CCV2ExtLoader::~CCV2ExtLoader() { NVlkExt::ReleaseExtension(m_extension); }
+CCV2ExtLoader::CCV2ExtLoader(NVlkExt::IExtension* extension) : m_extension(extension), m_ownsExtension(false) {
+  ResetFlags();
+}
+
+void CCV2ExtLoader::ResetFlags() {
+  for (int i = 0; i < EXT_FEATURE_COUNT; ++i) {
+    m_enabled[i] = 1;
+    m_inUse[i] = 0;
+  }
+}
+
+CCV2ExtLoader::~CCV2ExtLoader() {
+  if (m_ownsExtension) NVlkExt::ReleaseExtension(m_extension);
+}
 
 void* CCV2ExtLoader::GetFeature(int index) {
   if (index < 0 || index >= EXT_FEATURE_COUNT || !m_enabled[index]) return nullptr;

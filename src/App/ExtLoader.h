@@ -13,6 +13,8 @@ class CCV2ExtLoader {
  public:
   // Loads the extension; throws CException when it cannot.
   CCV2ExtLoader();
+  // Over an extension made elsewhere (a test's own), which the loader does not release.
+  explicit CCV2ExtLoader(NVlkExt::IExtension* extension);
   ~CCV2ExtLoader();
   CCV2ExtLoader(const CCV2ExtLoader&) = delete;
   CCV2ExtLoader& operator=(const CCV2ExtLoader&) = delete;
@@ -30,7 +32,11 @@ class CCV2ExtLoader {
   bool GetBoolOption(const char* name);
 
  private:
+  // Every feature enabled, none in use.
+  void ResetFlags();
+
   NVlkExt::IExtension* m_extension = nullptr;
+  bool m_ownsExtension = true;
   uint8_t m_enabled[EXT_FEATURE_COUNT];
   uint8_t m_inUse[EXT_FEATURE_COUNT];
 };

@@ -185,6 +185,9 @@ class IWorldMissions {
   virtual void TriggerPauseGame(bool paused) = 0;
   // The mission event OnPlayerLevelUp with the player's new rank.
   virtual void TriggerPlayerLevelUp(uint8_t rank) = 0;
+  // The mission event OnBattleShipStatus: a ship of the played sea battle was lost (0), left the
+  // battle (3), was captured (6) or fled past the arena's edge (7).
+  virtual void TriggerBattleShipStatus(CSchiffHandle ship, int32_t status) = 0;
 };
 
 // The queue of questions to the player.

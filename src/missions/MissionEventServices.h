@@ -18,6 +18,7 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions {
  public:
   void TriggerPauseGame(bool paused) override { RaisePauseGame(paused); }
   void TriggerPlayerLevelUp(uint8_t rank) override { RaisePlayerLevelUp(rank); }
+  void TriggerBattleShipStatus(CSchiffHandle ship, int32_t status) override { RaiseBattleShipStatus(ship, status); }
   void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) override { RaiseConvoyLeaveTown(convoy, town); }
   void TriggerConvoyDestroy(CConvoyHandle convoy) override { RaiseConvoyDestroy(convoy); }
   void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) override { RaiseConvoyEnterTown(convoy, town); }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "App/Allocator.h"
 #include "App/Application.h"
 #include "App/EngineHost.h"
 #include "App/SkarnelManager.h"
@@ -233,6 +234,11 @@ class CPlayedProgram {
     GetGameInfo().Reset();
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
+    // The program's allocator keeps a block whose guard words were overwritten, silently; after
+    // a whole run none may be. (Under the sanitizers the list stays empty: they watch instead.)
+    size_t damaged = 0;
+    ForEachLiveBlock([&damaged](const MemBlockHeader& h) { damaged += !CheckGuards(&h); });
+    if (damaged) ADD_FAILURE() << damaged << " live blocks with damaged guard words";
   }
   CPlayedProgram(const CPlayedProgram&) = delete;
   CPlayedProgram& operator=(const CPlayedProgram&) = delete;

@@ -311,6 +311,7 @@ class CTraderWorld : public CQuietTownSeams,
   // IWorldMissions
   void TriggerPauseGame(bool) override {}
   void TriggerPlayerLevelUp(uint8_t rank) override { levelUps.push_back(rank); }
+  void TriggerBattleShipStatus(CSchiffHandle ship, int32_t status) override { shipStatus.push_back({ship, status}); }
 
   // IWorldCaptains
   int32_t GetWages(CCaptainHandle captain) override { return captain.GetIndex() == NHandle::kNoIndex ? 0 : 40; }
@@ -318,6 +319,8 @@ class CTraderWorld : public CQuietTownSeams,
 
   std::vector<SMessage> messages;
   std::vector<SLetter> letters;
+  // OnBattleShipStatus as the sea battle raised it.
+  std::vector<std::pair<CSchiffHandle, int32_t>> shipStatus;
   std::vector<CLetterHandle> deletedLetters;
   int32_t letterCleanUps = 0;
   std::vector<STraderLoan> loans;

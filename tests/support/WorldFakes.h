@@ -278,6 +278,9 @@ class CFakeWorld : public IWorldConvoys,
   // IWorldMissions
   void TriggerPauseGame(bool paused) override { Note(paused ? "OnPauseGame 1" : "OnPauseGame 0"); }
   void TriggerPlayerLevelUp(uint8_t rank) override { Note("OnPlayerLevelUp " + std::to_string(rank)); }
+  void TriggerBattleShipStatus(CSchiffHandle ship, int32_t status) override {
+    Note("OnBattleShipStatus " + std::to_string(ship.GetIndex()) + " " + std::to_string(status));
+  }
 
   // IWorldQuestions
   bool HasPendingQuestion() override { return questionPending; }

@@ -383,7 +383,7 @@ void CGameScreen::BindHotkeys() {
     return 1;
   };
   const sigc::slot<int()> aim = [] {
-    if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->UpdatePlayerAiming();
+    if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->FirePlayerShip();
     return 1;
   };
   const sigc::slot<int()> leave = run(&CGameScreen::LeaveTown), cycle = run(&CGameScreen::OnCycleKey),

@@ -116,10 +116,11 @@ class IGameScreenBattle {
   virtual CSchiffHandle GetPlayerShip(CBattleHandle battle) = 0;
   // A land battle running at the town, and its handle.
   virtual bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) = 0;
-  // The sea-battle page's input (the locks), drag scrolling and the player's aiming key.
+  // The sea-battle page's input (the locks), drag scrolling and the player's fire key (the
+  // sea battle's FirePlayerShip).
   virtual void SetInputEnabled(bool) {}
   virtual void ScrollBy(const NPlexa::CPoint&) {}
-  virtual void UpdatePlayerAiming() {}
+  virtual void FirePlayerShip() {}
 };
 
 struct SGameScreenPeers {

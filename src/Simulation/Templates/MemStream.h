@@ -4,6 +4,7 @@
 // checks the remaining length before every value and throws CLoadExeption when it is short.
 // All values are little-endian and unaligned.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,8 @@ class MemStream {
   void WriteI32(int32_t v) { WriteLE(static_cast<uint32_t>(v)); }
   void WriteU64(uint64_t v) { WriteLE(v); }
   void WriteI64(int64_t v) { WriteLE(static_cast<uint64_t>(v)); }
+  // The IEEE single's bits, little-endian.
+  void WriteF32(float v) { WriteLE(std::bit_cast<uint32_t>(v)); }
   void WriteBlock(const void* data, size_t n);
   // Zero-terminated; the terminator is written too.
   void WriteString(const char* text);
@@ -56,6 +59,7 @@ class MemStream {
   int32_t ReadI32() { return static_cast<int32_t>(ReadLE<uint32_t>()); }
   uint64_t ReadU64() { return ReadLE<uint64_t>(); }
   int64_t ReadI64() { return static_cast<int64_t>(ReadLE<uint64_t>()); }
+  float ReadF32() { return std::bit_cast<float>(ReadLE<uint32_t>()); }
   void ReadBlock(void* data, size_t n);
   // The terminator must lie within the stream; the cursor moves past it.
   std::string ReadString();

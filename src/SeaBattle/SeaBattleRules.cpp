@@ -1,0 +1,6 @@
+#include "SeaBattle/SeaBattleRules.h"
+
+SSeaBattleRules& GetSeaBattleRules() {
+  static SSeaBattleRules rules;
+  return rules;
+}

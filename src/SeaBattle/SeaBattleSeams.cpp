@@ -1,0 +1,6 @@
+#include "SeaBattle/SeaBattleSeams.h"
+
+SSeaBattleSeams& GetSeaBattleSeams() {
+  static SSeaBattleSeams seams;
+  return seams;
+}

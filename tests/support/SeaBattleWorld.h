@@ -1,0 +1,208 @@
+#pragma once
+// A played sea battle for tests and benchmarks: a battle element that owns a CSeaBattle, and
+// scripted rules standing in for the ships that sail and fight: bodies that take their places
+// and keep them, decks that get the world ship's cannons. A user fills further hooks itself;
+// the table is emptied again when the rules go. And the view of the running game as the end of
+// a battle asks it to follow a ship.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/SeaBattleRules.h"
+#include "SeaBattle/SeaBattleSeams.h"
+#include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Ships/Schiff.h"
+#include "support/ConvoyWorld.h"
+
+// A battle element owning a sea battle: it steps the sea battle and holds the world until the
+// sea battle is over, then lets its convoys go back to sea and finishes.
+class CTestSeaBattle : public CBaseElement {
+ public:
+  explicit CTestSeaBattle(EBattleType type = BATTLE_OCEAN) : battle(this), m_Type(type) {}
+  EBattleType GetType() const override { return m_Type; }
+  bool IsFinished() const override { return finished; }
+  void Save(MemStream& stream) override {
+    stream.WriteU8(m_Type);
+    for (const CConvoyHandle& c : convoys) c.MemoryWrite(stream);
+    town.MemoryWrite(stream);
+    stream.WriteU8(finished ? 1 : 0);
+    battle.Save(stream);
+  }
+  void Load(MemStream& stream, uint32_t version) override {
+    m_Type = static_cast<EBattleType>(stream.ReadU8());
+    for (CConvoyHandle& c : convoys) c.MemoryRead(stream);
+    town.MemoryRead(stream);
+    finished = stream.ReadU8() != 0;
+    battle.Load(stream, version);
+  }
+  bool Step() override {
+    if (!finished && battle.Step()) {
+      battle.MarkFleeingShips();
+      for (const CConvoyHandle& c : convoys)
+        if (CKonvoi* convoy = c.Get()) convoy->ReturnToSea();
+      finished = true;
+    }
+    if (!finished) return true;
+    RemoveBattleIfFinished(GetHandle());
+    return false;
+  }
+  CHaendlerHandle GetAttacker() const override { return CHaendlerHandle(); }
+  CHaendlerHandle GetDefender() const override { return CHaendlerHandle(); }
+  CIslandHandle GetIsland() const override { return CIslandHandle(); }
+  CConvoyHandle GetConvoy(int32_t index) const override { return index == 0 || index == 1 ? convoys[index] : CConvoyHandle(); }
+  CStadtHandle GetTown() const override { return town; }
+  CSeaBattle* GetSeaBattle() override { return &battle; }
+  bool IsFighting() const override { return !finished; }
+  bool AllowsSave() const override { return true; }
+
+  static CBaseElement* Make() { return new CTestSeaBattle; }
+
+  CSeaBattle battle;
+  CConvoyHandle convoys[2];
+  CStadtHandle town;
+  bool finished = false;
+
+ private:
+  EBattleType m_Type;
+};
+
+// Bodies placed where the rules put them: a heading with its sine, cosine and byte.
+inline void PlaceAt(CShipLocal& ship, float x, float y, float heading) {
+  CShipBody& body = ship.Body();
+  body.x = x;
+  body.y = y;
+  body.heading.angle = heading;
+  body.heading.sinA = std::sin(heading);
+  body.heading.cosA = std::cos(heading);
+  const float turns = (heading + 0.012271847f) * 40.743664f;
+  body.heading.angleByte = std::isfinite(turns) ? static_cast<uint8_t>(static_cast<int32_t>(std::fmod(turns, 256.0f))) : 0;
+}
+
+// The scripted rules of most tests: a ship's body takes its world ship's hull and stands at a
+// start place by its slot (a player's ship waiting at the mirrored place), placing moves it,
+// and its deck gets the world ship's cannons split between the sides. A tower's body stands at
+// its place with the tower's hull. Every rule call is counted by its name.
+struct SScriptedRules {
+  SScriptedRules() {
+    SSeaBattleRules& r = GetSeaBattleRules();
+    r = SSeaBattleRules();
+    r.setupBody = [this](CShipLocal& ship) {
+      Count("setupBody");
+      CShipBody& body = ship.Body();
+      if (const CSchiff* record = ship.GetWorldShip()) {
+        body.hull = static_cast<uint32_t>(record->GetHull());
+        body.sails.points = body.sails.maxPoints = static_cast<uint32_t>(record->GetMaxHull());
+      }
+      body.maxSpeed = 4.0f;
+      const float x = 1000.0f + 300.0f * ship.GetSlot(), y = ship.GetSide() ? 6000.0f : 2000.0f;
+      PlaceAt(ship, ship.IsPlayers() ? -x : x, ship.IsPlayers() ? -y : y, ship.GetSide() ? 3.1415927f : 0.0f);
+    };
+    r.setupTowerBody = [this](CShipLocal& ship, float x, float y) {
+      Count("setupTowerBody");
+      ship.Body().hull = ship.Body().sails.points = ship.Body().sails.maxPoints = 50u << 17;
+      PlaceAt(ship, x, y, 0.7853982f);
+    };
+    r.setupDeck = [this](CShipLocal& ship) {
+      Count("setupDeck");
+      const CSchiff* record = ship.GetWorldShip();
+      CCannonDeck& deck = ship.Deck();
+      deck.AllocateCannons(record ? record->GetCannons() : 0);
+      deck.sideCount[0] = static_cast<uint8_t>((deck.count + 1) / 2);
+      deck.sideCount[1] = static_cast<uint8_t>(deck.count / 2);
+    };
+    r.setupTowerDeck = [this](CShipLocal& ship) {
+      Count("setupTowerDeck");
+      ship.Deck().AllocateCannons(1);
+      ship.Deck().sideCount[0] = 1;
+    };
+    r.placeBody = [this](CShipLocal& ship, float x, float y, float heading) {
+      Count("placeBody");
+      PlaceAt(ship, x, y, heading);
+    };
+    r.updateTransform = [this](CShipLocal&) { Count("updateTransform"); };
+    r.moveBody = [this](CShipLocal&, float) { Count("moveBody"); };
+    r.chooseHeading = [this](CShipLocal&, float&) { Count("chooseHeading"); };
+    r.stepDeck = [this](CShipLocal&) { Count("stepDeck"); };
+    r.towerFire = [this](CShipLocal&) { Count("towerFire"); };
+  }
+  ~SScriptedRules() { GetSeaBattleRules() = SSeaBattleRules(); }
+  SScriptedRules(const SScriptedRules&) = delete;
+  SScriptedRules& operator=(const SScriptedRules&) = delete;
+
+  void Count(const std::string& name) { calls.push_back(name); }
+  int Calls(const std::string& name) const {
+    int n = 0;
+    for (const std::string& c : calls) n += c == name;
+    return n;
+  }
+  std::vector<std::string> calls;
+};
+
+// The view of the running game as the end of a battle asks it to follow a ship.
+class CFakePresentation : public ISeaBattlePresentation {
+ public:
+  void StepRipples() override { ++ripples; }
+  void AddEffect(uint8_t, float, float, float, float) override {}
+  void AddRipple(float, float) override {}
+  void ShowRangeRing(uint8_t slot, float range) override { rings.push_back({slot, range}); }
+  bool FollowShip(uint8_t slot, int32_t mode, uint32_t milliseconds) override {
+    followed.push_back({slot, mode, milliseconds});
+    return viewExists;
+  }
+  struct SRing {
+    uint8_t slot;
+    float range;
+  };
+  struct SFollow {
+    uint8_t slot;
+    int32_t mode;
+    uint32_t milliseconds;
+  };
+  bool viewExists = true;
+  int ripples = 0;
+  std::vector<SRing> rings;
+  std::vector<SFollow> followed;
+};
+
+// A crewed and armed convoy of n ships (1..10), frigates, corvettes and brigs in turn: the
+// player's lying in the town, or pirates at sea when no player is given.
+inline CKonvoi& BattleFleet(CConvoyWorld& world, CHaendlerHandle player, CStadtHandle town, int n) {
+  static const uint8_t kTypes[3] = {TYP_FREGATTE, TYP_KORVETTE, TYP_BRIGG};
+  const bool players = player.GetIndex() != NHandle::kNoIndex;
+  CKonvoi& convoy = players ? world.AddTraderConvoy(player, town, {kTypes[0]})
+                            : world.AddSeaConvoy(CONVOY_PIRATE, 4, CMapPos(1700, 450), {kTypes[0]});
+  for (int i = 1; i < n; ++i) {
+    if (players)
+      convoy.TakeShip(CreateSchiff(town, player, kTypes[i % 3]));
+    else
+      convoy.AddShip(CreateSchiff(CStadtHandle(), CHaendlerHandle(), kTypes[i % 3]));
+  }
+  convoy.UpdateComposition();
+  convoy.FullyEquip();
+  convoy.ChooseEscortShips();
+  return convoy;
+}
+
+// A battle element of the two convoys in the battle array (attacker first), the arena set up
+// at sea in the variant (10..14: no shoals), no ship added yet.
+inline CTestSeaBattle& NewSeaBattle(CKonvoi& attacker, CKonvoi& defender, uint8_t variant) {
+  auto* element = new CTestSeaBattle;
+  AddBattle(element);
+  element->convoys[0] = attacker.GetHandle();
+  element->convoys[1] = defender.GetHandle();
+  attacker.EnterBattle(element->GetHandle());
+  defender.EnterBattle(element->GetHandle());
+  element->battle.SetupArena(false, 255, variant);
+  return *element;
+}
+
+// Every ship of the convoy into the battle; the slots they took (255 for those left out).
+inline std::vector<uint8_t> AddConvoyShips(CSeaBattle& battle, const CKonvoi& convoy) {
+  std::vector<uint8_t> slots;
+  for (uint32_t i = 0; i < CConvoyShips::kMaxShips; ++i)
+    if (convoy.GetShip(i)) slots.push_back(battle.AddShip(convoy.GetShipHandle(i), false));
+  return slots;
+}
