@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
