@@ -1,5 +1,7 @@
 #include "win/Keys.h"
 
+#include "win/Window.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -73,13 +75,27 @@ int ScancodeFromVirtualKey(int vk) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+namespace {
+std::array<bool, 256>& MessageKeys() {
+  static std::array<bool, 256> keys{};
+  return keys;
+}
+}  // namespace
+
+void NoteKeyMessage(UINT message, WPARAM vk) {
+  if (vk >= 256) return;
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) MessageKeys()[vk] = true;
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) MessageKeys()[vk] = false;
+}
+
 SHORT GetKeyState(int vk) {
+  const SHORT posted = vk >= 0 && vk < 256 && MessageKeys()[size_t(vk)] ? static_cast<SHORT>(0x8000) : 0;
   const SDL_Keymod mod = SDL_GetModState();
   SHORT toggled = 0;
   if (vk == VK_CAPITAL) toggled = (mod & KMOD_CAPS) ? 1 : 0;
   if (vk == VK_NUMLOCK) toggled = (mod & KMOD_NUM) ? 1 : 0;
   if (vk == VK_SCROLL) toggled = (mod & KMOD_SCROLL) ? 1 : 0;
-  return static_cast<SHORT>(GetAsyncKeyState(vk) | toggled);
+  return static_cast<SHORT>(GetAsyncKeyState(vk) | posted | toggled);
 }
 
 SHORT GetAsyncKeyState(int vk) {

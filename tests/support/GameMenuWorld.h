@@ -21,6 +21,8 @@
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Captain.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/EngineLink.h"
 #include "plexa/PlexaFile.h"
@@ -215,6 +217,15 @@ struct SGameMenuWorld {
     onEngine = true;
   }
   bool onEngine = false;
+
+  // The convoy sails an automatic route through the town, switched on, with a captain able to
+  // run one.
+  void SwitchOnRoute(CKonvoi& convoy) {
+    convoy.GetCaptainHandle().Get()->SetLevels(2, 2, 1);
+    CAutoTradeLogic& route = *convoy.GetAutoTradeRoute();
+    route.AddStation(town);
+    route.SetActive(true, 0);
+  }
 
   void Tear() {
     screen.reset();

@@ -128,6 +128,24 @@ class CPlayHarness {
     Post(left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, point);
     PumpMessages();
   }
+  // Two clicks of the left button at a point of the control, the second one as the window
+  // reports a double click.
+  ::testing::AssertionResult DoubleClick(const NPlexa::CDrawable& control) {
+    const std::optional<NPlexa::CPoint> point = ClickPoint(control);
+    if (!point) return ::testing::AssertionFailure() << "no point of \"" << control.Name() << "\" reaches it";
+    MoveTo(*point);
+    Post(win::WM_LBUTTONDOWN, win::MK_LBUTTON, *point);
+    Post(win::WM_LBUTTONUP, 0, *point);
+    Post(win::WM_LBUTTONDBLCLK, win::MK_LBUTTON, *point);
+    Post(win::WM_LBUTTONUP, 0, *point);
+    PumpMessages();
+    return ::testing::AssertionSuccess();
+  }
+  // Text typed: one character message each, as the window hears text input.
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) win::PostMessageA(Hwnd(), win::WM_CHAR, win::WPARAM(c), 1);
+    PumpMessages();
+  }
   // The button pressed at `from`, the mouse moved to `to` in steps with it held, and let go.
   void Drag(NPlexa::CPoint from, NPlexa::CPoint to, EButton button = RIGHT, int steps = 8) {
     const bool left = button == LEFT;
@@ -142,6 +160,12 @@ class CPlayHarness {
   }
   void MoveTo(NPlexa::CPoint point) {
     Post(win::WM_MOUSEMOVE, 0, point);
+    PumpMessages();
+  }
+  // The wheel turned over the point: a positive delta away from the player, 120 a notch.
+  void Wheel(NPlexa::CPoint point, int delta) {
+    MoveTo(point);
+    Post(win::WM_MOUSEWHEEL, win::WPARAM(uint16_t(int16_t(delta))) << 16, point);
     PumpMessages();
   }
   // A key pressed and let go, as the window hears it.

@@ -182,6 +182,13 @@ std::u16string FitName(std::u16string_view first, std::u16string_view surname, i
   return measure(font, shortName) > width ? std::u16string(surname) : shortName;
 }
 
+std::u16string LowerAscii(std::u16string_view text) {
+  std::u16string lower(text);
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return lower;
+}
+
 std::u16string ShortcutTooltip(const char* key, int32_t action) {
   const auto& keyName = TextFormatHooks().keyName;
   std::u16string text = Text(key ? key : "");

@@ -84,3 +84,6 @@ std::u16string FormatFullName(std::u16string_view first, std::u16string_view sur
 std::u16string FitName(std::u16string_view first, std::u16string_view surname, int32_t width,
                        const NPlexa::CFont* font);
 std::u16string ShortcutTooltip(const char* key, int32_t action);
+// The letters A to Z turned to a to z; every other character stays (names compared without
+// regard to case).
+std::u16string LowerAscii(std::u16string_view text);

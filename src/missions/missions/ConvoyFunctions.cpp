@@ -53,15 +53,6 @@ int Query(CLuaState* L, bool asUnsigned, F&& f) {
   return f(state, Strict(convoy));
 }
 
-// The town at the end of the convoy's course: the far end of a town route, else a town lying
-// at the course's last point.
-CStadtHandle DestTown(const CKonvoi& convoy) {
-  if (!convoy.GetCourse()) return CStadtHandle();
-  if (convoy.GetRouteTownB().Get()) return convoy.GetRouteTownB();
-  CStadtHandle town;
-  CNavData::FindTownAt(convoy.GetDestination(), town);
-  return town;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -167,7 +158,7 @@ int LUAConvoy_GetTown(CLuaState* L) {
 }
 
 int LUAConvoy_GetDestTown(CLuaState* L) {
-  return Query(L, false, [](CLuaState& s, CKonvoi& c) { return PushLive(s, DestTown(c)); });
+  return Query(L, false, [](CLuaState& s, CKonvoi& c) { return PushLive(s, c.GetDestTown()); });
 }
 
 int LUAConvoy_GetStartTown(CLuaState* L) {

@@ -10,8 +10,10 @@
 #include "Base/UserFiles.h"
 #include "Simulation/Events/MessageSystem.h"
 #include "Simulation/Globals.h"
+#include "Simulation/MissionSeams.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Options.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
@@ -154,6 +156,13 @@ int LUAGlobal_GetGameSpeed(CLuaState* L) {
 int LUAGlobal_GetView(CLuaState* L) {
   const IScriptInterface* ui = GameInterface();
   return PushNumber(*L, ui ? ui->GetViewMode() : 0);
+}
+
+int LUAGlobal_GetViewTown(CLuaState* L) {
+  CStadtHandle town;
+  IMissionTownView* view = GetMissionSeams().townView;
+  if (view && view->GetViewTown(town) && town.Get()) return PushHandle(*L, town.GetValue());
+  return PushNumber(*L, -1);
 }
 
 int LUAGlobal_IsMenuOpen(CLuaState* L) {

@@ -15,6 +15,8 @@ int LUAGlobal_FinishScenario(NKestrand::CLuaState* state);
 int LUAGlobal_SetGameSpeed(NKestrand::CLuaState* state);
 int LUAGlobal_GetGameSpeed(NKestrand::CLuaState* state);
 int LUAGlobal_GetView(NKestrand::CLuaState* state);
+// The town of the town view while it is shown, -1 otherwise.
+int LUAGlobal_GetViewTown(NKestrand::CLuaState* state);
 int LUAGlobal_IsMenuOpen(NKestrand::CLuaState* state);
 int LUAGlobal_GetSelectedConvoy(NKestrand::CLuaState* state);
 int LUAGlobal_ClearConvoyShipSelection(NKestrand::CLuaState* state);

@@ -281,7 +281,7 @@ const SScriptRow kVocabulary[] = {
     {"Global_ClearConvoyShipSelection", Guarded<LUAGlobal_ClearConvoyShipSelection>},
     {"Global_CreateLetter", Guarded<LUAGlobal_CreateLetter>},
     {"Global_GetView", Guarded<LUAGlobal_GetView>},
-    {"Global_GetViewTown"},
+    {"Global_GetViewTown", Guarded<LUAGlobal_GetViewTown>},
     {"Global_IsMenuOpen", Guarded<LUAGlobal_IsMenuOpen>},
     {"Global_CreateRTTimer", Guarded<LUAGlobal_CreateRTTimer>},
     {"Global_SetGameSpeed", Guarded<LUAGlobal_SetGameSpeed>},

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "kestrand/Core.h"
 #include "win/Time.h"
 
@@ -72,6 +73,8 @@ void CSkarnelManager::Shutdown() {
   m_deviceCreated = false;
   m_switchPending = false;
   m_paintEnabled = false;
+  // The extension's scenes live in the engine: they go before it.
+  DestroyExtLoader();
   if (g_pRenderer) g_pRenderer->ReleaseDevice();
   StopEngine();
 }

@@ -171,6 +171,9 @@ void CSoundServices::StartMusicMode(int mode) {
 
 bool CSoundServices::IsMusicPlaying(int group, int subCategory) { return GetMusicManager().IsPlaying(group, subCategory); }
 void CSoundServices::PlayMusic(int group, int subCategory) { GetMusicManager().Play(group, subCategory, -1, false); }
+void CSoundServices::PlayLoopingMusic(int group, int subCategory) {
+  GetMusicManager().Play(group, subCategory, -1, true);
+}
 void CSoundServices::ResumeMusic() { GetMusicManager().Resume(); }
 void CSoundServices::SetEffectScene(int scene) { GetSfxManager().SetScene(scene); }
 void CSoundServices::StartStorm(int dx, int dy) { GetSfxManager().StartStorm(dx, dy); }

@@ -41,6 +41,7 @@ class CSoundServices : public IFrontEndSound, public IMainGameSound, public IGam
   void StartMusicMode(int mode) override;
   bool IsMusicPlaying(int group, int subCategory) override;
   void PlayMusic(int group, int subCategory) override;
+  void PlayLoopingMusic(int group, int subCategory) override;
   void ResumeMusic() override;
   void SetEffectScene(int scene) override;
   void PlayFile(int group, const std::string& file, int subCategory, uint32_t delayMs) override;

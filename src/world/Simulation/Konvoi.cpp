@@ -1019,6 +1019,14 @@ void CKonvoi::AI_TraderSailOn() {
   StarteFahrtZu(home);
 }
 
+CStadtHandle CKonvoi::GetDestTown() const {
+  if (!GetCourse()) return CStadtHandle();
+  if (GetRouteTownB().Get()) return GetRouteTownB();
+  CStadtHandle town;
+  CNavData::FindTownAt(GetDestination(), town);
+  return town;
+}
+
 void CKonvoi::OnCourseEnd() {
   // The town a course ends in: the far end of a shared town route, else the town lying at the
   // end point (a course from the open sea to a town has no route towns).
@@ -2234,9 +2242,18 @@ void CKonvoi::TransferSailors(CKonvoi& target, int32_t n) {
 }
 
 void CKonvoi::TransferCaptain(CKonvoi& target) {
+  if (&target == this || !GetTown() || !(GetTownHandle() == target.GetTownHandle())) return;
+  SwapCaptainWith(target);
+}
+
+void CKonvoi::ExchangeCaptains(CKonvoi& other) {
+  if (&other == this || !(GetOwner() == other.GetOwner())) return;
+  SwapCaptainWith(other);
+}
+
+void CKonvoi::SwapCaptainWith(CKonvoi& target) {
   IShipCaptains* captains = GetShipSeams().captains;
-  if (&target == this || !captains || !GetTown() || !(GetTownHandle() == target.GetTownHandle())) return;
-  if (GetState() == SHIPSTATE_LANDUNG || target.GetState() == SHIPSTATE_LANDUNG) return;
+  if (!captains || GetState() == SHIPSTATE_LANDUNG || target.GetState() == SHIPSTATE_LANDUNG) return;
   const CCaptainHandle mine = GetCaptainHandle();
   if (!captains->Exists(mine)) return;
   const CCaptainHandle theirs = target.GetCaptainHandle();

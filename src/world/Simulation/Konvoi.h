@@ -211,6 +211,9 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // Squared distance of the two integer positions; kFarAway when the other is gone or either
   // is not at sea.
   int32_t DistanceSqTo(CConvoyHandle other) const;
+  // The town at the end of the course: the far end of a town route, else a town lying at the
+  // course's last point; the unset handle without a course or such a town.
+  CStadtHandle GetDestTown() const;
 
   // Orders. Leaving a harbour raises OnConvoyLeaveTown, whose mission handlers may delete
   // the convoy: a caller that goes on with it resolves its handle again.
@@ -306,6 +309,9 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   bool TransferShip(CKonvoi& target, CSchiffHandle ship);
   void TransferSailors(CKonvoi& target, int32_t n);
   void TransferCaptain(CKonvoi& target);
+  // Swaps the captains of two convoys of one owner (the goods transfer's captain panel):
+  // neither landing, and this convoy has a captain.
+  void ExchangeCaptains(CKonvoi& other);
   // May delete this convoy (its last ship stays behind).
   void LeaveShipInTown(CSchiffHandle ship);
   // Deletes this convoy.
@@ -325,6 +331,8 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // The stored type (GetType shows pirates for the pirate flag).
   int32_t Type() const { return CConvoyEnlisted::GetType(); }
   void FreePackets();
+  // This convoy's captain takes command of the target; the target's goes over to this one.
+  void SwapCaptainWith(CKonvoi& target);
   // Common start of every set-up: Reset and the time stamps cleared.
   void BeginSetUp();
   // Enlists the convoy with the town's trade convoys (once) and recounts the goods under way.

@@ -52,6 +52,11 @@ class IMissionTownView {
   // A mission of the town ended: a view showing that town refreshes its governor, general
   // and viceroy markers from the town.
   virtual void RefreshMarkers(CStadtHandle town) = 0;
+  // The town of the view while the view exists and is shown; false otherwise.
+  virtual bool GetViewTown(CStadtHandle& town) {
+    (void)town;
+    return false;
+  }
 };
 
 // The game-time events: the script timers of Script_SetTimer.

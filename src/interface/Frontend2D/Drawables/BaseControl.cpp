@@ -144,6 +144,12 @@ void ThrowControlMissing(const std::string& name) {
   throw CException(0, NKestrand::FormatString("?::CreateControl : Could not load drawable: '%s'", name.c_str()));
 }
 
+CDrawable* FindChildControl(const NPlexa::CObject& parent, const std::string& name, const char* className) {
+  auto* d = dynamic_cast<CDrawable*>(parent.FindChild(name));
+  if (!d || std::strcmp(d->ClassName(), className) != 0) ThrowControlMissing(name);
+  return d;
+}
+
 CDrawable* FindAnyControl(const std::string& name) {
   CDrawable* d = CBaseControl::FindDrawable(name);
   if (!d) ThrowControlMissing(name);

@@ -88,6 +88,13 @@ template <class T>
 T* FindControl(const std::string& name, const char* className) {
   return static_cast<T*>(FindControl(name, className));
 }
+// The same below one drawable only (a row or a card made by copy, whose names other copies
+// may share elsewhere in the window).
+NPlexa::CDrawable* FindChildControl(const NPlexa::CObject& parent, const std::string& name, const char* className);
+template <class T>
+T* FindChildControl(const NPlexa::CObject& parent, const std::string& name, const char* className) {
+  return static_cast<T*>(FindChildControl(parent, name, className));
+}
 // The same without the check of the class.
 NPlexa::CDrawable* FindAnyControl(const std::string& name);
 // Throws the CreateControl exception for the name.

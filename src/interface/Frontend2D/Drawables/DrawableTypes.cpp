@@ -34,6 +34,7 @@
 #include "Frontend2D/Drawables/WerftSchiff.h"
 #include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Drawables/XpBar.h"
+#include "Frontend2D/TownView/SprechBlase.h"
 #include "plexa/DrawableFactory.h"
 
 namespace {
@@ -83,6 +84,7 @@ const SRow kRows[] = {
     Row<CHourglas>("CHourglas", 130),
     Row<CWindrose>("CWindrose", 131),
     Row<CSeamapStorm>("CSeamapStorm", 132),
+    Row<CSprechBlase>("CSprechBlase", 133),
     Row<CMultipleChoice>("CMultipleChoice", 134),
 };
 

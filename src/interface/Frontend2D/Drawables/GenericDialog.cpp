@@ -186,6 +186,9 @@ void CGenericDialog::ShowArrows(bool visible) {
 void CGenericDialog::SetBodyDrawable(CDrawable* body) {
   m_body = body;
   if (m_body && GetScreen()) m_body->SetPos((GetScreen()->Width() - m_body->Width()) / 2, 0);
+  // The body takes its place between the caption and the text at once (a box of fixed height
+  // is laid out nowhere else).
+  UpdateSize();
 }
 
 void CGenericDialog::SetBgImage(const char* animationFile) {

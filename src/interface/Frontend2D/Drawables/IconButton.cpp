@@ -140,7 +140,7 @@ void CIconButton::OnDraw(NPlexa::CRenderData& render) {
   for (int s = 0; s < kSlots; ++s) {
     NPlexa::CAnimation* icon = m_icons[s].get();
     if (!m_present[s] || !icon) continue;
-    if (!icon->IsRunning() && m_keepRunning[s]) icon->Start(true);
+    if (!icon->IsRunning() && !icon->IsPaused() && m_keepRunning[s]) icon->Start(true);
     if (look == LOOK_DISABLED) r->SetColor(0x7DFFFFFFu);
     const CPoint at = origin + m_positions[s] + m_stateOffsets[s * kLooks + look];
     icon->DrawAt(render, at.x, at.y);

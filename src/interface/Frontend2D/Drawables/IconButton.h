@@ -38,6 +38,8 @@ class CIconButton : public NPlexa::CButton, public virtual SigC::Object {
   void SetStateOffset(int slot, int look, const NPlexa::CPoint& offset);
 
   int IconId(int slot) const { return slot >= 0 && slot < kSlots ? m_iconIds[slot] : -1; }
+  // The slot's animation, null while it holds none; one paused by its owner stays paused.
+  NPlexa::CAnimation* Icon(int slot) const { return slot >= 0 && slot < kSlots ? m_icons[slot].get() : nullptr; }
   bool HasIcon(int slot) const { return slot >= 0 && slot < kSlots && m_present[slot]; }
   NPlexa::CPoint IconPosition(int slot) const { return slot >= 0 && slot < kSlots ? m_positions[slot] : NPlexa::CPoint{}; }
   uint32_t StateColor(int look) const { return look >= 0 && look < kLooks ? m_stateColors[look] : 0; }

@@ -41,8 +41,11 @@ int CScrollListControl::LayoutEntries() {
 void CScrollListControl::SortEntries() {}
 
 void CScrollListControl::ReorderEntries(
-    const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before) {
-  std::sort(m_entries.begin(), m_entries.end(), before);
+    const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before, bool stable) {
+  if (stable)
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+  else
+    std::sort(m_entries.begin(), m_entries.end(), before);
 }
 void CScrollListControl::FillEntry(CScrollListEntry*) {}
 void CScrollListControl::OnEntrySelected(CScrollListEntry*) {}
@@ -140,6 +143,8 @@ void CScrollListControl::RemoveEntry(int id, bool refresh) {
   }
   // Out of the list first: the drawable going is reported back here.
   m_entries.erase(m_entries.begin() + IndexOf(entry));
+  // Forgotten before they go, so that each control going does not search the others.
+  m_entryControls.clear();
   if (entry->drawable) entry->drawable->Destroy();
   delete entry;
   if (refresh) Refresh();
@@ -149,6 +154,7 @@ void CScrollListControl::RemoveEntry(int id, bool refresh) {
 void CScrollListControl::ClearEntries() {
   std::vector<CScrollListEntry*> entries;
   entries.swap(m_entries);
+  m_entryControls.clear();
   for (CScrollListEntry* e : entries) {
     if (e->drawable) e->drawable->Destroy();
     delete e;

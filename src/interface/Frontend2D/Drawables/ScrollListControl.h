@@ -94,9 +94,10 @@ class CScrollListControl : public CBaseControl {
   void Hover(CScrollListEntry* entry);
   // The look given to each named control of a row (CopyTextBox).
   void CopyLook(CScrollListEntry* entry, NPlexa::CDrawable* look, std::initializer_list<const char*> parts);
-  // Puts the rows in the order of the comparison (not a stable one); derived lists call it
-  // from SortEntries.
-  void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before);
+  // Puts the rows in the order of the comparison; derived lists call it from SortEntries. A
+  // stable reorder keeps rows the comparison finds equal in the order they had.
+  void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before,
+                      bool stable = false);
   int IndexOf(const CScrollListEntry* entry) const;
 
  private:

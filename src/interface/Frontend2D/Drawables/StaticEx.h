@@ -24,6 +24,8 @@ class CStaticEx : public NPlexa::CStatic, public virtual SigC::Object {
   // name throws the texture page's exception with the info "CStaticEx::SetHoverImage".
   void SetHoverImage(const std::string& partName);
   bool HasHoverImage() const { return m_hoverPart >= 0; }
+  // The hover picture off until the mouse comes in again (an owner covers the control).
+  void HideHover() { m_inside = false; }
   void SetHoverCursor(int cursor) { m_hoverCursor = cursor; }
   // Milliseconds between runs of the animation; below 0 the animation repeats by itself.
   void SetRepeatPause(int32_t milliseconds);

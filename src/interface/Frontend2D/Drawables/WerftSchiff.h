@@ -27,6 +27,7 @@ class CWerftSchiff : public NPlexa::CDrawable, public virtual SigC::Object {
   void SetShipType(uint8_t type) { m_shipType = type; }
   uint8_t GetShipType() const { return m_shipType; }
   void SetNation(uint8_t nation) { m_nation = nation; }
+  uint8_t GetNation() const { return m_nation; }
   // Fades the ship in (the frame out) over 600 ms, unless it fades in already; the signal then
   // tells true. FadeOut the other way round, telling false.
   void FadeIn();

@@ -540,6 +540,7 @@ void CGameMenu::CreateTopMenuBar() {
   if (m_topMenuBar || !GetGameMenuParts().topMenuBar) return;
   m_topMenuBar = GetGameMenuParts().topMenuBar();
   if (!m_topMenuBar) return;
+  m_topMenuBar->SetOwner(this);
   m_topMenuBar->Setup(nullptr);
   m_topMenuBar->SetPos(GetLayoutPos("TMPL_TopMenuBar"));
 }
@@ -773,8 +774,11 @@ void CGameMenu::Update() {
   for (auto* panel : {m_playerFencer.get(), m_enemyFencer.get()})
     if (panel) panel->Update();
   if (CBaseControl* map = m_windows[MENU_WND_POLITICAL_MAP].window) map->Update();
+  // The transfer pages' step is the check that their partners still lie where the page expects
+  // them; the ship page's Update rebuilds its cards, which would take a dragged card from under
+  // the mouse every frame.
   for (auto& page : m_windows[MENU_WND_TRANSFER].pages)
-    if (page) page->Update();
+    if (auto* transfer = dynamic_cast<ITransferMenuPage*>(page.get())) transfer->CheckPartners();
   UpdateTradeTabs();
   if (GetGameMenuParts().openQuestion) GetGameMenuParts().openQuestion();
   // A queued event video starts at the first free frame on the chart or in town.

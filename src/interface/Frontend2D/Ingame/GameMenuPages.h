@@ -38,12 +38,22 @@ class ITradeMenuPage : public ITownMenuPage {
   virtual void SetAmountStep(int32_t step) = 0;
 };
 
-// The goods and ship transfer pages.
+// The goods and ship transfer pages. The mode comes before the page is set up: 1 after a
+// boarding, 2 two of the player's convoys together, 3 (the ship page) the harbour and a convoy.
 class ITransferMenuPage {
  public:
   virtual ~ITransferMenuPage() = default;
+  virtual void SetMode(int32_t mode) = 0;
+  virtual void SetConvoys(CConvoyHandle first, CConvoyHandle second) = 0;
+  virtual void SetTownAndConvoy(CStadtHandle town, CConvoyHandle convoy) = 0;
   // The two partners' handles (0 the first, 1 the second).
   virtual uint32_t GetPartnerHandle(int32_t index) const = 0;
+  // The goods transfer: whether goods are left on the giving side (1), the taking side (2) or
+  // either (0).
+  virtual bool HasGoods(int32_t) const { return false; }
+  // Once a frame while the window is open: asks for the close when the partners no longer lie
+  // where the page expects them.
+  virtual void CheckPartners() {}
   // The goods transfer: 1 goods, 2 cargo.
   virtual void ShowView(int32_t) {}
   virtual int32_t GetAmountStep() const { return 1; }
@@ -106,12 +116,13 @@ class IStatisticMenuPage {
   virtual void SetStatistic(int32_t mode) = 0;
 };
 
-// The convoy list: its sort column (1 to 6), a refresh, and the convoy the player picks.
+// The convoy list: its sort column (1 to 6), the selected entry brought into view, and the
+// convoy the player picks.
 class IConvoyListPage {
  public:
   virtual ~IConvoyListPage() = default;
   virtual void SetSortKey(int32_t key) = 0;
-  virtual void Refresh() = 0;
+  virtual void ScrollToSelection() = 0;
   virtual sigc::signal<void(CConvoyHandle)>& SignalConvoyPicked() = 0;
 };
 

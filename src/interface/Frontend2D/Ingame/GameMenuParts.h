@@ -110,11 +110,24 @@ class CBarLandBattle : public CTabScreen {
   virtual void CreateCommandButtons() {}
 };
 
-// The top menu bar over the game view.
+// The top menu bar over the game view. The game menu that makes it is its owner.
 class CTopMenuBarBase : public CBaseControl {
  public:
+  virtual void SetOwner(CGameMenu*) {}
   virtual void ReleaseFlagImage() {}
   virtual void RefreshTooltips() {}
+};
+
+// The town panel of the top bar while a town is shown: the town's figures, the player's
+// standing and two buttons; its signals ask for the town's demand page and its information.
+class CTownPanelBase : public CBaseControl {
+ public:
+  virtual void SetTown(CStadtHandle) {}
+  virtual void EnableButtons(bool) {}
+  virtual void StopAnimation() {}
+  virtual void ReleaseFlags() {}
+  sigc::signal<void()> SignalConsumption;
+  sigc::signal<void()> SignalTown;
 };
 
 // A duel status panel.
@@ -158,6 +171,8 @@ struct SGameMenuParts {
   std::function<std::unique_ptr<CBarMessageBox>()> messageBox;
   std::function<std::unique_ptr<CBarLandBattle>()> landBattle;
   std::function<std::unique_ptr<CTopMenuBarBase>()> topMenuBar;
+  // The top bar's town panel, made by the bar on its first show.
+  std::function<std::unique_ptr<CTownPanelBase>()> townPanel;
   std::function<std::unique_ptr<CFencerPanelBase>()> fencerPanel;
   // A land battle's time limit and elapsed time; false when the handle is no land battle.
   std::function<bool(CBattleHandle, int32_t& limit, int32_t& elapsed)> landBattleTime;

@@ -138,7 +138,7 @@ void CGameMenu::OnConvoyListTabChanged(int32_t key) {
   if (!list) return;
   static constexpr int32_t kSortKeys[] = {1, 2, 4, 3, 5, 6};  // tabs 133 to 138
   if (key >= 133 && key <= 138) list->SetSortKey(kSortKeys[key - 133]);
-  list->Refresh();
+  list->ScrollToSelection();
 }
 
 void CGameMenu::OnTransferTabChanged(int32_t key) {

@@ -81,6 +81,8 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   // The screen-edge zone of the mouse (0 none, 1 to 4 edges, 5 to 8 corners). A zone is
   // answered from the second call in it on, so merely entering it never scrolls.
   int32_t GetEdgeScrollZone(const NPlexa::CPoint& point) const;
+  // The directions a zone scrolls in, added to those already set.
+  static void EdgeZoneDirections(int32_t zone, bool& left, bool& up, bool& right, bool& down);
   void ResetEdgeScroll() const;
   void BeginDragScroll(const NPlexa::CPoint& point);
   void DragScrollMove(const NPlexa::CPoint& point);
@@ -98,7 +100,13 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   bool IsHotkeyEnabled(int32_t action) const;
   void OnTownPicked(CStadtHandle town);
   CConvoyHandle NextConvoyInTown(CStadtHandle town, CConvoyHandle current, bool includeAll, bool backwards) const;
+  // The player's convoys at anchor (busy false) or under way (true), in the order of his
+  // convoy list: the one after the current one (before it backwards), wrapping; the first when
+  // the current one is not among them.
   CConvoyHandle NextConvoyAtSea(CConvoyHandle current, bool busy, bool backwards) const;
+  // At anchor: lying in a town or outside one, or at sea without moving, and not sailing a
+  // switched-on automatic trade route. The top bar counts by the same rule.
+  static bool IsAtAnchor(const CKonvoi& convoy);
   // Where the cursor's place is read (the win layer unless a test says); held keys come from the
   // chart's key source (CSeaChartScreen::SetKeySource).
   static void SetCursorSource(std::function<bool()> cursorInWindow);

@@ -49,11 +49,6 @@ void SetCursor(int cursor) {
   if (auto* app = NKestrand::PluginManager().Find<IApplication>("Corvala2")) app->SetCursor(cursor);
 }
 
-bool Idle(const CKonvoi& k) {
-  const int32_t state = k.GetState();
-  return state == kStateInTown || state == kStateOutside || (state == kStateAtSea && k.GetDisplaySpeed() == 0);
-}
-
 // The next, previous or first entry of the candidates after the current one.
 CConvoyHandle Step(const std::deque<CConvoyHandle>& list, CConvoyHandle current, bool backwards) {
   if (list.empty()) return CConvoyHandle();
@@ -104,6 +99,17 @@ void CGameScreen::PushInputLock(const std::string& name) {
 void CGameScreen::PopInputLock(const std::string& name) {
   std::erase(m_locks, name);
   if (m_locks.empty()) SwitchPageInput(true);
+}
+
+void CGameScreen::EdgeZoneDirections(int32_t zone, bool& left, bool& up, bool& right, bool& down) {
+  // 1 left, 2 top, 3 right, 4 bottom, then the corners: top left, top right, bottom left,
+  // bottom right.
+  static constexpr uint8_t kDirections[9] = {0, 1, 2, 4, 8, 3, 6, 9, 12};
+  const uint8_t d = zone >= 0 && zone <= 8 ? kDirections[zone] : 0;
+  left = left || (d & 1);
+  up = up || (d & 2);
+  right = right || (d & 4);
+  down = down || (d & 8);
 }
 
 int32_t CGameScreen::GetEdgeScrollZone(const NPlexa::CPoint& point) const {
@@ -271,6 +277,13 @@ CConvoyHandle CGameScreen::NextConvoyInTown(CStadtHandle town, CConvoyHandle cur
   return Step(list, current, backwards);
 }
 
+bool CGameScreen::IsAtAnchor(const CKonvoi& k) {
+  const int32_t state = k.GetState();
+  const bool idle =
+      state == kStateInTown || state == kStateOutside || (state == kStateAtSea && k.GetDisplaySpeed() == 0);
+  return idle && !k.HasActiveAutoTradeRoute();
+}
+
 CConvoyHandle CGameScreen::NextConvoyAtSea(CConvoyHandle current, bool busy, bool backwards) const {
   const CHaendler* player = GetPlayerHandle().Get();
   if (!player) return CConvoyHandle();
@@ -278,8 +291,7 @@ CConvoyHandle CGameScreen::NextConvoyAtSea(CConvoyHandle current, bool busy, boo
   for (CConvoyHandle convoy : player->GetConvoys()) {
     const CKonvoi* k = convoy.Get();
     if (!k) continue;
-    const bool free = Idle(*k) && !k->HasActiveAutoTradeRoute();
-    if (free != busy) list.push_back(convoy);
+    if (IsAtAnchor(*k) != busy) list.push_back(convoy);
   }
   return Step(list, current, backwards);
 }

@@ -24,6 +24,8 @@ class IGameScreenSound {
   virtual void StartMusicMode(int mode) = 0;
   virtual bool IsMusicPlaying(int group, int subCategory) = 0;
   virtual void PlayMusic(int group, int subCategory) = 0;
+  // The same, starting again whenever it ends (the town's rain).
+  virtual void PlayLoopingMusic(int group, int subCategory) { PlayMusic(group, subCategory); }
   virtual void SetEffectScene(int scene) = 0;
   // The music stopped under a video comes back up.
   virtual void ResumeMusic() {}

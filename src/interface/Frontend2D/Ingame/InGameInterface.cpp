@@ -13,7 +13,15 @@
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Screens/Convoys/KonvoiListe.h"
+#include "Frontend2D/Screens/Interface/TopMenuBar.h"
+#include "Frontend2D/Screens/Shipyard/Werft.h"
+#include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
+#include "Frontend2D/Screens/Trade/HandelsFenster.h"
+#include "Frontend2D/Screens/Trade/WarenMengen.h"
+#include "Frontend2D/Screens/Trade/WarenTransfer.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
@@ -23,7 +31,7 @@ namespace {
 constexpr int32_t kTradeRoutesIcon = 33;
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
-                                                                    "InGameInterface: SkarnelManager");
+                                                                    "InGameInterface: SkarnelManager, QuestionStore");
 }  // namespace
 
 CInGameInterface& GetInGameInterface() {
@@ -52,6 +60,20 @@ void CInGameInterface::Connect() {
     page->SetConvoy(convoy);
     return page;
   };
+  // The shipyard, the convoy list and the top menu bar.
+  parts.shipyardPage = [](CGameMenu&) { return std::make_unique<CWerft>(); };
+  parts.convoyList = [](CGameMenu& menu) {
+    auto list = std::make_unique<CKonvoiListe>();
+    list->SetGameMenu(&menu);
+    return list;
+  };
+  parts.topMenuBar = [] { return std::make_unique<CTopMenuBar>(); };
+  // Trade, the two transfers and the goods panel of the missions' goods popups.
+  parts.tradePage = MakeTradePageCreator();
+  parts.goodsTransferPage = MakeGoodsTransferPageCreator();
+  parts.shipTransferPage = MakeShipTransferPageCreator();
+  if (CQuestionStore* store = GetQuestionStore())
+    store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   CGameInfo::SetView(this);
 }
 
@@ -63,12 +85,22 @@ void CInGameInterface::Disconnect() {
   parts.mainMenu = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   parts.routeFiles = nullptr;
+  parts.shipyardPage = nullptr;
+  parts.convoyList = nullptr;
+  parts.topMenuBar = nullptr;
+  parts.tradePage = nullptr;
+  parts.goodsTransferPage = nullptr;
+  parts.shipTransferPage = nullptr;
+  if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }
 
+void CInGameInterface::Init() { CreateTownView(); }
+
 void CInGameInterface::Exit() {
   Close();
+  DestroyTownView();
   UnloadLayoutTemplates();
 }
 

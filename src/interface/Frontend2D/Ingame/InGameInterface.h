@@ -23,9 +23,9 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView, public I
   void Connect();
   void Disconnect();
 
-  // The town view's drawable, the tooltips, the front end's feature and the game menu's frame
-  // and refresh belong to their own subsystems; the game screen has nothing to do there.
-  void Init() override {}
+  // The town view's drawable is made hidden here and goes at Exit; the tooltips and the front
+  // end's feature belong to their own subsystems.
+  void Init() override;
   void Exit() override;
   void InstallTooltips() override {}
   void Open(ISkarnelServer* server, int displaySize) override;

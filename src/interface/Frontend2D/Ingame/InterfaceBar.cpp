@@ -98,8 +98,9 @@ void CInterfaceBar::Close() {
 
 void CInterfaceBar::PrepareTabs(CTabScreen& tabs, bool closeButton) {
   tabs.SetHost(m_buttonPanel.get());
-  const NPlexa::CPoint first{4, 15};
   NPlexa::CDrawable* tab = FindDrawable(kTabTemplate);
+  // The column starts where the template stands.
+  const NPlexa::CPoint first = tab ? tab->Pos() : NPlexa::CPoint{4, 15};
   tabs.SetTabLayout({0, 0}, &first, -4, tab, closeButton ? FindDrawable(kCloseTemplate) : nullptr,
                     closeButton ? FindDrawable(kUserTemplate) : nullptr);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Base/TextFormat.h"
+#include "Frontend2D/Drawables/RowLayout.h"
 #include "Frontend2D/Npc/NpcPanels.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/Static.h"
@@ -82,16 +83,15 @@ void CNpcWarenStatus::Layout() {
   CDrawable* screen = GetScreen();
   if (!screen || !m_pPosider || !m_pGoodTmpl || !m_pStopTmpl || !m_pAmountTmpl) return;
   const int w = std::abs(m_pPosider->Width());
-  int x = (std::abs(screen->Width()) - w * int(m_Entries.size())) / 2;
   const NPlexa::CPoint stopOffset{m_pStopTmpl->Pos().x - m_pGoodTmpl->Pos().x,
                                   m_pStopTmpl->Pos().y - m_pGoodTmpl->Pos().y};
-  for (const SEntry& e : m_Entries) {
-    if (e.symbol) e.symbol->SetPos(x + (w - std::abs(e.symbol->Width())) / 2, m_pGoodTmpl->Pos().y);
-    if (e.amount) e.amount->SetPos(x + (w - std::abs(e.amount->Width())) / 2, m_pAmountTmpl->Pos().y);
+  LayoutCentredRow(std::abs(screen->Width()), w, m_Entries.size(), [&](size_t i, int x) {
+    const SEntry& e = m_Entries[i];
+    CentreInSlot(e.symbol, x, w, m_pGoodTmpl->Pos().y);
+    CentreInSlot(e.amount, x, w, m_pAmountTmpl->Pos().y);
     if (e.stop && e.symbol)
       e.stop->SetPos(e.symbol->Pos().x + stopOffset.x, e.symbol->Pos().y + stopOffset.y);
-    x += w;
-  }
+  });
 }
 
 void CNpcWarenStatus::ObjectGone(NPlexa::CObject* object) {

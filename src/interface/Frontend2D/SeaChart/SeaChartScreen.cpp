@@ -347,17 +347,7 @@ void CSeaChartScreen::ScrollByInput(uint32_t frameTime) {
   }
   if (m_bEdge) {
     const CGameScreen* game = GetGameScreen();
-    switch (game ? game->GetEdgeScrollZone(m_mouse) : 0) {
-      case 1: left = true; break;
-      case 2: up = true; break;
-      case 3: right = true; break;
-      case 4: down = true; break;
-      case 5: up = left = true; break;
-      case 6: up = right = true; break;
-      case 7: down = left = true; break;
-      case 8: down = right = true; break;
-      default: break;
-    }
+    CGameScreen::EdgeZoneDirections(game ? game->GetEdgeScrollZone(m_mouse) : 0, left, up, right, down);
   }
   if (left || right || up || down) {
     if (left) m_originX = std::max(m_originX - m_scrollStep, kMinOriginX);

@@ -39,8 +39,11 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // main menu's pictures, the questions' goods sheet with its 20 scripts and 20 artifacts, the
   // trade routes' warning, and the conversation window's 19 goods symbols with their screen
   // files, treasure map with its script, festival sizes, check box, nation buttons and map
-  // markers.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50);
+  // markers; the convoy list's 18 ship-type scripts (the transfer cards' too), the top bar's
+  // plank and the shipyard's eight symbols; the trade window's 19 large goods and 8 large cargo
+  // pictures, its small goods and cargo sheets with their 19 and 8 scripts, the cards' two bars
+  // and the production mark.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -83,17 +83,31 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
   uint32_t now = 0xFFFF0000u;  // the run crosses the wrap of the clock
   win::SetTimeSource([&now] { return now; });
   std::vector<std::string> seeds = {kControls};
-  for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen"})
+  // The game's own files: display controls in use, the shipyard's, the convoy list's, the top
+  // bar's, the trade window's and the transfers'.
+  for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen",
+                           "WERFT_800x600.screen", "WERFT_KAUFEN_INFO_800x600.screen", "WERFT_RENAME_INFO_800x600.screen",
+                           "WERFT_REPAIR_INFO_800x600.screen", "WERFT_TEXT_INFO_800x600.screen", "KONVOI_LISTE_800x600.screen",
+                           "KONVOILISTEN_EINTRAG_800x600.screen", "TopMenuBar_800x600.screen",
+                           "HANDELSFENSTER_800x600.screen", "HANDELSFENSTER_CARGO_800x600.screen",
+                           "SLIDER_BUILD_KIT_800x600.screen", "WARENTRANSFER_800x600.screen",
+                           "WARENTRANSFER_LINE_800x600.screen", "KAPITAEN_TRANSFER_800x600.screen",
+                           "WAREN_MENGEN_800x600.screen", "SCHIFFSTRANSFER_800x600.screen",
+                           "TRANSFER_SCHIFF_800x600.screen"})
     seeds.push_back(Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts" / name));
   std::mt19937 rng(1207);
   // Most rounds damage the screen of every control; the others the game's own files.
+  const size_t files = seeds.size() - 1;
   const SDamagedScreens run = RunDamagedScreens(
-      window.Client(), 2500, rng, [&](int i) { return seeds[i % 5 == 4 ? 1 + size_t(i / 5) % 3 : 0]; }, Drive,
+      window.Client(), 4500, rng, [&](int i) { return seeds[i % 5 == 4 ? 1 + size_t(i / 5) % files : 0]; }, Drive,
       [&] { now += 700; });
   win::SetTimeSource({});
   EXPECT_GT(run.built, 100);
   EXPECT_GT(run.refused, 100);
   for (const char* cls : {"CFlag", "CHourglas", "CSpecialTextBox", "CTransferSlider", "CWindrose", "CXpBar",
-                          "CColorStatic", "CVorluneDiagramm", "CInterfaceCreature"})
+                          "CColorStatic", "CVorluneDiagramm", "CInterfaceCreature", "CStaticEx", "CProgressBarEx",
+                          "CScrollObject"})
+    EXPECT_TRUE(run.classes.count(cls)) << cls;
+  for (const char* cls : {"CWerftSchiff", "CEditBox", "CTextBoxEx", "CScrollObject", "CProgressBarEx", "CSlider"})
     EXPECT_TRUE(run.classes.count(cls)) << cls;
 }

@@ -58,6 +58,7 @@ class CRecorder : public NSkarnel::IRenderer2D {
   void DrawRect(const NSkarnel::FRect& dest, const NSkarnel::FRect*) override {
     if (!m_texture) calls.push_back({'r', dest, m_colour, m_blend, 0});
   }
+  void DrawDepthRect(int, int, float, int, int, float, uint16_t, uint16_t, uint16_t, uint16_t) override {}
   NSkarnel::Render2DStats GetFrameStats() const override { return {}; }
 
  private:

@@ -1,11 +1,11 @@
 // The game menu's windows in a game played by hand, through the game window's messages: a free
 // game started from the menu, its welcome box and the mission's popup closed by their buttons,
-// the start convoy picked by a click on its town's anchor; then the logbook key opens the
+// its start town's page left for the chart with Backspace, the start convoy picked by a click on its town's anchor; then the logbook key opens the
 // logbook (the trade routes page is the one the game registers so far) and Escape closes it;
 // a right click on the start town opens no trade while no trade page is registered, and the
 // game runs on; with a recording trade page registered the same click opens trade on the
-// convoy's tab, and Escape closes it. With CORVALA_SCREENSHOT_DIR set the logbook's picture is
-// written there as game-menu-windows.png.
+// convoy's tab, and Escape closes it (TradeProgramTest plays the game's own trade page). With
+// CORVALA_SCREENSHOT_DIR set the logbook's picture is written there as game-menu-windows.png.
 
 #include <gtest/gtest.h>
 
@@ -27,42 +27,26 @@
 #include "Simulation/Welt.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 #include "support/TestMenuPages.h"
 
 namespace {
-class GameMenuProgram : public ::testing::Test {
+class GameMenuProgram : public play::CPlayedGameTest {
  protected:
-  CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
-  CGameMenu& GameMenu() const { return *GetInGameInterface().Menu(); }
-  play::CPlayHarness& Player() { return *program.player; }
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu() && Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click("MAT_MenuBtn_" + std::to_string(id)));
-  }
-  // The game's next box, answered by a click on its first button.
-  void AnswerBox() {
-    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-    ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-  }
+  GameMenuProgram() : CPlayedGameTest("game_menu_program") {}
   void ExpectNothingOpen() {
     EXPECT_EQ(GameMenu().GetOpenCount(), 0);
     EXPECT_EQ(GameMenu().GetModalCount(), 0);
   }
 
-  play::CPlayedProgram program{"game_menu_program"};
 };
 }  // namespace
 
 TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndEscapeClosesThem) {
-  ASSERT_TRUE(program.Start());
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   play::CPlayHarness& player = Player();
-  program.Frames(3);
-  ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
-  AnswerBox();  // the welcome
-  AnswerBox();  // the prologue's mission
   ExpectNothingOpen();
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
 
   // The start convoy picked by a click on the anchor of its town.
   const CHaendler* trader = GetPlayerHandle().Get();
@@ -99,7 +83,10 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   ExpectNothingOpen();
   EXPECT_LT(program.Grab().Matching(window, parchment, 8, 4), withLogbook.Samples(window, 4) / 10);
 
-  // A right click on the start town: no trade page yet, so nothing opens and the game runs on.
+  // A right click on the start town with no trade page registered: nothing opens and the game
+  // runs on.
+  const FnMenuPage trading = GetGameMenuParts().tradePage;
+  GetGameMenuParts().tradePage = nullptr;
   const NPlexa::CPoint town = play::PicturePoint(*marker);
   ASSERT_EQ(player.Reaches(town), marker);
   const uint32_t before = GetWelt().GetGameTime();
@@ -130,5 +117,5 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRADE));
   ExpectNothingOpen();
-  GetGameMenuParts().tradePage = nullptr;
+  GetGameMenuParts().tradePage = trading;
 }

@@ -1,16 +1,17 @@
 // A whole game as a player plays it, by the mouse and the keys through the game window's
 // messages, in the program as the entry point brings it up with "/novideo" on the offscreen
 // driver: the start menu, the new-game set-up (a town chosen with the chooser's arrow), "Set
-// sail", the hourglass to 56, the main game on the chart at the player's town with its markers
-// and the interface bar; the welcome box closed by a click on its OK and the mission's popup
-// after it; the convoy picked by a click on its town's anchor, sent by a right click to another
-// town and followed with time running fast until it lies there; questions of the world
-// answered with Return and Escape; Escape opening the menu over the paused game and "back to the game"
-// letting time run again; a town entered by a click and left with Backspace; a quick save from
-// that menu and its load over the running game; leaving to the start menu (the game's questions
-// with it), loading that save from the menu (40), and "Quit" over the loaded game ending with
-// 0. Pixels are checked at each step. With CORVALA_SCREENSHOT_DIR set, the pictures are written
-// there: new-game.png, sea-chart.png, welcome.png, mission-popup.png, voyage.png.
+// sail", the hourglass to 56, the main game in the player's town; the welcome box closed by a
+// click on its OK and the mission's popup after it; Backspace to the chart at the town with its
+// markers and the interface bar; the convoy picked by a click on its town's anchor, sent by a
+// right click to another town and followed with time running fast until it lies there;
+// questions of the world answered with Return and Escape; Escape opening the menu over the
+// paused game and "back to the game" letting time run again; a town entered by a click (its
+// page in place of the chart) and left with Backspace; a quick save from that menu and its
+// load over the running game; leaving to the start menu (the game's questions with it), loading
+// that save from the menu (40), and "Quit" over the loaded game ending with 0. Pixels are
+// checked at each step. With CORVALA_SCREENSHOT_DIR set, the pictures are written there:
+// new-game.png, sea-chart.png, welcome.png, mission-popup.png, voyage.png.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
+#include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -56,11 +59,11 @@
 #include "plexa/TextBoxEx.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 #include "support/QuitMessage.h"
 #include "win/Registry.h"
 
 namespace {
-std::string Plank(int32_t id) { return "MAT_MenuBtn_" + std::to_string(id); }
 
 // Wood of a plank: warm brown, red above green above blue.
 bool IsWood(uint32_t c) {
@@ -68,11 +71,9 @@ bool IsWood(uint32_t c) {
   return r > g && g > b && r - b > 40 && r < 230;
 }
 
-class NewGameProgram : public ::testing::Test {
+class NewGameProgram : public play::CPlayedGameTest {
  protected:
-  CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
-  play::CPlayHarness& Player() { return *program.player; }
-  CGameMenu* GameMenu() const { return GetInGameInterface().Menu(); }
+  NewGameProgram() : CPlayedGameTest("new_game_program") {}
 
   // Frames until the state is current; the progress the hourglass reached meanwhile.
   int32_t RunUntil(CGameState* state, int maxFrames) {
@@ -84,32 +85,15 @@ class NewGameProgram : public ::testing::Test {
     }
     return done;
   }
-  // A plank clicked on its wood once the menu is at rest on the page.
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(Plank(id)));
-  }
   // The menu's question answered with its first button, "yes".
   void ClickYes() {
     ASSERT_TRUE(program.Until([&] { return Menu()->HasMessage(); }, 100));
     ASSERT_TRUE(Player().Click(*Menu()->Message()->GetButton(0)));
   }
-  // The quick save chosen on the save and load page by a click on its row, and loaded.
-  void LoadQuickSave(uint32_t fromPage) {
-    ClickPlank(fromPage, CMainMenu::BUTTON_SAVE_LOAD);
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_SAVE_LOAD && Menu()->SaveLoad(); }, 600));
-    CScrollListEntry* quick = nullptr;
-    for (CScrollListEntry* entry : Menu()->SaveLoad()->Entries())
-      if (static_cast<CSavegameListItem*>(entry)->name == "Quick save") quick = entry;
-    ASSERT_NE(quick, nullptr);
-    ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(*quick->drawable));
-    ClickPlank(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD);
-  }
   // The game menu's one message box, once the store shows it.
   CGenericDialog* AwaitBox(int frames = 100) {
-    program.Until([&] { return !GameMenu()->MessageBoxes().empty(); }, frames);
-    return GameMenu()->MessageBoxes().size() == 1 ? GameMenu()->MessageBoxes().front().box : nullptr;
+    program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, frames);
+    return GameMenu().MessageBoxes().size() == 1 ? GameMenu().MessageBoxes().front().box : nullptr;
   }
   // A question box as the player sees it: the whole text above the buttons, each button
   // within the display and reachable by a click.
@@ -127,7 +111,20 @@ class NewGameProgram : public ::testing::Test {
   static NPlexa::CPoint AnchorPoint(const CSeekarteStadt& marker) { return play::AnchorPoint(marker); }
   static NPlexa::CPoint PicturePoint(const CSeekarteStadt& marker) { return play::PicturePoint(marker); }
 
-  play::CPlayedProgram program{"new_game_program"};
+  // The point of the marker's town picture nearest its middle that a click reaches the marker
+  // at (ships' markers may cover part of it).
+  std::optional<NPlexa::CPoint> PicturePointReaching(const CSeekarteStadt& marker) {
+    const NPlexa::CPoint middle = PicturePoint(marker);
+    const CMappedPart& picture = GetTownMarkerImages()->towns[size_t(marker.GetKind())][1];
+    for (int ring = 0; ring <= std::max(picture.Width(), picture.Height()) / 2; ring += 2)
+      for (int dy = -ring; dy <= ring; dy += 2)
+        for (int dx = -ring; dx <= ring; dx += 2) {
+          if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+          const NPlexa::CPoint p{middle.x + dx, middle.y + dy};
+          if (Player().Reaches(p) == &marker) return p;
+        }
+    return std::nullopt;
+  }
   uint8_t quietestMenuMusic = 255;  // the main menu's music volume while loading
 };
 }  // namespace
@@ -181,7 +178,7 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
 
   // A free game greets the player with a box a tick after play starts; the game waits for its
   // OK. The box is as high as its text: the whole text above its button.
-  CGameMenu* gameMenu = GameMenu();
+  CGameMenu* gameMenu = &GameMenu();
   ASSERT_NE(gameMenu, nullptr);
   CGenericDialog* welcome = AwaitBox();
   ASSERT_NE(welcome, nullptr);
@@ -202,9 +199,14 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
   program.Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), CSynchronisation::kDefaultStartTime + CSynchronisation::kPreRunTicks);
-  // The chart's ambience.
-  EXPECT_EQ(GetMusicManager().GetMode(), MUSIC_MODE_CHART);
-  EXPECT_TRUE(GetMusicManager().IsPlaying(MUSIC_GROUP_ATMOS, 13));
+  // The game starts in the player's town: its page shows the town view, with the town's music.
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  ASSERT_NE(GetLightningView(), nullptr);
+  EXPECT_TRUE(GetLightningView()->IsVisible());
+  EXPECT_EQ(GetLightningView()->GetTown(), home);
+  EXPECT_EQ(GetMusicManager().GetMode(), MUSIC_MODE_TOWN);
+  EXPECT_TRUE(GetMusicManager().IsPlaying(MUSIC_GROUP_ATMOS, 15));
 
   // A few seconds of play later the prologue's mission asks its popup: the store shows the
   // mission's texts, and the button clicked reaches the script, which sets out the next
@@ -221,6 +223,54 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   ASSERT_TRUE(player.Click(*popup->GetButton(0)));
   EXPECT_TRUE(gameMenu->MessageBoxes().empty());
   EXPECT_EQ(GetMissionHandler()->GetCount(), missions + 1);
+
+  // The town's camera goes where the player moves it: an arrow held scrolls, the mouse resting
+  // at the screen's edge scrolls, the wheel pulled toward the player zooms out one level in half
+  // a second.
+  CLightningView* town = GetLightningView();
+  const NPlexa::CRect display = player.Display();
+  const NPlexa::CPoint centre{(display.left + display.right) / 2, (display.top + display.bottom) / 2};
+  player.MoveTo(centre);
+  program.Frames(1);
+  float x = town->GetCentreX(), y = town->GetCentreY();
+  player.KeyDown(win::VK_RIGHT);
+  program.Frames(4);
+  player.KeyUp(win::VK_RIGHT);
+  EXPECT_GT(town->GetCentreX(), x + 100.0f);
+  EXPECT_EQ(town->GetCentreY(), y);
+  x = town->GetCentreX();
+  player.KeyDown(win::VK_DOWN);
+  program.Frames(3);
+  player.KeyUp(win::VK_DOWN);
+  EXPECT_GT(town->GetCentreY(), y + 50.0f);
+  y = town->GetCentreY();
+  program.Frames(2);  // let go, it stays
+  EXPECT_EQ(town->GetCentreX(), x);
+  EXPECT_EQ(town->GetCentreY(), y);
+  player.MoveTo({display.left, centre.y});
+  program.Frames(4);
+  EXPECT_LT(town->GetCentreX(), x - 50.0f);
+  EXPECT_EQ(town->GetCentreY(), y);
+  player.MoveTo(centre);
+  x = town->GetCentreX();
+  program.Frames(2);
+  EXPECT_EQ(town->GetCentreX(), x);
+  EXPECT_EQ(town->GetZoomLevel(), 1);
+  player.Wheel(centre, -120);
+  EXPECT_EQ(town->GetTargetZoomLevel(), 2);
+  EXPECT_TRUE(program.Until([&] { return town->GetZoomLevel() == 2; }, 6));
+  EXPECT_EQ(town->GetZoom(), 2.0f);
+  EXPECT_EQ(GetViewCamera().Zoom(), 2.0f);
+  EXPECT_EQ(GetViewCamera().PositionX(), town->GetCentreX());
+  player.Wheel(centre, 120);
+  EXPECT_TRUE(program.Until([&] { return town->GetZoomLevel() == 1; }, 6));
+
+  // Backspace leaves the town for the chart at the town; the town's ambience fades away.
+  player.Press(win::VK_BACK);
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+  EXPECT_FALSE(GetLightningView()->IsVisible());
+  EXPECT_EQ(GetMusicManager().GetMode(), MUSIC_MODE_CHART);
+  EXPECT_TRUE(program.Until([] { return !GetMusicManager().IsPlaying(MUSIC_GROUP_ATMOS, 15); }, 20));
 
   // The chart has a marker for every town; the towns the player knows show, and the start town
   // shows the player's convoy lying there by its anchor, where the player can click it.
@@ -320,16 +370,23 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   EXPECT_EQ(convoy.Get()->GetTownHandle(), target->m_town);
   EXPECT_EQ(homeMarker->GetAnchorCount(), 0);
 
-  // A click on a town where the player's convoy lies enters it: the chart stays in view and
-  // the town is the current one; Backspace leaves it for the chart.
-  player.ClickAt(PicturePoint(*target));
+  // A click on a town where the player's convoy lies enters it: the town page shows it in
+  // place of the chart; Backspace leaves it for the chart.
+  // A ship's marker may lie over the town's picture: the click goes where the town is reached.
+  const std::optional<NPlexa::CPoint> onTown = PicturePointReaching(*target);
+  ASSERT_TRUE(onTown);
+  player.ClickAt(*onTown);
   EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
   EXPECT_EQ(GetGameScreen()->GetCurrentTown(), target->m_town);
   program.Frames(1);
-  EXPECT_GT(program.Grab().Varied(), 100);
-  EXPECT_TRUE(chart->GetChart()->IsVisible());
+  EXPECT_TRUE(GetLightningView()->IsVisible());
+  EXPECT_EQ(GetLightningView()->GetTown(), target->m_town);
+  EXPECT_FALSE(chart->GetChart()->IsVisible());
   player.Press(win::VK_BACK);
   EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+  program.Frames(1);
+  EXPECT_GT(program.Grab().Varied(), 100);
+  EXPECT_TRUE(chart->GetChart()->IsVisible());
 
   // A question the world asks shows as one of the game menu's boxes; the game waits for the
   // answer and runs on after it. Return answers it with its first button.

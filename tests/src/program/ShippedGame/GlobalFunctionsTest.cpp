@@ -334,6 +334,7 @@ TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
       {"Global_SetGameSpeed(2) return Global_GetGameSpeed()", "2"},
       {"return Global_GetView() .. Global_IsMenuOpen(1, 0, -1, 0)", "00"},
       {"return Global_GetSelectedConvoy()", "-1"},
+      {"return Global_GetViewTown()", "-1"},  // no town view
       {"Global_PlaySample(1, 0) Global_StopSamples(1, 0) Global_PlayVoice('x.ogg', 0) return 1", "1"},
       {"Global_FinishScenario(33) Global_FinishScenario(1) return 1", "1"},
   });

@@ -95,6 +95,24 @@ TEST_F(ConvoyCrewTest, SailorsAndShipsHandedToAFullConvoyStayWhereTheyWere) {
   EXPECT_FALSE(ship.Get()->IsBattleShip());
 }
 
+TEST_F(ConvoyCrewTest, CaptainsAreExchangedOnlyBetweenConvoysOfOneOwner) {
+  // One owner is enough: the two need not lie in one town.
+  CKonvoi& a = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG});
+  CKonvoi& b = world->AddTraderConvoy(player, towns[1], {TYP_BRIGG});
+  CKonvoi& rival = world->AddTraderConvoy(trader, towns[0], {TYP_BRIGG});
+  const CCaptainHandle ofA = a.GetCaptainHandle(), ofRival = rival.GetCaptainHandle();
+  ASSERT_TRUE(world->captains.Exists(ofA));
+  a.ExchangeCaptains(rival);
+  EXPECT_EQ(rival.GetCaptainHandle(), ofRival);
+  b.SetState(SHIPSTATE_LANDUNG);
+  a.ExchangeCaptains(b);
+  EXPECT_NE(b.GetCaptainHandle(), ofA);
+  b.SetState(SHIPSTATE_TOWN);
+  a.ExchangeCaptains(b);
+  EXPECT_EQ(b.GetCaptainHandle(), ofA);
+  EXPECT_EQ(world->captains.GetConvoy(ofA), b.GetHandle());
+}
+
 TEST_F(ConvoyCrewTest, TheLastShipLeftInTownEndsTheConvoy) {
   CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
   const CConvoyHandle handle = convoy.GetHandle();

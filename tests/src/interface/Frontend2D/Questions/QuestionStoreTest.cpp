@@ -19,6 +19,7 @@
 #include "Frontend2D/Questions/QuestionMenu.h"
 #include "Frontend2D/Questions/QuestionScreens.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Screens/Trade/WarenMengen.h"
 #include "../InterfaceFixture.h"
 #include "AnswerBattle.h"
 #include "Simulation/Battles/BaseElement.h"
@@ -289,6 +290,28 @@ TEST_F(QuestionStoreTest, MissionPopupsShowTheirButtonsAndReportThePressedOne) {
   menu.Click(0);
   // A popup of a mission that is gone is dropped.
   Ask(21, NHandle::Make(CMissionHandle::kType, 4, 1));
+  EXPECT_TRUE(store->Questions().empty());
+}
+
+TEST_F(QuestionStoreTest, AGoodsPopupShowsItsGoodsInTheAmountsPanelInsideItsBox) {
+  // The game's own panel: goods 3, 25 and 7 with 10, 5 and 0 show the one goods 3.
+  const CMissionHandle mission(NHandle::Make(CMissionHandle::kType, 3, 1));
+  store->Hooks().missionLive = [mission](CMissionHandle asked) { return asked == mission; };
+  CWarenMengen* shown = nullptr;
+  store->Hooks().makeGoodsPanel = [&shown] {
+    auto panel = std::make_unique<CWarenMengen>();
+    shown = panel.get();
+    return panel;
+  };
+  const int32_t goods[3] = {3, 25, 7}, amounts[3] = {10, 5, 0};
+  const auto [p1, p2] = EncodePopupGoods(goods, amounts);
+  Ask(23, mission.GetValue(), p1, p2);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->Goods().size(), 1u);
+  EXPECT_EQ(shown->Goods().front().kind, 3);
+  ASSERT_NE(menu.Box(), nullptr);
+  EXPECT_TRUE(menu.Box()->GetScreen()->IsAncestorOf(shown->GetScreen()));
+  menu.Click(0);
   EXPECT_TRUE(store->Questions().empty());
 }
 
