@@ -28,6 +28,18 @@ bool Below(const fs::path& path, const std::string& folder) {
 
 CArchiveFile::~CArchiveFile() { Close(); }
 
+bool CArchiveFile::ReadAll(const std::string& name, size_t maxBytes, std::vector<uint8_t>& out) {
+  out.clear();
+  CArchiveFile file;
+  if (!file.Open(name.c_str())) return false;
+  const int length = file.GetLength();
+  if (length <= 0 || size_t(length) > maxBytes) return false;
+  out.resize(size_t(length));
+  if (file.Read(out.data(), length) == length) return true;
+  out.clear();
+  return false;
+}
+
 bool CArchiveFile::IsInUserFolders(const std::string& path) {
   if (path.empty() || path[0] != '/') return false;
   std::error_code ec;

@@ -3,6 +3,8 @@
 // given by its full path, a file of the player's own folders (exported routes). A full path
 // outside the user folders is refused.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,10 @@ class CArchiveFile {
   // any other origin goes to position 0.
   int Seek(int offset, int origin);
   int GetLength() const;
+
+  // A whole file as Open finds it, when it holds 1 to maxBytes bytes; false (and out empty)
+  // otherwise.
+  static bool ReadAll(const std::string& name, size_t maxBytes, std::vector<uint8_t>& out);
 
   // Whether an absolute path lies inside the player's documents or application-data folder
   // (after "..", "." and links are resolved).

@@ -132,7 +132,9 @@ int LUAGlobal_EndGame(CLuaState* L) {
 int LUAGlobal_FinishScenario(CLuaState* L) {
   const uint32_t scenario = Unsigned(*L, -1);
   COptions& options = GetOptions();
-  options.Settings().scenarioGoals |= 1u << (scenario % 32);
+  // The options hold a mark for the first 32 scenarios only: a later one marks none (it would
+  // mark another scenario's goal as reached).
+  if (scenario < 32) options.Settings().scenarioGoals |= 1u << scenario;
   options.Gather();
   if (!options.Save()) NKestrand::Log().Printf(1, "LUAGlobal_FinishScenario - options.dat could not be written\n");
   return 0;

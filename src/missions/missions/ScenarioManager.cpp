@@ -50,6 +50,11 @@ void CScenarioManager::Init(const NPlexa::CIniFile& ini) {
   m_Scenarios.clear();
   for (const std::string& section : ini.Sections()) {
     const char* s = section.c_str();
+    if (m_Scenarios.size() == kMaxScenarios) {
+      NKestrand::Log().Printf(1, "CScenarioManager::Init - more than %u scenarios: '%s' and those after it left out\n",
+                              unsigned(kMaxScenarios), s);
+      break;
+    }
     CScenarioInfo info;
     info.difficulty = ini.GetPrivateProfileIntA(s, "difficulty", -1);
     info.player_skill = ini.GetPrivateProfileIntA(s, "player_skill", -1);

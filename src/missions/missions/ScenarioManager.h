@@ -32,10 +32,14 @@ class CScenarioManager {
   static constexpr const char* kFile = "scenario.ini";
   static constexpr uint32_t kPreRunTicks = 23040;
   static constexpr uint32_t kDefaultStartDate = 149504000;  // 1 January 1600
+  // The game information's byte for the game type holds a scenario's index + 2 (the menu's
+  // choice): a list never grows past what it can name.
+  static constexpr uint32_t kMaxScenarios = 254;
 
   // Reads the list from the file (an empty list when it is missing).
   void Init();
-  // Reads the list from an ini file. A start_date that is not "day.month.year" throws
+  // Reads the list from an ini file (at most kMaxScenarios; later sections are logged and left
+  // out). A start_date that is not "day.month.year" throws
   // "CScenarioManager::Init - invalid format of start_date" (the scenarios before it stay); one
   // that names no date (day 1-31, month 1-12, year 0-9999) leaves its scenario out.
   void Init(const NPlexa::CIniFile& ini);

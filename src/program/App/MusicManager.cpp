@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/SoundHost.h"
+#include "Frontend2D/MainMenu/FrontEndServices.h"
 #include "kestrand/Exception.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
@@ -107,7 +108,7 @@ void CMusicManager::Reset() {
 void CMusicManager::LoadIni() {
   if (m_bLoaded) return;
   NPlexa::CIniFile ini;
-  ini.Load("music/music_sarn.ini");
+  ini.Load(kMusicConfigFile);
   m_Volumes[kMusic] = Percent(ini.GetPrivateProfileIntA("DefaultVol", "Music", 80));
   m_Volumes[kAtmo] = Percent(ini.GetPrivateProfileIntA("DefaultVol", "Atmo", 80));
   m_Volumes[kVideo] = Percent(ini.GetPrivateProfileIntA("DefaultVol", "Video", 80));

@@ -125,6 +125,41 @@ void CSoundServices::StartMenuMusic() {
   GetMusicManager().Start();
 }
 
+uint8_t CSoundServices::GetCategoryVolume(int32_t category) {
+  const CMusicManager& music = GetMusicManager();
+  switch (category) {
+    case VOLUME_EFFECTS: return uint8_t(std::clamp(GetSfxManager().GetVolume(), 0, 100));
+    case VOLUME_MUSIC: return music.GetMusicVolume();
+    case VOLUME_AMBIENCE: return music.GetAtmoVolume();
+    case VOLUME_VIDEO: return music.GetVideoVolume();
+    case VOLUME_VOICE: return music.GetVoiceVolume();
+    default: return 0;
+  }
+}
+
+void CSoundServices::SetCategoryVolume(int32_t category, uint8_t volume) {
+  CMusicManager& music = GetMusicManager();
+  switch (category) {
+    case VOLUME_EFFECTS: GetSfxManager().SetVolume(volume); break;
+    case VOLUME_MUSIC: music.SetMusicVolume(volume); break;
+    case VOLUME_AMBIENCE: music.SetAtmoVolume(volume); break;
+    case VOLUME_VIDEO: music.SetVideoVolume(volume); break;
+    case VOLUME_VOICE: music.SetVoiceVolume(volume); break;
+    default: break;
+  }
+}
+
+bool CSoundServices::IsMuted() { return GetMusicManager().IsMuted(); }
+
+void CSoundServices::SetMute(bool muted) {
+  GetMusicManager().SetMute(muted);
+  CSfxManager& effects = GetSfxManager();
+  // Switched on before the volume goes back to the player, which it reaches only while on.
+  if (!muted) effects.SetOn(true);
+  if (NZor::IEffectPlayer* player = GetEffectPlayer()) player->SetMasterVolume(muted ? 0 : effects.GetVolume());
+  if (muted) effects.SetOn(false);
+}
+
 void CSoundServices::StopMusic(int group, int subCategory, bool fade) { GetMusicManager().Stop(group, subCategory, fade); }
 void CSoundServices::StopAllMusic(bool fade) { GetMusicManager().StopAll(fade); }
 int CSoundServices::GetMusicMode() { return GetMusicManager().GetMode(); }

@@ -28,6 +28,11 @@ class CSoundServices : public IFrontEndSound, public IMainGameSound, public IGam
   void StopAll() override;
   void StartMenuMusic() override;
   void StopAllMusic() override;
+  // The sound page.
+  uint8_t GetCategoryVolume(int32_t category) override;
+  void SetCategoryVolume(int32_t category, uint8_t volume) override;
+  bool IsMuted() override;
+  void SetMute(bool muted) override;
 
   // The game screen and the game menu.
   void StopMusic(int group, int subCategory, bool fade) override;

@@ -92,25 +92,24 @@ void CStartMenu::Init() {
   win::ShowCursor(win::TRUE);
   RegisterStartMenuDrawables();
   ConnectTextFormatHooks();
+  // The engine's device blends dot products and bump environment maps in its shaders: the
+  // graphics page offers every water detail while the engine runs, none without it.
+  COptions::Hooks().getDisplayCaps = [](bool& dotProduct, bool& bumpEnvMap) {
+    if (!g_pRenderer) return false;
+    dotProduct = bumpEnvMap = true;
+    return true;
+  };
   if (CHotkeyTable* hotkeys = GetHotkeyTable()) {
     hotkeys->Reset();
     hotkeys->Install();
     for (int action = 0; action < HOTKEY_ACTION_COUNT; ++action)
       hotkeys->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
     // The options file keeps the keys of the actions.
-    SOptionsHooks& hooks = COptions::Hooks();
-    hooks.getHotkey = [](int action) -> std::optional<int32_t> {
-      const CHotkeyTable* table = GetHotkeyTable();
-      const CHotkeyEntry* entry = table ? table->Find(action) : nullptr;
-      return entry ? std::optional<int32_t>(entry->key) : std::nullopt;
-    };
-    hooks.setHotkey = [](int action, int32_t key) {
-      if (CHotkeyTable* table = GetHotkeyTable()) table->SetKey(action, key);
-    };
+    ConnectHotkeyOptions();
   }
   // The music and effect set-ups, and the effects' volume of the music ini.
   NPlexa::CIniFile music;
-  music.Load("music/music_sarn.ini");
+  music.Load(kMusicConfigFile);
   if (IFrontEndSound* sound = GetFrontEndServices().sound)
     sound->LoadSetups(music.GetPrivateProfileIntA("DefaultVol", "Sound", 80));
   // Saved keys replace the default ones; a file that does not read changes nothing.

@@ -39,7 +39,7 @@ class CGameInfo {
   static constexpr const char* kDefaultScriptFolder = "lua/config/default/";
   static constexpr const char* kLogoFile = "0.bmp";
   // The set-up choices the player may make unless a scenario fixes them.
-  enum EChoice : uint8_t { kChoiceNames, kChoiceAttribute, kChoiceStartKind, kChoiceStartTown, kChoiceLevel, kChoiceOptions };
+  enum EChoice : uint8_t { kChoiceNames, kChoiceAttribute, kChoiceStartKind, kChoiceStartTown, kChoiceLevel, kChoiceLogo };
 
   // The defaults; the date and the selected convoy keep their values.
   void Reset();

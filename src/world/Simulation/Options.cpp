@@ -47,11 +47,11 @@ SOptionsBlock ReadBlock(const uint8_t* p) {
   return b;
 }
 
-// The detail levels and key codes index tables of their readers.
+// The detail levels and key codes index tables of their readers; -1 is an action without key.
 bool IsInRange(const SOptionsBlock& b) {
   if (b.waterDetail > kMaxDetail || b.shipDetail > kMaxDetail || b.townDetail > kMaxDetail) return false;
   return std::all_of(std::begin(b.hotkeys), std::end(b.hotkeys),
-                     [](int32_t key) { return key >= 0 && key <= kMaxKeyCode; });
+                     [](int32_t key) { return key >= -1 && key <= kMaxKeyCode; });
 }
 
 // One optional text: a length, then that many bytes or UTF-16 units when it is positive. The

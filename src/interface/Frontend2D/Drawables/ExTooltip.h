@@ -12,6 +12,10 @@ namespace NPlexa {
 class CTextBoxEx;
 }
 
+// The tooltips a player may switch off (the gameplay page's switch): those of the tabs and
+// the close buttons.
+inline constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
+
 class CExTooltip : public NPlexa::CTTipDrawable, public virtual SigC::Object {
  public:
   static const std::string& StaticClassName();

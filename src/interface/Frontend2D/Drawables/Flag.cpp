@@ -24,12 +24,8 @@ constexpr float kTime = 0.0033333334f;
 
 std::unique_ptr<NYor::CImage> CFlag::ReadPicture(const std::string& path, NSkarnel::ITextureManager& textures,
                                                  int maxBytes) {
-  CArchiveFile file;
-  if (!file.Open(path.c_str())) return nullptr;
-  const int length = file.GetLength();
-  if (length <= 0 || length > maxBytes) return nullptr;
-  std::vector<char> bytes(static_cast<size_t>(length));
-  if (file.Read(bytes.data(), length) != length) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (maxBytes <= 0 || !CArchiveFile::ReadAll(path, size_t(maxBytes), bytes)) return nullptr;
   const bool bmp = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".bmp") == 0 ||
                                         path.compare(path.size() - 4, 4, ".BMP") == 0);
   return textures.GetImageLoader()->LoadFromMemory(bytes.data(), bytes.size(), bmp ? "?.bmp" : nullptr);

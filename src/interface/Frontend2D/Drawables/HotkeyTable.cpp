@@ -1,8 +1,8 @@
 #include "Frontend2D/Drawables/HotkeyTable.h"
 
+#include "Base/KeyName.h"
 #include "Frontend2D/Drawables/GameStates.h"
-#include "plexa/Text.h"
-#include "win/Keys.h"
+#include "Simulation/Options.h"
 
 const int32_t g_DefaultHotkeys[HOTKEY_ACTION_COUNT] = {
     0x20, 0x52, 0x48, 0x57, 0x47, 0x4C, 0x4B, 0x4D, 0x50, 0x43, 0x4E, 0x42, 0x4A, 0x08,
@@ -20,6 +20,18 @@ void CreateHotkeyTable() {
   if (!Instance()) Instance() = std::make_unique<CHotkeyTable>();
 }
 void DestroyHotkeyTable() { Instance().reset(); }
+
+void ConnectHotkeyOptions() {
+  SOptionsHooks& hooks = COptions::Hooks();
+  hooks.getHotkey = [](int action) -> std::optional<int32_t> {
+    const CHotkeyTable* table = GetHotkeyTable();
+    const CHotkeyEntry* entry = table ? table->Find(action) : nullptr;
+    return entry ? std::optional<int32_t>(entry->key) : std::nullopt;
+  };
+  hooks.setHotkey = [](int action, int32_t key) {
+    if (CHotkeyTable* table = GetHotkeyTable()) table->SetKey(action, key);
+  };
+}
 
 CHotkeyTable::CHotkeyTable() : NPlexa::CObject("", nullptr) {}
 
@@ -141,7 +153,7 @@ void CHotkeyTable::ReleaseAll() {
 }
 
 std::u16string CHotkeyTable::GetKeyName(int32_t action) const {
-  return NPlexa::Widen(win::VirtualKeyName(GetKey(action)));
+  return KeyName(GetKey(action));
 }
 
 bool CHotkeyTable::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {

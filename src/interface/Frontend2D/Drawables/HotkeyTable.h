@@ -87,3 +87,5 @@ class CHotkeyTable : public NPlexa::CObject, public virtual SigC::Object {
 CHotkeyTable* GetHotkeyTable();
 void CreateHotkeyTable();
 void DestroyHotkeyTable();
+// The options file keeps the keys of the program's table: its hooks read and set them.
+void ConnectHotkeyOptions();

@@ -287,6 +287,11 @@ void CScrollListControl::CopyTextBox(CDrawable* target, CDrawable* source) {
   }
 }
 
+void CScrollListControl::CopyLook(CScrollListEntry* entry, CDrawable* look, std::initializer_list<const char*> parts) {
+  if (!entry) return;
+  for (const char* part : parts) CopyTextBox(FindEntryControl(entry->id, part), look);
+}
+
 CScrollListEntry* CScrollListControl::EntryAt(const CPoint& point) const {
   if (!m_area) return nullptr;
   const CRect area = m_area->AbsRect();
@@ -310,7 +315,8 @@ void CScrollListControl::Hover(CScrollListEntry* entry) {
 
 void CScrollListControl::Select(CScrollListEntry* entry) {
   if (entry == m_selected) return;
-  m_changingSelection = true;
+  // A switch from one entry to another; taking the selection away is none.
+  m_changingSelection = entry != nullptr;
   CScrollListEntry* old = m_selected;
   m_selected = nullptr;
   if (old) OnEntryDeselected(old);

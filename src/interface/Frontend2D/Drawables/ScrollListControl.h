@@ -6,6 +6,7 @@
 // selecting and activating do.
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ class CScrollListControl : public CBaseControl {
   // "<prefix>_Entry_Odd" and "<prefix>_Entry_Even", which it hides.
   NPlexa::CDrawable* LoadEntryTemplate(const char* file, const std::string& lookPrefix, SRowLooks& looks);
   void Hover(CScrollListEntry* entry);
+  // The look given to each named control of a row (CopyTextBox).
+  void CopyLook(CScrollListEntry* entry, NPlexa::CDrawable* look, std::initializer_list<const char*> parts);
   // Puts the rows in the order of the comparison; derived lists call it from SortEntries. A
   // stable reorder keeps rows the comparison finds equal in the order they had.
   void ReorderEntries(const std::function<bool(const CScrollListEntry*, const CScrollListEntry*)>& before,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Base/SfxPlayer.h"
+#include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/StringManager.h"
@@ -13,7 +14,6 @@ using NPlexa::CDrawable;
 using NPlexa::CPoint;
 
 namespace {
-constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
 
 std::string ButtonName(const CDrawable* tabTemplate, int key) {
   char suffix[16];

@@ -1,6 +1,8 @@
 #include "Frontend2D/Ingame/InGameInterface.h"
 
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
+#include "Frontend2D/Drawables/ExTooltip.h"
+#include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -21,6 +23,7 @@
 #include "Frontend2D/Screens/TownPageParts.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
 
@@ -114,6 +117,9 @@ void CInGameInterface::Open(ISkarnelServer*, int displaySize) {
   GetGameScreenPeers().menu = m_menu.get();
   m_menu->Init(m_screen.get());
   m_screen->Init(nullptr);
+  // The tooltips the player switched off stay off in every game.
+  if (IMainGameState* game = GetMainGameState())
+    game->GetTTipManager().EnableTTGroup(kOptionalTooltips, GetOptions().Settings().tooltips != 0);
   ConnectQuestionStore(m_menu.get(), GetQuestionStore());
 }
 
@@ -211,7 +217,13 @@ void CInGameInterface::ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_
   if (convoy.Get()) SelectConvoy(convoy);
 }
 
-void CInGameInterface::RefreshAfterLoad() {
+void CInGameInterface::RefreshAfterLoad() { RefreshPlayerLogo(); }
+
+void CInGameInterface::RefreshPlayerLogo() {
   if (m_menu) m_menu->RefreshPlayerLogo();
   if (CSeaChartScreen* chart = m_screen ? m_screen->GetSeaChartPage() : nullptr) chart->ReleasePlayerLogos();
+}
+
+void CInGameInterface::RefreshShortcutTooltips() {
+  if (m_menu) m_menu->RefreshShortcutTooltips();
 }

@@ -50,6 +50,8 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView, public I
   void PrepareLoad() override;
   void ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_t viewY, CConvoyHandle convoy) override;
   void RefreshAfterLoad() override;
+  void RefreshPlayerLogo() override;
+  void RefreshShortcutTooltips() override;
 
   CGameScreen* Screen() const { return m_screen.get(); }
   CGameMenu* Menu() const { return m_menu.get(); }

@@ -17,9 +17,15 @@ namespace NPlexa {
 class CDrawable;
 }
 
+// The music manager's configuration, whose [DefaultVol] the sound page's defaults come from.
+inline constexpr const char* kMusicConfigFile = "music/music_sarn.ini";
+
 // The music and sound-effect managers. Without them the menu is silent and a volume reads 0.
 class IFrontEndSound {
  public:
+  // The five volumes of the sound page, each 0 to 100.
+  enum EVolume : int32_t { VOLUME_EFFECTS, VOLUME_MUSIC, VOLUME_AMBIENCE, VOLUME_VIDEO, VOLUME_VOICE, VOLUME_COUNT };
+
   virtual ~IFrontEndSound() = default;
   // Once, at the start menu's Init: the music and effect set-ups, and the effect volume of the
   // music ini's [DefaultVol] "Sound" (given here, 80 when the file lacks it).
@@ -35,6 +41,12 @@ class IFrontEndSound {
   virtual void StopAll() = 0;
   // The main menu's music (mode 1) started.
   virtual void StartMenuMusic() = 0;
+  virtual uint8_t GetCategoryVolume(int32_t category) = 0;
+  virtual void SetCategoryVolume(int32_t category, uint8_t volume) = 0;
+  // All sound off: the music muted, the effects' player group at 0 and their sound-on switch
+  // cleared. The effect volume itself stays, so switching on again restores it.
+  virtual bool IsMuted() = 0;
+  virtual void SetMute(bool muted) = 0;
 };
 
 // The running game's interface as the in-game menu needs it (the game screen, the game menu,
@@ -55,6 +67,11 @@ class IFrontEndGame {
   virtual void ShowLoadedGame(CStadtHandle town, uint16_t viewX, uint16_t viewY, CConvoyHandle convoy) = 0;
   // The player display and the sea chart's player ship markers refreshed.
   virtual void RefreshAfterLoad() = 0;
+  // The player's flag ("0.bmp" of the run folder) read again wherever it is shown: the game
+  // menu's bars and the sea chart's player markers.
+  virtual void RefreshPlayerLogo() = 0;
+  // The key names in the game menu's shortcut tooltips renewed after a key was changed.
+  virtual void RefreshShortcutTooltips() = 0;
 };
 
 // The new-game stages of the synchronisation (NewGameSteps.h connects them).

@@ -5,12 +5,19 @@
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/MainMenu/CreditsScreen.h"
 #include "Frontend2D/MainMenu/FrontEndServices.h"
+#include "Frontend2D/MainMenu/GameplayOptions.h"
+#include "Frontend2D/MainMenu/GraphicsOptions.h"
+#include "Frontend2D/MainMenu/KeyboardOptions.h"
 #include "Frontend2D/MainMenu/MainMenuScreen.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/MainMenu/SavegameInfoPanel.h"
+#include "Frontend2D/MainMenu/ScenarioChoice.h"
+#include "Frontend2D/MainMenu/ScenarioInfoPanel.h"
+#include "Frontend2D/MainMenu/SoundOptions.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Options.h"
 #include "Simulation/Welt.h"
@@ -138,11 +145,32 @@ void CMainMenu::Close() {
   m_backToGameDone = false;
 }
 
+template <class T, class... Args>
+T* CMainMenu::PagePanel(std::unique_ptr<T>& screen, int kind, Args... args) {
+  if (!screen) {
+    screen = std::make_unique<T>(args...);
+    screen->Setup(nullptr);
+  }
+  m_screen->SetPanel(screen.get(), kind);
+  return screen.get();
+}
+
 void CMainMenu::CloseSubScreens() {
+  // The logo chosen on the gameplay page is taken whenever the page is left, before the
+  // options are written.
+  if (m_page == PAGE_GAMEPLAY && m_gameplay) m_gameplay->WriteLogo();
   if (!m_gameplayFromSetup) CloseScreen(m_setup);
   CloseScreen(m_saveLoad);
-  // The option screens, the scenario choice and the credits close here as they come.
-  if (!m_keepInfoPanel) CloseScreen(m_savegameInfo);
+  CloseScreen(m_graphics);
+  CloseScreen(m_gameplay);
+  CloseScreen(m_sound);
+  CloseScreen(m_keyboard);
+  CloseScreen(m_scenarioChoice);
+  CloseScreen(m_credits);
+  if (!m_keepInfoPanel) {
+    CloseScreen(m_scenarioInfo);
+    CloseScreen(m_savegameInfo);
+  }
   CloseMessage();
   CloseScreen(m_loadingScreen);
   if (m_page == PAGE_OPTIONS || m_page == PAGE_GAMEPLAY) {
@@ -182,7 +210,7 @@ void CMainMenu::ShowMainPage(bool withDelay) {
 
 void CMainMenu::ShowNewGame() {
   if (!m_sequencer || !m_screen) return;
-  // The chosen scenario is applied here once the scenario choice exists.
+  if (m_scenarioChoice && m_scenarioFlow) m_scenarioChoice->ApplySelected();
   if (m_setup) m_setup->Update();
   m_keepInfoPanel = m_scenarioFlow;
   m_sequencer->Clear();
@@ -229,7 +257,6 @@ void CMainMenu::AddPlank(int32_t id, bool isLong, const char* key, const sigc::s
 
 void CMainMenu::BuildPage(uint32_t page) {
   m_previousPage = m_page;
-  // The gameplay options keep the chosen logo here once they exist.
   if (m_screen) {
     m_screen->ForgetPanel();
     if (!m_keepInfoPanel) m_screen->HideInfoPanel(false);
@@ -310,8 +337,18 @@ void CMainMenu::BuildPage(uint32_t page) {
       AddPlank(BUTTON_START, false, "IDCV_MM_EINSTELLUNGEN", [this] { ShowNewGame(); });
       AddPlank(BUTTON_BACK, true, "IDCV_MM_BACK", back);
       m_scenarioFlow = true;
-      // The scenario choice and its information panel come with the scenarios.
-      m_screen->SetPanel(nullptr, CMainMenuScreen::PANEL_SCENARIO);
+      if (!m_scenarioInfo) {
+        m_scenarioInfo = std::make_unique<CScenarioInfoPanel>();
+        m_scenarioInfo->Setup(nullptr);
+        if (m_scenarioInfo->GetScreen()) m_scenarioInfo->GetScreen()->Show(false);
+      }
+      if (!m_scenarioChoice) {
+        m_scenarioChoice = std::make_unique<CScenarioChoice>(this);
+        m_scenarioChoice->SetBoard(m_board.get());
+        m_scenarioChoice->SetInfoPanel(m_scenarioInfo.get());
+        m_scenarioChoice->Setup(nullptr);
+      }
+      m_screen->SetPanel(m_scenarioChoice.get(), CMainMenuScreen::PANEL_SCENARIO);
       break;
     case PAGE_NEW_GAME:
       AddPlank(BUTTON_START, false, "IDCV_MM_STARTGAME", [this] { StartGameSequence(); });
@@ -340,27 +377,35 @@ void CMainMenu::BuildPage(uint32_t page) {
       AddPlank(BUTTON_BACK, true, "IDCV_MM_BACK", back);
       m_screen->SetPanel(nullptr, CMainMenuScreen::PANEL_MENU);
       break;
-    case PAGE_SOUND:
-    case PAGE_GRAPHICS:
-    case PAGE_KEYBOARD:
-      // Their option screens come with the settings: until then the defaults plank has
-      // nothing to reset.
-      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [] {});
-      m_board->EnableButton(BUTTON_DEFAULTS, false);
+    case PAGE_SOUND: {
+      CSoundOptions* sound = PagePanel(m_sound, CMainMenuScreen::PANEL_MENU);
+      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [sound] { sound->SetDefaults(); });
       AddPlank(BUTTON_BACK, true, "IDCV_MM_OK", go(PAGE_OPTIONS));
-      m_screen->SetPanel(nullptr, CMainMenuScreen::PANEL_MENU);
       break;
-    case PAGE_GAMEPLAY:
-      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [] {});
-      m_board->EnableButton(BUTTON_DEFAULTS, false);
+    }
+    case PAGE_GRAPHICS: {
+      CGraphicsOptions* graphics = PagePanel(m_graphics, CMainMenuScreen::PANEL_MENU);
+      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [graphics] { graphics->SetDefaults(); });
+      AddPlank(BUTTON_BACK, true, "IDCV_MM_OK", go(PAGE_OPTIONS));
+      break;
+    }
+    case PAGE_KEYBOARD: {
+      CKeyboardOptions* keyboard = PagePanel(m_keyboard, CMainMenuScreen::PANEL_MENU, this);
+      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [keyboard] { keyboard->SetDefaults(); });
+      AddPlank(BUTTON_BACK, true, "IDCV_MM_OK", go(PAGE_OPTIONS));
+      break;
+    }
+    case PAGE_GAMEPLAY: {
+      CGameplayOptions* gameplay = PagePanel(m_gameplay, CMainMenuScreen::PANEL_MENU, this);
+      AddPlank(BUTTON_DEFAULTS, false, "IDCV_MM_STANDARD", [gameplay] { gameplay->ResetToDefaults(); });
       AddPlank(BUTTON_BACK, true, "IDCV_MM_OK", [this] {
         if (m_previousPage == PAGE_NEW_GAME)
           ShowNewGame();
         else
           GoToPage(PAGE_OPTIONS);
       });
-      m_screen->SetPanel(nullptr, CMainMenuScreen::PANEL_MENU);
       break;
+    }
     case PAGE_LOADING:
       if (!m_progress) {
         m_progress = std::make_unique<CProgressControl>();
@@ -375,8 +420,7 @@ void CMainMenu::BuildPage(uint32_t page) {
       break;
     case PAGE_CREDITS:
       AddPlank(BUTTON_BACK, true, "IDCV_MM_BACK", [this] { ShowMainPage(false); });
-      // The credits roll comes with the scenarios and credits.
-      m_screen->SetPanel(nullptr, CMainMenuScreen::PANEL_CREDITS);
+      PagePanel(m_credits, CMainMenuScreen::PANEL_CREDITS, this);
       break;
     default: break;
   }

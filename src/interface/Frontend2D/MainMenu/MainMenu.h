@@ -13,13 +13,20 @@
 #include "plexa/SigC.h"
 
 class CBaseControl;
+class CCreditsScreen;
+class CGameplayOptions;
 class CGenericDialog;
+class CGraphicsOptions;
+class CKeyboardOptions;
 class CMainMenuScreen;
 class CMenuBoard;
 class CNewGameSetup;
 class CProgressControl;
 class CSaveLoadScreen;
 class CSavegameInfoPanel;
+class CScenarioChoice;
+class CScenarioInfoPanel;
+class CSoundOptions;
 
 class CMainMenu : public virtual SigC::Object {
  public:
@@ -130,6 +137,13 @@ class CMainMenu : public virtual SigC::Object {
   CSaveLoadScreen* SaveLoad() const { return m_saveLoad.get(); }
   CSavegameInfoPanel* SavegameInfo() const { return m_savegameInfo.get(); }
   CNewGameSetup* NewGameSetup() const { return m_setup.get(); }
+  CGraphicsOptions* GraphicsOptions() const { return m_graphics.get(); }
+  CGameplayOptions* GameplayOptions() const { return m_gameplay.get(); }
+  CSoundOptions* SoundOptions() const { return m_sound.get(); }
+  CKeyboardOptions* KeyboardOptions() const { return m_keyboard.get(); }
+  CScenarioChoice* ScenarioChoice() const { return m_scenarioChoice.get(); }
+  CScenarioInfoPanel* ScenarioInfo() const { return m_scenarioInfo.get(); }
+  CCreditsScreen* Credits() const { return m_credits.get(); }
   CGenericDialog* Message() const { return m_message.get(); }
   CBaseControl* LoadingScreen() const { return m_loadingScreen.get(); }
 
@@ -141,6 +155,9 @@ class CMainMenu : public virtual SigC::Object {
   void AddPlank(int32_t id, bool isLong, const char* key, const sigc::slot<void()>& action);
   template <class T>
   void CloseScreen(std::unique_ptr<T>& screen);
+  // The page's screen made and set up on its first use; the page's panel of that kind.
+  template <class T, class... Args>
+  T* PagePanel(std::unique_ptr<T>& screen, int kind, Args... args);
 
   std::unique_ptr<CMainMenuScreen> m_screen;
   std::unique_ptr<CMenuBoard> m_board;
@@ -152,6 +169,13 @@ class CMainMenu : public virtual SigC::Object {
   std::unique_ptr<CSaveLoadScreen> m_saveLoad;
   std::unique_ptr<CSavegameInfoPanel> m_savegameInfo;
   std::unique_ptr<CNewGameSetup> m_setup;
+  std::unique_ptr<CGraphicsOptions> m_graphics;
+  std::unique_ptr<CGameplayOptions> m_gameplay;
+  std::unique_ptr<CSoundOptions> m_sound;
+  std::unique_ptr<CKeyboardOptions> m_keyboard;
+  std::unique_ptr<CScenarioChoice> m_scenarioChoice;
+  std::unique_ptr<CScenarioInfoPanel> m_scenarioInfo;
+  std::unique_ptr<CCreditsScreen> m_credits;
   uint32_t m_page = PAGE_NONE;
   uint32_t m_previousPage = PAGE_NONE;
   sigc::signal<void()> m_pageBuilt;

@@ -107,6 +107,7 @@ void CMainMenuScreen::Close() {
 
 void CMainMenuScreen::ResetControls() {
   m_showMode = SHOW_NONE;
+  m_keyCapture = false;
   m_board = nullptr;
   m_panel = nullptr;
   m_infoPanel = nullptr;
@@ -130,7 +131,7 @@ void CMainMenuScreen::ObjectGone(NPlexa::CObject* object) {
 }
 
 bool CMainMenuScreen::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
-  if (!event || event->Type() != NPlexa::EVENT_KEY_DOWN) return false;
+  if (!event || event->Type() != NPlexa::EVENT_KEY_DOWN || m_keyCapture) return false;
   if (static_cast<NPlexa::CKeyEvent*>(event)->Key() != 27) return false;
   if (m_owner) m_owner->OnEscape();
   return true;

@@ -33,7 +33,7 @@ class CMainMenuScreen : public CBaseControl {
   explicit CMainMenuScreen(CMainMenu* owner);
   ~CMainMenuScreen() override;
 
-  // Escape (key-down only) goes to the menu and is consumed.
+  // Escape (key-down only) goes to the menu and is consumed, unless a page captures the keys.
   bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
   void Setup(NPlexa::CObject* parent) override;
   void Close() override;
@@ -41,6 +41,11 @@ class CMainMenuScreen : public CBaseControl {
   void Update() override;
   void ResetControls() override;
   void ObjectGone(NPlexa::CObject* object) override;
+
+  // While set (the keyboard page waits for a key), Escape is left to the page: it neither
+  // leaves the page nor is consumed here.
+  void SetKeyCapture(bool capture) { m_keyCapture = capture; }
+  bool IsKeyCapture() const { return m_keyCapture; }
 
   void SetShowMode(uint32_t mode);
   uint32_t ShowMode() const { return m_showMode; }
@@ -102,4 +107,5 @@ class CMainMenuScreen : public CBaseControl {
   CKeyFrameMover m_infoMover;
   sigc::signal<void()> m_transitionFinished;
   bool m_filterInstalled = false;
+  bool m_keyCapture = false;
 };

@@ -302,13 +302,7 @@ bool CNewGameSetup::ReadLogo(const std::string& path, std::vector<uint8_t>& byte
   bytes.clear();
   if (path.empty()) return false;
   if (path.front() == '/') return IsOwnLogoPath(path) && ReadFileBytes(path, CGameInfo::kMaxLogoSize, bytes);
-  if (!IsDefaultLogoPath(path)) return false;
-  CArchiveFile file;
-  if (!file.Open(path.c_str())) return false;
-  const int length = file.GetLength();
-  if (length <= 0 || uint32_t(length) > CGameInfo::kMaxLogoSize) return false;
-  bytes.resize(size_t(length));
-  return file.Read(bytes.data(), length) == length;
+  return IsDefaultLogoPath(path) && CArchiveFile::ReadAll(path, CGameInfo::kMaxLogoSize, bytes);
 }
 
 void CNewGameSetup::Commit() {

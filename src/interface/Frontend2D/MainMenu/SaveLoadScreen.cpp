@@ -168,7 +168,7 @@ void CSaveLoadScreen::FillList() {
 }
 
 void CSaveLoadScreen::ApplyLook(CScrollListEntry* entry, NPlexa::CDrawable* look) {
-  for (const char* part : {"SLE_TxtName", "SLE_TxtDate", "SLE_Uhrzeit"}) CopyTextBox(EntryControl(entry, part), look);
+  CopyLook(entry, look, {"SLE_TxtName", "SLE_TxtDate", "SLE_Uhrzeit"});
 }
 
 void CSaveLoadScreen::SortEntries() {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Base/KeyName.h"
 #include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "plexa/Event.h"
@@ -79,7 +80,7 @@ TEST_F(HotkeyTableTest, InstallFiltersTheMainGameAndResetUndoesIt) {
   for (int action = 0; action < HOTKEY_ACTION_COUNT; ++action)
     table.AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
   EXPECT_EQ(table.GetKey(26), 0x74);
-  EXPECT_EQ(table.GetKeyName(15), u"Esc");
+  EXPECT_EQ(table.GetKeyName(15), KeyName(27));  // the keyboard page's name of Escape
   table.Reset();
   EXPECT_FALSE(GetMainGameState()->HasEventFilter(&table));
   EXPECT_TRUE(table.Entries().empty());

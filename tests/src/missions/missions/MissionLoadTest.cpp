@@ -401,6 +401,12 @@ TEST(ScenarioManager, ReadsDatesPathsAndDefaultsAndChoosesIntoTheGameInformation
 
   EXPECT_THROW(manager.Init(NPlexa::CIniFile("[A]\n[B]\nstart_date=1600\n")), CException);
   EXPECT_EQ(manager.GetCount(), 1u);  // the scenarios before it stay
+
+  // A list longer than the game type's byte can name stops at its last nameable scenario.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "[S" + std::to_string(i) + "]\n";
+  manager.Init(NPlexa::CIniFile(many));
+  EXPECT_EQ(manager.GetCount(), CScenarioManager::kMaxScenarios);
 }
 
 }  // namespace

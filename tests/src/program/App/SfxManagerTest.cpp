@@ -240,6 +240,45 @@ TEST_F(SfxManagerTest, OptionsSwitchTheSoundAndKeepTheVolumes) {
   DestroyUserFiles();
   ::unsetenv("XDG_DOCUMENTS_DIR");
 }
+
+// The sound page's switch: while all sound is off an effect volume moved on its slider is kept
+// without reaching the player; switching on again uses it. The four music volumes go to the
+// music manager.
+TEST_F(SfxManagerTest, TheSoundPageStoresVolumesSilentlyWhileAllSoundIsOff) {
+  Write();
+  tree.Write("music/music_sarn.ini", MusicIni());
+  Load();
+  GetMusicManager().LoadIni();
+  CSoundServices& page = GetSoundServices();
+  page.SetMute(true);
+  EXPECT_TRUE(page.IsMuted());
+  EXPECT_FALSE(Sfx().IsOn());
+  page.SetCategoryVolume(IFrontEndSound::VOLUME_EFFECTS, 35);
+  EXPECT_EQ(page.GetCategoryVolume(IFrontEndSound::VOLUME_EFFECTS), 35);
+  EXPECT_EQ(GetEffectPlayer()->GetMasterVolume(), 0);
+  PlaySfx(kClick);
+  EXPECT_EQ(Sfx().Instances(kClick), 0);
+  page.SetMute(false);
+  EXPECT_FALSE(page.IsMuted());
+  EXPECT_EQ(GetEffectPlayer()->GetMasterVolume(), 35);
+  Sfx().Play(kClick);
+  EXPECT_EQ(Sfx().Instances(kClick), 1);
+
+  const struct {
+    int32_t category;
+    uint8_t (CMusicManager::*get)() const;
+  } music[] = {{IFrontEndSound::VOLUME_MUSIC, &CMusicManager::GetMusicVolume},
+               {IFrontEndSound::VOLUME_AMBIENCE, &CMusicManager::GetAtmoVolume},
+               {IFrontEndSound::VOLUME_VIDEO, &CMusicManager::GetVideoVolume},
+               {IFrontEndSound::VOLUME_VOICE, &CMusicManager::GetVoiceVolume}};
+  uint8_t volume = 11;
+  for (const auto& m : music) {
+    page.SetCategoryVolume(m.category, volume);
+    EXPECT_EQ((GetMusicManager().*m.get)(), volume) << m.category;
+    EXPECT_EQ(page.GetCategoryVolume(m.category), volume) << m.category;
+    volume = uint8_t(volume + 11);
+  }
+}
 }  // namespace
 
 namespace {

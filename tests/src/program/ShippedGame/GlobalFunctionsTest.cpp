@@ -336,10 +336,11 @@ TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
       {"return Global_GetSelectedConvoy()", "-1"},
       {"return Global_GetViewTown()", "-1"},  // no town view
       {"Global_PlaySample(1, 0) Global_StopSamples(1, 0) Global_PlayVoice('x.ogg', 0) return 1", "1"},
-      {"Global_FinishScenario(33) return 1", "1"},
+      {"Global_FinishScenario(33) Global_FinishScenario(1) return 1", "1"},
   });
   EXPECT_EQ(GetSynchronisation().GetTickLength(), 80u);
-  EXPECT_NE(GetOptions().Settings().scenarioGoals & 2u, 0u);
+  // Scenario 1's mark; scenario 33 has none to set (it would have marked scenario 1).
+  EXPECT_EQ(GetOptions().Settings().scenarioGoals, 2u);
   const auto bytes = [&](const std::string& name) {
     std::ifstream in(GetUserFiles().FilePath(USERFILE_SAVE) + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "MenuFixture.h"
+#include "Frontend2D/MainMenu/SoundOptions.h"
 #include "Simulation/Welt.h"
 #include "support/QuitMessage.h"
 #include "support/WorldFakes.h"
@@ -70,7 +71,8 @@ TEST_F(MenuTest, PagesChangeThroughTheirPlanksAndEscapeIsTheBackPlank) {
   Press(CMainMenu::BUTTON_SOUND);
   Settle();
   EXPECT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_SOUND));
-  EXPECT_FALSE(PlankEnabled(CMainMenu::BUTTON_DEFAULTS));  // no sound options to reset yet
+  EXPECT_TRUE(PlankEnabled(CMainMenu::BUTTON_DEFAULTS));  // the sound page's defaults
+  EXPECT_NE(menu.SoundOptions(), nullptr);
   client->MsgKeyDown(27, false);
   Settle();
   EXPECT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_OPTIONS));

@@ -4,6 +4,7 @@
 // recording stand-ins for the sound, the running game's interface, the new-game stages, the
 // town tables and the town view. Frames run on the test's clock.
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,12 +49,21 @@ class CMenuFakes : public IFrontEndSound,
   }
   void StopAll() override { Note("music stopped at " + std::to_string(volume)); }
   void StartMenuMusic() override { Note("menu music"); }
+  uint8_t GetCategoryVolume(int32_t category) override { return categories[size_t(category)]; }
+  void SetCategoryVolume(int32_t category, uint8_t v) override { categories[size_t(category)] = v; }
+  bool IsMuted() override { return muted; }
+  void SetMute(bool on) override {
+    muted = on;
+    Note(on ? "muted" : "unmuted");
+  }
   // The running game.
   uint32_t GetViewMode() override { return viewMode; }
   void AddMessage(const std::u16string&) override { Note("message"); }
   void PrepareLoad() override { Note("prepare load"); }
   void ShowLoadedGame(CStadtHandle, uint16_t, uint16_t, CConvoyHandle) override { Note("show loaded game"); }
   void RefreshAfterLoad() override { Note("refresh"); }
+  void RefreshPlayerLogo() override { Note("player logo"); }
+  void RefreshShortcutTooltips() override { Note("shortcut tooltips"); }
   // New-game stages: 0 to 10, then 11.
   void Begin(uint32_t) override { Note("new game begins"); }
   int32_t NewGameStep() override {
@@ -83,6 +93,8 @@ class CMenuFakes : public IFrontEndSound,
   }
 
   uint8_t volume = 200;
+  std::array<uint8_t, IFrontEndSound::VOLUME_COUNT> categories{50, 50, 50, 50, 50};
+  bool muted = false;
   std::vector<uint8_t> volumes;
   uint32_t viewMode = 1;
   int32_t stage = 0;
