@@ -346,31 +346,26 @@ CKonvoi* CWerft::SelectedConvoy() const {
 void CWerft::SelectShip(int32_t index) {
   if (index == m_selected) return;
   const CSchiff* ship = InRange(index, m_ships.size()) ? m_ships[size_t(index)].Get() : nullptr;
-  if (ship) {
-    m_pendingType = ship->GetType();
-    const bool nothingBefore = m_selected < 0;
-    m_selected = index;
-    if (!m_textInfo) {
-      if (nothingBefore)
-        OnPictureFaded(false);
-      else if (m_picture)
-        m_picture->FadeOut();
-    }
-    SetName(ShipTypeName(ship->GetType()));
-  } else {
-    if (m_selected >= 0 && !m_textInfo && m_picture) m_picture->FadeOut();
-    EnableAction(false);
-    m_selected = kNone;
-    SetName(Text("IDCV_NIL_VALUE"));
-  }
-  Update();
+  if (ship)
+    SelectEntry(index, ship->GetType(), ShipTypeName(ship->GetType()));
+  else
+    SelectEntry(kNone, kNoPicture, {});
 }
 
 void CWerft::SelectConvoy(int32_t index) {
   if (index == m_selected) return;
   const CKonvoi* convoy = InRange(index, m_convoys.size()) ? m_convoys[size_t(index)].Get() : nullptr;
-  if (convoy) {
-    m_pendingType = convoy->GetLargestType();
+  if (convoy)
+    SelectEntry(index, convoy->GetLargestType(), ConvoyName(convoy->GetHandle()));
+  else
+    SelectEntry(kNone, kNoPicture, {});
+}
+
+// The picture fades to the new entry's type (at once when nothing was shown); with no entry
+// the picture fades out and the action is off.
+void CWerft::SelectEntry(int32_t index, uint8_t type, const std::u16string& name) {
+  if (index != kNone) {
+    m_pendingType = type;
     const bool nothingBefore = m_selected < 0;
     m_selected = index;
     if (!m_textInfo) {
@@ -379,7 +374,7 @@ void CWerft::SelectConvoy(int32_t index) {
       else if (m_picture)
         m_picture->FadeOut();
     }
-    SetName(ConvoyName(convoy->GetHandle()));
+    SetName(name);
   } else {
     if (m_selected >= 0 && !m_textInfo && m_picture) m_picture->FadeOut();
     EnableAction(false);

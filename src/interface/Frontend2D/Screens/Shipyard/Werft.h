@@ -122,6 +122,7 @@ class CWerft : public CBaseControl, public IShipyardMenuPage {
   void FillConvoyList();
   void SelectShip(int32_t index);
   void SelectConvoy(int32_t index);
+  void SelectEntry(int32_t index, uint8_t type, const std::u16string& name);
   void RefreshShipSelection();
   void RefreshConvoySelection();
   void ShowBuySellInfo();
