@@ -70,9 +70,7 @@ int PushGoodsFigure(CLuaState& state, const char* failure, F&& figure) {
 }  // namespace
 
 int LUATown_GetNation(CLuaState* L) {
-  const CStadt& town = IntTown(*L, -1);
-  const uint8_t nation = town.GetNation();
-  return PushNumber(*L, nation <= 3 ? nation : town.GetHomeNation());
+  return PushNumber(*L, IntTown(*L, -1).GetEffectiveNation());
 }
 
 int LUATown_SetNation(CLuaState* L) {

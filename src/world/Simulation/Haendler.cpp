@@ -506,7 +506,7 @@ void CHaendler::OnCelebration(CStadtHandle town, int32_t days) {
   const CStadt* place = town.Get();
   if (!place) return;
   const CFixed16 gain = CFixed16::FromRaw(Clamp32((int64_t{days} + 1) * (CFixed16::kOne / 2)));
-  const uint8_t nation = place->GetNation() > 3 ? place->GetHomeNation() : place->GetNation();
+  const uint8_t nation = place->GetEffectiveNation();
   GainReputation(nation, gain);
   const int64_t counter = int64_t{(TradeCounterLimit(town) * gain).GetRaw()} / 10;
   AlterTradeCounter(town, CFixed16::FromRaw(Clamp32(counter)));

@@ -38,7 +38,7 @@ bool CChurchNPC::SetTown(CStadtHandle town) {
   if (!CNPC::SetTown(town)) return false;
   const CStadt* place = town.Get();
   if (!place) return true;
-  return SetNation(place->GetNation() < 4 ? place->GetNation() : place->GetHomeNation());
+  return SetNation(place->GetEffectiveNation());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -157,7 +157,7 @@ void CNPC::EndDialog(CHaendlerHandle) {
 bool CNPC::CreateIn(CStadtHandle town, int32_t place, int32_t specialName, uint8_t portrait, bool pickName) {
   const CStadt* pTown = town.Get();
   if (!pTown) return false;
-  const uint8_t nation = pTown->GetNation() < 4 ? pTown->GetNation() : pTown->GetHomeNation();
+  const uint8_t nation = pTown->GetEffectiveNation();
   if (!SetSpecialName(specialName) || !SetNation(nation) || !SetActivity(place) || !SetTown(town)) return false;
   if ((pickName && !Init()) || (portrait != kNoName && !SetPortrait(portrait))) {
     // The create function deletes a character that failed: its town must not keep its handle.

@@ -31,6 +31,9 @@ class CStadtLager : public CStadtZustand {
   CWarenLager& GetGoods() { return m_Goods; }
   uint8_t GetNation() const { return m_uNation; }
   uint8_t GetHomeNation() const { return m_uHomeNation; }
+  // The nation the town answers to: its own below 4, else the nation it had before it fell to
+  // the pirates or the player.
+  uint8_t GetEffectiveNation() const { return m_uNation < 4 ? m_uNation : m_uHomeNation; }
   uint32_t GetRegion() const { return m_uRegion; }
   uint32_t GetMiniRegion() const { return m_uMiniRegion; }
   uint16_t GetGoodsMask() const { return m_uGoodsMask; }
