@@ -31,6 +31,13 @@ std::unique_ptr<NYor::CImage> CFlag::ReadPicture(const std::string& path, NSkarn
   return textures.GetImageLoader()->LoadFromMemory(bytes.data(), bytes.size(), bmp ? "?.bmp" : nullptr);
 }
 
+const char* CFlag::NationFlagImage(uint32_t nation) {
+  static constexpr const char* kImages[6] = {
+      "images\\interface\\nation00.yor", "images\\interface\\nation01.yor",       "images\\interface\\nation02.yor",
+      "images\\interface\\nation03.yor", "images\\interface\\nation_piraten.yor", kUserFlag};
+  return kImages[nation % 6];
+}
+
 const std::string& CFlag::StaticClassName() {
   static const std::string name = "CFlag";
   return name;
@@ -94,7 +101,9 @@ bool CFlag::LoadFlag(const std::string& name) {
     return false;
   }
   try {
-    const std::unique_ptr<NYor::CImage> picture = ReadPicture(path, *textures);
+    // The player's flag is his own file: read as user files are, within their bound.
+    const std::unique_ptr<NYor::CImage> picture =
+        name == kUserFlag ? ReadPicture(path, *textures, kUserFileBytes) : ReadPicture(path, *textures);
     if (!picture) return false;
     std::vector<uint32_t> cells = MakeCells(picture->Pixels(), picture->Width(), picture->Height());
     m_textureOwner = textures;

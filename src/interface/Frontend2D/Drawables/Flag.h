@@ -20,6 +20,10 @@ class CFlag : public NPlexa::CDrawable, public virtual SigC::Object {
   static constexpr int kRows = 32;
   // The name that stands for the player's own flag ("0.bmp" of the run folder).
   static constexpr const char* kUserFlag = "-userflag-";
+  // The player's files are read as user files of at most 1 MiB.
+  static constexpr int kUserFileBytes = 1 << 20;
+  // The flag of a nation byte, taken modulo 6: the four nations, the pirates, the player's own.
+  static const char* NationFlagImage(uint32_t nation);
 
   static const std::string& StaticClassName();
   // The picture of a flag file: a file of the archives, or given by its full path one of the

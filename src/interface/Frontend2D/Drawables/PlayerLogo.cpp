@@ -24,10 +24,9 @@ SLogo& Logo() {
 NSkarnel::TextureHandle Read(NPlexa::CEngineTexture& into) {
   NSkarnel::ITextureManager* textures = NPlexa::TextureMgr();
   if (!textures) return 0;
+  const std::unique_ptr<NYor::CImage> picture = CPlayerLogo::ReadPicture(*textures);
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return 0;
   try {
-    const std::string path = GetUserFiles().FilePath(USERFILE_RUN) + CGameInfo::kLogoFile;
-    const std::unique_ptr<NYor::CImage> picture = CFlag::ReadPicture(path, *textures, 1 << 20);
-    if (!picture || picture->Width() <= 0 || picture->Height() <= 0) return 0;
     NSkarnel::TextureDesc desc;
     desc.width = uint32_t(picture->Width());
     desc.height = uint32_t(picture->Height());
@@ -37,11 +36,6 @@ NSkarnel::TextureHandle Read(NPlexa::CEngineTexture& into) {
     if (!t) return 0;
     into.Adopt(t, textures);
     textures->WritePixels(t, picture->Pixels(), desc.width * 4);
-  } catch (const CException&) {
-    into.Release();
-  } catch (NYor::IYorException* e) {
-    e->Release();
-    into.Release();
   } catch (NSkarnel::IBaseException* e) {
     e->Release();
     into.Release();
@@ -49,6 +43,17 @@ NSkarnel::TextureHandle Read(NPlexa::CEngineTexture& into) {
   return into.Get();
 }
 }  // namespace
+
+std::unique_ptr<NYor::CImage> CPlayerLogo::ReadPicture(NSkarnel::ITextureManager& textures) {
+  try {
+    const std::string path = GetUserFiles().FilePath(USERFILE_RUN) + CGameInfo::kLogoFile;
+    return CFlag::ReadPicture(path, textures, CFlag::kUserFileBytes);
+  } catch (const CException&) {
+  } catch (NYor::IYorException* e) {
+    e->Release();
+  }
+  return nullptr;
+}
 
 NSkarnel::TextureHandle CPlayerLogo::Get() {
   SLogo& logo = Logo();

@@ -31,8 +31,6 @@
 using NPlexa::CDrawable;
 
 namespace {
-constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
-constexpr uint8_t kLastProducible = 18;
 
 
 template <class T>
@@ -46,9 +44,6 @@ void Usable(NPlexa::CButton* button, bool usable) {
   button->SetColorValue(usable ? CSpielerPalast::kUsable : CSpielerPalast::kUnusable);
 }
 
-void SetIfChanged(NPlexa::CTextBoxEx* box, const std::u16string& text) {
-  if (box && box->Text() != text) box->SetText(text);
-}
 }  // namespace
 
 CSpielerPalast::CSpielerPalast() { ResetControls(); }
@@ -106,6 +101,7 @@ void CSpielerPalast::Setup(NPlexa::CObject* parent) {
   m_posider = FindControl("PAL_Posider", "CDrawable");
   m_posider->Show(false);
   m_lineTemplate = LoadHiddenScreen(kLineFile, GetScreen());
+  m_strip.Bind(GetScreen(), m_posider, m_lineTemplate);
   ShowCaption();
 }
 
@@ -117,7 +113,7 @@ void CSpielerPalast::Close() {
 }
 
 void CSpielerPalast::ResetControls() {
-  DeleteProductionLines();
+  m_strip.Reset();
   std::fill(std::begin(m_values), std::end(m_values), nullptr);
   std::fill(std::begin(m_amounts), std::end(m_amounts), nullptr);
   std::fill(std::begin(m_order), std::end(m_order), nullptr);
@@ -142,14 +138,7 @@ void CSpielerPalast::ObjectGone(NPlexa::CObject* object) {
   Forget(m_soldierPrice, object);
   Forget(m_posider, object);
   Forget(m_lineTemplate, object);
-  for (SLine& line : m_lines) {
-    Forget(line.screen, object);
-    Forget(line.icon, object);
-    Forget(line.output, object);
-    Forget(line.cost, object);
-    Forget(line.warning, object);
-    Forget(line.highlight, object);
-  }
+  m_strip.ObjectGone(object);
   CBaseControl::ObjectGone(object);
 }
 
@@ -194,8 +183,8 @@ void CSpielerPalast::Update() {
   if (m_soldierPrice) m_soldierPrice->SetText(KeyText("IDCV_PAL_SOLDATEN_KOSTEN", {FormatGold(kSoldierPrice, false)}));
   RefreshSoldiers(*town);
   if (m_soldiers) m_soldiers->SetText(FormatNumber(town->GetSoldiers(), true));
-  RebuildProductionLines();
-  RefreshProductionLines(*office);
+  m_strip.Rebuild(town->GetGoodsMask());
+  m_strip.Refresh(*office, [this](uint8_t goods) { OnProductionLineClicked(goods); });
 }
 
 void CSpielerPalast::RefreshSoldiers(CStadt& town) {
@@ -245,93 +234,6 @@ void CSpielerPalast::OnRename() {
 
 // --- the production lines ---------------------------------------------------------------------
 
-void CSpielerPalast::RebuildProductionLines() {
-  const CStadt* town = Town();
-  if (!town || !GetScreen() || !m_lineTemplate) return;
-  std::vector<uint8_t> goods;
-  for (uint8_t g = 0; g <= kLastProducible; ++g)
-    if (town->GetGoodsMask() >> g & 1u) goods.push_back(g);
-  if (goods.size() == m_lines.size()) return;
-  DeleteProductionLines();
-  goods.resize(std::min(goods.size(), kMaxLines));
-  for (uint8_t g : goods) AddProductionLine(g);
-}
-
-void CSpielerPalast::AddProductionLine(uint8_t goods) {
-  const std::string prefix = FormatText("Good_%02d_", goods);
-  CDrawable* copy = NPlexa::g_pDrawableFab->CreateTypeCopy("CScreen", prefix, GetScreen(), m_lineTemplate);
-  if (!copy) ThrowControlMissing(prefix);
-  copy->Create();
-  copy->Show(true);
-  SLine line;
-  line.screen = copy;
-  line.goods = goods;
-  m_lines.push_back(line);
-  SLine& added = m_lines.back();
-  const std::string& staticEx = CStaticEx::StaticClassName();
-  added.icon = FindControl<CStaticEx>(prefix + "LUE_Good", staticEx.c_str());
-  added.output = FindControl<NPlexa::CTextBoxEx>(prefix + "LUE_Txt1", "CTextBoxEx");
-  added.cost = FindControl<NPlexa::CTextBoxEx>(prefix + "LUE_Txt2", "CTextBoxEx");
-  added.warning = FindControl<NPlexa::CStatic>(prefix + "LUE_Warn", "CStatic");
-  added.highlight = FindControl<CStaticEx>(prefix + "LUE_hl", staticEx.c_str());
-  added.highlight->Show(false);
-  added.icon->LoadAnimation(FormatText("scripts\\Cv2_Waren_Gross_%02d.anim", goods));
-  added.icon->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, GoodsName(goods));
-  added.highlight->SetTTip(kOptionalTooltips, GoodsName(goods));
-  LayoutProductionLines();
-  m_lineTemplate->Show(false);
-}
-
-void CSpielerPalast::LayoutProductionLines() {
-  if (!m_posider || !GetScreen() || m_lines.empty()) return;
-  const int32_t cell = m_posider->Width();
-  const int32_t n = int32_t(m_lines.size());
-  const int32_t x0 = (GetScreen()->Width() - cell * n) / 2;
-  for (int32_t i = 0; i < n; ++i)
-    if (CDrawable* line = m_lines[size_t(i)].screen)
-      line->SetPos(x0 + i * cell + (cell - line->Width()) / 2, m_posider->Pos().y);
-}
-
-void CSpielerPalast::RefreshProductionLines(const CKontor& office) {
-  for (SLine& line : m_lines) {
-    if (line.icon) line.icon->SetDrawColor(kUnusable);
-    for (CDrawable* d : {static_cast<CDrawable*>(line.output), static_cast<CDrawable*>(line.cost),
-                         static_cast<CDrawable*>(line.warning)})
-      if (d) d->Show(false);
-  }
-  for (SLine& line : m_lines) {
-    if (!line.icon || !line.highlight) continue;
-    const CEnterprise* e = office.GetEnterprises().GetFirst();
-    while (e && e->GetKind() != line.goods) e = e->GetNext();
-    const uint8_t perBuilding = NProduction::GetWorkersPerEnterprise(line.goods);
-    if (e && (perBuilding ? e->GetCapacity() / perBuilding : 0) + e->GetPending() != 0) {
-      const double barrels = double(office.GetStore().GetDailyProduction(line.goods)) / NGoods::GetBarrelSize();
-      SetIfChanged(line.output, FormatBarrelsDecimal(float(barrels), 1));
-      SetIfChanged(line.cost, FormatGold(office.GetProductionCost(line.goods), false));
-      line.icon->SetDrawColor(kUsable);
-      if (line.output) line.output->Show(true);
-      if (line.cost) line.cost->Show(true);
-      uint8_t percent = 100;
-      if (e->GetUtilisation(percent) && line.warning) {
-        line.warning->Show(true);
-        line.warning->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, KeyText("IDT_LUE_AUSLASTUNG_DOWN", {FormatPercent(percent)}));
-      }
-    }
-    CStaticEx* highlight = line.highlight;
-    const uint8_t goods = line.goods;
-    line.icon->SignalEntered().clear();
-    line.icon->SignalLeft().clear();
-    highlight->SignalEntered().clear();
-    highlight->SignalLeft().clear();
-    highlight->SignalClicked().clear();
-    line.icon->SignalEntered().connect([highlight] { highlight->Show(true); });
-    line.icon->SignalLeft().connect([highlight] { highlight->Show(false); });
-    highlight->SignalEntered().connect([highlight] { highlight->Show(true); });
-    highlight->SignalLeft().connect([highlight] { highlight->Show(false); });
-    highlight->SignalClicked().connect([this, goods] { OnProductionLineClicked(goods); });
-  }
-}
-
 void CSpielerPalast::OnProductionLineClicked(uint8_t goods) {
   const CStadt* town = Town();
   if (!town || !m_menu) return;
@@ -340,9 +242,4 @@ void CSpielerPalast::OnProductionLineClicked(uint8_t goods) {
   // The business window replaces this one: it opens once this click has returned.
   CGameMenu* menu = m_menu;
   menu->Later([menu, goods, house] { menu->OpenBusinessMenu(goods, house); });
-}
-
-void CSpielerPalast::DeleteProductionLines() {
-  for (SLine& line : std::exchange(m_lines, {}))
-    if (line.screen) line.screen->Destroy();
 }

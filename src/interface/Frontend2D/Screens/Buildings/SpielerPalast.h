@@ -11,6 +11,7 @@
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Ingame/GameMenuPages.h"
+#include "Frontend2D/Screens/Buildings/ProductionStrip.h"
 #include "Simulation/Templates/Handles.h"
 
 class CGameMenu;
@@ -32,21 +33,11 @@ class CSpielerPalast : public CBaseControl, public ITownMenuPage {
   static constexpr const char* kInputLock = "PlayerPalaceInfo";
   static constexpr int32_t kSoldierPrice = 1000;
   static constexpr int32_t kOrderSizes[2] = {10, 100};
-  static constexpr size_t kMaxLines = 5;
   static constexpr int32_t kUpkeep = 50;
   static constexpr int32_t kResidentsPerDwelling = 120;
   static constexpr uint32_t kUsable = 0xFFFFFFFFu, kUnusable = 0x64FFFFFFu;
 
-  // One production line: controls of its copy of the line template.
-  struct SLine {
-    NPlexa::CDrawable* screen = nullptr;
-    CStaticEx* icon = nullptr;
-    NPlexa::CTextBoxEx* output = nullptr;
-    NPlexa::CTextBoxEx* cost = nullptr;
-    NPlexa::CStatic* warning = nullptr;
-    CStaticEx* highlight = nullptr;
-    uint8_t goods = 0;
-  };
+  using SLine = CProductionStrip::SLine;
 
   CSpielerPalast();
   ~CSpielerPalast() override;
@@ -70,7 +61,7 @@ class CSpielerPalast : public CBaseControl, public ITownMenuPage {
   void OnRename();
   void OnProductionLineClicked(uint8_t goods);
 
-  const std::vector<SLine>& Lines() const { return m_lines; }
+  const std::vector<SLine>& Lines() const { return m_strip.Lines(); }
   NPlexa::CButton* OrderButton(size_t i) const { return i < 2 ? m_order[i] : nullptr; }
   NPlexa::CEditBox* RenameBox() const { return m_rename; }
 
@@ -84,11 +75,6 @@ class CSpielerPalast : public CBaseControl, public ITownMenuPage {
   void ShowCaption();
   void GiveKeysBack();
   void RefreshSoldiers(CStadt& town);
-  void RebuildProductionLines();
-  void AddProductionLine(uint8_t goods);
-  void LayoutProductionLines();
-  void RefreshProductionLines(const CKontor& office);
-  void DeleteProductionLines();
 
   CGameMenu* m_menu = nullptr;
   CStadtHandle m_town;
@@ -104,7 +90,7 @@ class CSpielerPalast : public CBaseControl, public ITownMenuPage {
   NPlexa::CTextBox* m_soldiers = nullptr;
   NPlexa::CDrawable* m_posider = nullptr;
   NPlexa::CDrawable* m_lineTemplate = nullptr;
-  std::vector<SLine> m_lines;
+  CProductionStrip m_strip;
   // The rename box took the game's keys (its input lock and the hotkeys).
   bool m_keysTaken = false;
 };

@@ -1,11 +1,13 @@
 #include "Frontend2D/Screens/Trade/TransferUnits.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/TransferSlider.h"
 #include "plexa/ContextObject.h"
 #include "plexa/DrawableFactory.h"
+#include "Simulation/Towns/MarketPrice.h"
 #include "plexa/SkarnelClient.h"
 
 int32_t& TransferUnits() {
@@ -30,6 +32,28 @@ int32_t UnitPrice(int32_t total, int32_t n) {
   if (n <= 0) return total;
   const int64_t u = 2 * int64_t{total} / n;
   return static_cast<int32_t>(u / 2 + u % 2);
+}
+
+int32_t SPriceBand::Positions() const { return step > 0 && maximum > minimum ? (maximum - minimum) / step : 0; }
+
+SPriceBand GetPriceBand(uint8_t goods) {
+  struct SGroup {
+    uint8_t last;
+    int32_t minimum, step;
+  };
+  static constexpr SGroup kGroups[] = {{3, 64, 2}, {7, 80, 2}, {11, 240, 5}, {15, 120, 2}, {18, 500, 5}};
+  SPriceBand band;
+  const int32_t base = GetGoodsBasePrice(goods);
+  band.maximum = base * 260 / 100;
+  for (const SGroup& group : kGroups)
+    if (goods <= group.last) {
+      band.minimum = std::min(group.minimum, base);
+      band.step = group.step;
+      return band;
+    }
+  // No price band beyond the tradeable goods: one price, the base price.
+  band.minimum = band.maximum = base;
+  return band;
 }
 
 CTransferSlider* CopyTransferSlider(const std::string& name, NPlexa::CObject* parent, const CTransferSlider& tmpl,

@@ -27,6 +27,21 @@ int32_t RoundTransferAmount(int32_t value, int32_t limit);
 // the total itself when n is not above 0.
 int32_t UnitPrice(int32_t total, int32_t n);
 
+// The prices a price slider offers for a goods: from the minimum to 2.6 times the base price in
+// steps. Each group of goods has its own minimum and step (wheat to bricks 64 and 2, maize to
+// hemp 80 and 2, meat to rum 240 and 5, coffee to tobacco 120 and 2, spices to tools 500 and 5);
+// a base price below the group's minimum is the minimum instead, so that the slider always
+// reaches the base price (maize costs 30 where its group starts at 80).
+struct SPriceBand {
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t step = 1;
+  // The last position: (maximum - minimum) / step, never below 0.
+  int32_t Positions() const;
+  int32_t PriceAt(int32_t position) const { return minimum + step * position; }
+};
+SPriceBand GetPriceBand(uint8_t goods);
+
 // The signals of a page's transfer slider: the close (the slider's fourth amount, which it
 // never emits), the releases toward the left and the right, and the amount while dragged.
 struct SSliderSlots {
