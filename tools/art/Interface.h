@@ -48,6 +48,8 @@ void WriteShipyardArt(const std::filesystem::path& data);
 // The message book's quill and separator, and the goods' middle-sized symbols with their
 // scripts.
 void WriteBookArt(const std::filesystem::path& data);
+// The town dialogs' licence pies, the standing's small flags and the prosperity's in-text symbols.
+void WriteTownInfoArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

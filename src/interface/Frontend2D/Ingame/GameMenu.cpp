@@ -757,7 +757,8 @@ void CGameMenu::Update() {
   };
   updateFirstPage(MENU_WND_CONVOY_LIST);
   for (EMenuWindow which : {MENU_WND_CHRONICLE, MENU_WND_LOGBOOK, MENU_WND_WAREHOUSE}) updatePages(which);
-  updateFirstPage(MENU_WND_TOWN_INHABITANTS);
+  // The town dialogs are windows of their own, without pages.
+  if (CBaseControl* inhabitants = m_windows[MENU_WND_TOWN_INHABITANTS].window) inhabitants->Update();
   // The building tabs follow the licence, which the player may buy while the menu is open.
   if (CTabScreen* tabs = AsTabs(m_windows[MENU_WND_CONSTRUCTION].window))
     if (const CStadt* town = CurrentTown().Get()) {

@@ -11,6 +11,7 @@
 #include "Frontend2D/Ingame/InGameMainMenu.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
+#include "Frontend2D/Logbook/InfoPageParts.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/Screens/Convoys/KonvoiListe.h"
@@ -76,6 +77,7 @@ void CInGameInterface::Connect() {
   if (CQuestionStore* store = GetQuestionStore())
     store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   RegisterTownPages(parts);
+  RegisterInfoPages(parts);
   CGameInfo::SetView(this);
 }
 
@@ -95,6 +97,7 @@ void CInGameInterface::Disconnect() {
   parts.shipTransferPage = nullptr;
   if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   UnregisterTownPages(parts);
+  UnregisterInfoPages(parts);
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

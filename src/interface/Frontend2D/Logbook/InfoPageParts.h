@@ -1,0 +1,8 @@
+#pragma once
+// The warehouse pages (overview, stock, manager), the town dialogs (information and demand)
+// and the top bar's town panel, as the game menu and the top bar make them (GameMenuParts.h).
+
+struct SGameMenuParts;
+
+void RegisterInfoPages(SGameMenuParts& parts);
+void UnregisterInfoPages(SGameMenuParts& parts);
