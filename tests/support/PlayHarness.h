@@ -162,6 +162,18 @@ class CPlayHarness {
     Post(win::WM_MOUSEMOVE, 0, point);
     PumpMessages();
   }
+  // The pointer moved to the point as the system moves it: a drag that reads the pointer's
+  // place follows it (the offscreen driver has no pointer to read, so its place is set).
+  void MovePointer(NPlexa::CPoint point) {
+    win::SetCursorPos(point.x, point.y);
+    MoveTo(point);
+  }
+  // The button let go at the point: the end of a drag that a click began (a slider that
+  // follows the mouse from its button's click).
+  void ReleaseAt(NPlexa::CPoint point, EButton button = LEFT) {
+    Post(button == LEFT ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, point);
+    PumpMessages();
+  }
   // The wheel turned over the point: a positive delta away from the player, 120 a notch.
   void Wheel(NPlexa::CPoint point, int delta) {
     MoveTo(point);

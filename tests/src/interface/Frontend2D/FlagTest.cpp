@@ -16,13 +16,7 @@
 #include "skarnel/EngineTextureManager.h"
 #include "support/BmpFile.h"
 #include "support/TempTree.h"
-
-namespace {
-// A player's flag of one colour, a 24-bit BMP as the game writes it.
-void WriteBmp(const std::string& path, int width, int height, uint32_t rgb) {
-  std::ofstream(path, std::ios::binary) << Bmp24(width, height, [rgb](int, int) { return rgb; });
-}
-}  // namespace
+#include "support/UserFolderScope.h"
 
 TEST(FlagCells, RowsLoseCellsAtTheFlyEndAndCellsWithoutPixelsAreTransparent) {
   // Columns coloured by their x: each cell averages the columns it covers.
@@ -56,26 +50,6 @@ TEST(FlagCells, RowsLoseCellsAtTheFlyEndAndCellsWithoutPixelsAreTransparent) {
 }
 
 namespace {
-// The player's own files below a folder of the test's.
-class CUserFolderScope {
- public:
-  explicit CUserFolderScope(const TempTree& tree) {
-    if (const char* old = std::getenv("XDG_DATA_HOME")) m_old = old;
-    ::setenv("XDG_DATA_HOME", (tree / "data").c_str(), 1);
-    DestroyUserFiles();
-  }
-  ~CUserFolderScope() {
-    DestroyUserFiles();
-    if (m_old)
-      ::setenv("XDG_DATA_HOME", m_old->c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
-  }
-
- private:
-  std::optional<std::string> m_old;
-};
-
 class FlagTest : public InterfaceDrawTest {
  protected:
   void SetUp() override {

@@ -13,6 +13,10 @@
 #include "Base/SfxPlayer.h"
 #include "Base/TextCache.h"
 #include "Frontend2D/Drawables/BaseControl.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Names.h"
@@ -21,6 +25,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "support/BuildingWorld.h"
+#include "support/GameMenuWorld.h"
 
 class TownPagesTest : public InterfaceTest {
  protected:
@@ -80,4 +85,36 @@ class TownPagesTest : public InterfaceTest {
   CStadtHandle town;
   CHaendlerHandle player, rival;
   std::vector<int> sounds;
+};
+
+// The same world with the game menu over it, the town current and the bar shown; the test
+// registers the pages its windows show.
+class TownMenuTest : public TownPagesTest {
+ protected:
+  void SetUp() override {
+    TownPagesTest::SetUp();
+    w.Prepare();
+    RegisterPages(GetGameMenuParts());
+    w.BindMenu();
+    menu = w.menu.get();
+    screen = w.screen.get();
+    screen->SetCurrentTown(town);
+    menu->ShowInterfaceBar(true);
+  }
+  void TearDown() override {
+    w.Tear();
+    TownPagesTest::TearDown();
+  }
+  virtual void RegisterPages(SGameMenuParts& parts) = 0;
+  CTabScreen* Tabs() const { return menu->GetInterfaceBar()->GetTabWindow(); }
+  template <class T>
+  T* Page(int32_t key) const {
+    return Tabs() ? dynamic_cast<T*>(Tabs()->GetTabPage(key)) : nullptr;
+  }
+  // The next frame, when the menu carries out what a page's signal asked for.
+  void NextFrame() { menu->UpdateFrame(); }
+
+  gamemenu::SGameMenuWorld w;
+  CGameMenu* menu = nullptr;
+  CGameScreen* screen = nullptr;
 };

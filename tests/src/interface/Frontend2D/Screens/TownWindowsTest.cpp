@@ -27,34 +27,9 @@
 namespace {
 constexpr int32_t kBusinessKeys = 0xEFF0, kResidentialKeys = 0xAFF0;
 
-class TownWindowsTest : public TownPagesTest {
+class TownWindowsTest : public TownMenuTest {
  protected:
-  void SetUp() override {
-    TownPagesTest::SetUp();
-    // The game menu over this test's world of buildings, with the game's town pages.
-    w.Prepare();
-    RegisterTownPages(GetGameMenuParts());
-    w.BindMenu();
-    menu = w.menu.get();
-    screen = w.screen.get();
-    screen->SetCurrentTown(town);
-    menu->ShowInterfaceBar(true);
-  }
-  void TearDown() override {
-    w.Tear();
-    TownPagesTest::TearDown();
-  }
-  CTabScreen* Tabs() const { return menu->GetInterfaceBar()->GetTabWindow(); }
-  template <class T>
-  T* Page(int32_t key) const {
-    return Tabs() ? dynamic_cast<T*>(Tabs()->GetTabPage(key)) : nullptr;
-  }
-  // The next frame, when the menu carries out what a page's signal asked for.
-  void NextFrame() { menu->UpdateFrame(); }
-
-  gamemenu::SGameMenuWorld w;
-  CGameMenu* menu = nullptr;
-  CGameScreen* screen = nullptr;
+  void RegisterPages(SGameMenuParts& parts) override { RegisterTownPages(parts); }
 };
 
 constexpr uint8_t kRum = NGoods::RUM;

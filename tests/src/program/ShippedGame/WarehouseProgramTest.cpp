@@ -1,0 +1,221 @@
+// The warehouse, the town panel of the top bar and the town dialogs in a game played by hand,
+// through the game window's messages: a free game started from the menu opens in its start
+// town, where the top bar shows the town's panel; its buttons switch the town view's
+// transparency, open the demand page and the town dialog. The warehouse key opens the
+// warehouse (the player is given an office there when the new game made none) on each of its
+// tabs; on the selling tab the player lets the manager sell maize at a price dragged on the
+// slider and keep an amount he types, which the office keeps through a quick save loaded over
+// the game. On the chart a click on the start town's name opens the town dialog. With
+// CORVALA_SCREENSHOT_DIR set the pictures are written there: warehouse.png, town-info.png.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "Base/UserFiles.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Drawables/TransferSlider.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Logbook/LagerVerwalter.h"
+#include "Frontend2D/Logbook/StadtInfo.h"
+#include "Frontend2D/Logbook/StadtInfoDialog.h"
+#include "Frontend2D/Screens/Trade/TransferUnits.h"
+#include "Frontend2D/Screens/Interface/TopMenuBar.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Templates/MemStream.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldTexts.h"
+#include "plexa/Button.h"
+#include "plexa/EditBox.h"
+#include "plexa/TextBox.h"
+#include "support/PlayedGame.h"
+
+namespace {
+constexpr int32_t kOverview = 0x555B, kStock = 0x9999, kBuy = 0x9911, kSell = 0x9900;
+constexpr uint8_t kMaize = 4;
+
+class WarehouseProgram : public play::CPlayedGameTest {
+ protected:
+  WarehouseProgram() : CPlayedGameTest("warehouse_program") {}
+  // The trade-settings block at the end of the office's saved record.
+  static std::vector<uint8_t> SettingsBlock(const CKontor& office) {
+    MemStream measure;
+    office.Save(measure);
+    std::vector<uint8_t> bytes(measure.GetOffset());
+    MemStream write(bytes.data(), bytes.size());
+    office.Save(write);
+    constexpr size_t kBlock = 1 + 4 * 20 * 2 + 4 + 4 + 1;
+    return bytes.size() < kBlock ? bytes : std::vector<uint8_t>(bytes.end() - kBlock, bytes.end());
+  }
+  // A picture's rectangle holds more than one colour.
+  static bool Drawn(const play::SPicture& picture, const NPlexa::CRect& r) {
+    return picture.Differing(r, picture.At(r.left + 1, r.top + 1), 40, 2) > 20;
+  }
+};
+}  // namespace
+
+TEST_F(WarehouseProgram, TheWarehouseThePanelAndTheTownDialogArePlayedByHand) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  program.Frames(5);
+  while (!GameMenu().MessageBoxes().empty()) ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  ASSERT_EQ(GetGameScreen()->GetCurrentTown(), home);
+
+  // The town's panel on the top bar: its name, and its buttons.
+  auto* bar = dynamic_cast<CTopMenuBar*>(GameMenu().GetTopMenuBar());
+  ASSERT_NE(bar, nullptr);
+  auto* panel = dynamic_cast<CStadtInfo*>(bar->TownPanel());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(program.Until([&] { return panel->IsShown(); }, 20));
+  EXPECT_EQ(panel->GetTown(), home);
+  EXPECT_EQ(static_cast<NPlexa::CButton*>(player.Find("SIN_StadtBtn"))->Caption(), TownName(home));
+  const play::SPicture withPanel = program.Grab();
+  EXPECT_TRUE(Drawn(withPanel, player.Find("SIN_StadtBtn")->AbsRect()));
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  const bool seeThrough = view->GetSetColourFlag();
+  ASSERT_TRUE(player.Click("SIN_Btn2"));
+  EXPECT_NE(view->GetSetColourFlag(), seeThrough);
+  ASSERT_TRUE(player.Click("SIN_Btn2"));
+  EXPECT_EQ(view->GetSetColourFlag(), seeThrough);
+  ASSERT_TRUE(player.Click("SIN_Btn1"));
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TOWN_INHABITANTS));
+  EXPECT_TRUE(player.Find("SEI_GoodInfo_00")->IsVisible());
+  ASSERT_TRUE(player.Click("SEI_Btn_Close"));
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TOWN_INHABITANTS));
+  ASSERT_TRUE(player.Click("SIN_StadtBtn"));
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TOWN_INFO));
+  ASSERT_TRUE(player.Click("SID_Close"));
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TOWN_INFO));
+
+  // The warehouse key opens the warehouse where the player keeps an office.
+  if (!FindKontor(trader->GetHandle(), home)) {
+    ASSERT_NE(CreateKontor(trader->GetHandle(), home), nullptr);
+  }
+  CKontor& office = *FindKontor(trader->GetHandle(), home);
+  player.Press(g_DefaultHotkeys[5]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_WAREHOUSE));
+  CTabScreen* tabs = GameMenu().GetInterfaceBar()->GetTabWindow();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetActiveTab(), kOverview);
+  EXPECT_TRUE(player.Find("LUE_Caption")->IsVisible());
+  const struct {
+    int32_t tab;
+    const char* shown;
+  } pages[] = {{kStock, "LWB_Fass_Gesamt_00"}, {kBuy, "LWV_IcnBtn_00"}, {kOverview, "LUE_IcnValue_00"}, {kSell, "LWV_IcnBtn_18"}};
+  for (const auto& page : pages) {
+    ASSERT_TRUE(player.Click(*tabs->GetTabButton(page.tab))) << std::hex << page.tab;
+    program.Frames(1);
+    EXPECT_EQ(tabs->GetActiveTab(), page.tab);
+    EXPECT_TRUE(player.Find(page.shown)->IsVisible()) << page.shown;
+  }
+
+  // Maize sold by the manager: checked, its price dragged, an amount typed.
+  auto* manager = dynamic_cast<CLagerVerwalter*>(tabs->GetTabPage(kSell));
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(player.Click(*manager->Row(kMaize).goods));
+  ASSERT_TRUE(office.IsTradeEnabled(CKontor::kSell, kMaize));
+  const std::optional<NPlexa::CPoint> sliderButton = player.ClickPoint(*manager->Row(kMaize).priceSlider);
+  ASSERT_TRUE(sliderButton);
+  player.MovePointer(*sliderButton);
+  player.ClickAt(*sliderButton);
+  ASSERT_TRUE(manager->Slider()->IsVisible());
+  player.MovePointer(*sliderButton + NPlexa::CPoint{40, 0});
+  player.ReleaseAt(*sliderButton + NPlexa::CPoint{40, 0});
+  program.Frames(1);
+  EXPECT_FALSE(manager->Slider()->IsVisible());
+  const uint16_t price = office.GetTradeSettings()->minPrice[kMaize];
+  EXPECT_GT(price, GetPriceBand(kMaize).minimum);
+  EXPECT_EQ(trader->GetPriceLimit(kMaize, CKontor::kSell), price);
+  manager->Row(kMaize).amount->SetText(u"");
+  ASSERT_TRUE(player.Click(*manager->Row(kMaize).amount));
+  EXPECT_FALSE(GetHotkeyTable()->IsEnabled());
+  player.Type(u"75");
+  EXPECT_EQ(office.GetTradeSettings()->keep[kMaize], 75);
+  program.Frames(2);
+  program.Screenshot("warehouse.png");
+  const play::SPicture withWarehouse = program.Grab();
+  EXPECT_TRUE(Drawn(withWarehouse, manager->Row(kMaize).price->AbsRect()));
+  EXPECT_TRUE(Drawn(withWarehouse, manager->Row(kMaize).goods->AbsRect()));
+  const std::vector<uint8_t> settings = SettingsBlock(office);
+
+  // Escape, unheard by the box, closes the warehouse, which gives the keys back.
+  player.Press(win::VK_ESCAPE);
+  ASSERT_TRUE(program.Until([&] { return !GameMenu().IsOpen(MENU_WND_WAREHOUSE); }, 10));
+  EXPECT_TRUE(GetHotkeyTable()->IsEnabled());
+  EXPECT_FALSE(GetGameScreen()->IsInputLocked());
+
+  // Saved and loaded over the game, the office keeps its settings byte for byte.
+  const std::string saves = GetUserFiles().FilePath(USERFILE_SAVE);
+  player.Press(win::VK_ESCAPE);
+  ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE);
+  ASSERT_TRUE(program.Until([&] { return std::filesystem::exists(saves + "Quick save.cv2"); }, 10));
+  ASSERT_TRUE(program.Until([&] { return !GameMenu().IsLocked(); }));
+  // Changed after the save, so the load has something to put back.
+  FindKontor(trader->GetHandle(), home)->EnableTrade(CKontor::kSell, kMaize, false);
+  trader->SetPriceLimit(kMaize, CKontor::kSell, 1);
+  player.Press(win::VK_ESCAPE);
+  ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
+  ASSERT_TRUE(program.Until([&] { return Menu()->HasMessage(); }, 100));
+  ASSERT_TRUE(player.Click(*Menu()->Message()->GetButton(0)));  // the running game will be lost
+  ASSERT_TRUE(program.Until([&] { return GetGameScreen() && FindKontor(GetPlayerHandle(), home) &&
+                                         FindKontor(GetPlayerHandle(), home)->IsTradeEnabled(CKontor::kSell, kMaize); },
+                            600));
+  EXPECT_EQ(SettingsBlock(*FindKontor(GetPlayerHandle(), home)), settings);
+  EXPECT_EQ(GetPlayerHandle().Get()->GetPriceLimit(kMaize, CKontor::kSell), price);
+
+  // On the chart a click on the start town's name opens its dialog, modal.
+  program.Frames(5);
+  while (!GameMenu().MessageBoxes().empty()) ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  if (GetGameScreen()->GetViewMode() == CGameScreen::VIEW_TOWN) {
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  }
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+  CSeaChartScreen* chart = GetGameScreen()->GetSeaChartPage();
+  CSeekarteStadt* marker = chart->FindTownMarker(home);
+  ASSERT_NE(marker, nullptr);
+  std::optional<NPlexa::CPoint> onName;
+  const NPlexa::CPoint name = marker->AbsPos() + marker->NamePos();
+  for (int dy = 2; dy <= 10 && !onName; dy += 2)
+    for (int dx = 6; dx <= 60 && !onName; dx += 2)
+      if (player.Reaches(name + NPlexa::CPoint{dx, -dy}) == marker) onName = name + NPlexa::CPoint{dx, -dy};
+  ASSERT_TRUE(onName);
+  const int32_t opened = GameMenu().GetOpenCount();
+  player.ClickAt(*onName);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TOWN_INFO));
+  EXPECT_EQ(GameMenu().GetOpenCount(), opened + 1);
+  EXPECT_EQ(GameMenu().GetModalCount(), 1);
+  auto* dialog = dynamic_cast<CStadtInfoDialog*>(GameMenu().Slot(MENU_WND_TOWN_INFO).window);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetTown(), home);
+  EXPECT_EQ(static_cast<NPlexa::CTextBox*>(player.Find("SID_Caption"))->Text(), TownName(home));
+  program.Frames(2);
+  program.Screenshot("town-info.png");
+  const play::SPicture withDialog = program.Grab();
+  EXPECT_TRUE(Drawn(withDialog, player.Find("SID_Caption")->AbsRect()));
+  EXPECT_TRUE(Drawn(withDialog, player.Find("SID_NationsFlagge_l")->AbsRect()));
+  EXPECT_GT(withDialog.Varied(), 100);
+  ASSERT_TRUE(player.Click("SID_Close"));
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TOWN_INFO));
+  EXPECT_EQ(GameMenu().GetModalCount(), 0);
+}
