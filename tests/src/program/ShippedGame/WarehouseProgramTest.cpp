@@ -58,7 +58,7 @@ class WarehouseProgram : public play::CPlayedGameTest {
   }
   // A picture's rectangle holds more than one colour.
   static bool Drawn(const play::SPicture& picture, const NPlexa::CRect& r) {
-    return picture.Differing(r, picture.At(r.left + 1, r.top + 1), 40, 2) > 20;
+    return picture.Differing(r, picture.At(r.left + 1, r.top + 1), 40, 1) > 20;
   }
 };
 }  // namespace
@@ -157,8 +157,10 @@ TEST_F(WarehouseProgram, TheWarehouseThePanelAndTheTownDialogArePlayedByHand) {
   EXPECT_TRUE(Drawn(withWarehouse, manager->Row(kMaize).goods->AbsRect()));
   const std::vector<uint8_t> settings = SettingsBlock(office);
 
-  // Escape, unheard by the box, closes the warehouse, which gives the keys back.
+  // The box holds the keys, Escape too: the window's close button closes it and gives them back.
   player.Press(win::VK_ESCAPE);
+  EXPECT_TRUE(GameMenu().IsOpen(MENU_WND_WAREHOUSE));
+  ASSERT_TRUE(player.Click(*tabs->CloseButton()));
   ASSERT_TRUE(program.Until([&] { return !GameMenu().IsOpen(MENU_WND_WAREHOUSE); }, 10));
   EXPECT_TRUE(GetHotkeyTable()->IsEnabled());
   EXPECT_FALSE(GetGameScreen()->IsInputLocked());
