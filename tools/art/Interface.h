@@ -48,6 +48,9 @@ void WriteShipyardArt(const std::filesystem::path& data);
 // The message book's quill and separator, and the goods' middle-sized symbols with their
 // scripts.
 void WriteBookArt(const std::filesystem::path& data);
+// The tavern card game's cards with their scripts, the stack of backs, the tabletop and the
+// pictures of a game won and lost.
+void WriteCardArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
       WriteShipyardArt(root);
       WriteTradeArt(root);
       WriteBookArt(root);
+      WriteCardArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {
