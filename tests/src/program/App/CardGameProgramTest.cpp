@@ -3,7 +3,8 @@
 // gambling tab; a seeded game is staked, bid and played to its end by clicks on the buttons and
 // the cards, the money and the house balance follow, a right click leaves the tavern open while
 // the game runs, and a new game can be started from the end. With CORVALA_SCREENSHOT_DIR set the
-// stake phase is written there as card-game-stake.png and a trick as card-game.png.
+// stake phase is written there as card-game-stake.png, the rules as card-game-rules.png and a
+// trick as card-game.png.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,19 @@ TEST_F(CardGameProgram, ASeededGameIsStakedBidAndPlayedToItsEndByClicks) {
     EXPECT_GT(Ink(shot, *player.Find("NGE_Edit")), 10) << "the stake is shown";
   }
 
+  // The rules, read and left again.
+  ASSERT_TRUE(player.Click(*page->RulesButton()));
+  ASSERT_NE(page->RulesWindow(), nullptr);
+  program.Frames(2);
+  program.Screenshot("card-game-rules.png");
+  {
+    const play::SPicture shot = program.Grab();
+    EXPECT_GT(Ink(shot, *player.Find("GSR_ScrollDrawable")), 200) << "the rules are written";
+  }
+  ASSERT_TRUE(player.Click("GSR_Btn_BackToGame"));
+  ASSERT_EQ(page->RulesWindow(), nullptr);
+  ASSERT_EQ(page->Phase(), P::kStaking);
+
   // The second stake step, played.
   ASSERT_TRUE(player.Click("NGE_SpinInc"));
   EXPECT_EQ(page->StakeBox()->Text(), FormatNumber(2 * unit, false));
@@ -79,6 +93,8 @@ TEST_F(CardGameProgram, ASeededGameIsStakedBidAndPlayedToItsEndByClicks) {
   ASSERT_EQ(page->Phase(), P::kBidding);
   EXPECT_EQ(cardGame(), booked - 2 * unit);
   EXPECT_EQ(GetTownGamblingBalance(home), 2 * unit);
+  // The tavern's other tabs wait for the game.
+  for (const CTabEntry* tab : tabs->Tabs()) EXPECT_EQ(tab->enabled, tab->key == P::kGamblingTab) << tab->key;
   // A right click while the game runs leaves the tavern open.
   const NPlexa::CRect table = page->Table()->GetScreen()->AbsRect();
   player.ClickAt({table.left + 4, table.top + 4}, play::CPlayHarness::RIGHT);
