@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +14,18 @@
 #include "plexa/PlexaFile.h"
 #include "plexa/SkarnelClient.h"
 #include "support/DamagedText.h"
+
+// The game's interface pictures and animation scripts copied below a folder, beside the damaged
+// screen files a test writes into its "scripts".
+inline void CopyInterfacePictures(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  fs::create_directories(root / "scripts");
+  fs::create_directories(root / "images");
+  fs::copy(data / "images/interface", root / "images/interface", fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(data / "scripts"))
+    if (entry.path().extension() == ".anim") fs::copy_file(entry.path(), root / "scripts" / entry.path().filename());
+}
 
 inline NPlexa::CDrawable* BuildDamagedScreen(const std::string& text) {
   NPlexa::CPlexaFile file;

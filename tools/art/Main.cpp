@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
       WriteTradeArt(root);
       WriteBookArt(root);
       WriteTownInfoArt(root);
+      WriteCardArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -7,6 +7,7 @@
 #include "Frontend2D/Screens/Buildings/SpielerPalast.h"
 #include "Frontend2D/Screens/Buildings/WohngebietDialog.h"
 #include "Frontend2D/Screens/Interface/MessageBox.h"
+#include "Frontend2D/Screens/Tavern/KneipeGluecksspiel.h"
 
 void RegisterTownPages(SGameMenuParts& parts) {
   parts.messageBox = [] { return std::make_unique<CMessageBox>(); };
@@ -18,10 +19,15 @@ void RegisterTownPages(SGameMenuParts& parts) {
     page->SetGameMenu(&menu);
     return page;
   };
+  parts.gamblingPage = [](CGameMenu& menu) {
+    auto page = std::make_unique<CKneipeGluecksspiel>();
+    page->SetGameMenu(&menu);
+    return page;
+  };
 }
 
 void UnregisterTownPages(SGameMenuParts& parts) {
   parts.messageBox = nullptr;
   parts.nextMessage = nullptr;
-  parts.businessPage = parts.residentialPage = parts.palacePage = nullptr;
+  parts.businessPage = parts.residentialPage = parts.palacePage = parts.gamblingPage = nullptr;
 }

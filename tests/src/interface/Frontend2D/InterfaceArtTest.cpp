@@ -44,8 +44,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // pictures, its small goods and cargo sheets with their 19 and 8 scripts, the cards' two bars
   // and the production mark; the message book's quill and separator and the middle-sized goods
   // sheet with its 20 scripts; the town dialogs' two licence pies and four small flags with
-  // their scripts and six in-text pictures with their screen files.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24);
+  // their scripts and six in-text pictures with their screen files; the tavern's card sheet with
+  // its 32 scripts, the stack of backs, the tabletop and the pictures of a game won and lost.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

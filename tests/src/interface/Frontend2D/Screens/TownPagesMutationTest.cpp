@@ -23,6 +23,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/PlexaFile.h"
 #include "support/BuildingWorld.h"
+#include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
 #include "support/NullEngineWindow.h"
 #include "support/TempTree.h"
@@ -67,11 +68,7 @@ TEST(DamagedTownPages, EveryPageLoadsItsDamagedScreenOrThrowsItsException) {
   // The game's pictures and animation scripts beside the damaged screens.
   TempTree tree("damaged_town_pages");
   const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
-  fs::create_directories(tree / "scripts");
-  fs::create_directories(tree / "images");
-  fs::copy(data / "images/interface", tree / "images/interface", fs::copy_options::recursive);
-  for (const auto& entry : fs::directory_iterator(data / "scripts"))
-    if (entry.path().extension() == ".anim") fs::copy_file(entry.path(), tree / ("scripts/" + entry.path().filename().string()));
+  CopyInterfacePictures(tree.Root());
   NullEngineWindow window(tree.Root().string());
   ASSERT_TRUE(window.Ready());
   RegisterStartMenuDrawables();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Towns/ProductionTables.h"
 #include "TownFixture.h"
@@ -294,4 +296,44 @@ TEST_F(TownObject, SaveRecord) {
   copy.RemoveFromList();
 }
 
+}  // namespace
+
+namespace {
+// The tavern's house balance is the record's recent amount read signed: a loss of the house is
+// saved and read back as it stands, and whatever a damaged save holds there is read, never refused
+// or crashed on; the stale check works on the unsigned difference of the times.
+TEST_F(TownObject, TheTavernBalanceIsSavedAsItStandsAndAnyValueIsRead) {
+  CStadt& town = Town(50);
+  town.AddRecentAmount(static_cast<uint32_t>(-5000));
+  const std::vector<uint8_t> bytes = MemStream::SaveTwoPass([&](MemStream& s) { town.Save(s); });
+  CStadt& copy = NewTown();
+  const auto load = [&](std::vector<uint8_t> image) {
+    MemStream in(image.data(), image.size());
+    copy.Load(in, 2000);
+    copy.RemoveFromList();
+  };
+  load(bytes);
+  EXPECT_EQ(static_cast<int32_t>(copy.GetRecentAmount()), -5000);
+  // Saved again, the two fields end the record as they did.
+  const std::vector<uint8_t> again = MemStream::SaveTwoPass([&](MemStream& s) { copy.Save(s); });
+  ASSERT_GE(again.size(), 8u);
+  EXPECT_TRUE(std::equal(again.end() - 8, again.end(), bytes.end() - 8));
+  struct SCase {
+    uint32_t tick, amount, read;
+  };
+  const SCase cases[] = {{time, 0x80000000u, 0x80000000u}, {time, 0x7FFFFFFFu, 0x7FFFFFFFu},
+                         {time + 1000, 0x12345678u, 0}, {0xFFFFFFFFu, 7, 0}};
+  for (const SCase& c : cases) {
+    std::vector<uint8_t> damaged = bytes;
+    for (int i = 0; i < 4; ++i) {
+      damaged[bytes.size() - 8 + size_t(i)] = uint8_t(c.tick >> (8 * i));
+      damaged[bytes.size() - 4 + size_t(i)] = uint8_t(c.amount >> (8 * i));
+    }
+    load(damaged);
+    EXPECT_EQ(copy.GetRecentAmount(), c.read) << c.tick;
+  }
+  // A change from a wrapped sum goes on wrapping, without overflow.
+  copy.AddRecentAmount(static_cast<uint32_t>(-1));
+  EXPECT_EQ(static_cast<int32_t>(copy.GetRecentAmount()), -1);
+}
 }  // namespace
