@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
-#include "Frontend2D/TownView/Objects/TownObject.h"
+#include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 
-class CCannonTowerObject : public CTownObject {
+class CCannonTowerObject : public CAnimatedTownObject {
  public:
   static constexpr int32_t kType = 39;
+
+  CCannonTowerObject() : CAnimatedTownObject(*FindTownTypeClass(kType)) { type = kType; }
+  int32_t SubVariant() const override { return record; }
 
   float smokeTimer = 0.0f;
   uint8_t record = 0;

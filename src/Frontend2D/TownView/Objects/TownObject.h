@@ -2,10 +2,11 @@
 // A town object: one thing drawn on the town map at a cell (a building, a house, a field, a
 // street, wall or gate piece, a tree, a decoration). This is what the town view itself calls
 // of it: its type number, display state and highlight flag, its graphics record (the picture
-// the view picks by), its per-frame step, and its variant within its class. The classes of the
-// types, their loading and drawing belong to the town objects.
+// the view picks by), its per-frame step, its variant within its class, and the loading of a
+// template from its ".let" file.
 
 #include <cstdint>
+#include <string>
 
 class CTownObjectGfx;
 
@@ -19,6 +20,10 @@ class CTownObject {
   virtual const CTownObjectGfx* GetGfx() const = 0;
   // The variant within the class (gates: 0 to 7, 6 and 7 closed).
   virtual int32_t SubVariant() const { return 0; }
+  // A template reads its class values and its graphics record from its ".let" file.
+  virtual bool Load(const std::string& fileName) { return (void)fileName, false; }
+  // The graphics the object owns released (the shared records of a class are not its own).
+  virtual void ReleaseGfx() {}
 
   int32_t type = 0;
   // 0 normal, 1 drawn translucent, 2 translucent while the battle display is on.
