@@ -23,6 +23,8 @@ class CTreeObject : public CLoadedTownObject {
   static constexpr int32_t kType = 5;
   bool Load(const std::string& fileName) override;
   int32_t SubVariant() const override { return variant; }
+  // White unless the view's set-colour flag leaves the colour as it is.
+  void Draw(CLightningView& view, int column, int row) override;
 
   int32_t variant = 0;
 };

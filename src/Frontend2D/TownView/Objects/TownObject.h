@@ -9,6 +9,7 @@
 #include <string>
 
 class CTownObjectGfx;
+class CLightningView;
 
 class CTownObject {
  public:
@@ -22,6 +23,9 @@ class CTownObject {
   virtual int32_t SubVariant() const { return 0; }
   // A template reads its class values and its graphics record from its ".let" file.
   virtual bool Load(const std::string& fileName) { return (void)fileName, false; }
+  // The object's picture at its cell, and its overlays (none by default).
+  virtual void Draw(CLightningView& view, int column, int row);
+  virtual void DrawOverlays(CLightningView& view, int column, int row) { (void)view, (void)column, (void)row; }
   // The graphics the object owns released (the shared records of a class are not its own).
   virtual void ReleaseGfx() {}
 

@@ -64,6 +64,11 @@ class CAnimatedTownObject : public CTownObject, public CBuildProgress, public IL
   int32_t SubVariant() const override { return m_class.sub ? m_class.sub(variant) : 0; }
   bool Load(const std::string& fileName) override;
   void ReleaseGfx() override;
+  // With the view's set-colour flag, translucent for display state 1 (2 in a land battle);
+  // the picture under construction while busy, else the strips.
+  void Draw(CLightningView& view, int column, int row) override;
+  // The overlays' current frames at town detail above 0, none while under construction.
+  void DrawOverlays(CLightningView& view, int column, int row) override;
   // Steps the overlays at the game state's clock unless the object is being built.
   void StepAnimation(int column, int row) override;
   // One controller per overlay list of the object's record.
