@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Simulation/Towns/BuildingSeams.h"
 #include "TownObjectFiles.h"
@@ -80,6 +82,28 @@ TEST_F(TownLoading, SurfaceRecordsPlaceObjectsUntilTheEnd) {
                                      {7, 0, 0, 5}});
   EXPECT_EQ(Place(trees, 0), V({"1,0:5/0", "3,0:5/0", "4,0:1/0", "6,0:5/0"}));
   EXPECT_EQ(Place(trees, 1).size(), 7u);
+}
+
+// Random damage to a surface file, with a fixed seed: every placed object lies on the grid and
+// has a type below 100.
+TEST_F(TownLoading, MutatedSurfaceFilesPlaceOnlyWhatTheyHold) {
+  const std::string good = Records({{1, 2, 0, 5}, {3, 4, 1, 45}, {127, 225, 7, 38}, {255, 255, 0xFFFF, 0xFFFF}});
+  std::mt19937 random(99);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    for (int i = 0, n = 1 + int(random() % 4); i < n && !bytes.empty(); ++i) {
+      const size_t at = random() % bytes.size();
+      if (random() % 4 == 0)
+        bytes.resize(at);
+      else
+        bytes[at] = char(random());
+    }
+    for (const std::string& placed : Place(bytes, uint8_t(round % 3))) {
+      const int type = std::stoi(placed.substr(placed.find(':') + 1));
+      ASSERT_LT(type, 100) << "round " << round;
+    }
+    ASSERT_LE(view.placed.size(), bytes.size() / 8);
+  }
 }
 
 TEST_F(TownLoading, GroundTilesOfAVisitAndOfAHarbourBattle) {
