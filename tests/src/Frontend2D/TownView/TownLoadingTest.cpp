@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Simulation/Towns/BuildingSeams.h"
 #include "TownObjectFiles.h"
@@ -178,6 +179,27 @@ TEST_F(TownLoading, TheGroupsListEveryTemplateOnce) {
   Write("let/baum_s02.let", tree.Bytes());
   EXPECT_EQ(loading.LoadLetGroup(table, 1), 1);
   EXPECT_NE(table.GetObject(3), nullptr);
+}
+
+// The start menu's stages load the groups into the view one by one and seal the table at 10.
+TEST_F(TownLoading, StagesLoadTheGroupsIntoTheView) {
+  SLet first, sixth;
+  first.index = 1, first.type = 5, first.classValues = {0};
+  sixth.index = 2, sixth.type = 5, sixth.classValues = {1};
+  Write("let/baum_s01.let", first.Bytes());
+  Write("let/wohnhaus_stufe05_spanien_d.let", sixth.Bytes());
+  CLightningView lightning;
+  for (int32_t stage = 0; stage < 10; ++stage) loading.RunStage(lightning, stage);
+  EXPECT_NE(lightning.GetObject(1), nullptr);
+  EXPECT_NE(lightning.GetObject(2), nullptr);
+  EXPECT_EQ(lightning.LoadedCount(), 0u);
+  loading.RunStage(lightning, 10);
+  EXPECT_EQ(lightning.LoadedCount(), 2u);
+  int32_t n = -1;
+  EXPECT_EQ(lightning.NthOfType(5, n), 2u);
+  for (int32_t stage = 11; stage < 15; ++stage) loading.RunStage(lightning, stage);
+  EXPECT_EQ(lightning.HighestIndex(), 2u) << "the later stages load no templates";
+  lightning.CTownObjectTable::Clear();
 }
 
 }  // namespace
