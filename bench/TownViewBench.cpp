@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"

@@ -140,4 +140,25 @@ const char* VirtualKeyName(int vk) {
     if (p.vk == vk) return p.name;
   return "";
 }
+BOOL GetKeyboardState(BYTE* keyState) {
+  if (!keyState) return 0;
+  for (int vk = 0; vk < 256; ++vk) {
+    const SHORT state = GetKeyState(vk);
+    keyState[vk] = static_cast<BYTE>((state & 0x8000 ? 0x80 : 0) | (state & 1));
+  }
+  return 1;
+}
+
+int ToAscii(UINT virtualKey, UINT, const BYTE*, WORD* out, UINT) {
+  if (!out || virtualKey == 0 || virtualKey > 255) return 0;
+  const int scancode = ScancodeFromVirtualKey(int(virtualKey));
+  if (scancode == SDL_SCANCODE_UNKNOWN) return 0;
+  const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  // Printable ASCII and Latin-1 (what ToAscii gives in a Western code page); keys without a
+  // character (the arrows, F keys, the number pad, Delete) have codes outside both.
+  const bool printable = (key >= 0x20 && key <= 0x7E) || (key >= 0xA0 && key <= 0xFF);
+  if (!printable) return 0;
+  *out = static_cast<WORD>(key);
+  return 1;
+}
 }  // namespace win

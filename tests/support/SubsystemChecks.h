@@ -48,6 +48,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
@@ -55,6 +56,7 @@
 #include "kestrand/Exception.h"
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
+#include "missions/npc/NPCHandler.h"
 #include "support/CheckFailures.h"
 
 // ---------------------------------------------------------------------------------------
@@ -596,6 +598,39 @@ class CMissionsSeen {
 };
 
 // ---------------------------------------------------------------------------------------
+// The characters: one festival organiser in every town's list, and a live captain bound to
+// every captain for hire (nobody talks to them in a run, so none waits for a conversation's end).
+
+class CCharactersCheck {
+ public:
+  std::vector<std::string> Check(uint32_t day) {
+    CCheckFailures fail(day);
+    const CNPCHandler* handler = GetNPCHandler();
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle t) {
+      size_t organisers = 0;
+      for (CNPCHandle npc : t.Get()->GetNpcs())
+        if (const CNPC* character = handler->GetElement(npc); character && character->GetType() == CNPC::TYPE_CELEB)
+          ++organisers;
+      if (organisers != 1) fail.Add() << "town " << t.GetValue() << " has " << organisers << " festival organisers";
+    });
+    uint32_t captains = 0;
+    for (const CNPC* npc = handler->GetFirst(); npc; npc = handler->GetNext(npc->GetHandle())) {
+      if (npc->GetType() != CNPC::TYPE_CAPTAIN) continue;
+      ++captains;
+      const CCaptain* captain = npc->GetCaptain().Get();
+      if (!captain || captain->GetTavernNpc() != npc->GetHandle())
+        fail.Add() << "captain character " << npc->GetHandle().GetValue() << " stands for no captain";
+    }
+    m_uCaptains = std::max(m_uCaptains, captains);
+    return fail.Take();
+  }
+  std::string Summary() const { return "captains for hire at most " + std::to_string(m_uCaptains); }
+
+ private:
+  uint32_t m_uCaptains = 0;
+};
+
+// ---------------------------------------------------------------------------------------
 // All of them, for one call a day.
 
 class CSubsystemChecks {
@@ -621,6 +656,7 @@ class CSubsystemChecks {
     add(m_Events.Check(day));
     add(m_Letters.Check(day));
     add(m_Islands.Check(day));
+    add(m_Characters.Check(day));
     m_Missions.Look();
     // A tap that another observer replaced since the last look missed trades.
     const bool tapped = Tap();
@@ -636,7 +672,7 @@ class CSubsystemChecks {
 
   std::string Summary() const {
     std::string text = m_Events.Summary() + "; " + m_Letters.Summary() + "; " + m_Islands.Summary() + "; " +
-                       m_Missions.Summary();
+                       m_Characters.Summary() + "; " + m_Missions.Summary();
     for (const auto& route : m_Routes) text += "; " + route->Summary();
     return text;
   }
@@ -668,6 +704,7 @@ class CSubsystemChecks {
   CEventsCheck m_Events;
   CLettersCheck m_Letters;
   CIslandsCheck m_Islands;
+  CCharactersCheck m_Characters;
   CMissionsSeen m_Missions;
   std::vector<std::unique_ptr<CRouteCheck>> m_Routes;
 };

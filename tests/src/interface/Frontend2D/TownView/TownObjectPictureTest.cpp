@@ -1,0 +1,212 @@
+// Town objects drawn for real under the offscreen driver: a building of two strips with an
+// upright sprite whose foot lies between the strips' foot lines (in front of the higher strip,
+// behind the lower one), a building half built, and an overlay frame. The picture is written
+// to the build folder as town-objects.png (docs/screens/ keeps the one the project shows).
+
+#include <gtest/gtest.h>
+
+#include "Base/EngineHost.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
+#include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Objects/LoadedTownObject.h"
+#include "Frontend2D/TownView/Objects/TownObjectClasses.h"
+#include "Frontend2D/TownView/Objects/TownObjectDraw.h"
+#include "Frontend2D/TownView/TownKeys.h"
+#include "Frontend2D/TownView/TownScreen.h"
+#include "../InterfaceFixture.h"
+#include "TownViewFixture.h"
+
+namespace {
+constexpr uint32_t kWall = 0xFF808080u, kRoof = 0xFFC02020u, kSprite = 0xFF2040E0u, kScaffold = 0xFFC0A060u,
+                   kBuilt = 0xFF20A020u, kSmoke = 0xFFF0F0F0u;
+
+// Draws the objects and the sprite in the object pass.
+class CObjectGrid : public townview::CRecordingGrid {
+ public:
+  using CRecordingGrid::CRecordingGrid;
+  void Draw(CLightningView& view, ETownPass pass) override {
+    if (pass != ETownPass::Objects) return;
+    g_pRenderer2D->SetColor(0xFFFFFFFFu);
+    for (auto& [object, column, row] : objects) {
+      object->Draw(view, column, row);
+      object->DrawOverlays(view, column, row);
+    }
+    // The sprite: 20 x 20 map pixels, its foot at (x, y).
+    const CLightningView::SViewRect& r = view.GetViewRect();
+    const float s = view.GetPixelScale();
+    const int left = int((spriteX - r.left) * s), foot = int((spriteY - r.top) * s), size = int(20 * s);
+    const float top = GetViewCamera().GetSpriteDepth(float(foot), float(size));
+    g_pRenderer2D->SetTexture(sprite);
+    g_pRenderer2D->DrawDepthRect(left, foot - size, top, size, size,
+                                 GetViewCamera().GetSpriteDepth(float(foot), 0.0f) - top, 0, 0, 1, 1);
+  }
+  struct SEntry {
+    CTownObject* object;
+    int column, row;
+  };
+  std::vector<SEntry> objects;
+  NSkarnel::TextureHandle sprite = 0;
+  float spriteX = 0, spriteY = 0;
+};
+
+class TownObjectPicture : public InterfaceDrawTest {
+ protected:
+  void SetUp() override {
+    InterfaceDrawTest::SetUp();
+    ASSERT_EQ(NSkarnel::EnterSkarnel(1, 2, 1, 0, nullptr, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D, &g_pTextureMgr,
+                                     &g_pScene, nullptr, 1),
+              1);
+    SetTownKeySource({[](int) { return false; }, [] { return false; }, [] { return false; }});
+    GetTownViewSeams().grid = &grid;
+    page = std::make_unique<CTownScreen>();
+    page->Setup(nullptr);
+    page->Show(true);
+    page->ActivateTown(0);
+  }
+  void TearDown() override {
+    objects.clear();
+    page->Close();
+    page.reset();
+    DestroyTownView();
+    ReleaseTownTypeRecords();
+    GetTownViewSeams() = STownViewSeams{};
+    SetTownKeySource({});
+    for (NSkarnel::TextureHandle t : textures) g_pTextureMgr->ReleaseTexture(t);
+    g_pRenderer = nullptr;
+    g_pRenderer2D = nullptr;
+    g_pRenderer3D = nullptr;
+    g_pTextureMgr = nullptr;
+    g_pScene = nullptr;
+    InterfaceDrawTest::TearDown();
+  }
+  // A texture of the size in one colour, the top `top` rows in another.
+  NSkarnel::TextureHandle Texture(int width, int height, uint32_t argb, int top = 0, uint32_t topArgb = 0) {
+    NSkarnel::TextureDesc desc;
+    desc.width = uint32_t(width);
+    desc.height = uint32_t(height);
+    const NSkarnel::TextureHandle t =
+        g_pTextureMgr->CreateTexture(("t" + std::to_string(textures.size())).c_str(), NSkarnel::kTextureKindPicture, desc);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), argb);
+    for (int i = 0; i < top * width; ++i) pixels[size_t(i)] = topArgb;
+    g_pTextureMgr->WritePixels(t, pixels.data(), uint32_t(width) * 4u);
+    textures.push_back(t);
+    return t;
+  }
+  // A placed object of a type whose record gets a picture of 1 column and 2 rows: strip 0 the
+  // left 17 pixels down to the foot, strip 1 the right 17 pixels ending 10 pixels higher.
+  // One more reference, for a frame set that releases its own.
+  NSkarnel::TextureHandle Shared(NSkarnel::TextureHandle t) {
+    g_pTextureMgr->AddRef(t);
+    return t;
+  }
+  CAnimatedTownObject& Building(int32_t type, int column, int row, NSkarnel::TextureHandle main) {
+    objects.push_back(CreateTownObject(type, 0, false, 0));
+    auto& o = static_cast<CAnimatedTownObject&>(*objects.back());
+    CTownObjectGfx& r = Record(o);
+    r.mainTexture = Shared(main);
+    r.width = 34, r.height = 40, r.columns = 1, r.rows = 2, r.type = uint8_t(type);
+    r.strips = {{0, 0, 17, 40}, {17, 0, 17, 30}};
+    grid.objects.push_back({&o, column, row});
+    return o;
+  }
+  // The shared record the placed object draws from.
+  static CTownObjectGfx& Record(const CAnimatedTownObject& o) {
+    return *TownTypeRecord(o.type, o.Class().hasVariant ? o.variant : 0);
+  }
+  NPlexa::CPoint Screen(float mapX, float mapY) {
+    View().UpdateViewRect();
+    const CLightningView::SViewRect& r = View().GetViewRect();
+    return NPlexa::CPoint{int((mapX - r.left) * View().GetPixelScale()), int((mapY - r.top) * View().GetPixelScale())};
+  }
+  CLightningView& View() { return *page->View(); }
+
+  townview::SLog log;
+  CObjectGrid grid{log};
+  std::unique_ptr<CTownScreen> page;
+  std::vector<std::unique_ptr<CTownObject>> objects;
+  std::vector<NSkarnel::TextureHandle> textures;
+};
+
+TEST_F(TownObjectPicture, StripsSortAgainstASpriteAndBuildingsRise) {
+  View().SetCentre(2000.0f, 1200.0f);
+  View().SetTargetZoomLevel(0);
+  View().SetFrameSeconds(1.0f);
+  View().StepZoom();
+  View().SetCentre(2100.0f, 1170.0f);
+  View().UpdateViewRect();
+
+  // The anchor cells' map points: the picture stands 17 pixels left of them, 40 above.
+  auto foot = [](int column, int row) {
+    float x = 0, y = 0;
+    CLightningView::CellToMapPos(column, row, x, y);
+    return std::pair{x, y};
+  };
+  const int row = 112;
+  Building(30, 58, row, Texture(34, 40, kWall, 10, kRoof));
+  const auto [ax, ay] = foot(58, row);
+  // The sprite's foot 5 pixels above the building's: behind strip 0 (foot at ay), in front
+  // of strip 1 (foot at ay - 10); it spans both strips.
+  grid.sprite = Texture(1, 1, kSprite);
+  grid.spriteX = ax - 10;
+  grid.spriteY = ay - 5;
+
+  // Half built: the scaffold above, the finished lower half in front of it.
+  CAnimatedTownObject& half = Building(33, 62, row, Texture(34, 40, kBuilt));
+  Record(half).construction = std::make_unique<CFrameSet>();
+  Record(half).construction->texture = Shared(Texture(34, 40, kScaffold));
+  half.SetProgress(5, 10);
+  const auto [hx, hy] = foot(62, row);
+
+  // An overlay of one frame in the clear top of a third building's picture (where the strips
+  // write no depth).
+  CAnimatedTownObject& chimney = Building(47, 66, row, Texture(34, 40, kWall, 12, 0));
+  CTownObjectGfx& smoky = Record(chimney);
+  auto smoke = std::make_unique<CFrameSet>();
+  smoke->texture = Shared(Texture(8, 8, kSmoke));
+  smoke->offsetX = 4, smoke->offsetY = 2;
+  smoke->frames = {{0, 0, 8, 8}};
+  smoke->frameCount = 1;
+  smoke->parameters = {100, 0};
+  smoke->parameterCount = 2;
+  smoky.animations.resize(2);
+  smoky.animations[1].push_back(std::move(smoke));
+  chimney.CreateControllers();
+  chimney.StepAnimation(66, row);
+  const auto [sx, sy] = foot(66, row);
+
+  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-objects.png");
+  ASSERT_NE(picture, nullptr);
+  auto at = [&](float x, float y) {
+    const NPlexa::CPoint p = Screen(x, y);
+    return picture->At(p.x, p.y);
+  };
+  EXPECT_EQ(at(ax - 5, ay - 15) & 0xFFFFFF, kWall & 0xFFFFFF) << "strip 0 covers the sprite";
+  EXPECT_EQ(at(ax + 5, ay - 15) & 0xFFFFFF, kSprite & 0xFFFFFF) << "the sprite covers strip 1";
+  EXPECT_EQ(at(ax + 5, ay - 35) & 0xFFFFFF, kRoof & 0xFFFFFF) << "strip 1 above the sprite";
+  EXPECT_EQ(at(hx - 10, hy - 35) & 0xFFFFFF, kScaffold & 0xFFFFFF);
+  EXPECT_EQ(at(hx - 10, hy - 5) & 0xFFFFFF, kBuilt & 0xFFFFFF);
+  EXPECT_EQ(at(sx - 17 + 8, sy - 40 + 6) & 0xFFFFFF, kSmoke & 0xFFFFFF);
+  EXPECT_NE(at(sx - 17 + 20, sy - 40 + 6) & 0xFFFFFF, kWall & 0xFFFFFF) << "the clear top draws nothing";
+  EXPECT_EQ(at(sx - 17 + 20, sy - 20) & 0xFFFFFF, kWall & 0xFFFFFF);
+  // The half-built public building reports its progress.
+  ASSERT_FALSE(View().ProgressEntries().empty());
+  EXPECT_EQ(View().ProgressEntries().front().percent, 50);
+}
+
+TEST_F(TownObjectPicture, ProgressEntriesAndTheViewsLeftEdge) {
+  View().SetCentre(2000.0f, 1200.0f);
+  View().UpdateViewRect();
+  CTownObjectGfx record;
+  record.type = 12;
+  record.height = 40;
+  record.construction = std::make_unique<CFrameSet>();
+  View().ProgressEntries().clear();
+  EXPECT_TRUE(DrawUnderConstruction(View(), 3, 10, true, record, 10, 10, 2));
+  EXPECT_TRUE(View().ProgressEntries().empty()) << "types below 30 have no bar";
+  record.type = 30;
+  EXPECT_TRUE(DrawUnderConstruction(View(), 0, 0, true, record, 10, 10, 0));
+  ASSERT_EQ(View().ProgressEntries().size(), 1u);
+  EXPECT_EQ(View().ProgressEntries()[0].percent, 100) << "a total of 0 is finished";
+  EXPECT_FALSE(DrawUnderConstruction(View(), 10, 10, false, record, 10, 10, 0));
+}
+}  // namespace
