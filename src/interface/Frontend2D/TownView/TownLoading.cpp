@@ -218,10 +218,44 @@ void CTownViewLoading::LoadMapSymbols() {
 
 void CTownViewLoading::LoadPlotTile() { Replace(m_plotTile, LoadPicture("Images/Bodentexturen/Bauplatz_1x1.yor")); }
 
+const std::vector<std::string>& CTownViewLoading::LcrGroup(int group) {
+  static const std::vector<std::vector<std::string>> groups = [] {
+    std::vector<std::vector<std::string>> g(3);
+    for (int n = 1; n <= 4; ++n)
+      for (const char* load : {"mit", "ohne"}) g[0].push_back("lcr/arbeiter" + std::to_string(n) + "_" + load + ".lcr");
+    for (const char* kind : {"frau", "kind", "mann"})
+      for (int n = 1; n <= 4; ++n) g[0].push_back(std::string("lcr/") + kind + std::to_string(n) + ".lcr");
+    g[0].push_back("lcr/matrose.lcr");
+    g[0].push_back("lcr/matrose_dicht.lcr");
+    for (const char* animal : {"moewe", "spatz", "Flammingo", "Papagei", "Hund", "Ziege"})
+      g[1].push_back(std::string("lcr/") + animal + ".lcr");
+    for (int n = 1; n <= 4; ++n) g[1].push_back("lcr/arbeiter_" + std::to_string(n) + ".lcr");
+    // Each load of a soldier's file makes one more soldier walker.
+    for (int n = 0; n < 4; ++n) {
+      g[2].push_back("lcr/musketenschuetze_spanien.lcr");
+      g[2].push_back("lcr/saebeltraeger_spanien.lcr");
+    }
+    return g;
+  }();
+  static const std::vector<std::string> none;
+  return group >= 1 && group <= 3 ? groups[size_t(group - 1)] : none;
+}
+
+void CTownViewLoading::LoadLcrGroup(CLightningView& view, int group) {
+  if (ITownViewWalkers* walkers = GetTownViewSeams().walkers)
+    for (const std::string& file : LcrGroup(group)) walkers->LoadLcrFile(view, file);
+}
+
+void CTownViewLoading::BuildHarbourScene(CLightningView& view) {
+  if (ITownViewHarbour* harbour = GetTownViewSeams().harbour) harbour->BuildScene(view);
+}
+
 void CTownViewLoading::LoadAll(CLightningView& view) {
   LoadMapSymbols();
   for (int group = 1; group <= 6; ++group) LoadLetGroup(view, group);
   view.SealLoaded();
+  for (int group = 1; group <= 3; ++group) LoadLcrGroup(view, group);
+  BuildHarbourScene(view);
 }
 
 void CTownViewLoading::EnterTown(CStadtHandle town) {
@@ -237,8 +271,9 @@ void CTownViewLoading::RunStage(CLightningView& view, int32_t stage) {
   if (stage >= 1 && stage <= 5) LoadLetGroup(view, stage);
   if (stage == 9) LoadLetGroup(view, 6);
   if (stage == 10) view.SealLoaded();
-  // Stages 11 to 14 (walker graphics, the harbour scene) belong to the walkers and the
-  // harbour; 6 to 8 are empty steps of the progress bar.
+  if (stage >= 11 && stage <= 13) LoadLcrGroup(view, stage - 10);
+  if (stage == 14) BuildHarbourScene(view);
+  // 6 to 8 are empty steps of the progress bar.
 }
 
 void CTownViewLoading::BindTown(CLightningView& view, CStadtHandle town) {

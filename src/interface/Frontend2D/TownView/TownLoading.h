@@ -56,6 +56,8 @@ class CTownViewLoading final : public ITownViewLoading, public ITownSceneLoader 
   // The ".let" templates of group 1 to 6, in loading order.
   static const std::vector<std::string>& LetGroup(int group);
   static const char* const kMapSymbols[5];
+  // The walker graphics (".lcr") of group 1 to 3 in loading order; group 3 are the soldiers.
+  static const std::vector<std::string>& LcrGroup(int group);
 
   ~CTownViewLoading() override;
 
@@ -79,6 +81,10 @@ class CTownViewLoading final : public ITownViewLoading, public ITownSceneLoader 
 
   // Loads one group of ".let" templates into the view's table; the number loaded.
   int LoadLetGroup(CTownObjectTable& table, int group);
+  // One group of walker graphics through the walkers, and the harbour scene's build: skipped
+  // while those parts are absent.
+  void LoadLcrGroup(CLightningView& view, int group);
+  void BuildHarbourScene(CLightningView& view);
   // Places the surface objects of the bound town; false when its file cannot be read.
   bool LoadSurfaceObjects(CLightningView& view);
   // Places the surface objects of a file in memory through the building seams' view, the

@@ -3,10 +3,14 @@
 #include "Base/EngineHost.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Objects/CannonTowerObject.h"
 #include "Frontend2D/TownView/Objects/LoadedTownObject.h"
 #include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/Objects/TownObjectGfx.h"
 #include "skarnel/Renderer2D.h"
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 constexpr uint32_t kBlendOpaque = 3, kBlendOverlay = 11;
@@ -96,6 +100,92 @@ void DrawFrameSetFrame(const CLightningView& view, const CFrameSet& set, int32_t
   g_pRenderer2D->SetBlendMode(kBlendOverlay);
   g_pRenderer2D->DrawDepthRect(left, top, depth, right - left, bottom - top, 0.0f, f.x, f.y, f.w, f.h);
   g_pRenderer2D->SetBlendMode(kBlendOpaque);
+}
+
+void DrawPicture2D(int32_t x, int32_t y, NSkarnel::IRenderer2D& target, uint32_t colour, const CTownObjectGfx& r,
+                   const NPlexa::CRect& clip) {
+  if (r.strips.empty() || r.width == 0 || r.height == 0) return;
+  const float left = float(x) - float(r.strips[0].w) * float(r.columns > 0 ? r.columns - 1 : 0);
+  const float top = float(y) - float(r.height);
+  const float right = left + r.width, bottom = top + r.height;
+  if (right <= float(clip.left) || bottom <= float(clip.top) || left >= float(clip.right) || top >= float(clip.bottom))
+    return;
+  // The parts cut off go from the source in proportion (the picture is drawn 1:1, so the
+  // proportion is one texel per pixel).
+  NSkarnel::FRect dest{std::max(left, float(clip.left)), std::max(top, float(clip.top)),
+                       std::min(right, float(clip.right)), std::min(bottom, float(clip.bottom))};
+  NSkarnel::FRect source{float(r.pictureX) + (dest.left - left), float(r.pictureY) + (dest.top - top),
+                         float(r.pictureX) + r.width - (right - dest.right),
+                         float(r.pictureY) + r.height - (bottom - dest.bottom)};
+  target.SetDrawMode(7);
+  target.SetColor(colour);
+  target.SetTexture(r.mainTexture);
+  target.DrawRect(dest, &source);
+}
+
+NSkarnel::TextureHandle GetConstructionPicture(const CTownObjectGfx& r, NPlexa::CRect& frame, int16_t& offsetX,
+                                               int16_t& offsetY) {
+  if (!r.construction || !r.construction->texture || r.construction->frames.empty() || !g_pTextureMgr) return 0;
+  const SStripRect& f = r.construction->frames[0];
+  frame = NPlexa::CRect::At(f.x, f.y, f.w, f.h);
+  offsetX = r.construction->offsetX;
+  offsetY = r.construction->offsetY;
+  g_pTextureMgr->AddRef(r.construction->texture);
+  return r.construction->texture;
+}
+
+namespace {
+uint32_t FireId(int32_t column, int32_t row, size_t anchor) {
+  return uint32_t(column & 0xFF) | uint32_t(row & 0xFF) << 8 | uint32_t(anchor) << 16;
+}
+}  // namespace
+
+void AddFireSpots(int32_t column, int32_t row, const CTownObjectGfx& r) {
+  CLightningView* view = GetLightningView();
+  ITownViewHarbour* harbour = GetTownViewSeams().harbour;
+  if (!view || !harbour) return;
+  float mx = 0, my = 0;
+  CLightningView::CellToMapPos(column, row, mx, my);
+  for (size_t i = 0; i < r.fireAnchors.size(); ++i) {
+    if (r.fireAnchors[i].empty() || !r.fireAnchors[i][0]) continue;
+    const CFrameSet& f = *r.fireAnchors[i][0];
+    harbour->AddFire(*view, FireId(column, row, i), mx - 17.0f * float(r.columns) + float(f.offsetX),
+                     my - float(r.height) + float(f.offsetY), 0.0f, my);
+  }
+}
+
+void RemoveFireSpots(int32_t column, int32_t row, const CTownObjectGfx& r) {
+  CLightningView* view = GetLightningView();
+  ITownViewHarbour* harbour = GetTownViewSeams().harbour;
+  if (!view || !harbour) return;
+  for (size_t i = 0; i < r.fireAnchors.size(); ++i) harbour->RemoveFire(*view, FireId(column, row, i));
+}
+
+void CCannonTowerObject::Draw(CLightningView& view, int column, int row) {
+  ITownViewHarbour* harbour = GetTownViewSeams().harbour;
+  char name[4][32];
+  std::snprintf(name[0], sizeof name[0], "Object_%d_%d", column, row);
+  for (int k = 1; k < 4; ++k) std::snprintf(name[k], sizeof name[k], "Object_%d_%d_%d", column, row, k);
+  auto show = [&](int object, const char* node, bool visible) {
+    if (harbour) harbour->SetSceneNodeVisible(view, name[object], node, visible);
+  };
+  show(3, "GischtShape", true);
+  if (!IsBusy()) {
+    show(0, "polySurfaceShape3", true);
+    show(1, "polySurfaceShape2", false);
+    show(2, "polySurfaceShape1", false);
+    return;
+  }
+  show(0, "polySurfaceShape3", false);
+  // A total of 0 counts as finished.
+  const bool lowerHalf = total != 0 && uint32_t(current) * 2u < total;
+  show(1, "polySurfaceShape2", lowerHalf);
+  show(2, "polySurfaceShape1", !lowerHalf);
+  if (current != 0) {
+    const CTownObjectGfx* record = GetGfx();
+    view.AddProgressEntry(record && record->type ? record->type : kType, column, row,
+                          total ? int32_t(uint32_t(current) * 100u / total) : 100);
+  }
 }
 
 void CTownObject::Draw(CLightningView& view, int column, int row) {

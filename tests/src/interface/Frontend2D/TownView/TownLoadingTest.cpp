@@ -9,6 +9,7 @@
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Simulation/Towns/BuildingSeams.h"
 #include "TownObjectFiles.h"
+#include "TownViewFixture.h"
 #include "kestrand/Exception.h"
 
 namespace {
@@ -197,8 +198,20 @@ TEST_F(TownLoading, StagesLoadTheGroupsIntoTheView) {
   EXPECT_EQ(lightning.LoadedCount(), 2u);
   int32_t n = -1;
   EXPECT_EQ(lightning.NthOfType(5, n), 2u);
+  // The walkers' graphics and the harbour scene, through their parts.
+  townview::SLog log;
+  townview::CRecordingWalkers walkers{log};
+  townview::CRecordingHarbour harbour{log};
+  GetTownViewSeams().walkers = &walkers;
+  GetTownViewSeams().harbour = &harbour;
   for (int32_t stage = 11; stage < 15; ++stage) loading.RunStage(lightning, stage);
+  GetTownViewSeams() = STownViewSeams{};
   EXPECT_EQ(lightning.HighestIndex(), 2u) << "the later stages load no templates";
+  ASSERT_EQ(log.calls.size(), 22u + 10u + 8u + 1u);
+  EXPECT_EQ(log.calls.front(), "LoadLcrFile lcr/arbeiter1_mit.lcr");
+  EXPECT_EQ(log.calls[22], "LoadLcrFile lcr/moewe.lcr");
+  EXPECT_EQ(log.Count("LoadLcrFile lcr/musketenschuetze_spanien.lcr"), 4) << "one soldier walker each";
+  EXPECT_EQ(log.calls.back(), "BuildScene");
   lightning.CTownObjectTable::Clear();
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Frontend2D/TownView/Objects/TownGateObject.h"
+#include "Frontend2D/TownView/Objects/TownObjectDraw.h"
 #include "TownObjectFiles.h"
 
 namespace {
@@ -67,6 +68,24 @@ TEST_F(TownObjectFiles, AFrameSetOnTheParentsTextureLeavesNoReferenceAfterBothRe
   EXPECT_EQ(textures.Refs("let/house.tga"), 1);
   shadow.reset();
   EXPECT_EQ(textures.TextureCount(), 0u);
+}
+
+// The build menu's construction picture is a reference of the caller's own.
+TEST_F(TownObjectFiles, TheConstructionPictureIsANewReference) {
+  SLet let;
+  let.sections = {{1, SFrames{{}, -3, 4, {{2, 50, 30, 40}}, ""}}};
+  ASSERT_TRUE(Load(let));
+  const CTownObjectGfx& record = *Gfx(7);
+  NPlexa::CRect frame;
+  int16_t x = 0, y = 0;
+  const NSkarnel::TextureHandle t = GetConstructionPicture(record, frame, x, y);
+  ASSERT_NE(t, 0u);
+  EXPECT_EQ(std::vector<int>({frame.left, frame.top, frame.Width(), frame.Height(), x, y}),
+            std::vector<int>({2, 50, 30, 40, -3, 4}));
+  EXPECT_EQ(textures.Refs("let/house.tga"), 3) << "the record, its construction picture and the caller";
+  textures.ReleaseTexture(t);
+  CTownObjectGfx bare;
+  EXPECT_EQ(GetConstructionPicture(bare, frame, x, y), 0u);
 }
 
 TEST_F(TownObjectFiles, RefusedFilesLeaveNothingInTheTable) {

@@ -1,13 +1,15 @@
 // Town objects drawn for real under the offscreen driver: a building of two strips with an
 // upright sprite whose foot lies between the strips' foot lines (in front of the higher strip,
 // behind the lower one), a building half built, and an overlay frame. The picture is written
-// to the build folder as town-objects.png (docs/screens/ keeps the one the project shows).
+// to the build folder as town-object-strips.png (docs/screens/ keeps the one the project
+// shows).
 
 #include <gtest/gtest.h>
 
 #include "Base/EngineHost.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Objects/CannonTowerObject.h"
 #include "Frontend2D/TownView/Objects/LoadedTownObject.h"
 #include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/Objects/TownObjectDraw.h"
@@ -15,6 +17,7 @@
 #include "Frontend2D/TownView/TownScreen.h"
 #include "../InterfaceFixture.h"
 #include "TownViewFixture.h"
+#include "support/Renderer2DState.h"
 
 namespace {
 constexpr uint32_t kWall = 0xFF808080u, kRoof = 0xFFC02020u, kSprite = 0xFF2040E0u, kScaffold = 0xFFC0A060u,
@@ -174,7 +177,7 @@ TEST_F(TownObjectPicture, StripsSortAgainstASpriteAndBuildingsRise) {
   chimney.StepAnimation(66, row);
   const auto [sx, sy] = foot(66, row);
 
-  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-objects.png");
+  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-object-strips.png");
   ASSERT_NE(picture, nullptr);
   auto at = [&](float x, float y) {
     const NPlexa::CPoint p = Screen(x, y);
@@ -208,5 +211,95 @@ TEST_F(TownObjectPicture, ProgressEntriesAndTheViewsLeftEdge) {
   ASSERT_EQ(View().ProgressEntries().size(), 1u);
   EXPECT_EQ(View().ProgressEntries()[0].percent, 100) << "a total of 0 is finished";
   EXPECT_FALSE(DrawUnderConstruction(View(), 10, 10, false, record, 10, 10, 0));
+}
+
+// The 2D renderer's calls of one picture: its mode, colour, texture and rectangles.
+class CRecordingTarget final : public CRenderer2DState {
+ public:
+  void DrawRect(const NSkarnel::FRect& d, const NSkarnel::FRect* s) override {
+    rects.push_back({d.left, d.top, d.right, d.bottom, s ? s->left : -1, s ? s->top : -1, s ? s->right : -1,
+                     s ? s->bottom : -1});
+  }
+  std::vector<std::array<float, 8>> rects;
+};
+
+// The build menu's picture: its foot at the point, the first strip's width per further
+// column to the left; what lies outside the view's rectangle is cut from the source too.
+TEST(TownObjectPicture2D, ThePictureIsClippedToTheView) {
+  CTownObjectGfx record;
+  record.mainTexture = 9;
+  record.pictureX = 100, record.pictureY = 200, record.width = 68, record.height = 50;
+  record.columns = 2, record.rows = 2;
+  record.strips = {{0, 0, 34, 50}, {34, 0, 17, 45}, {51, 0, 17, 40}};
+  const NPlexa::CRect view = NPlexa::CRect::At(10, 20, 300, 200);
+  CRecordingTarget target;
+  target.SetDrawMode(0);
+  DrawPicture2D(100, 120, target, 0x80FFFFFFu, record, view);
+  ASSERT_EQ(target.rects.size(), 1u);
+  EXPECT_EQ(target.rects[0], (std::array<float, 8>{66, 70, 134, 120, 100, 200, 168, 250}));
+  EXPECT_EQ(target.GetDrawMode(), 7u);
+  EXPECT_EQ(target.GetColor(), 0x80FFFFFFu);
+  EXPECT_EQ(target.GetTexture(), 9u);
+  // Over the view's top-left corner: 14 pixels cut on the left, 20 at the top.
+  DrawPicture2D(30, 50, target, 0xFFFFFFFFu, record, view);
+  ASSERT_EQ(target.rects.size(), 2u);
+  EXPECT_EQ(target.rects[1], (std::array<float, 8>{10, 20, 64, 50, 114, 220, 168, 250}));
+  // Wholly outside (the right edge on the view's left edge): nothing.
+  DrawPicture2D(-24, 120, target, 0xFFFFFFFFu, record, view);
+  DrawPicture2D(400, 500, target, 0xFFFFFFFFu, record, view);
+  EXPECT_EQ(target.rects.size(), 2u);
+}
+
+// A cannon tower is the harbour scene's model: its nodes follow its build progress. Fire
+// anchors go into the fire list under the cell's ids.
+TEST_F(TownObjectPicture, TowerNodesAndFireSpots) {
+  townview::CRecordingHarbour harbour{log};
+  GetTownViewSeams().harbour = &harbour;
+  CCannonTowerObject tower;
+  struct SCase {
+    uint16_t current, total;
+    std::vector<std::string> calls;
+    int percent;  // -1: no bar
+  };
+  const SCase cases[] = {
+      {3, 10, {"Show Object_5_7_3/GischtShape", "Hide Object_5_7/polySurfaceShape3", "Show Object_5_7_1/polySurfaceShape2",
+               "Hide Object_5_7_2/polySurfaceShape1"}, 30},
+      {5, 10, {"Show Object_5_7_3/GischtShape", "Hide Object_5_7/polySurfaceShape3", "Hide Object_5_7_1/polySurfaceShape2",
+               "Show Object_5_7_2/polySurfaceShape1"}, 50},
+      {0, 10, {"Show Object_5_7_3/GischtShape", "Hide Object_5_7/polySurfaceShape3", "Show Object_5_7_1/polySurfaceShape2",
+               "Hide Object_5_7_2/polySurfaceShape1"}, -1},
+      {10, 10, {"Show Object_5_7_3/GischtShape", "Show Object_5_7/polySurfaceShape3", "Hide Object_5_7_1/polySurfaceShape2",
+                "Hide Object_5_7_2/polySurfaceShape1"}, -1},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.current) + " of " + std::to_string(c.total));
+    log.calls.clear();
+    View().ProgressEntries().clear();
+    tower.SetProgress(c.current, c.total);
+    tower.Draw(View(), 5, 7);
+    EXPECT_EQ(log.calls, c.calls);
+    if (c.percent < 0) {
+      EXPECT_TRUE(View().ProgressEntries().empty());
+    } else {
+      ASSERT_EQ(View().ProgressEntries().size(), 1u);
+      EXPECT_EQ(View().ProgressEntries()[0].type, 39);
+      EXPECT_EQ(View().ProgressEntries()[0].percent, c.percent);
+    }
+  }
+
+  CTownObjectGfx record;
+  record.columns = 2, record.height = 60;
+  for (int16_t x : {10, 30}) {
+    record.fireAnchors.emplace_back();
+    record.fireAnchors.back().push_back(std::make_unique<CFrameSet>());
+    record.fireAnchors.back().back()->offsetX = x;
+    record.fireAnchors.back().back()->offsetY = 20;
+  }
+  log.calls.clear();
+  AddFireSpots(3, 4, record);
+  RemoveFireSpots(3, 4, record);
+  // Cell (3, 4) lies at map (119, 53): the picture's left 34 pixels left of it, its top 60 above.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"AddFire 1027 95,13,0 53", "AddFire 66563 115,13,0 53",
+                                                 "RemoveFire 1027", "RemoveFire 66563"}));
 }
 }  // namespace
