@@ -1,10 +1,13 @@
 // Town objects drawn for real under the offscreen driver: a building of two strips with an
 // upright sprite whose foot lies between the strips' foot lines (in front of the higher strip,
 // behind the lower one), a building half built, and an overlay frame. The picture is written
-// to the build folder as town-object-strips.png (docs/screens/ keeps the one the project
-// shows).
+// to the build folder as town-object-strips.png; the placeholder content the build packs,
+// one template of each type with a few placed objects, as town-objects.png (docs/screens/
+// keeps the ones the project shows).
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "Base/EngineHost.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
@@ -14,6 +17,7 @@
 #include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/Objects/TownObjectDraw.h"
 #include "Frontend2D/TownView/TownKeys.h"
+#include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/TownView/TownScreen.h"
 #include "../InterfaceFixture.h"
 #include "TownViewFixture.h"
@@ -194,6 +198,77 @@ TEST_F(TownObjectPicture, StripsSortAgainstASpriteAndBuildingsRise) {
   // The half-built public building reports its progress.
   ASSERT_FALSE(View().ProgressEntries().empty());
   EXPECT_EQ(View().ProgressEntries().front().percent, 50);
+}
+
+// The packed placeholders: one template of each type laid out in rows over the view (zoom 2),
+// a farm half built and a tavern with its overlay stepped.
+TEST_F(TownObjectPicture, ThePlaceholderContent) {
+  int loaded = 0;
+  for (int group = 1; group <= 6; ++group) loaded += GetTownViewLoading().LoadLetGroup(View(), group);
+  ASSERT_EQ(loaded, 345);
+  View().SealLoaded();
+  View().SetCentre(2176.0f, 1186.0f);
+  View().SetTargetZoomLevel(2);
+  View().SetFrameSeconds(1.0f);
+  View().StepZoom();
+  View().UpdateViewRect();
+  const CLightningView::SViewRect& r = View().GetViewRect();
+  // A map point's nearest cell at or above it.
+  auto cell = [](float x, float y) {
+    int32_t column = 0, row = 0;
+    CLightningView::MapPosToCell(int32_t(x), int32_t(y), column, row);
+    return std::pair{column, row};
+  };
+  float x = r.left + 60, y = r.top + 230;
+  std::map<int32_t, std::pair<int, int>> where;
+  for (bool large : {true, false})
+    for (int32_t type = 0; type < 100; ++type) {
+      int32_t n = 0;
+      CTownObject* object = View().GetObject(View().NthOfType(uint32_t(type), n));
+      const CTownObjectGfx* record = object ? object->GetGfx() : nullptr;
+      if (!record || (record->columns > 1) != large) continue;
+      const float step = large ? 225.0f : 45.0f, height = large ? 230.0f : 80.0f;
+      if (x + step > r.right) x = r.left + 60, y += height;
+      const auto [column, row] = cell(x + 17.0f * record->columns, y);
+      grid.objects.push_back({object, column, row});
+      where[type] = {column, row};
+      x += step;
+    }
+  // Placed objects of their classes: a farm at 5 of 10, a tavern whose overlay runs.
+  for (int32_t type : {71, 33}) {
+    objects.push_back(CreateTownObject(type, 2, false, 0));
+    auto& placed = static_cast<CAnimatedTownObject&>(*objects.back());
+    if (type == 71) placed.SetProgress(5, 10);
+    if (x + 225.0f > r.right) x = r.left + 60, y += 230.0f;
+    const auto [column, row] = cell(x + 102.0f, y);
+    placed.StepAnimation(column, row);
+    grid.objects.push_back({&placed, column, row});
+    x += 225.0f;
+  }
+
+  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-objects.png");
+  ASSERT_NE(picture, nullptr);
+  // Each kind shows in its colours in the picture's box: slate on the church, tiles on the
+  // houses, trees green, fields yellow.
+  auto count = [&](int32_t type, auto is) {
+    const auto [column, row] = where.at(type);
+    int32_t first = 0;
+    const CTownObjectGfx& g = *View().GetObject(View().NthOfType(uint32_t(type), first))->GetGfx();
+    float mx = 0, my = 0;
+    CLightningView::CellToMapPos(column, row, mx, my);
+    const NPlexa::CPoint a = Screen(mx - 17.0f * g.columns, my - g.height), b = Screen(mx - 17.0f * g.columns + g.width, my);
+    int hits = 0;
+    for (int py = a.y; py < b.y; ++py)
+      for (int px = a.x; px < b.x; ++px) hits += is(picture->At(px, py)) ? 1 : 0;
+    return hits;
+  };
+  auto channel = [](uint32_t c, int shift) { return int(c >> shift & 0xFF); };
+  EXPECT_GT(count(30, [&](uint32_t c) { return channel(c, 0) > 100 && channel(c, 0) > channel(c, 16) + 20; }), 50)
+      << "the church's roof";
+  EXPECT_GT(count(64, [&](uint32_t c) { return channel(c, 16) > 120 && channel(c, 8) < 80; }), 50) << "a house's roof";
+  EXPECT_GT(count(5, [&](uint32_t c) { return channel(c, 8) > 100 && channel(c, 16) < 120; }), 20) << "a tree's crown";
+  EXPECT_GT(count(90, [&](uint32_t c) { return channel(c, 16) > 150 && channel(c, 8) > 130 && channel(c, 0) < 100; }), 10)
+      << "a grain field";
 }
 
 TEST_F(TownObjectPicture, ProgressEntriesAndTheViewsLeftEdge) {
