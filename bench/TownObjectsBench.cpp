@@ -72,9 +72,9 @@ void BM_LoadEveryLetFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEveryLetFile)->Unit(benchmark::kMillisecond);
 
-// One frame's objects: 2,000 placed objects of the loaded types (every tenth half built) on
-// the cells of the whole map, the view at zoom 1 showing a part of them; each draws its
-// picture and its overlays, and the 2D pass ends.
+// One frame's objects: 2,000 placed objects of 20 loaded types in their first two variants
+// (every tenth half built) on the cells of the whole map, the view at zoom 1 showing a part of
+// them; each steps and draws its picture and its overlays, and the 2D pass ends.
 void BM_Draw2000Objects(benchmark::State& state) {
   CBenchContent content;
   content.view = std::make_unique<CLightningView>("CLightningView");
@@ -92,7 +92,7 @@ void BM_Draw2000Objects(benchmark::State& state) {
   std::vector<SPlaced> placed;
   for (int i = 0; i < kObjects; ++i) {
     const int cell = i * 14;
-    std::unique_ptr<CTownObject> object = CreateTownObject(kTypes[i % 20], (i / 20) % 4, false, 0);
+    std::unique_ptr<CTownObject> object = CreateTownObject(kTypes[i % 20], (i / 20) % 2, false, 0);
     if (!object) continue;
     if (i % 10 == 0)
       if (auto* animated = dynamic_cast<CAnimatedTownObject*>(object.get())) animated->SetProgress(3, 10);
