@@ -8,8 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "plexa/Geometry.h"
+#include "skarnel/TextureManager.h"
+
 class CTownObjectGfx;
 class CLightningView;
+namespace NSkarnel {
+class IRenderer2D;
+}
 
 class CTownObject {
  public:
@@ -28,6 +34,14 @@ class CTownObject {
   virtual void DrawOverlays(CLightningView& view, int column, int row) { (void)view, (void)column, (void)row; }
   // The graphics the object owns released (the shared records of a class are not its own).
   virtual void ReleaseGfx() {}
+  // The whole picture on a 2D target (the build menu's preview), clipped to `clip`.
+  virtual void DrawPicture2D(int32_t x, int32_t y, NSkarnel::IRenderer2D& target, uint32_t colour,
+                             const NPlexa::CRect& clip);
+  // The picture under construction as a reference of the caller's own with its first frame;
+  // 0 for none (only the classes with a build progress have one).
+  virtual NSkarnel::TextureHandle ConstructionPicture(NPlexa::CRect& frame, int16_t& offsetX, int16_t& offsetY) const {
+    return (void)frame, (void)offsetX, (void)offsetY, 0;
+  }
 
   int32_t type = 0;
   // 0 normal, 1 drawn translucent, 2 translucent while the battle display is on.

@@ -69,6 +69,7 @@ class CAnimatedTownObject : public CTownObject, public CBuildProgress, public IL
   void Draw(CLightningView& view, int column, int row) override;
   // The overlays' current frames at town detail above 0, none while under construction.
   void DrawOverlays(CLightningView& view, int column, int row) override;
+  NSkarnel::TextureHandle ConstructionPicture(NPlexa::CRect& frame, int16_t& offsetX, int16_t& offsetY) const override;
   // Steps the overlays at the game state's clock unless the object is being built.
   void StepAnimation(int column, int row) override;
   // One controller per overlay list of the object's record.

@@ -188,6 +188,17 @@ void CCannonTowerObject::Draw(CLightningView& view, int column, int row) {
   }
 }
 
+void CTownObject::DrawPicture2D(int32_t x, int32_t y, NSkarnel::IRenderer2D& target, uint32_t colour,
+                                const NPlexa::CRect& clip) {
+  if (const CTownObjectGfx* record = GetGfx()) ::DrawPicture2D(x, y, target, colour, *record, clip);
+}
+
+NSkarnel::TextureHandle CAnimatedTownObject::ConstructionPicture(NPlexa::CRect& frame, int16_t& offsetX,
+                                                                 int16_t& offsetY) const {
+  const CTownObjectGfx* record = GetGfx();
+  return record ? GetConstructionPicture(*record, frame, offsetX, offsetY) : 0;
+}
+
 void CTownObject::Draw(CLightningView& view, int column, int row) {
   if (const CTownObjectGfx* record = GetGfx()) DrawStrips(view, column, row, *record);
 }

@@ -86,6 +86,15 @@ TEST_F(TownObjectFiles, TheConstructionPictureIsANewReference) {
   textures.ReleaseTexture(t);
   CTownObjectGfx bare;
   EXPECT_EQ(GetConstructionPicture(bare, frame, x, y), 0u);
+  // Only the classes with a build progress answer it: a church does, a type without a class
+  // not.
+  EXPECT_EQ(table.GetObject(7)->ConstructionPicture(frame, x, y), 0u);
+  SLet church = let;
+  church.index = 8, church.type = 30, church.classValues = {3};
+  ASSERT_TRUE(Load(church, "let/church.let"));
+  const NSkarnel::TextureHandle c = table.GetObject(8)->ConstructionPicture(frame, x, y);
+  EXPECT_NE(c, 0u);
+  textures.ReleaseTexture(c);
 }
 
 TEST_F(TownObjectFiles, RefusedFilesLeaveNothingInTheTable) {
