@@ -1,9 +1,10 @@
-# cmake -DDATA_DIR=<data> -DOUT_DIR=<dir> [-DEXTRA_FILES=<list>] -P PackArchives.cmake
+# cmake -DDATA_DIR=<data> -DOUT_DIR=<dir> [-DEXTRA_FILES=<list>] [-DEXTRA_DIR=<dir>] -P PackArchives.cmake
 # Packs every top-level folder of DATA_DIR into the zip archive that data/archives.txt names
 # for it (cv2_arcd.quz when unnamed). Archives are written with a fixed time stamp so that
 # the same data gives the same bytes. EXTRA_FILES adds files from outside data/ (the font
 # faces of the system), "name in the archive=source path" entries separated by '|'; they go
-# into the archive of their top-level folder like the rest.
+# into the archive of their top-level folder like the rest. EXTRA_DIR adds every file below a
+# folder made by the build (the town view's content) under its name relative to that folder.
 file(STRINGS ${DATA_DIR}/archives.txt lines)
 set(ALL_ARCHIVES cv2_arcd.quz cv2_arct.quz cv2_arcs.quz cv2_loca.quz)
 foreach(line ${lines})
@@ -38,6 +39,12 @@ endforeach()
 
 # The extra files, by archive.
 string(REPLACE "|" ";" EXTRA_FILES "${EXTRA_FILES}")
+if(EXTRA_DIR)
+  file(GLOB_RECURSE made LIST_DIRECTORIES false RELATIVE ${EXTRA_DIR} ${EXTRA_DIR}/*)
+  foreach(f ${made})
+    list(APPEND EXTRA_FILES "${f}=${EXTRA_DIR}/${f}")
+  endforeach()
+endif()
 foreach(extra ${EXTRA_FILES})
   string(REPLACE "=" ";" pair "${extra}")
   list(GET pair 0 name)

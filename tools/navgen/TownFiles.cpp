@@ -1,5 +1,7 @@
 #include "TownFiles.h"
 
+#include "Hash.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
@@ -22,17 +24,6 @@ int64_t NearestTownSq(SCell c, const std::vector<STown>& towns)
     for (const STown& t : towns)
         best = std::min(best, DistSq(c, t.cell));
     return best;
-}
-
-// A small integer hash, so that the candidate grid is not a regular lattice.
-uint32_t Hash(uint32_t v)
-{
-    v ^= v >> 16;
-    v *= 0x7feb352dU;
-    v ^= v >> 15;
-    v *= 0x846ca68bU;
-    v ^= v >> 16;
-    return v;
 }
 
 SCell MapUnits(SCell cell) { return {cell.x * 4 + 2, cell.y * 4 + 2}; }
@@ -80,7 +71,8 @@ std::vector<SCell> MakeHidingPlaces(const CNavGrid& grid, const std::vector<STow
     std::vector<SCandidate> candidates;
     for (int gy = 0; gy < grid.Height(); gy += kStep)
         for (int gx = 0; gx < grid.Width(); gx += kStep) {
-            const uint32_t h = Hash(uint32_t(gy * grid.Width() + gx));
+            // The hash keeps the candidate grid from being a regular lattice.
+            const uint32_t h = tools::Hash(uint32_t(gy * grid.Width() + gx));
             const SCell c{gx + int(h % kStep), gy + int((h >> 8) % kStep)};
             if (!grid.IsWater(c) || clearance[size_t(grid.Index(c.x, c.y))] < float(kOpenWaterCells))
                 continue;

@@ -216,6 +216,15 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   int32_t GetAnimationOption() const { return m_animationOption; }
   bool GetSetColourFlag() const { return m_bSetColour; }
   void SetSetColourFlag(bool on) { m_bSetColour = on; }
+  // The progress bars of objects being built, collected while the objects draw (types 30 to
+  // 86 only) and drawn by the progress-bar pass.
+  struct SProgressEntry {
+    int32_t type = 0, column = 0, row = 0, percent = 0;
+  };
+  void AddProgressEntry(int32_t type, int32_t column, int32_t row, int32_t percent) {
+    if (type >= 30 && type <= 86) m_progress.push_back({type, column, row, percent});
+  }
+  std::vector<SProgressEntry>& ProgressEntries() { return m_progress; }
   // The three mission marks: the governor's palace, the tavern, the market.
   void SetMark(int32_t index, bool on);
   bool GetMark(int32_t index) const { return index >= 0 && index < 3 && m_marks[size_t(index)]; }
@@ -314,6 +323,7 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   uint8_t m_townDetail = 2;
   int32_t m_animationOption = 1;
   bool m_bSetColour = false;
+  std::vector<SProgressEntry> m_progress;
   std::array<bool, 3> m_marks{};
   bool m_bObjectsChanged = false;
   bool m_bRainShown = false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Geometry.h"
@@ -99,6 +100,9 @@ class ITownViewWalkers {
   virtual void SpawnCitizens(CLightningView& view, uint8_t detail) = 0;
   virtual void RefillCitizens(CLightningView& view, uint8_t detail) = 0;
   virtual void ClearCounts(CLightningView& view) = 0;
+  // One walker graphic of the staged groups (".lcr" file); a soldier's file makes one more
+  // soldier walker each time.
+  virtual bool LoadLcrFile(CLightningView& view, const std::string& file) = 0;
   // A new walker of the type, for AddWalker; null when the type makes none.
   virtual CWalker* CreateWalker(CLightningView& view, uint8_t type) = 0;
 };
@@ -114,6 +118,15 @@ class ITownViewHarbour {
   virtual void RenderWater(CLightningView& view) = 0;
   virtual void RenderObjects(CLightningView& view) = 0;
   virtual void DrawFires(CLightningView& view) = 0;
+  // The fire list: a fire spot by its id at a map point (without the map offset) over its
+  // base line, and taken out again.
+  virtual void AddFire(CLightningView& view, uint32_t id, float x, float y, float z, float base) = 0;
+  virtual void RemoveFire(CLightningView& view, uint32_t id) = 0;
+  // The start menu's last loading stage: the harbour scene built once.
+  virtual void BuildScene(CLightningView& view) = 0;
+  // A node of the 3D harbour scene shown or hidden: `node` under the clone `object` (the
+  // cannon towers' "Object_<column>_<row>" and its companions).
+  virtual void SetSceneNodeVisible(CLightningView& view, const char* object, const char* node, bool visible) = 0;
   // The 3D preview of a tower (39) or tree (5) being placed, removed.
   virtual void RemovePreview(CLightningView& view, int32_t type) = 0;
   // The interface bar's town minimap: its textures, its markers, its layer of objects, and

@@ -10,6 +10,7 @@
 #include "Frontend2D/Drawables/SeekarteMiniSelection.h"
 #include "Frontend2D/Drawables/ShipLoadProgress.h"
 #include "InterfaceFixture.h"
+#include "support/Renderer2DState.h"
 #include "skarnel/Renderer2D.h"
 
 using NPlexa::CPoint;
@@ -23,7 +24,7 @@ T* Make(const char* cls, const char* name) {
 }
 
 // Records what a drawable draws: fills and line strips with their colours and blend modes.
-class CRecorder : public NSkarnel::IRenderer2D {
+class CRecorder : public CRenderer2DState {
  public:
   struct SCall {
     char what;  // 'r' rectangle, 'l' line strip
@@ -31,39 +32,12 @@ class CRecorder : public NSkarnel::IRenderer2D {
     uint32_t colour, blend, points;
   };
   std::vector<SCall> calls;
-  void Begin2D() override {}
-  void End2D() override {}
-  void SetColor(uint32_t c) override { m_colour = c; }
-  uint32_t GetColor() const override { return m_colour; }
-  void SetTexture(NSkarnel::TextureHandle t) override { m_texture = t; }
-  NSkarnel::TextureHandle GetTexture() const override { return m_texture; }
-  void SetDrawMode(uint32_t m) override { m_mode = m; }
-  uint32_t GetDrawMode() const override { return m_mode; }
-  uint32_t SetBlendMode(uint32_t m) override {
-    const uint32_t old = m_blend;
-    m_blend = m;
-    return old;
-  }
-  uint32_t GetBlendMode() const override { return m_blend; }
-  void EnableClipping(bool) override {}
-  bool IsClipping() const override { return false; }
-  void SetClipRect(const win::RECT&) override {}
-  void GetClipRect(win::RECT*) const override {}
-  void DrawLineList(const NSkarnel::FPoint*, uint32_t, float) override {}
   void DrawLineStrip(const NSkarnel::FPoint*, uint32_t count, float) override {
     calls.push_back({'l', {}, m_colour, m_blend, count});
   }
-  void DrawIndexedTriangles(const NSkarnel::FVertex*, uint32_t, const uint16_t*, uint32_t) override {}
-  void Blit(int, int, const win::RECT*) override {}
   void DrawRect(const NSkarnel::FRect& dest, const NSkarnel::FRect*) override {
     if (!m_texture) calls.push_back({'r', dest, m_colour, m_blend, 0});
   }
-  void DrawDepthRect(int, int, float, int, int, float, uint16_t, uint16_t, uint16_t, uint16_t) override {}
-  NSkarnel::Render2DStats GetFrameStats() const override { return {}; }
-
- private:
-  uint32_t m_colour = 0xFFFFFFFFu, m_mode = 7, m_blend = 1;
-  NSkarnel::TextureHandle m_texture = 0;
 };
 
 class SeaChartDrawablesTest : public InterfaceTest {

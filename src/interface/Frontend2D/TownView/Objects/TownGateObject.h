@@ -3,19 +3,18 @@
 // clicks it in a land battle (the view drives the flash), and carries the strength the land
 // battle gives it.
 
-#include "Frontend2D/TownView/Objects/TownObject.h"
+#include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 
-class CTownGateObject : public CTownObject {
+class CTownGateObject : public CAnimatedTownObject {
  public:
   static constexpr int32_t kType = 45;
   enum EFlash : int32_t { kFlashNone = 0, kFlashHover = 1, kFlashClick = 2 };
 
-  int32_t SubVariant() const override { return (variant >> 1) & 7; }
+  CTownGateObject() : CAnimatedTownObject(*FindTownTypeClass(kType)) { type = kType; }
   void SetStrength(int32_t value) { strength = value; }
   int32_t GetStrength() const { return strength; }
 
   int32_t flash = kFlashNone;
   float flashTimer = 0.0f;  // seconds
-  int32_t variant = 0;
   int32_t strength = 0;
 };

@@ -131,6 +131,10 @@ class CRecordingWalkers : public ITownViewWalkers {
   void RefillCitizens(CLightningView&, uint8_t) override { m_log.Add("RefillCitizens"); }
   void ClearCounts(CLightningView&) override { m_log.Add("ClearCounts"); }
   CWalker* CreateWalker(CLightningView&, uint8_t type) override { return new CTestWalker(type); }
+  bool LoadLcrFile(CLightningView&, const std::string& file) override {
+    m_log.Add("LoadLcrFile " + file);
+    return true;
+  }
 
  private:
   SLog& m_log;
@@ -145,6 +149,15 @@ class CRecordingHarbour : public ITownViewHarbour {
   void RenderObjects(CLightningView&) override { m_log.Add("RenderObjects"); }
   void DrawFires(CLightningView&) override { m_log.Add("DrawFires"); }
   void RemovePreview(CLightningView&, int32_t) override { m_log.Add("RemovePreview"); }
+  void AddFire(CLightningView&, uint32_t id, float x, float y, float z, float base) override {
+    m_log.Add("AddFire " + std::to_string(id) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)) + "," +
+              std::to_string(int(z)) + " " + std::to_string(int(base)));
+  }
+  void RemoveFire(CLightningView&, uint32_t id) override { m_log.Add("RemoveFire " + std::to_string(id)); }
+  void BuildScene(CLightningView&) override { m_log.Add("BuildScene"); }
+  void SetSceneNodeVisible(CLightningView&, const char* object, const char* node, bool visible) override {
+    m_log.Add(std::string(visible ? "Show " : "Hide ") + object + "/" + node);
+  }
   void LoadMinimapTextures(CLightningView&) override { m_log.Add("LoadMinimapTextures"); }
   void BuildMinimapMarkers(CLightningView&) override { m_log.Add("BuildMinimapMarkers"); }
   void BuildMinimapBuildings(CLightningView&) override { m_log.Add("BuildMinimapBuildings"); }
