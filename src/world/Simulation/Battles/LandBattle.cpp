@@ -273,6 +273,11 @@ void CLandBattle::SetUpArmies() {
     return;
   }
   GetSynchronisation().SetFastTickLength(kFastTickMs);
+  // No more men than the convoy still has, with arms in hand (a battle read from a save).
+  m_uMusketMen = std::min<uint32_t>(m_uMusketMen, uint32_t(std::max<int32_t>(convoy->GetArmsAmount(1), 0)));
+  m_uSabreMen = std::min<uint32_t>(m_uSabreMen, uint32_t(std::max<int32_t>(convoy->GetArmsAmount(0), 0)));
+  m_uMusketMen = std::min<uint32_t>(m_uMusketMen, convoy->GetCrew());
+  m_uSabreMen = std::min<uint32_t>(m_uSabreMen, convoy->GetCrew() - m_uMusketMen);
   convoy->RemoveSailors(int32_t(m_uSabreMen + m_uMusketMen));
   convoy->RemoveArms(0, int32_t(m_uSabreMen));
   convoy->RemoveArms(1, int32_t(m_uMusketMen));
@@ -704,6 +709,8 @@ void CLandBattle::Load(MemStream& stream, uint32_t) {
   m_uRetreatTicks = stream.ReadU32();
   m_uState = stream.ReadU32();
   if (m_uState > kFinished) throw CLoadExeption(kSource, kLineBadState);
+  if (m_uSabreMen > m_uSabresCarried || m_uMusketMen > m_uMusketsCarried || uint64_t(m_uSabreMen) + m_uMusketMen > m_uCrew)
+    throw CLoadExeption(kSource, kLineBadMen);
   m_uResult = stream.ReadU8();
   m_uAnnexingNation = stream.ReadU8();
   m_uDuelPending = stream.ReadU8();

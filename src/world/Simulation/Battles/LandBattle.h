@@ -23,7 +23,7 @@ class ILandSoldier;
 class CLandBattle : public CBaseElement {
  public:
   static constexpr const char* kSource = "Simulation\\Battles\\LandBattle";
-  enum : int32_t { kLineBadState = 401, kLineBadFlag = 402 };
+  enum : int32_t { kLineBadState = 401, kLineBadFlag = 402, kLineBadMen = 403 };
   enum EState : uint32_t {
     kStart = 0, kTroops = 1, kSetUp = 2, kFighting = 3, kRetreat = 4, kEvaluate = 5, kDuelPending = 6,
     kDuelRunning = 7, kDefeatCheck = 8, kRaid = 9, kAnnex = 10, kDuelLost = 11, kLost = 12, kRaided = 13, kEnd = 14,
