@@ -23,6 +23,7 @@
 #include "Frontend2D/Screens/TownPageParts.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
@@ -39,6 +40,27 @@ CInGameInterface& GetInGameInterface() {
   static CInGameInterface instance;
   return instance;
 }
+
+namespace {
+// The game screen's battle pages: the land battle at a town is found here; the sea battle's
+// and the duel's pages come with their screens.
+class CGameScreenBattles : public IGameScreenBattle {
+ public:
+  void ShowSeaBattlePage(bool, CBattleHandle, CSelectionManager*) override {}
+  void DestroySeaBattlePage() override {}
+  void ShowDuelPage(bool, CBattleHandle) override {}
+  bool IsDuelFinished() override { return false; }
+  void DestroyDuelPage() override {}
+  CSchiffHandle GetPlayerShip(CBattleHandle) override { return CSchiffHandle(); }
+  bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) override {
+    const CBaseElement* battle = ::FindLandBattleAtTown(town);
+    landBattle = battle ? battle->GetHandle() : CBattleHandle();
+    return battle != nullptr;
+  }
+};
+
+CGameScreenBattles g_battles;
+}  // namespace
 
 CInGameInterface::CInGameInterface() = default;
 // Disconnected by the components' finalisation, before the 2D library goes.
@@ -76,6 +98,10 @@ void CInGameInterface::Connect() {
   if (CQuestionStore* store = GetQuestionStore())
     store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   RegisterTownPages(parts);
+  parts.landBattleTime = [](CBattleHandle battle, int32_t& limit, int32_t& elapsed) {
+    return GetLandBattleTime(battle, limit, elapsed);
+  };
+  if (!GetGameScreenPeers().battle) GetGameScreenPeers().battle = &g_battles;
   CGameInfo::SetView(this);
 }
 
@@ -95,6 +121,8 @@ void CInGameInterface::Disconnect() {
   parts.shipTransferPage = nullptr;
   if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   UnregisterTownPages(parts);
+  parts.landBattleTime = nullptr;
+  if (GetGameScreenPeers().battle == &g_battles) GetGameScreenPeers().battle = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

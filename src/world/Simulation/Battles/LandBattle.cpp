@@ -613,10 +613,10 @@ void CLandBattle::OnSoldierUpdate(ILandSoldier& soldier) {
   ILandBattleView* view = GetLandBattleView();
   if (!view) return;
   static constexpr int32_t kControl = 0x11;
-  for (int32_t key = 0; key < 10; ++key) {
-    const int32_t vk = '0' + key;
-    if (view->IsKeyDown(vk) && view->WasKeyPressed(vk)) SelectSoldier(key == 0 ? 9 : key - 1, !view->IsKeyDown(kControl));
-  }
+  constexpr int32_t pressed = ILandBattleView::kKeyDown | ILandBattleView::kKeyPressed;
+  for (int32_t key = 0; key < 10; ++key)
+    if ((view->PollKey('0' + key) & pressed) == pressed)
+      SelectSoldier(key == 0 ? 9 : key - 1, (view->PollKey(kControl) & ILandBattleView::kKeyDown) == 0);
 }
 
 void CLandBattle::OnLandBattleMapClick(int32_t houseX, int32_t houseY, int32_t kind, ILandSoldier* clicked) {
@@ -624,7 +624,7 @@ void CLandBattle::OnLandBattleMapClick(int32_t houseX, int32_t houseY, int32_t k
   ILandBattleView* view = GetLandBattleView();
   static constexpr int32_t kShift = 0x10;
   const SPathPos cell = HouseToCell(houseX, houseY);
-  const bool fast = kind == 5 || (view && view->IsKeyDown(kShift));
+  const bool fast = kind == 5 || (view && (view->PollKey(kShift) & ILandBattleView::kKeyDown));
   int32_t army = -1, target = -1;
   if (clicked && !UnitOf(clicked, army, target)) army = -1;
   const int32_t building = army < 0 ? m_pGrid->TargetBuildingAt(cell.x, cell.y) : -1;

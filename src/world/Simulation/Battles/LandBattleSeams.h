@@ -66,9 +66,10 @@ class ILandBattleView {
   virtual void SetTargetCross(float x, float y) = 0;
   // A sound effect at map pixels, placed by its offset from the view's centre.
   virtual void PlaySoundAt(int32_t effect, float x, float y) = 0;
-  // Keys as the win layer reads them: down now, or pressed since the last poll.
-  virtual bool IsKeyDown(int32_t vk) = 0;
-  virtual bool WasKeyPressed(int32_t vk) = 0;
+  // A key as the win layer polls it: 0x8000 while it is down, 1 when it was pressed since the
+  // previous poll.
+  enum : int32_t { kKeyDown = 0x8000, kKeyPressed = 1 };
+  virtual int32_t PollKey(int32_t vk) = 0;
 };
 
 // Null while the interface does not show the battles.

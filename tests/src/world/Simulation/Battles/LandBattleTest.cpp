@@ -71,8 +71,7 @@ class CRecordingView : public ILandBattleView {
   void SetMaxGateValue(int32_t v) override { maxGate = v; }
   void SetTargetCross(float, float) override { ++crosses; }
   void PlaySoundAt(int32_t effect, float, float) override { sounds.push_back(effect); }
-  bool IsKeyDown(int32_t vk) override { return keys.count(vk) != 0; }
-  bool WasKeyPressed(int32_t vk) override { return keys.count(vk) != 0; }
+  int32_t PollKey(int32_t vk) override { return keys.count(vk) ? kKeyDown | kKeyPressed : 0; }
 
   CStadtHandle current;
   std::vector<int32_t> modes, sounds;
