@@ -46,12 +46,6 @@ namespace {
 // and the duel's pages come with their screens.
 class CGameScreenBattles : public IGameScreenBattle {
  public:
-  void ShowSeaBattlePage(bool, CBattleHandle, CSelectionManager*) override {}
-  void DestroySeaBattlePage() override {}
-  void ShowDuelPage(bool, CBattleHandle) override {}
-  bool IsDuelFinished() override { return false; }
-  void DestroyDuelPage() override {}
-  CSchiffHandle GetPlayerShip(CBattleHandle) override { return CSchiffHandle(); }
   bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) override {
     const CBaseElement* battle = ::FindLandBattleAtTown(town);
     landBattle = battle ? battle->GetHandle() : CBattleHandle();
