@@ -4,29 +4,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Simulation/Battles/LandBattleEngine.h"
-#include "Simulation/Towns/HouseMap.h"
-#include "Simulation/Towns/TownNames.h"
+#include "support/ShippedPlot.h"
 #include "win/Rand.h"
 
 namespace {
 
 // The town's battle grid of a plot, its estimate as the battle sets it.
 std::unique_ptr<CTownGrid> BattleGrid(uint32_t plot) {
-  std::ifstream in(std::string(CORVALA_SOURCE_DIR "/data/towns/") + NTownNames::GetName(plot) + "_Stadtplatz.tow",
-                   std::ios::binary);
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  CHouseMap map;
-  MemStream stream(bytes.data(), bytes.size());
-  map.Load(stream);
-  auto grid = std::make_unique<CTownGrid>();
-  map.BuildWalkGrid(*grid, true);
+  auto grid = ShippedBattleGrid(plot);
   grid->SetAverageCost(grid->GetCost(4));
   return grid;
 }

@@ -23,6 +23,7 @@
 #include "Simulation/Towns/TownNames.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
+#include "support/ShippedPlot.h"
 #include "win/Rand.h"
 
 namespace {
@@ -426,15 +427,9 @@ TEST_F(LandBattleTest, ASeededBattleOfFourHundredSailorsEndsInTimeAndGainsNoMan)
 TEST(LandBattlePlots, EveryShippedPlotGivesAFieldToFightOn) {
   for (uint32_t n = 0; n < NTownNames::kPlotCount; n += (n < NTownNames::kTownCount ? 1 : 4)) {
     SCOPED_TRACE(NTownNames::GetName(n));
-    std::ifstream in(std::string(CORVALA_SOURCE_DIR "/data/towns/") + NTownNames::GetName(n) + "_Stadtplatz.tow",
-                     std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    CHouseMap map;
-    MemStream stream(bytes.data(), bytes.size());
-    map.Load(stream);
-    CTownGrid grid;
-    map.BuildWalkGrid(grid, true);
-    EXPECT_TRUE(grid.IsPassable(grid.GetEntry())) << grid.GetEntry().x << "," << grid.GetEntry().y << " " << int(grid.GetCell(grid.GetEntry().x, grid.GetEntry().y));
+    std::unique_ptr<CTownGrid> owned = ShippedBattleGrid(n);
+    CTownGrid& grid = *owned;
+    EXPECT_TRUE(grid.IsPassable(grid.GetEntry()));
     ASSERT_EQ(grid.GetTargetBuildings().size(), 2u);
     // From the entry a unit finds its way to a free cell beside each gate.
     CLandUnit walker;
