@@ -122,6 +122,34 @@ void BM_TwentyUnitTick(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyUnitTick)->Unit(benchmark::kMicrosecond);
 
+// A tick in which both sides search: every unit's path dropped before it, the attackers bound
+// for the gates' posts and the defenders for the entry, across the town.
+void BM_TickWithBothSidesSearching(benchmark::State& state) {
+  auto battle = std::make_unique<SBattle>();
+  const SPathPos entry = battle->grid->GetEntry();
+  const auto& gates = battle->grid->GetTargetBuildings();
+  int64_t searches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t i = 0; i < CLandArmy::kUnits; ++i) {
+      CLandUnit::SCommand toGate, toEntry;
+      toGate.c = toEntry.c = CLandUnit::MOVE;
+      toGate.pos = gates[size_t(i % 2)].post;
+      toEntry.pos = entry;
+      if (battle->army0.units[i].IsAlive()) battle->army0.units[i].SetCommand(toGate);
+      if (battle->army1.units[i].IsAlive()) battle->army1.units[i].SetCommand(toEntry);
+    }
+    state.ResumeTiming();
+    battle->engine->Step();
+    state.PauseTiming();
+    for (CLandArmy* army : {&battle->army0, &battle->army1})
+      for (const CLandUnit& unit : army->units) searches += unit.IsAlive() && !unit.needsPath;
+    state.ResumeTiming();
+  }
+  state.counters["searches per tick"] = double(searches) / double(state.iterations());
+}
+BENCHMARK(BM_TickWithBothSidesSearching)->Unit(benchmark::kMicrosecond);
+
 void BM_CombatRoundWithAI(benchmark::State& state) {
   auto battle = std::make_unique<SBattle>();
   for (int tick = 0; tick < 400; ++tick) battle->engine->Step();  // the armies closed in
