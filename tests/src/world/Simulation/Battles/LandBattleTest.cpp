@@ -200,6 +200,14 @@ TEST_F(LandBattleTest, TheCrewTakesTheArmsItCarries) {
   ASSERT_TRUE(battle.GetArmyCounts(1, knifeUnits, gunUnits, knifeMen, gunMen));
   EXPECT_EQ(knifeMen + gunMen, 200);
   EXPECT_EQ(GetSynchronisation().GetFastTickLength(), CLandBattle::kFastTickMs);
+
+  // The bar's hourglass: the limit and the ticks fought; nothing for another handle.
+  battle.Step();
+  int32_t limit = 0, elapsed = 0;
+  ASSERT_TRUE(GetLandBattleTime(h, limit, elapsed));
+  EXPECT_EQ(limit, int32_t(battle.GetTimeLimit()));
+  EXPECT_EQ(elapsed, 1);
+  EXPECT_FALSE(GetLandBattleTime(CBattleHandle(), limit, elapsed));
 }
 
 TEST(LandBattleTime, MoraleAndTownLevelSetTheLimit) {
