@@ -146,12 +146,6 @@ class CQuietPeers : public IGameScreenSound, public IGameScreenTown, public IGam
   void ClearTransparency() override {}
   void Repopulate() override {}
   void SetInputEnabled(bool on) override { townInput = on; }
-  void ShowSeaBattlePage(bool, CBattleHandle, CSelectionManager*) override {}
-  void DestroySeaBattlePage() override {}
-  void ShowDuelPage(bool, CBattleHandle) override {}
-  bool IsDuelFinished() override { return false; }
-  void DestroyDuelPage() override {}
-  CSchiffHandle GetPlayerShip(CBattleHandle) override { return CSchiffHandle(); }
   bool FindLandBattleAtTown(CStadtHandle, CBattleHandle&) override { return false; }
   SLog log;
   bool townInput = true;

@@ -344,7 +344,10 @@ CHouseMap CLayout::Build() {
       berthCells.push_back(i);
   const std::vector<int> berths = Spread(berthCells, harbourGround, 12, 9.0);
 
-  // Two gates and the land reference, inland as far as the map goes.
+  // Two gates and the land reference, inland as far as the map goes. The old town's core is
+  // closed ground in a land battle (only its streets lead through), so the attackers land and
+  // the gates stand outside it.
+  const auto core = [&](int i) { return Dist2(Ground(i), m_CentreGround) <= 48.0 * 48.0; };
   const auto interior = [&](int i) {
     const int r = RowOf(i), c = ColOf(i);
     return Land(i) && r >= 8 && r <= 119 && c >= 20 && c <= 215 && m_Shore[i] >= 8;
@@ -353,7 +356,7 @@ CHouseMap CLayout::Build() {
   for (int i = 0; i < kCells; ++i)
     if (interior(i)) deepest = std::max(deepest, Dot(Ground(i) - m_CentreGround, m_Inland));
   const auto gateFits = [&](int i) {
-    if (!interior(i) || m_Use[i] != kOpenLand) return false;
+    if (!interior(i) || m_Use[i] != kOpenLand || core(i)) return false;
     bool ok = true;
     ForSquare(i, 5, 2, [&](int c, bool) { ok = ok && c >= 0 && Land(c) && m_Use[c] == kOpenLand; });
     return ok;
@@ -367,7 +370,8 @@ CHouseMap CLayout::Build() {
       if (c >= 0 && Land(c)) m_Use[c] = kKeepFree;
     });
   }
-  const int land = Nearest(At(0, deepest), [&](int i) { return Land(i) && m_Shore[i] >= 4; }, "the land side");
+  const int land = Nearest(At(0, deepest), [&](int i) { return Land(i) && m_Shore[i] >= 4 && m_Use[i] == kOpenLand && !core(i); },
+                           "the land side");
 
   // Four sites for the town view's decorations, in the outskirts.
   std::array<int, 4> extra{};
@@ -381,7 +385,6 @@ CHouseMap CLayout::Build() {
   // The cells: water, the edge, the margin band, the quay, fixed ground, the market, and the
   // building plots where a whole footprint fits on open land.
   CHouseMap map;
-  const auto core = [&](int i) { return Dist2(Ground(i), m_CentreGround) <= 48.0 * 48.0; };
   for (int i = 0; i < kCells; ++i) {
     const int r = RowOf(i), c = ColOf(i);
     uint8_t code = CHouseMap::kFree;

@@ -6,6 +6,11 @@ SfxPlayer& Player() {
   return player;
 }
 
+SfxPositionalPlayer& PositionalPlayer() {
+  static SfxPositionalPlayer player;
+  return player;
+}
+
 IStormSound* g_pStormSound = nullptr;
 }  // namespace
 
@@ -13,6 +18,12 @@ void SetSfxPlayer(SfxPlayer player) { Player() = std::move(player); }
 
 void PlaySfx(int effectType) {
   if (const SfxPlayer& player = Player()) player(effectType);
+}
+
+void SetSfxPositionalPlayer(SfxPositionalPlayer player) { PositionalPlayer() = std::move(player); }
+
+void PlaySfxAt(int effectType, int dx, int dy) {
+  if (const SfxPositionalPlayer& player = PositionalPlayer()) player(effectType, dx, dy);
 }
 
 void SetStormSound(IStormSound* sound) { g_pStormSound = sound; }

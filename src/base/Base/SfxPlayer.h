@@ -20,6 +20,11 @@ using SfxPlayer = std::function<void(int effectType)>;
 // An empty player silences the effects again.
 void SetSfxPlayer(SfxPlayer player);
 void PlaySfx(int effectType);
+// An effect at a place, given by its offset from the display's centre (pixels): louder near the
+// middle, panned to its side. An empty player silences them.
+using SfxPositionalPlayer = std::function<void(int effectType, int dx, int dy)>;
+void SetSfxPositionalPlayer(SfxPositionalPlayer player);
+void PlaySfxAt(int effectType, int dx, int dy);
 
 // The storm sound: one for the whole program, started by the first storm drawn, its volume and
 // pan following the storm's offset from the display's centre (pixels).

@@ -36,6 +36,10 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions, publi
   void TriggerGameMenu(int32_t menu, int32_t submenu, bool open, int32_t first, int32_t second) override {
     RaiseGameMenu(menu, submenu, open, first, second);
   }
+  void TriggerTownBattleEnd(CConvoyHandle attacker, CStadtHandle town, bool landAttack, bool attackerWins,
+                            bool annexation) override {
+    RaiseTownBattleEnd(attacker, town, landAttack, attackerWins, annexation);
+  }
   void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) override;
   void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) override;
   bool FireMissionTimer(CMissionHandle mission, CEventHandle timer, bool playTime) override;

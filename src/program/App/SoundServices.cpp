@@ -42,6 +42,7 @@ void CSoundServices::Connect() {
   GetMainGameServices().sound = this;
   GetGameScreenPeers().sound = this;
   SetSfxPlayer([](int type) { GetSfxManager().Play(type); });
+  SetSfxPositionalPlayer([](int type, int dx, int dy) { GetSfxManager().PlayAt(type, dx, dy); });
   SetStormSound(this);
 
   SOptionsHooks& options = COptions::Hooks();
@@ -81,6 +82,7 @@ void CSoundServices::Disconnect() {
   if (GetMainGameServices().sound == this) GetMainGameServices().sound = nullptr;
   if (GetGameScreenPeers().sound == this) GetGameScreenPeers().sound = nullptr;
   SetSfxPlayer(nullptr);
+  SetSfxPositionalPlayer(nullptr);
   SetStormSound(nullptr);
   SOptionsHooks& options = COptions::Hooks();
   options.getMusic = nullptr;

@@ -23,6 +23,11 @@ class IMissionLink {
                                    const CConvoyBattleReport& loserReport, const CConvoyBattleReport& raided) = 0;
   virtual void TriggerTraderEnterTown(CHaendlerHandle trader, CStadtHandle town) = 0;
   virtual void TriggerGameMenu(int32_t menu, int32_t submenu, bool open, int32_t first, int32_t second) = 0;
+  // OnTownBattleEnd: a battle for a town ended.
+  virtual void TriggerTownBattleEnd(CConvoyHandle attacker, CStadtHandle town, bool landAttack, bool attackerWins,
+                                    bool annexation) {
+    (void)attacker, (void)town, (void)landAttack, (void)attackerWins, (void)annexation;
+  }
   // On the sea marker's own event source.
   virtual void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) = 0;
   virtual void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) = 0;

@@ -109,13 +109,14 @@ class IGameScreenTown {
 class IGameScreenBattle {
  public:
   virtual ~IGameScreenBattle() = default;
-  virtual void ShowSeaBattlePage(bool show, CBattleHandle battle, CSelectionManager* selection) = 0;
-  virtual void DestroySeaBattlePage() = 0;
-  virtual void ShowDuelPage(bool show, CBattleHandle battle) = 0;
-  virtual bool IsDuelFinished() = 0;
-  virtual void DestroyDuelPage() = 0;
+  // The sea battle's and the duel's pages: nothing is shown until their screens fill them.
+  virtual void ShowSeaBattlePage(bool, CBattleHandle, CSelectionManager*) {}
+  virtual void DestroySeaBattlePage() {}
+  virtual void ShowDuelPage(bool, CBattleHandle) {}
+  virtual bool IsDuelFinished() { return false; }
+  virtual void DestroyDuelPage() {}
   // The player's ship of the battle's sea battle, the unset handle without one.
-  virtual CSchiffHandle GetPlayerShip(CBattleHandle battle) = 0;
+  virtual CSchiffHandle GetPlayerShip(CBattleHandle) { return CSchiffHandle(); }
   // A land battle running at the town, and its handle.
   virtual bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) = 0;
   // The sea-battle page's input (the locks), drag scrolling and the player's fire key (the

@@ -24,6 +24,7 @@
 #include "Frontend2D/Screens/TownPageParts.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
@@ -40,6 +41,21 @@ CInGameInterface& GetInGameInterface() {
   static CInGameInterface instance;
   return instance;
 }
+
+namespace {
+// The game screen's battle pages: the land battle at a town is found here; the sea battle's
+// and the duel's pages come with their screens.
+class CGameScreenBattles : public IGameScreenBattle {
+ public:
+  bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) override {
+    const CBaseElement* battle = ::FindLandBattleAtTown(town);
+    landBattle = battle ? battle->GetHandle() : CBattleHandle();
+    return battle != nullptr;
+  }
+};
+
+CGameScreenBattles g_battles;
+}  // namespace
 
 CInGameInterface::CInGameInterface() = default;
 // Disconnected by the components' finalisation, before the 2D library goes.
@@ -78,6 +94,10 @@ void CInGameInterface::Connect() {
     store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   RegisterTownPages(parts);
   RegisterInfoPages(parts);
+  parts.landBattleTime = [](CBattleHandle battle, int32_t& limit, int32_t& elapsed) {
+    return GetLandBattleTime(battle, limit, elapsed);
+  };
+  if (!GetGameScreenPeers().battle) GetGameScreenPeers().battle = &g_battles;
   CGameInfo::SetView(this);
 }
 
@@ -98,6 +118,8 @@ void CInGameInterface::Disconnect() {
   if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   UnregisterTownPages(parts);
   UnregisterInfoPages(parts);
+  parts.landBattleTime = nullptr;
+  if (GetGameScreenPeers().battle == &g_battles) GetGameScreenPeers().battle = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();
 }

@@ -682,8 +682,8 @@ void CLightningView::DrawFrame(NPlexa::CRenderData* render) {
     g_pRenderer->Clear(NSkarnel::kClearZBuffer, 1, &area, 0, &far, 0);
   }
   if (g_pRenderer3D) {
-    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformView, GetViewCamera().View());
-    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformProjection, GetViewCamera().Projection());
+    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformView, ToEngine(GetViewCamera().View()));
+    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformProjection, ToEngine(GetViewCamera().Projection()));
   }
   // No option holds the shadow setting: the strength of its "otherwise" case.
   if (g_pScene) g_pScene->SetShadowStrength(0.9f);

@@ -297,16 +297,23 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
 
   // A patrol order that ends hands over to an expired pursuit order: the convoy leaves the
   // chart by its north-east corner.
+  // A computer convoy lying in a town: the home town's when one lies there.
   CConvoyHandle lying;
-  for (CConvoyHandle convoy : home.Get()->GetConvoys())
-    if (convoy.Get() && !(convoy.Get()->GetOwner() == playerHandle)) lying = convoy;
-  ASSERT_NE(lying.Get(), nullptr) << "no computer convoy lies in the home town";
+  CStadtHandle place;
+  const auto findIn = [&](CStadtHandle town) {
+    if (lying.Get()) return;
+    for (CConvoyHandle convoy : town.Get()->GetConvoys())
+      if (convoy.Get() && !(convoy.Get()->GetOwner() == playerHandle)) lying = convoy, place = town;
+  };
+  findIn(home);
+  world.Towns().WalkTakingNextAfter(findIn);
+  ASSERT_NE(lying.Get(), nullptr) << "no computer convoy lies in a town";
   CKonvoi& convoy = *lying.Get();
   std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) {
     s.WriteU8(0);
     s.WriteU32(0);
     lying.MemoryWrite(s);
-    home.MemoryWrite(s);
+    place.MemoryWrite(s);
     s.WriteU32(0);
     for (uint8_t v : {0, 0, 0, 0}) s.WriteU8(v);
     s.WriteU8(CEventBase::kEndByte);

@@ -6,14 +6,21 @@ namespace {
 // Made with the program's other statics, before any view exists; it depends on nothing.
 CViewCamera g_Camera;
 
-void Set(CMatrix4& m, int row, int column, float value) { m[column][row] = value; }
+void Set(CMatrix4& m, int row, int column, float value) { m(row, column) = value; }
 }  // namespace
+
+glm::mat4 ToEngine(const CMatrix4& m) {
+  glm::mat4 out(1.0f);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[c][r] = m(r, c);
+  return out;
+}
 
 CViewCamera& GetViewCamera() { return g_Camera; }
 
 CViewCamera::CViewCamera() {
-  m_view = CMatrix4(1.0f);
-  m_projection = CMatrix4(1.0f);
+  m_view = CMatrix4();
+  m_projection = CMatrix4();
   m_zoom = 1.0f;
   m_viewportWidth = 640.0f;
   m_viewportHeight = 480.0f;
@@ -59,7 +66,7 @@ void CViewCamera::UpdateView() {
   const float c = std::cos(m_tilt), s = std::sin(m_tilt);
   // The rotation about x in row-vector form, transposed in its 3 x 3 part, with the translation
   // by the negated position in the fourth row.
-  m_view = CMatrix4(1.0f);
+  m_view = CMatrix4();
   Set(m_view, 1, 1, c);
   Set(m_view, 1, 2, -s);
   Set(m_view, 2, 1, s);
@@ -75,7 +82,7 @@ void CViewCamera::UpdateProjection() {
   m_near = -d;
   // The left-handed orthographic projection of width and height times the zoom over -d .. d.
   const float width = m_viewportWidth * m_zoom, height = m_viewportHeight * m_zoom;
-  m_projection = CMatrix4(0.0f);
+  m_projection = CMatrix4::Filled(0.0f);
   Set(m_projection, 0, 0, 2.0f / width);
   Set(m_projection, 1, 1, 2.0f / height);
   Set(m_projection, 2, 2, 1.0f / (m_far - m_near));

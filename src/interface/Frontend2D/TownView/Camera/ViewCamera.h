@@ -6,13 +6,16 @@
 // against those objects. One instance for the whole program (GetViewCamera); each view sets it
 // up for itself when it becomes active.
 //
-// Matrices are row-vector matrices (p' = p * m) of a left-handed view with depth 0 to 1, held
-// in glm: element (row r, column c) is m[c][r], the translation lies in the fourth row. The
-// engine takes them as they are (IRenderer3D::SetRowTransform) and turns them once.
+// Matrices are the program's row-vector matrices (p' = p * m, Base/Matrix4.h) of a left-handed
+// view with depth 0 to 1, the translation in the fourth row. The engine takes them as they are
+// (IRenderer3D::SetRowTransform, through ToEngine) and turns them once.
 
 #include <glm/mat4x4.hpp>
 
-using CMatrix4 = glm::mat4;
+#include "Base/Matrix4.h"
+
+// The matrix as the engine takes it: glm's element (row r, column c) is m[c][r].
+glm::mat4 ToEngine(const CMatrix4& m);
 
 class CViewCamera {
  public:
@@ -60,8 +63,8 @@ class CViewCamera {
 
  private:
   float m_posX = 0, m_posY = 0, m_posZ = 0;
-  CMatrix4 m_view{1.0f};
-  CMatrix4 m_projection{1.0f};
+  CMatrix4 m_view;
+  CMatrix4 m_projection;
   float m_viewportWidth = 640, m_viewportHeight = 480;
   float m_worldWidth = 1000, m_worldHeight = 1000;
   float m_near = 0, m_far = 0;

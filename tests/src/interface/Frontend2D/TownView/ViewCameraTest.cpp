@@ -9,7 +9,7 @@
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 
 namespace {
-float At(const CMatrix4& m, int row, int column) { return m[column][row]; }
+float At(const CMatrix4& m, int row, int column) { return m(row, column); }
 }  // namespace
 
 TEST(ViewCamera, ANewCameraSitsAboveTheMiddleOfItsViewport) {
@@ -22,7 +22,7 @@ TEST(ViewCamera, ANewCameraSitsAboveTheMiddleOfItsViewport) {
   EXPECT_NEAR(camera.Tilt(), 0.66575f, 1e-5f);
   EXPECT_NEAR(camera.TanTilt(), 0.785355f, 1e-5f);
   EXPECT_NEAR(camera.SecTilt(), 1.271528f, 1e-5f);
-  EXPECT_EQ(camera.View(), CMatrix4(1.0f));  // until the first UpdateView
+  EXPECT_EQ(camera.View(), CMatrix4());  // until the first UpdateView
   // The projection: 2 / 640, 2 / 480, 1 / 2d, and depth 0.5 in the middle of the range.
   EXPECT_FLOAT_EQ(At(camera.Projection(), 0, 0), 2.0f / 640.0f);
   EXPECT_FLOAT_EQ(At(camera.Projection(), 1, 1), 2.0f / 480.0f);
