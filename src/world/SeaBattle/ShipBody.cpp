@@ -33,7 +33,8 @@ uint8_t NShipMotion::HeadingByte(float angle) {
 float NShipMotion::ByteAngle(uint8_t byte) { return byte * 0.024543693f; }
 
 void CHeadingState::Init(float heading, uint8_t type, uint32_t skill) {
-  angle = heading;
+  // A heading is kept within −π..π (the start headings run to 15/8 of π).
+  angle = NShipMotion::Wrap(heading);
   roll = pitch = 0;
   maxTurn = ShipTypes().agil[type % SShipTypeTable::kTypes] * static_cast<float>(skill + 100) * Rotation(0) * 0.01f;
   turnLimit = maxTurn;
@@ -150,7 +151,9 @@ void CShipBody::TurnTowards(float w, float heel, float pitchGoal, float ratio) {
 
 void CShipBody::TurnBy(float delta) {
   const float limit = 3 * heading.maxTurn;
-  heading.angle += std::clamp(NShipMotion::Wrap(delta), -limit, limit);
+  // Wrapped at once, so that a ship that takes no motion step this tick still reads a heading
+  // within −π..π.
+  heading.angle = NShipMotion::Wrap(heading.angle + std::clamp(NShipMotion::Wrap(delta), -limit, limit));
   heading.Refresh();
   if (heading.maxTurn != 0) heading.roll -= heading.roll * Rotation(2) / heading.maxTurn;
   heading.roll = std::clamp(heading.roll, -2 * Rotation(1), 2 * Rotation(1));
@@ -215,13 +218,12 @@ void CShipBody::UpdateTransform() {
   // one to port, taken relative to the attitude of a flat sea there, tilts the drawn ship.
   const NWaveMotion::SSeaPoint p0{x, y}, p1{x - s, y - c}, p2{x - c, y + s};
   const auto time = static_cast<int32_t>(wakeCounter & 0x7FFFFFFF);
-  const CMatrix4 waves = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 1);
-  const CMatrix4 flat = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 0);
-  CMatrix4 tilt = flat.AffineCopy().InverseAffine().MultiplyAffine(waves).AffineCopy();
-  const float lift = tilt.At(3, 1);
-  tilt.Set(3, 0, 0);
-  tilt.Set(3, 1, 0);
-  tilt.Set(3, 2, 0);
+  CMatrix4 waves = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 1);
+  CMatrix4 flat = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 0);
+  const float lift = waves.At(3, 1) - flat.At(3, 1);
+  for (CMatrix4* m : {&waves, &flat})
+    for (int c = 0; c < 3; ++c) m->Set(3, c, 0);
+  const CMatrix4 tilt = flat.InverseAffine().MultiplyAffine(waves);
   const float height = sinkDepth < 0 ? sinkDepth : 0.0f;
   const CMatrix4 world = CMatrix4::Scale(kDrawScale)
                              .MultiplyAffine(CMatrix4::Rotation(heading.roll, 2))
