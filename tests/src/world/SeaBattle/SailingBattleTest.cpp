@@ -12,6 +12,7 @@
 #include "SeaBattle/ArenaEntry.h"
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/SeaBattleRules.h"
+#include "SeaBattle/SeaBattleSeams.h"
 #include "SeaBattle/ShipSteering.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleConst.h"
@@ -102,18 +103,58 @@ TEST_F(SailingBattle, ThePlacementGridPicksTheNearestFreeCell) {
   coast.BuildCoastGrid();
   EXPECT_EQ(coast.CountFree(), 16u * 15u);
 
-  // With every cell blocked an entering ship takes its mirrored waiting place.
+  // With every cell blocked (the town view's land over the whole arena) an entering ship takes
+  // its mirrored waiting place.
+  struct SLand : ISeaBattleTownView {
+    void SetObjectHealth(uint8_t, uint8_t, float) override {}
+    int GetCoastBlocks(float (&rects)[2][4]) override {
+      const float all[4] = {0, 0, 4352, 3842};
+      std::copy(all, all + 4, rects[0]);
+      return 1;
+    }
+  } land;
   CTestSeaBattle& element = Battle(2, 10);
-  CShipLocal& ship = *element.battle.GetShip(0);
-  ship.SetState(SEASHIP_WAITING);
+  element.battle.Step();
+  CShipLocal& ship = *element.battle.GetShip(1);
+  ship.SetKindFlags(ship.GetKindFlags() | CShipBase::kCoastArena);
   ship.Body().Place(-1234, -2345, 0);
-  for (uint8_t i = 1; i < 4; ++i) element.battle.GetShip(i)->Body().Place(100.0f * i, 7900, 0);
   float ex = 1234, ey = 2345;
-  NArenaEntry::PlaceEnteringShip(element.battle, ship, true, ex, ey);
+  NArenaEntry::PlaceEnteringShip(element.battle, ship, false, ex, ey);
+  EXPECT_NE(ex, 1234);  // the coast grid without a town view: the cell nearest its place
+  GetSeaBattleSeams().townView = &land;
+  ex = 1234, ey = 2345;
+  NArenaEntry::PlaceEnteringShip(element.battle, ship, false, ex, ey);
+  GetSeaBattleSeams().townView = nullptr;
   EXPECT_EQ(ex, 1234);
-  float tx, ty;
-  NArenaEntry::SeaTargetPoint(ship, tx, ty);
-  EXPECT_TRUE(std::isfinite(tx) && std::isfinite(ty));
+  EXPECT_EQ(ey, 2345);
+}
+
+TEST_F(SailingBattle, TheSeaTargetPointWeighsTheEnemiesFrontsAndThePlayersShips) {
+  CTestSeaBattle& element = Battle(2, 10);
+  CSeaBattle& battle = element.battle;
+  // Slots 0, 1 the player's (escorting), 2, 3 the pirates'.
+  const auto put = [&](uint8_t slot, int32_t state, float x, float y) {
+    battle.GetShip(slot)->SetState(state);
+    battle.GetShip(slot)->Body().Place(x, y, 0);  // heading north: forward (0, 1)
+  };
+  CShipLocal& entering = *battle.GetShip(0);
+  put(0, SEASHIP_WAITING, -100, -100);
+  put(1, SEASHIP_ESCORTING, 1000, 1000);
+  put(2, SEASHIP_ATTACKING, 3000, 3000);
+  put(3, SEASHIP_RETREATING, 5000, 5000);
+  float x, y;
+  NArenaEntry::SeaTargetPoint(entering, x, y);
+  // The escort 2 × (p + 600 f), no commanded ship: 5 × (p + 800 f); the attacker p + 600 f, the
+  // retreating ship p − 600 f; over a weight of 9.
+  EXPECT_NEAR(x, (2 * 1000 + 5 * 1000 + 3000 + 5000) / 9.0f, 1e-2);
+  EXPECT_NEAR(y, (2 * 1600 + 5 * 1800 + 3600 + 4400) / 9.0f, 1e-2);
+  // Nobody to weigh: the arena's centre.
+  put(1, SEASHIP_ESCAPED, 1000, 1000);
+  put(2, SEASHIP_ESCAPED, 1000, 1000);
+  put(3, SEASHIP_ESCAPED, 1000, 1000);
+  NArenaEntry::SeaTargetPoint(entering, x, y);
+  EXPECT_EQ(x, 4000);
+  EXPECT_EQ(y, 4000);
 }
 
 TEST_F(SailingBattle, SteeringsGiveTheirStates) {
@@ -185,8 +226,149 @@ TEST_F(SailingBattle, ShoalsRefuseCrowdingAndTheCollisionPassPushesTouchingHulls
   EXPECT_TRUE(CArenaShoals::Contact(a, b));
   EXPECT_GT(std::hypot(a.GetX() - b.GetX(), a.GetY() - b.GetY()), 30);
   EXPECT_LE(std::fabs(NShipMotion::Wrap(a.GetHeading())), 0.15f + 1e-5f);
-  // A tower ends the pass: ships after it are not tested.
+  // A pair is resolved once, from its lower slot.
   EXPECT_FALSE(CArenaShoals::Contact(b, a));
+}
+
+TEST_F(SailingBattle, EachSteeringGivesTheStateItsSituationCallsFor) {
+  CTestSeaBattle& element = Battle(2, 10);
+  CSeaBattle& battle = element.battle;
+  CShipLocal& pirate = *battle.GetShip(2);
+  CShipLocal& target = *battle.GetShip(0);
+  const float round = CBulletArray::GetAmmunitionTables().range[NAmmunition::kRoundShot];
+  ASSERT_GT(round, 0);
+  struct SCase {
+    const char* name;
+    ESteering steering;
+    int32_t state;
+    float distance;        // the target due north of the pirate
+    int32_t targetState;
+    uint16_t counter;
+    int32_t expect;
+  };
+  const SCase cases[] = {
+      {"closing on a target beyond chain shot asks for a plan", ESteering::kClosing, SEASHIP_CLOSING, 4 * round,
+       SEASHIP_ESCORTING, 0, SEASHIP_ATTACKING},
+      {"closing on a boarding target approaches to board", ESteering::kClosing, SEASHIP_CLOSING, 300, SEASHIP_BOARDING,
+       0, SEASHIP_BOARD_APPROACH},
+      {"closing on a target that cannot fight seeks", ESteering::kClosing, SEASHIP_CLOSING, 300, SEASHIP_FLEEING_OUT, 0,
+       SEASHIP_SEEKING},
+      {"evading a weaker target attacks again", ESteering::kEvade, SEASHIP_EVADING, 300, SEASHIP_ESCORTING, 0,
+       SEASHIP_ATTACKING},
+      {"turning away goes on", ESteering::kTurnAway, SEASHIP_TURNING_AWAY, 300, SEASHIP_ESCORTING, 3,
+       SEASHIP_TURNING_AWAY},
+      {"turning away ends on the 32nd tick", ESteering::kTurnAway, SEASHIP_TURNING_AWAY, 300, SEASHIP_ESCORTING, 31,
+       SEASHIP_ATTACKING},
+      {"chasing a far target", ESteering::kChase, SEASHIP_CHASING, 2 * round, SEASHIP_ESCORTING, 0, SEASHIP_CHASING},
+      {"chasing a near target approaches to board", ESteering::kChase, SEASHIP_CHASING, round, SEASHIP_ESCORTING, 0,
+       SEASHIP_BOARD_APPROACH},
+      {"a boarding approach to a far target chases", ESteering::kBoardingApproach, SEASHIP_BOARD_APPROACH, 3 * round,
+       SEASHIP_ESCORTING, 0, SEASHIP_CHASING},
+      {"shadowing past ten seconds approaches to board", ESteering::kShadow, SEASHIP_SHADOWING, 300, SEASHIP_ESCORTING,
+       400, SEASHIP_BOARD_APPROACH},
+      // Out of range, the target sailing away: its bow (point 18) lies nearer than where it will be
+      // (point 10), so the run goes on.
+      {"a broadside run out of range follows a target sailing away", ESteering::kBroadsideRun,
+       SEASHIP_BROADSIDE_PORT, 6 * round, SEASHIP_ESCORTING, 0, SEASHIP_BROADSIDE_PORT},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pirate.SetState(c.state);
+    pirate.Body().Place(4000, 2000, 0);
+    target.SetState(c.targetState);
+    target.Body().Place(4000, 2000 + c.distance, 0);
+    pirate.Order().SetTarget(target.GetSlot(), 0);
+    pirate.Order().counter = c.counter;
+    float wanted = pirate.GetHeading();
+    EXPECT_EQ(NShipSteering::Steer(pirate, c.steering, wanted), c.expect);
+    EXPECT_TRUE(std::isfinite(wanted));
+  }
+}
+
+TEST_F(SailingBattle, EdgeWallsStandAlongTheSidesAndAcrossTheCorners) {
+  CTestSeaBattle& element = Battle(2, 10);
+  CShipLocal& pirate = *element.battle.GetShip(2);
+  struct SCase {
+    float x, y;
+    uint8_t direction;
+    uint8_t free;  // a direction the walls leave open
+  };
+  for (const SCase& c : {SCase{20, 4000, 192, 64}, {7980, 4000, 64, 192}, {4000, 7980, 0, 128}, {4000, 20, 128, 0},
+                         {20, 7980, 224, 96}, {7980, 7980, 32, 160}, {20, 20, 160, 32}, {7980, 20, 96, 224}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    pirate.SetState(SEASHIP_ATTACKING);
+    pirate.Avoid().Clear();
+    pirate.Body().Place(c.x, c.y, 0);
+    float wanted = 0;
+    EXPECT_EQ(NShipSteering::Steer(pirate, ESteering::kEdgeAvoidance, wanted), SEASHIP_ATTACKING);
+    EXPECT_EQ(pirate.GetAvoid().weights[c.direction], 255);
+    EXPECT_EQ(pirate.GetAvoid().weights[c.free], 0);
+  }
+}
+
+TEST_F(SailingBattle, CloseShipsBumpTheirMapsAndATowerEndsTheCollisionPass) {
+  CTestSeaBattle& element = Battle(2, 10);
+  CSeaBattle& battle = element.battle;
+  CShipLocal& a = *battle.GetShip(0);
+  CShipLocal& b = *battle.GetShip(2);
+  for (uint8_t i = 0; i < 4; ++i) battle.GetShip(i)->Body().Place(500.0f + 2000 * i, 500, 0);
+  a.SetState(SEASHIP_ESCORTING);
+  b.SetState(SEASHIP_SEEKING);
+  // Side by side, 70 apart: within the contact distance, the hulls apart.
+  a.Body().Place(4000, 4000, 0);
+  b.Body().Place(4070, 4000, 0);
+  a.Body().speed = b.Body().speed = 0;
+  battle.PrepareShips();
+  battle.GetShoals().Collide(battle.GetSlots());
+  const float m = NShipGeometry::ContactDistanceSq(a.GetShipType(), b.GetShipType());
+  const int c = std::min(32, static_cast<int>(4900 / m * 32));
+  EXPECT_EQ(a.GetAvoid().weights[64], 64 - c);  // towards b, due east
+  EXPECT_EQ(a.GetAvoid().weights[static_cast<uint8_t>(64 + 95 - c)], 1);
+  EXPECT_EQ(a.GetAvoid().weights[static_cast<uint8_t>(64 + 96 - c + 1)], 0);
+  EXPECT_EQ(b.GetAvoid().weights[192], 64 - c);
+  EXPECT_EQ(a.GetX(), 4000);  // not touching: not moved
+
+  // Overlapping hulls behind a tower are not tested at all; ahead of it they are pushed apart.
+  CSeaBattle& arena = Battle(3, 10).battle;
+  for (uint8_t i = 0; i < 6; ++i) {
+    arena.GetShip(i)->SetState(SEASHIP_SEEKING);
+    arena.GetShip(i)->Body().Place(500.0f + 1200 * i, 7000, 0);
+  }
+  arena.GetShip(2)->SetState(SEASHIP_TOWER);
+  arena.GetShip(3)->Body().Place(2000, 2000, 0);
+  arena.GetShip(4)->Body().Place(2010, 2000, 0);
+  arena.PrepareShips();
+  arena.GetShoals().Collide(arena.GetSlots());
+  EXPECT_EQ(arena.GetShip(3)->GetX(), 2000);
+  EXPECT_TRUE(arena.GetShip(3)->GetAvoid().cleared);
+  arena.GetShip(2)->SetState(SEASHIP_SEEKING);
+  arena.GetShoals().Collide(arena.GetSlots());
+  EXPECT_NE(arena.GetShip(3)->GetX(), 2000);
+}
+
+TEST_F(SailingBattle, OnlyHullsWithADraughtScrapeShoals) {
+  CTestSeaBattle& element = Battle(2, 10);
+  CSeaBattle& battle = element.battle;
+  std::vector<uint8_t> scraped;
+  GetSeaBattleRules().scrapeShoal = [&](CShipLocal& ship, float closeness) {
+    scraped.push_back(ship.GetSlot());
+    EXPECT_NEAR(closeness, 900.0f / 5625.0f, 1e-5);
+  };
+  ASSERT_TRUE(battle.GetShoals().Place(3000, 3000));
+  // Slot 0 a frigate (draught 1), slot 1 a corvette (none).
+  ASSERT_NE(ShipTypes().tief[battle.GetShip(0)->GetShipType()], 0);
+  ASSERT_EQ(ShipTypes().tief[battle.GetShip(1)->GetShipType()], 0);
+  for (uint8_t near : {0, 1}) {
+    for (uint8_t i = 0; i < 4; ++i) {
+      battle.GetShip(i)->SetState(SEASHIP_SEEKING);
+      battle.GetShip(i)->Body().Place(500.0f + 2000 * i, 7000, 0);
+    }
+    battle.GetShip(near)->Body().Place(3030, 3000, 0);
+    battle.PrepareShips();
+    battle.GetShoals().Collide(battle.GetSlots());
+    EXPECT_EQ(battle.GetShip(near)->GetAvoid().cleared, near == 1);
+  }
+  EXPECT_EQ(scraped, std::vector<uint8_t>{0});
 }
 
 // Every tick: positions finite, headings within −π..π, no fighting ship on land.
@@ -210,10 +392,24 @@ std::vector<std::vector<uint8_t>> RunBattle(std::vector<uint8_t> image) {
   GetSynchronisation().GetRandom().Seed(77);
   GetWelt().GetRandom().Seed(78);
   std::vector<std::vector<uint8_t>> saves;
+  // The fighting pirates sail: each moves from where it started.
+  std::vector<std::pair<float, float>> start;
+  std::vector<bool> fighting;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots && battle.GetShip(i); ++i) {
+    start.push_back({battle.GetShip(i)->GetX(), battle.GetShip(i)->GetY()});
+    fighting.push_back(NSeaShipStates::In(battle.GetShip(i)->GetState(), NSeaShipStates::kCombat));
+  }
   for (uint32_t tick = 1; tick <= 5000; ++tick) {
     battle.Step();
     ExpectSound(battle, tick);
     if (::testing::Test::HasFatalFailure()) return saves;
+    if (tick == 100) {
+      for (uint8_t i = 0; i < start.size(); ++i) {
+        if (!fighting[i]) continue;
+        const CShipLocal& ship = *battle.GetShip(i);
+        EXPECT_GT(std::hypot(ship.GetX() - start[i].first, ship.GetY() - start[i].second), 50) << int(i);
+      }
+    }
     if (tick == 1000 || tick == 5000) saves.push_back(MemStream::SaveTwoPass([&](MemStream& s) { battle.Save(s); }));
   }
   return saves;
