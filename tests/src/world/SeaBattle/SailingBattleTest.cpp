@@ -228,6 +228,16 @@ TEST_F(SailingBattle, ShoalsRefuseCrowdingAndTheCollisionPassPushesTouchingHulls
   EXPECT_LE(std::fabs(NShipMotion::Wrap(a.GetHeading())), 0.15f + 1e-5f);
   // A pair is resolved once, from its lower slot.
   EXPECT_FALSE(CArenaShoals::Contact(b, a));
+
+  // Running onto a ship ahead brakes the one behind; the one ahead takes the shove.
+  a.Body().Place(2000, 2000, 0);
+  b.Body().Place(2000, 2150, 0);
+  a.Body().speed = 3;
+  b.Body().speed = 0;
+  battle.PrepareShips();
+  ASSERT_TRUE(CArenaShoals::Contact(a, b));
+  EXPECT_LT(a.Body().brake, 1.0f);
+  EXPECT_EQ(b.Body().brake, 1.0f);
 }
 
 TEST_F(SailingBattle, EachSteeringGivesTheStateItsSituationCallsFor) {
@@ -428,6 +438,8 @@ TEST_F(SailingBattle, FiveAgainstFiveAtSeaAndBeforeACoastRunTheSameTwice) {
     model.insert(model.end(), {x, 0.0f, x < 0 ? -99999.0f : 600.0f});
   harbour.battle.GetCoast().Build(model.data(), 3, static_cast<uint32_t>(model.size() / 3), 0, 0, 0);
   ASSERT_TRUE(harbour.battle.GetCoast().IsOnLand(2000, 300));
+  // The pirates start just off the coast, heading for it.
+  for (uint8_t slot = 5; slot < 10; ++slot) harbour.battle.GetShip(slot)->Body().Place(600.0f + 700 * (slot - 5), 760, kPi);
   const std::vector<uint8_t> coastImage = Saved(harbour.battle);
 
   for (const std::vector<uint8_t>* image : {&seaImage, &coastImage}) {
