@@ -1,21 +1,30 @@
-// The played sea battle's hot path: one tick of a full arena, and saving and loading it. The
-// arena holds the fifteen ships the slots take from a player's and a pirates' ten-ship convoy
-// (the other five find no slot), under the tests' scripted rules: the player's first ship
-// under command, the pirates seeking, the other player's ships waiting.
+// The played sea battle's hot paths: one tick of a full arena whose ships sail, steer and
+// collide, a battle second of such ticks, saving and loading it, the avoidance map's choice of
+// heading, the collision pass of fifteen ships with eight shoals, and the coast's pass before a
+// coast of the harbour's size. The arena holds the fifteen ships the slots take from a player's
+// and a pirates' ten-ship convoy (the other five find no slot): the player's ten escorting, the
+// pirates seeking, under the rules of the ships that sail (the fighting's hooks empty).
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
+#include "SeaBattle/DirectionMap.h"
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/IniFile.h"
 #include "support/SeaBattleWorld.h"
 
 namespace {
 
 class CFullArena {
  public:
-  CFullArena() {
+  // Shoals of the first sea variants; the coast arena with a coast along its south side.
+  explicit CFullArena(bool coast = false) {
+    GetBattleConstants().Load(NPlexa::CIniFile());
+    GetSeaBattleRules() = SailingRules();
     const CHaendlerHandle player = m_World.AddPlayer().GetHandle();
     const CStadtHandle town = m_World.AddTownAt(0, m_Chart.positions[3]).GetHandle();
     CKonvoi& mine = BattleFleet(m_World, player, town, 10);
@@ -23,14 +32,36 @@ class CFullArena {
     m_pElement = &NewSeaBattle(mine, pirates, 0);
     AddConvoyShips(Battle(), mine);
     AddConvoyShips(Battle(), pirates);
-    for (uint8_t slot = 10; slot < CSeaBattle::kSlots; ++slot) PlaceAt(*Battle().GetShip(slot), 3000.0f + 300 * slot, 5000, 0);
+    for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot) {
+      CShipLocal& ship = *Battle().GetShip(slot);
+      if (!ship.IsPlayers()) continue;
+      Battle().TakeControl(ship.GetShipHandle());
+      ship.EndCommand();
+    }
+    if (coast) {
+      Battle().SetupArena(true, 0, 255);
+      // A wavy coast across the arena, a corner of a coast model every 40 units.
+      std::vector<float> model;
+      const auto put = [&model](float x, float y) { model.insert(model.end(), {x, 0.0f, y}); };
+      put(0, 600);
+      put(0, 600);
+      for (int g = 0; g < 110; ++g) {
+        for (int k = g == 0 ? 2 : 0; k < 4; ++k) put(-99999, -99999);
+        const float x = 40.0f * static_cast<float>(g + 1), y = 600 + 150 * std::sin(x * 0.004f);
+        put(x, y);
+        put(x, y);
+      }
+      Battle().GetCoast().Build(model.data(), 3, static_cast<uint32_t>(model.size() / 3), 0, 0, 0);
+      // The ships along the coast.
+      for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot)
+        Battle().GetShip(slot)->Body().Place(150.0f + 280 * slot, 700, 1.5f);
+    }
   }
   CSeaBattle& Battle() { return m_pElement->battle; }
 
  private:
   CRealChart m_Chart;
   CConvoyWorld m_World;
-  SScriptedRules m_Rules;
   CTestSeaBattle* m_pElement = nullptr;
 };
 
@@ -41,6 +72,17 @@ void BM_BattleTick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BattleTick);
+
+// One second of battle: 1000 / msecTS ticks.
+void BM_BattleSecond(benchmark::State& state) {
+  CFullArena arena;
+  CSeaBattle& battle = arena.Battle();
+  const int32_t ticks = 1000 / GetBattleConstants().battle.msecTS;
+  for (auto _ : state)
+    for (int32_t i = 0; i < ticks; ++i) benchmark::DoNotOptimize(battle.Step());
+  state.SetItemsProcessed(state.iterations() * ticks);
+}
+BENCHMARK(BM_BattleSecond)->Unit(benchmark::kMicrosecond);
 
 void BM_BattleSaveAndLoad(benchmark::State& state) {
   CFullArena arena;
@@ -57,6 +99,52 @@ void BM_BattleSaveAndLoad(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_BattleSaveAndLoad);
+
+// A map with walls at two edges and bumps of three ships: the heading chosen against it.
+void BM_ChooseHeading(benchmark::State& state) {
+  CDirectionMap map;
+  map.AddWall(192, 40);
+  map.AddWall(224, 96);
+  for (uint8_t centre : {10, 60, 100}) map.AddBump(centre, 48, 30);
+  uint8_t current = 0;
+  for (auto _ : state) {
+    float wanted = NShipMotion::ByteAngle(static_cast<uint8_t>(current + 128));
+    map.ChooseHeading(wanted, current);
+    benchmark::DoNotOptimize(wanted);
+    current = static_cast<uint8_t>(current + 37);
+  }
+}
+BENCHMARK(BM_ChooseHeading);
+
+// The collision pass of the fifteen ships with eight shoals, the ships close enough together
+// for every pair to be weighed.
+void BM_CollisionPass(benchmark::State& state) {
+  CFullArena arena;
+  CSeaBattle& battle = arena.Battle();
+  CArenaShoals& shoals = battle.GetShoals();
+  for (int i = 0; shoals.GetCount() < CArenaShoals::kMax && i < 100; ++i)
+    shoals.Place(3000.0f + 200 * static_cast<float>(i % 5), 3000.0f + 200 * static_cast<float>(i / 5));
+  for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot)
+    battle.GetShip(slot)->Body().Place(3000.0f + 150 * static_cast<float>(slot % 5), 3000.0f + 150 * static_cast<float>(slot / 5),
+                                       0.3f * slot);
+  for (auto _ : state) {
+    battle.PrepareShips();
+    shoals.Collide(battle.GetSlots());
+  }
+}
+BENCHMARK(BM_CollisionPass);
+
+// The coast's pass over fifteen ships lying along a coast of the harbour's width.
+void BM_CoastPass(benchmark::State& state) {
+  CFullArena arena(true);
+  CSeaBattle& battle = arena.Battle();
+  state.counters["segments"] = battle.GetCoast().GetLine()->GetSegmentCount();
+  for (auto _ : state) {
+    battle.PrepareShips();
+    battle.GetCoast().Collide(battle.GetSlots());
+  }
+}
+BENCHMARK(BM_CoastPass);
 
 }  // namespace
 

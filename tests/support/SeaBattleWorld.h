@@ -128,7 +128,8 @@ struct SScriptedRules {
     r.stepDeck = [this](CShipLocal&) { Count("stepDeck"); };
     r.towerFire = [this](CShipLocal&) { Count("towerFire"); };
   }
-  ~SScriptedRules() { GetSeaBattleRules() = SSeaBattleRules(); }
+  // The running table again: the rules of the ships that sail.
+  ~SScriptedRules() { GetSeaBattleRules() = SailingRules(); }
   SScriptedRules(const SScriptedRules&) = delete;
   SScriptedRules& operator=(const SScriptedRules&) = delete;
 

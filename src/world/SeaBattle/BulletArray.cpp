@@ -57,9 +57,9 @@ void CBulletArray::Save(MemStream& stream) const {
   }
 }
 
-void CBulletArray::Load(MemStream& stream) {
+void CBulletArray::Load(MemStream& stream, uint32_t version) {
   using namespace NSeaBattleLoad;
-  m_Coast.Load(stream);
+  m_Coast.Load(stream, version);
   const uint16_t count = stream.ReadU16();
   const uint8_t nextSerial = stream.ReadU8();
   stream.CheckSize(size_t{count} * CBullet::kSaveSize);

@@ -87,7 +87,7 @@ class CBulletArray {
   void Save(MemStream& stream) const;
   // Throws CLoadExeption for a ball of a kind above 4 or a side above 2, and before allocating
   // for a count the stream cannot hold.
-  void Load(MemStream& stream);
+  void Load(MemStream& stream, uint32_t version = 0);
 
   // Ranges from the constants' launch speeds and gravities; a kind whose speed or gravity is
   // not positive has range 0. Kind 0 (boarding) reaches 0.81 of the longest gun's range.

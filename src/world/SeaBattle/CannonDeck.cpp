@@ -3,6 +3,7 @@
 #include <new>
 
 #include "SeaBattle/LoadLines.h"
+#include "SeaBattle/BulletArray.h"
 #include "Simulation/Templates/MemStream.h"
 
 namespace {
@@ -85,4 +86,12 @@ void CCannonDeck::Load(MemStream& stream) {
   }
   m_pCannons = std::move(loaded);
   count = n;
+}
+
+float CCannonDeck::Range() const {
+  return CBulletArray::GetAmmunitionTables().range[ammo < NAmmunition::kKinds ? ammo : 0];
+}
+
+float CCannonDeck::RangeSquared() const {
+  return CBulletArray::GetAmmunitionTables().rangeSquared[ammo < NAmmunition::kKinds ? ammo : 0];
 }

@@ -44,6 +44,9 @@ class CCannonDeck {
   // A new array of n cannons at their default values (none when n is 0); count becomes n.
   void AllocateCannons(uint8_t n);
   CCannon* GetCannons() { return m_pCannons.get(); }
+  // The reach of the ammunition loaded (that of kind 0 for a kind above 4), and its square.
+  float Range() const;
+  float RangeSquared() const;
   const CCannon* GetCannons() const { return m_pCannons.get(); }
 
   void Save(MemStream& stream) const;

@@ -30,4 +30,9 @@ inline constexpr const char* kCoastSource = ".\\SeaBattle\\Coast\\CoastLine";
 // A coast line that cannot be made, and a presence byte other than 0 and 1.
 inline constexpr int32_t kLineCoast = 99;
 inline constexpr int32_t kLineCoastPresence = 103;
+// A segment's neighbour in the x or y order, or a start cursor, outside the pool (65535, none,
+// allowed), neighbours that do not name each other back, an order that runs in a circle; and a
+// ship slot's cursor past the pool.
+inline constexpr int32_t kLineCoastOrder = 104;
+inline constexpr int32_t kLineCoastCursor = 105;
 }  // namespace NSeaBattleLoad

@@ -29,6 +29,30 @@ struct CSailModel {
   uint32_t maxPoints = 0;
   uint16_t shipIndex = 65535;
 
+  // Sail points (the world ship's maximum hull), the world ship's index and its nation bits.
+  void Setup(uint32_t maxSailPoints, uint16_t index, uint32_t nationBits);
+  // One tick at wind byte w and heading byte h; the wind factor (cos a + 1) / 2 of the wind's
+  // angle a to the heading.
+  float Update(uint8_t wind, uint8_t heading);
+  void SetTarget(float t);
+  void SetSetting(float x);
+  // The sails take damage d; the speed factor follows the points left.
+  void Hit(uint32_t d);
+  // One tick of a sinking ship's sails: they come down and rot; true when the damage stage
+  // changed.
+  bool Strike();
+  void FadeStep();
+  void ClearFade();
+  void ClearForces() { sideForce = brakeForce = 0; }
+  // 0 undamaged .. 4 destroyed; sails that never had points count as destroyed.
+  uint32_t GetDamageStage() const;
+  float GetDrawSetting() const { return full + setting; }
+  float GetFade() const { return fade; }
+  float GetSailAngle() const { return sailAngle; }
+  uint32_t GetNation() const { return nation; }
+  uint32_t GetLook() const { return look; }
+  bool IsDestroyed() const { return points == 0; }
+
   void SetId(uint32_t value) { id = value; }
   uint32_t GetId() const { return id; }
   // The change flag, cleared by reading it.

@@ -436,7 +436,7 @@ void CSeaBattle::Save(MemStream& stream) const {
 
 void CSeaBattle::Load(MemStream& stream, uint32_t version) {
   using namespace NSeaBattleLoad;
-  CBulletArray::Load(stream);
+  CBulletArray::Load(stream, version);
   m_Obstacles.Load(stream);
   for (uint8_t i = 0; i < kSlots; ++i) {
     ClearSlot(i);

@@ -2,8 +2,10 @@
 // The rules of the sea battle that come with the ships that sail (motion, steering, sails,
 // entry, shoals, coast) and with the fighting (cannons, balls, hits, boarding, sinking,
 // tactics, sounds), as one table of hooks that the model calls at the points where those
-// rules act. An empty hook is skipped and leaves what it would change as it is; tests fill the
-// hooks with scripted rules. Once the fighting is built the table gives way to direct calls.
+// rules act. The rules of the ships that sail fill their hooks from the start (SailingRules);
+// the fighting's stay empty until it comes. An empty hook is skipped and leaves what it would
+// change as it is; tests fill the hooks with scripted rules. Once the fighting is built the
+// table gives way to direct calls.
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,13 @@ enum class ESteering : uint8_t {
   kEdgeAvoidance,     // walls at the arena's edges (may end the command)
   kTurnDecision,      // 19, 24: may turn away to port or starboard (20, 21)
   kCallFriends,       // 22, 23: friends in the way turn away
+};
+
+// The battle's sound cues at a point that the ships that sail give.
+enum class ESeaBattleCue : uint8_t {
+  kCollision,  // two ships touch for the first time
+  kGrounding,  // a hull runs onto the coast
+  kBoarding,   // two ships lock for boarding
 };
 
 struct SSeaBattleRules {
@@ -75,6 +84,14 @@ struct SSeaBattleRules {
   std::function<void(CShipLocal&)> stepDeck;
   std::function<void(CShipLocal&, uint8_t direction, uint8_t strength, bool nudge)> addAvoidance;
 
+  // What the fighting decides when ships touch or close: whether a ship wants to board another
+  // (empty: none does), the boarding's start, a hull scraping a shoal (its closeness, (d / 75)²)
+  // and the sound cues.
+  std::function<bool(CShipLocal&, CShipLocal& other, bool onContact)> wantsToBoard;
+  std::function<void(CShipLocal&, CShipLocal& other)> startBoarding;
+  std::function<void(CShipLocal&, float closeness)> scrapeShoal;
+  std::function<void(ESeaBattleCue, float x, float y)> playCue;
+
   // The player's and the tactics' commands to a ship's deck.
   std::function<void(CShipLocal&, uint8_t kind)> setAmmunition;
   std::function<void(CShipLocal&)> resumeLoading;
@@ -82,4 +99,8 @@ struct SSeaBattleRules {
   std::function<void(CShipLocal&)> firePlayerBroadside;
 };
 
+// The table as the battle runs: the rules of the ships that sail filled in, the fighting's
+// hooks empty until it comes.
 SSeaBattleRules& GetSeaBattleRules();
+// A table with only the rules of the ships that sail (what the running table starts as).
+SSeaBattleRules SailingRules();

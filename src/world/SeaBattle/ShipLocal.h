@@ -118,6 +118,7 @@ class CShipLocal : public IShipView, public CShipBase {
   const CShipBody& Body() const { return m_Body; }
   CCannonDeck& Deck() { return m_Deck; }
   CDirectionMap& Avoid() { return m_Avoid; }
+  const CDirectionMap& GetAvoid() const { return m_Avoid; }
   CShipOrder& Order() { return m_Order; }
   const CShipOrder& Order() const { return m_Order; }
   const SHullOutline& Outline() const { return m_Outline; }

@@ -1,5 +1,6 @@
 #include "Frontend2D/TownView/TownPageHost.h"
 
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownScreen.h"
 #include "Simulation/Towns/Stadt.h"
@@ -130,4 +131,23 @@ void CTownPageHost::SetMarker(int32_t place, bool on) {
 
 void CTownPageHost::SetObjectHealth(uint8_t column, uint8_t row, float condition) {
   if (CLightningView* view = GetLightningView()) view->SetObjectHealth(column, row, condition);
+}
+
+int CTownPageHost::GetCoastBlocks(float (&rects)[2][4]) {
+  CLightningView* view = GetLightningView();
+  if (!view || !view->GetTown().Get()) return 0;
+  const CViewCamera& camera = GetViewCamera();
+  const auto put = [&](float (&out)[4], float left, float top, float right, float bottom) {
+    out[0] = camera.MapToWorldX(left);
+    out[1] = camera.MapToWorldY(top);
+    out[2] = camera.MapToWorldX(right);
+    out[3] = camera.MapToWorldY(bottom);
+  };
+  int n = 0;
+  float left, top, right, bottom;
+  if (view->GetLandRect(left, top, right, bottom)) put(rects[n++], left, top, right, bottom);
+  const NPlexa::CPoint origin = view->GetMapOffset();
+  const auto ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+  put(rects[n++], ox, oy, ox + 4352.0f, oy + 2373.0f);
+  return n;
 }

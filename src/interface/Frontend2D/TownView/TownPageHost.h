@@ -40,6 +40,9 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   void SetMarker(int32_t place, bool on) override;
   // The sea battle: a hit cannon tower's condition on the harbour's tower.
   void SetObjectHealth(uint8_t column, uint8_t row, float condition) override;
+  // The shown town's land and the harbour scene from its origin, in arena units through the
+  // shared camera.
+  int GetCoastBlocks(float (&rects)[2][4]) override;
 
   CTownScreen* Page() const { return m_page.get(); }
 

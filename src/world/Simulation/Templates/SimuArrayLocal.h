@@ -38,4 +38,11 @@ class SimuArrayLocal : public SimuArrayRecords<T> {
   void Save(MemStream& stream) { this->SaveRecords(stream, kForm); }
   // Throws CLoadExeption at the first inconsistency; a failed load leaves the table empty.
   void Load(MemStream& stream, uint32_t version) { this->LoadRecords(stream, version, kForm); }
+  // The same; `check(chains)` then sees the loaded records (each slot's chain given) and throws
+  // when their own links do not fit the table.
+  template <class FCheck>
+  void Load(MemStream& stream, uint32_t version, FCheck&& check) {
+    this->LoadRecords(stream, version, kForm, check);
+  }
+
 };

@@ -186,7 +186,8 @@ TEST_F(SeaBattleSave, DamagedValuesThatWouldIndexTheTablesAreRefused) {
   };
   const std::string battle = ".\\SeaBattle\\SeaBattle:";
   const SCase cases[] = {
-      {"a coast line", 60, 1, ".\\SeaBattle\\Coast\\CoastLine:99"},
+      // The balls that follow are no segment pool.
+      {"a coast line where none was saved", 60, 1, "simulation/templates/SimuArrayLocal:86"},
       {"a coast presence of 2", 60, 2, ".\\SeaBattle\\Coast\\CoastLine:103"},
       {"more balls than the stream holds", 62, 0x40, "Templates/MemStream:111"},
       {"a ball of kind 5", ball + 32, 5, "288"},
@@ -205,7 +206,7 @@ TEST_F(SeaBattleSave, DamagedValuesThatWouldIndexTheTablesAreRefused) {
     std::vector<uint8_t> image = valid;
     ASSERT_LT(t.offset, image.size());
     image[t.offset] = t.value;
-    const std::string failure = t.failure[0] == '.' || t.failure[0] == 'T' ? t.failure : battle + t.failure;
+    const std::string failure = t.failure[0] == '.' || t.failure[0] == 'T' || t.failure[0] == 's' ? t.failure : battle + t.failure;
     CSeaBattle loaded;
     EXPECT_EQ(LoadFailure(loaded, image), failure);
   }

@@ -8,12 +8,15 @@
 #include <set>
 
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "Frontend2D/TownView/TownKeys.h"
 #include "Frontend2D/TownView/TownPageHost.h"
 #include "Frontend2D/TownView/TownScreen.h"
 #include "../InterfaceFixture.h"
+#include "SeaBattle/ArenaEntry.h"
+#include "SeaBattle/SeaBattleSeams.h"
 #include "Simulation/Konvoi.h"
 #include "TownViewFixture.h"
 #include "support/GameMenuWorld.h"
@@ -273,6 +276,20 @@ TEST_F(TownScreenTest, TheSeaBattleReadsTheShownTownsCoastFromItsPlot) {
   EXPECT_EQ(top, 42.0f);
   EXPECT_EQ(right, 391.0f);
   EXPECT_EQ(bottom, 243.0f);
+  // The sea battle's placing grid reads them through the town page's host, in arena units: the
+  // land and the harbour scene from the view's map offset.
+  CTownPageHost coastHost;
+  float rects[2][4];
+  ASSERT_EQ(coastHost.GetCoastBlocks(rects), 2);
+  const CViewCamera& camera = GetViewCamera();
+  EXPECT_EQ(rects[0][0], camera.MapToWorldX(left));
+  EXPECT_EQ(rects[0][1], camera.MapToWorldY(top));
+  EXPECT_EQ(rects[0][3], camera.MapToWorldY(bottom));
+  GetSeaBattleSeams().townView = &coastHost;
+  CPlacementGrid grid;
+  grid.BuildCoastGrid();
+  GetSeaBattleSeams().townView = nullptr;
+  EXPECT_LT(grid.CountFree(), 16u * 15u);
   for (uint8_t side : {0, 2, 6}) {
     plot.SetSides(side, 255);
     EXPECT_EQ(View().GetHarbourDirection(), side);
