@@ -21,6 +21,7 @@ using NLogbook::Text;
 namespace {
 constexpr int32_t kSamplesPerYear = 12;
 constexpr int32_t kPlotInset = 25;
+constexpr int32_t kTimeLabelRoom = 16;
 constexpr int32_t kArrowLeftIcon = 30, kArrowRightIcon = 29;
 constexpr uint32_t kGoldSymbolColour = 0x96FFFFFFu;
 
@@ -210,7 +211,10 @@ void CStatisticPage::Update() {
 }
 
 void CStatisticPage::SetupAxes() {
-  m_diagram->SetPlotRect(NPlexa::CRect{kPlotInset, kPlotInset, m_diagram->Height(), m_diagram->Width()});
+  // The time labels stand below the plot and half beyond its last tick, inside the control:
+  // drawing keeps to its rectangle.
+  m_diagram->SetPlotRect(NPlexa::CRect{kPlotInset, kPlotInset, m_diagram->Height() - kTimeLabelRoom,
+                                       m_diagram->Width() - kTimeLabelRoom});
   m_diagram->SetLabelShifts(3, -3);
 }
 

@@ -43,8 +43,8 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // plank and the shipyard's eight symbols; the trade window's 19 large goods and 8 large cargo
   // pictures, its small goods and cargo sheets with their 19 and 8 scripts, the cards' two bars
   // and the production mark; the message book's quill and separator and the middle-sized goods
-  // sheet with its 20 scripts.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23);
+  // sheet with its 20 scripts; the chronicle's sheet of symbols with its 16 scripts.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 17);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

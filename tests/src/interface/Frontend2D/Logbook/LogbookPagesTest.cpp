@@ -233,10 +233,19 @@ TEST_F(LogbookPagesTest, TheStatisticsShowNoDataUntilASecondYearAndTheNewestMont
     EXPECT_EQ(page.HasNoData(), c.noData) << c.samples;
     EXPECT_EQ(page.Diagram()->Curves().size(), c.curves) << c.samples;
     EXPECT_EQ(Control("CHB_MsgTxt")->IsVisible(), c.noData) << c.samples;
+    if (c.period == 0 && !c.noData) {
+      ASSERT_NE(page.Diagram()->HorizontalLabels(), nullptr);
+      EXPECT_EQ(page.Diagram()->HorizontalLabels()->front().text, MonthAbbreviation(0)) << "from January";
+    }
   }
+  // A year and a month after the first year: the newest twelve months from February.
   page.Periods()->Select(0);
   page.OnPeriodSelected(0);
-  // Two months after the first year: the labels start with January.
+  const std::vector<SDiagramLabel>* months = page.Diagram()->HorizontalLabels();
+  ASSERT_NE(months, nullptr);
+  ASSERT_EQ(months->size(), 12u);
+  EXPECT_EQ(months->front().text, MonthAbbreviation((25 - 12 - 12) % 12));
+  EXPECT_EQ(page.Diagram()->VerticalAxis().minimum, 0);
   page.Close();
   delete stats;
 }
@@ -323,6 +332,8 @@ TEST_F(LogbookPagesTest, WithoutArtifactsTheirButtonIsHidden) {
   page.Update();
   EXPECT_FALSE(Control("LOE_Btn_Artefakte")->IsVisible());
   EXPECT_FALSE(Control("LOE_Icn_01")->IsVisible());
+  EXPECT_FALSE(Control("LOE_TxtCap_05")->IsVisible());
+  EXPECT_FALSE(Control("LOE_Txt_11")->IsVisible());
   EXPECT_EQ(Text("LOE_Geiseln_Txt"), Keyed("IDCV_LEER"));
   Player().AddArtifact(3);
   page.Update();
