@@ -64,6 +64,17 @@ int32_t CStatisticPage::NiceCeiling(int32_t value) {
   return Held(a / 10 * 10 + 10);
 }
 
+CStatisticPage::SYearAxis CStatisticPage::YearAxis(int32_t years) {
+  const int32_t step = years <= 10 ? 1 : years / 10 + 1;
+  return SYearAxis{step, step * ((years + step - 1) / step) + (years > 10 ? 1 : 0)};
+}
+
+std::u16string CStatisticPage::ValueLabel(int32_t tick, int32_t top, int64_t maximum) {
+  int64_t label = int64_t(tick) * top / 4;
+  if (maximum > 10000) label /= 1000;
+  return FormatNumber(Held(label), true);
+}
+
 CStatisticPage::CStatisticPage() = default;
 CStatisticPage::~CStatisticPage() = default;
 
@@ -250,12 +261,11 @@ bool CStatisticPage::DrawSeries(const CEventNationStatistic& stats,
     for (int32_t s = 0; s < samples; ++s) maximum = std::max(maximum, sample(uint32_t(s), nation));
     for (int32_t y = 0; y < years; ++y) points[nation].push_back(NPlexa::CPoint{y, Held(std::min(year(uint32_t(y), nation), cap))});
   }
-  const int32_t step = years <= 10 ? 1 : years / 10 + 1;
-  const int32_t length = step * ((years + step - 1) / step) + (years > 10 ? 1 : 0);
-  m_diagram->SetHorizontalAxis(0, length - 1, step, 0, true);
+  const SYearAxis axis = YearAxis(years);
+  m_diagram->SetHorizontalAxis(0, axis.length - 1, axis.step, 0, true);
   for (int32_t i = 0; i < m_diagram->GetHorizontalTickCount(); ++i)
-    m_diagram->SetHorizontalLabel(i, FormatNumber(startYear + i * step, false));
-  costEnd = length;
+    m_diagram->SetHorizontalLabel(i, FormatNumber(startYear + i * axis.step, false));
+  costEnd = axis.length;
   return true;
 }
 
@@ -284,11 +294,7 @@ void CStatisticPage::DrawNations(const CEventNationStatistic& stats) {
   m_diagram->SetVerticalAxis(0, top, top / 4, 0, true);
   SetupAxes();
   for (size_t n = 0; n < 4; ++n) m_diagram->AddCurve(SeriesColours()[n], points[n], 2, u"", 0);
-  for (int32_t i = 0; i <= 4; ++i) {
-    int64_t label = int64_t(i) * top / 4;
-    if (maximum > 10000) label /= 1000;
-    m_diagram->SetVerticalLabel(i, FormatNumber(Held(label), true));
-  }
+  for (int32_t i = 0; i <= 4; ++i) m_diagram->SetVerticalLabel(i, ValueLabel(i, top, maximum));
 }
 
 void CStatisticPage::DrawGoods(const CEventNationStatistic& stats) {

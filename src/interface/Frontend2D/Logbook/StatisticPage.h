@@ -43,6 +43,14 @@ class CStatisticPage : public CBaseControl, public IStatisticMenuPage {
   static const SGoodsGroup& GroupOf(int32_t goods);
   // The axis top over a maximum value: the next round number above it.
   static int32_t NiceCeiling(int32_t value);
+  // The year axis over a number of years: its step and its length (the axis runs from 0 to
+  // length - 1; the production-cost line to length).
+  struct SYearAxis {
+    int32_t step, length;
+  };
+  static SYearAxis YearAxis(int32_t years);
+  // The value label of tick i (of five) up to the top, in thousands above a maximum of 10,000.
+  static std::u16string ValueLabel(int32_t tick, int32_t top, int64_t maximum);
 
   CStatisticPage();
   ~CStatisticPage() override;

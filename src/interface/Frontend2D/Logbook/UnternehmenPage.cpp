@@ -44,18 +44,24 @@ int32_t& CUnternehmenPage::GraphKind() {
 }
 
 CUnternehmenPage::SGraph CUnternehmenPage::MakeGraph(const CEventPlayerStatistic* stats, int32_t kind) {
-  SGraph graph;
-  if (!stats) return graph;
-  const uint32_t n = uint32_t(stats->GetCount()) + 1;
-  for (uint32_t i = 0; i < n; ++i) {
+  std::vector<int64_t> values;
+  if (stats)
     // The records before the count, then the current values.
-    int64_t v = ValueOf(stats->GetRecord(i < stats->GetCount() ? i : CEventPlayerStatistic::kCurrent), kind);
-    if (kind == 0 && !graph.quartered && v >= kQuarterFrom) {
+    for (uint32_t i = 0; i <= stats->GetCount(); ++i)
+      values.push_back(ValueOf(stats->GetRecord(i < stats->GetCount() ? i : CEventPlayerStatistic::kCurrent), kind));
+  return MakeGraph(values, kind == 0);
+}
+
+CUnternehmenPage::SGraph CUnternehmenPage::MakeGraph(const std::vector<int64_t>& values, bool wealth) {
+  SGraph graph;
+  for (size_t i = 0; i < values.size(); ++i) {
+    int64_t v = values[i];
+    if (wealth && !graph.quartered && v >= kQuarterFrom) {
       // The wealth outgrew 32 bits: everything again from the first sample, in quarters.
       graph.quartered = true;
       graph.points.clear();
       graph.maximum = 0;
-      i = uint32_t(-1);
+      i = size_t(-1);
       continue;
     }
     if (graph.quartered) v >>= 2;

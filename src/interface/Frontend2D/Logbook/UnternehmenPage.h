@@ -37,6 +37,8 @@ class CUnternehmenPage : public CBaseControl {
     bool quartered = false;
   };
   static SGraph MakeGraph(const CEventPlayerStatistic* stats, int32_t kind);
+  // The same over the kind's values of the samples, oldest first.
+  static SGraph MakeGraph(const std::vector<int64_t>& values, bool wealth);
 
   CUnternehmenPage();
   ~CUnternehmenPage() override;

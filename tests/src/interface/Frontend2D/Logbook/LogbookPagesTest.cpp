@@ -16,6 +16,8 @@
 #include "Frontend2D/Drawables/VorluneDiagramm.h"
 #include "Frontend2D/Logbook/BilanzPage.h"
 #include "Frontend2D/Logbook/ChronikEntries.h"
+#include "Frontend2D/Logbook/ChronikPiraten.h"
+#include "Frontend2D/Logbook/StaedtePage.h"
 #include "Frontend2D/Logbook/ErfolgsPage.h"
 #include "Frontend2D/Logbook/NachrichtenListe.h"
 #include "Frontend2D/Logbook/NationPage.h"
@@ -379,4 +381,115 @@ TEST_F(LogbookPagesTest, TheMapBeingReadStaysShownWhenANewOneArrives) {
   EXPECT_EQ(page.GetIndex(), 2);
   EXPECT_EQ(page.Maps()[2], middle);
   page.Close();
+}
+
+// --- company -------------------------------------------------------------------------------
+
+TEST_F(LogbookPagesTest, TheWealthGraphTurnsToQuartersFromTheFirstSampleAndGoesBelowZero) {
+  const CUnternehmenPage::SGraph large = CUnternehmenPage::MakeGraph({400, 3000000000LL, 100}, true);
+  ASSERT_TRUE(large.quartered);
+  ASSERT_EQ(large.points.size(), 3u);
+  EXPECT_EQ(large.points[0].y, 100);
+  EXPECT_EQ(large.points[1].y, 750000000);
+  EXPECT_EQ(large.maximum, 750000000);
+  // Other figures are never quartered; a debt lowers the axis.
+  const CUnternehmenPage::SGraph debt = CUnternehmenPage::MakeGraph({-500, 3000000000LL}, false);
+  EXPECT_FALSE(debt.quartered);
+  EXPECT_EQ(debt.minimum, -500);
+}
+
+TEST_F(LogbookPagesTest, TheCompanyCountsItsTownsAndItsArrowsStopAtTheEnds) {
+  CUnternehmenPage::GraphKind() = 0;
+  Player().GetPlayerData()->TakeStatistics(Player());
+  CUnternehmenPage page;
+  page.Setup(nullptr);
+  page.Update();
+  EXPECT_EQ(Text("LOU_inStaedten"), Keyed("IDCV_LOU_IN_EINER_STADT"));
+  EXPECT_EQ(Text("LOU_Txt_00"), FormatNumber(Player().GetPlayerData()->GetStatistics().warehouses, true));
+  EXPECT_FALSE(page.UpButton()->IsEnabled());
+  for (int i = 0; i < 4; ++i) ClickOn("LOU_BtnDown");
+  EXPECT_EQ(CUnternehmenPage::GraphKind(), 4);
+  EXPECT_EQ(Text("LOU_DiagramCaption"), Keyed("IDCV_LADERAUM"));
+  EXPECT_FALSE(page.DownButton()->IsEnabled());
+  EXPECT_TRUE(page.UpButton()->IsEnabled());
+  page.Close();
+  CUnternehmenPage::GraphKind() = 0;
+}
+
+// --- production, once more -------------------------------------------------------------------
+
+TEST_F(LogbookPagesTest, SixProblemsShowTheFirstFiveAndABusinessWithoutProblemsIsWellRun) {
+  Build(player, NGoods::WEIZEN);
+  Player().GetPlayerData()->TakeStatistics(Player());
+  CProduktionPage page;
+  page.Setup(nullptr);
+  page.Update();
+  EXPECT_EQ(Text("LOP_MsgTxtEx"), Keyed("IDCV_LOP_ALL_PRODUCTIONS_OK"));
+  auto* record = new CProductionListEntry;
+  record->flags = 0x3F;
+  record->town = town;
+  ASSERT_TRUE(page.AddEntry(1, record, true, true));
+  int shown = 0;
+  for (int bit = 0; bit < 6; ++bit) shown += page.FindEntryControl(1, FormatText("LOP_Symbol_%02d", bit))->IsVisible();
+  EXPECT_EQ(shown, 5);
+  EXPECT_FALSE(page.FindEntryControl(1, "LOP_Symbol_05")->IsVisible());
+  page.Close();
+}
+
+// --- pirates -------------------------------------------------------------------------------
+
+TEST_F(LogbookPagesTest, APirateWithAnOpenRewardStaysListedAsDestroyedUntilItIsCollected) {
+  SBalanceSheet& sheet = CAccount::GetSheet();
+  sheet.bounties = {};
+  sheet.bounties[5] = 300;
+  CChronikPiraten page;
+  page.Setup(nullptr);
+  page.Update();
+  ASSERT_EQ(page.Entries().size(), 1u);
+  EXPECT_EQ(page.Entries()[0]->id, 5);
+  auto text = [&](const char* name) { return static_cast<NPlexa::CTextBox*>(page.FindEntryControl(5, name))->Text(); };
+  EXPECT_EQ(text("CHP_OrtTxt"), Keyed("IDCV_CHP_DESTROYED"));
+  EXPECT_EQ(text("CHP_DatumTxt"), Keyed("IDCV_NIL_VALUE"));
+  EXPECT_EQ(text("CHP_BeuteTxt"), FormatGold(300, false));
+  EXPECT_FALSE(Control("CHP_NoEntry_1")->IsVisible());
+  Player().GetAccount().PayBounty(5);
+  page.Update();
+  EXPECT_TRUE(page.Entries().empty());
+  EXPECT_TRUE(Control("CHP_NoEntry_1")->IsVisible());
+  EXPECT_TRUE(Control("CHP_MsgBg")->IsVisible());
+  page.Close();
+}
+
+// --- towns ---------------------------------------------------------------------------------
+
+TEST_F(LogbookPagesTest, UnknownTownsCountOnlyInTheTotalAndFlagsFollowTheNation) {
+  const CStadtHandle other = world.AddPlotTown(26, 2).GetHandle();
+  Town().SetStateBits(NTownState::kKnown);
+  CStaedtePage page;
+  page.Setup(nullptr);
+  page.Update();
+  ASSERT_EQ(page.Entries().size(), 1u);
+  EXPECT_EQ(page.Entries()[0]->id, int(town.GetValue()));
+  EXPECT_EQ(Text("LOS_gesamt"), FormatInhabitants(int32_t(Town().GetPopulation()) + other.Get()->GetPopulation()));
+  EXPECT_STREQ(CStaedtePage::NationFlag(4), "images\\interface\\nation_piraten.yor");
+  EXPECT_STREQ(CStaedtePage::NationFlag(5), "-userflag-");
+  EXPECT_EQ(CStaedtePage::FlagFileOf(other), CStaedtePage::NationFlag(other.Get()->GetNation()));
+  other.Get()->SetStateBits(NTownState::kFounded);
+  const std::string own = CStaedtePage::FlagFileOf(other);
+  EXPECT_EQ(own.substr(own.size() - 5), "0.bmp") << "the player's own flag";
+  page.Close();
+}
+
+TEST_F(LogbookPagesTest, YearAxesStepOverLongRunsAndLargeValuesAreLabelledInThousands) {
+  struct SCase {
+    int32_t years, step, lastTick;
+  } cases[] = {{2, 1, 1}, {10, 1, 9}, {11, 2, 12}, {25, 3, 27}};
+  for (const SCase& c : cases) {
+    const CStatisticPage::SYearAxis axis = CStatisticPage::YearAxis(c.years);
+    EXPECT_EQ(axis.step, c.step) << c.years;
+    EXPECT_EQ(axis.length - 1, c.lastTick) << c.years;
+  }
+  EXPECT_EQ(CStatisticPage::ValueLabel(4, 20000, 10000), FormatNumber(20000, true));
+  EXPECT_EQ(CStatisticPage::ValueLabel(4, 20000, 10001), FormatNumber(20, true));
+  EXPECT_EQ(CStatisticPage::ValueLabel(4, CStatisticPage::NiceCeiling(0), 0), u"10") << "M = 0: the axis to 10";
 }
