@@ -1,7 +1,8 @@
 // The logbook and the chronicle in a game played by hand: a free game started from the menu,
 // its start town left for the chart; the logbook key opens the logbook on the tab its news list
 // proposes, the chronicle key the chronicle on its events, and the top bar's gold and clock
-// buttons open the same windows; each window's parchment and page are looked at in the picture.
+// buttons open the same windows; each window's parchment and page are looked at in the picture;
+// the success page's artifact button shows the highest artifact found.
 // With CORVALA_SCREENSHOT_DIR set the logbook's letters are written there as
 // logbook-letters.png. A second game runs a year (the world stepped as the year run steps it,
 // the questions answered by the headless player) and its company, success, statistics and
@@ -17,6 +18,8 @@
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Logbook/ChronikEntries.h"
+#include "Frontend2D/Logbook/ErfolgsPage.h"
+#include "Frontend2D/Questions/ArtifactDisplay.h"
 #include "Frontend2D/Logbook/NachrichtenListe.h"
 #include "Frontend2D/Logbook/StatisticPage.h"
 #include "Frontend2D/Drawables/VorluneDiagramm.h"
@@ -123,6 +126,31 @@ TEST_F(LogbookProgram, TheKeysAndTheTopBarOpenTheLogbookAndTheChronicle) {
   program.Frames(3);
   EXPECT_TRUE(GameMenu().IsOpen(MENU_WND_CHRONICLE));
   Close(MENU_WND_CHRONICLE);
+
+  // Two artifacts found: the success page's button shows the higher one in the artifact
+  // display, with the logbook out of the way until it closes.
+  GetPlayerHandle().Get()->AddArtifact(3);
+  GetPlayerHandle().Get()->AddArtifact(12);
+  Player().Press(g_DefaultHotkeys[10]);
+  program.Frames(3);
+  logbook = Window(MENU_WND_LOGBOOK);
+  ASSERT_NE(logbook, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenTab(*logbook, CErfolgsPage::kTabKey));
+  ASSERT_TRUE(Player().Click("LOE_Btn_Artefakte"));
+  program.Frames(3);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_ARTIFACTS));
+  auto* display = dynamic_cast<CArtifactDisplay*>(GameMenu().Slot(MENU_WND_ARTIFACTS).window);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->GetCurrent(), 12);
+  EXPECT_FALSE(logbook->GetScreen()->IsVisible());
+  // Its close button brings the logbook back.
+  ASSERT_NE(display->GetButton(0), nullptr);
+  ASSERT_TRUE(Player().Click(*display->GetButton(0)));
+  program.Frames(3);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_ARTIFACTS));
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_LOGBOOK));
+  EXPECT_TRUE(logbook->GetScreen()->IsVisible());
+  Close(MENU_WND_LOGBOOK);
 }
 
 TEST_F(LogbookProgram, AYearOfPlayFillsTheCompanySuccessStatisticsAndEventsPages) {

@@ -25,6 +25,7 @@
 #include "Frontend2D/Logbook/SchatzkartenPage.h"
 #include "Frontend2D/Logbook/StatisticPage.h"
 #include "Frontend2D/Logbook/UnternehmenPage.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Events/EventLoan.h"
 #include "Simulation/Events/EventNationStatistic.h"
 #include "Simulation/Events/EventPlayerStatistic.h"
@@ -492,4 +493,30 @@ TEST_F(LogbookPagesTest, YearAxesStepOverLongRunsAndLargeValuesAreLabelledInThou
   EXPECT_EQ(CStatisticPage::ValueLabel(4, 20000, 10000), FormatNumber(20000, true));
   EXPECT_EQ(CStatisticPage::ValueLabel(4, 20000, 10001), FormatNumber(20, true));
   EXPECT_EQ(CStatisticPage::ValueLabel(4, CStatisticPage::NiceCeiling(0), 0), u"10") << "M = 0: the axis to 10";
+}
+
+TEST_F(LogbookPagesTest, HostagesStandInARowEachWithAName) {
+  CWelt& w = GetWelt();
+  const bool installed = !CCaptainHandle::GetTable();
+  if (installed) w.Captains().Install<CCaptainTable>(uint16_t{8});
+  for (int i = 0; i < 3; ++i) {
+    CCaptain* hostage = CCaptainHandle::GetTable()->Insert().Get();
+    ASSERT_NE(hostage, nullptr);
+    hostage->Clear();
+    Player().GetPlayerData()->GetCaptains().Append(hostage->GetHandle());
+  }
+  CErfolgsPage page;
+  page.Setup(nullptr);
+  ASSERT_EQ(page.HostageIcons().size(), 3u);
+  const NPlexa::CPoint row = Control("LOE_Geiseln")->Pos();
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(page.HostageIcons()[i]->Pos().x, row.x + 25 * int(i)) << i;
+    EXPECT_EQ(page.HostageIcons()[i]->Pos().y, row.y) << i;
+    EXPECT_EQ(page.HostageIcons()[i]->Name(), FormatText("LOE_Geisel_%02d", int32_t(i))) << "one name each";
+    EXPECT_FALSE(page.HostageIcons()[i]->TooltipText().empty()) << i;
+  }
+  EXPECT_EQ(Text("LOE_Geiseln_Txt"), u"");
+  page.Close();
+  Player().GetPlayerData()->GetCaptains().Clear();
+  if (installed) w.Captains().Uninstall();
 }
