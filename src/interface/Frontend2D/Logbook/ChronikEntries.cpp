@@ -129,7 +129,9 @@ void CChronikEntries::SortEntries() {
 }
 
 void CChronikEntries::FillEntry(CScrollListEntry* entry) {
-  const CChronicleListEntry* record = Record(entry);
+  auto* record = static_cast<CChronicleListEntry*>(entry);
+  if (record->filled) return;
+  record->filled = true;
   auto control = [&](const char* name) { return FindEntryControl(entry->id, name); };
   if (auto* head = dynamic_cast<NPlexa::CTextBox*>(control("CHE_TmplHead")))
     head->SetText(FormatDateShort(record->date.day, record->date.month, record->date.year));

@@ -17,6 +17,8 @@ class CChronicleListEntry : public CScrollListEntry {
   CLetterHandle letter;
   NLogbook::SDay date;
   std::u16string header, text;
+  // An entry's texts never change: it is filled once, and later refreshes only lay it out.
+  bool filled = false;
 };
 
 class CChronikEntries : public CScrollListControl {
