@@ -194,8 +194,7 @@ void CStatisticPage::OnGoodsButton(CIconButton* button) {
 }
 
 void CStatisticPage::ApplyNoData(bool noData) {
-  if (m_noData != uint8_t(noData)) {
-    m_noData = uint8_t(noData);
+  if (NLogbook::ApplyState(m_noData, noData)) {
     NLogbook::ShowControl("CHB_MsgBg", noData);
     NLogbook::ShowControl("CHB_MsgTxt", noData);
   }

@@ -99,6 +99,7 @@ class CStatisticPage : public CBaseControl, public IStatisticMenuPage {
   CIconButton* m_left = nullptr;
   int32_t m_goods = 0;
   CColorStatic* m_goldSymbol = nullptr;
-  uint8_t m_noData = 1;
+  // Not applied yet: the first state shows or hides the message whatever the screen file says.
+  uint8_t m_noData = 255;
   NPlexa::CTextBox* m_axisFont = nullptr;
 };

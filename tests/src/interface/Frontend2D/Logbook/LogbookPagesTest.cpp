@@ -220,9 +220,13 @@ TEST_F(LogbookPagesTest, NiceCeilingRoundsUpToTheNextRoundNumber) {
 
 TEST_F(LogbookPagesTest, TheStatisticsShowNoDataUntilASecondYearAndTheNewestMonths) {
   CEventNationStatistic* stats = CEventNationStatistic::Create();
+  while (stats->GetSampleCount() < 12) stats->TakeSample();
   CStatisticPage page;
   page.Setup(nullptr);
   page.SetKind(CStatisticPage::kInhabitants);
+  // Shown first with too few samples: the message, not an empty diagram.
+  EXPECT_TRUE(Control("CHB_MsgTxt")->IsVisible());
+  EXPECT_TRUE(Control("CHB_MsgBg")->IsVisible());
   struct SCase {
     int samples;
     int32_t period;
