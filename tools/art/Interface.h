@@ -39,6 +39,8 @@ void WriteSeaChartMarkerArt(const std::filesystem::path& data);
 void WriteQuestionArt(const std::filesystem::path& data);
 // The trade routes page's cargo warning.
 void WriteRouteArt(const std::filesystem::path& data);
+// The chronicle's sixteen event symbols and their animation scripts.
+void WriteChronicleArt(const std::filesystem::path& data);
 // The conversation window's pictures: the goods' in-text symbols with their screen files, the
 // treasure map, the festival sizes, the loan check box, the nation buttons and the town map's
 // markers.

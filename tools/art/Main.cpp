@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       WriteSeaChartMarkerArt(root);
       WriteQuestionArt(root);
       WriteRouteArt(root);
+      WriteChronicleArt(root);
       WriteNpcArt(root);
       WriteShipyardArt(root);
       WriteTradeArt(root);

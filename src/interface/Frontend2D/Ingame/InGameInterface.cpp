@@ -12,6 +12,7 @@
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Logbook/InfoPageParts.h"
+#include "Frontend2D/Logbook/LogbookParts.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/Screens/Convoys/KonvoiListe.h"
@@ -72,6 +73,7 @@ void CInGameInterface::Connect() {
                                                        page->SetGameMenu(&menu);
                                                        return page;
                                                      }};
+  RegisterLogbookPages(parts);
   parts.routeFiles = [](CGameMenu& menu, CConvoyHandle convoy) {
     auto page = std::make_unique<CAutoHandelSpeichernLaden>();
     page->SetGameMenu(&menu);
@@ -108,6 +110,7 @@ void CInGameInterface::Disconnect() {
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
+  UnregisterLogbookPages(parts);
   parts.routeFiles = nullptr;
   parts.shipyardPage = nullptr;
   parts.convoyList = nullptr;

@@ -48,11 +48,11 @@ TEST_F(TabScreenTest, ThePanelGrowsInStepsOf37AndKeysMustBeNewAndNotZero) {
   EXPECT_EQ(window.AddTab(1, &b, {60, 0}, u"", 1, nullptr, true, false), nullptr);
   EXPECT_EQ(window.Tabs().size(), 1u);
   EXPECT_EQ(window.GetTabButton(1)->Name(), "TAB_Templ_01");
-  // One tab: the column ends at 8 + 44 + 4 = 56: the least panel.
+  // One tab: the column ends at 8 + 40 + 4 = 52: the least panel.
   EXPECT_EQ(window.Panel()->Height(), 125);
-  window.SetTabOffset(1, {0, 70});  // the column now ends at 126
+  window.SetTabOffset(1, {0, 74});  // the column now ends at 126
   EXPECT_EQ(window.Panel()->Height(), 162);
-  window.SetTabOffset(1, {0, 69});
+  window.SetTabOffset(1, {0, 73});
   EXPECT_EQ(window.Panel()->Height(), 125);
 }
 

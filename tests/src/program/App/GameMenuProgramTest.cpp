@@ -1,7 +1,7 @@
 // The game menu's windows in a game played by hand, through the game window's messages: a free
 // game started from the menu, its welcome box and the mission's popup closed by their buttons,
 // its start town's page left for the chart with Backspace, the start convoy picked by a click on its town's anchor; then the logbook key opens the
-// logbook (the trade routes page is the one the game registers so far) and Escape closes it;
+// logbook on its letters and Escape closes it;
 // a right click on the start town opens no trade while no trade page is registered, and the
 // game runs on; with a recording trade page registered the same click opens trade on the
 // convoy's tab, and Escape closes it (TradeProgramTest plays the game's own trade page). With
@@ -60,13 +60,13 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   const CConvoyHandle convoy = *trader->GetConvoys().begin();
   ASSERT_EQ(GetGameScreen()->GetSelectionManager()->GetFirstConvoy(), convoy);
 
-  // The logbook key: the logbook on its trade routes page, the one page the game has so far.
+  // The logbook key: the logbook on the letters' tab its news list proposes.
   player.Press(g_DefaultHotkeys[10]);
   program.Frames(2);
   ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_LOGBOOK));
   auto* logbook = dynamic_cast<CTabScreen*>(GameMenu().Slot(MENU_WND_LOGBOOK).window);
   ASSERT_NE(logbook, nullptr);
-  EXPECT_EQ(logbook->GetActiveTab(), CHandelsroutenPage::kTabKey);
+  EXPECT_TRUE(logbook->GetActiveTab() == 0x111 || logbook->GetActiveTab() == 0x222) << logbook->GetActiveTab();
   EXPECT_EQ(GameMenu().GetOpenCount(), 1);
   program.Screenshot("game-menu-windows.png");
   const play::SPicture withLogbook = program.Grab();
