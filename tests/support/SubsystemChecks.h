@@ -50,11 +50,13 @@
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldObservers.h"
 #include "kestrand/Exception.h"
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
+#include "missions/npc/NPCHandler.h"
 #include "support/CheckFailures.h"
 
 // ---------------------------------------------------------------------------------------
@@ -596,6 +598,42 @@ class CMissionsSeen {
 };
 
 // ---------------------------------------------------------------------------------------
+// The governors and their daughters: at most one of each per town, and only in governor's
+// seats. Counts the seats that have both.
+
+class CCharactersCheck {
+ public:
+  std::vector<std::string> Check(uint32_t day) {
+    CCheckFailures fail(day);
+    const CNPCHandler* handler = GetNPCHandler();
+    uint32_t families = 0;
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+      const CStadt* town = h.Get();
+      if (!town) return;
+      uint32_t governors = 0, daughters = 0;
+      for (CNPCHandle npc : town->GetNpcs()) {
+        const CNPC* character = handler->GetElement(npc);
+        if (!character) continue;
+        governors += character->GetType() == CNPC::TYPE_GOVERNOR ? 1 : 0;
+        daughters += character->GetType() == CNPC::TYPE_WIFE ? 1 : 0;
+      }
+      const bool seat = town->HasFlags(NTownFlags::kGovernorSeat);
+      if (governors > (seat ? 1u : 0u) || daughters > (seat ? 1u : 0u))
+        fail.Add() << "town " << h.GetValue() << (seat ? " (seat)" : "") << ": " << governors << " governors, "
+                   << daughters << " daughters";
+      families += governors == 1 && daughters == 1 ? 1 : 0;
+    });
+    m_uFamilies = std::max(m_uFamilies, families);
+    return fail.Take();
+  }
+  std::string Summary() const { return "governor families " + std::to_string(m_uFamilies); }
+  uint32_t Families() const { return m_uFamilies; }
+
+ private:
+  uint32_t m_uFamilies = 0;
+};
+
+// ---------------------------------------------------------------------------------------
 // All of them, for one call a day.
 
 class CSubsystemChecks {
@@ -621,6 +659,7 @@ class CSubsystemChecks {
     add(m_Events.Check(day));
     add(m_Letters.Check(day));
     add(m_Islands.Check(day));
+    add(m_Characters.Check(day));
     m_Missions.Look();
     // A tap that another observer replaced since the last look missed trades.
     const bool tapped = Tap();
@@ -636,7 +675,7 @@ class CSubsystemChecks {
 
   std::string Summary() const {
     std::string text = m_Events.Summary() + "; " + m_Letters.Summary() + "; " + m_Islands.Summary() + "; " +
-                       m_Missions.Summary();
+                       m_Characters.Summary() + "; " + m_Missions.Summary();
     for (const auto& route : m_Routes) text += "; " + route->Summary();
     return text;
   }
@@ -645,6 +684,7 @@ class CSubsystemChecks {
   const CLettersCheck& Letters() const { return m_Letters; }
   const CIslandsCheck& Islands() const { return m_Islands; }
   const CMissionsSeen& Missions() const { return m_Missions; }
+  const CCharactersCheck& Characters() const { return m_Characters; }
   const CRouteCheck& Route(size_t i) const { return *m_Routes.at(i); }
 
  private:
@@ -668,6 +708,7 @@ class CSubsystemChecks {
   CEventsCheck m_Events;
   CLettersCheck m_Letters;
   CIslandsCheck m_Islands;
+  CCharactersCheck m_Characters;
   CMissionsSeen m_Missions;
   std::vector<std::unique_ptr<CRouteCheck>> m_Routes;
 };

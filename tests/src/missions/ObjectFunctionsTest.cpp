@@ -45,6 +45,12 @@ class ObjectFunctions : public CScriptWorldFixture {
       if (t->HasFlags(NTownFlags::kGovernorSeat)) return t;
     return CStadtHandle();
   }
+  // The new game's characters leave the town, so that a test meets only its own.
+  static void RemoveCharacters(CStadtHandle town) {
+    const auto& list = town->GetNpcs();
+    const std::vector<CNPCHandle> present(list.begin(), list.end());
+    for (CNPCHandle npc : present) GetNPCServices().Destroy(npc);
+  }
 };
 
 // The player, the nations and traders.
@@ -273,6 +279,8 @@ class CTestCharacters {
 TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
   ASSERT_TRUE(seat.Get() && plain.Get());
+  RemoveCharacters(seat);
+  RemoveCharacters(plain);
   const std::string s = N(seat), p = N(plain);
   // Without characters: no wife, no governor, every character handle is a bad one.
   Expect({
@@ -325,6 +333,8 @@ TEST_F(ObjectFunctions, TheCharactersFunctionsOnRealCharacters) {
   CNPCServices& services = GetNPCServices();
   ASSERT_EQ(GetWorldServices().npcs, &services);
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
+  RemoveCharacters(seat);
+  RemoveCharacters(plain);
   const CNPCHandle governor = services.Create(CStadt::kGovernor, seat);
   const CNPCHandle bride = services.CreateGovernorFamily(governor);
   CTestNpcs::Get(bride)->marriageable = true;
