@@ -30,6 +30,7 @@
 #include "missions/npc/NPCServices.h"
 #include "missions/npc/WeddingNPC.h"
 #include "missions/npc/WifeNPC.h"
+#include "plexa/StringManager.h"
 #include "support/ConvoyWorld.h"
 #include "support/DamagedSection.h"
 
@@ -48,9 +49,40 @@ class CRealNpcs {
   CRealNpcs& operator=(const CRealNpcs&) = delete;
 };
 
-bool Shows(const CNPCDialogData& page, const std::string& key) {
+// Whether the page shows the key's text: its longest stretch without arguments when the game's
+// texts are loaded, else the key's name the string manager shows for a missing key. A key
+// ending in "_0" stands for its variants 00 to 09.
+bool Shows(const CNPCDialogData& page, std::string key) {
   const std::u16string text = page.GetText();
-  return std::string(text.begin(), text.end()).find(key) != std::string::npos;
+  if (!key.empty() && key.back() == ']') key.pop_back();
+  std::vector<std::string> keys{key};
+  if (key.size() > 2 && key.compare(key.size() - 2, 2, "_0") == 0) {
+    keys.clear();
+    for (char v = '0'; v <= '9'; ++v) keys.push_back(key + v);
+  }
+  for (const std::string& k : keys) {
+    const std::u16string known = NPlexa::g_pStringMgr->GetText(k.c_str());
+    if (known.size() > 1 && known.front() == u'[') {
+      const std::u16string name(k.begin(), k.end());
+      if (text.find(name + u"]") != std::u16string::npos) return true;
+      continue;
+    }
+    std::u16string longest, run;
+    for (size_t i = 0; i <= known.size(); ++i) {
+      const bool cut = i == known.size() || known[i] == u'%' || known[i] == u'<';
+      if (!cut) {
+        run += known[i];
+        continue;
+      }
+      if (run.size() > longest.size()) longest = run;
+      run.clear();
+      if (i < known.size() && known[i] == u'%') ++i;
+      if (i < known.size() && known[i] == u'<') i = known.find(u'>', i);
+      if (i == std::u16string::npos) break;
+    }
+    if (!longest.empty() && text.find(longest) != std::u16string::npos) return true;
+  }
+  return false;
 }
 
 class GovernorFamily : public ::testing::Test {
