@@ -69,13 +69,7 @@ class GovernorFamilyDraw : public InterfaceDrawTest {
       }
     return n ? static_cast<int>(sum / n) : 0;
   }
-  static int Varied(const NYor::CImage& shot, const NPlexa::CRect& r) {
-    const uint32_t corner = shot.At(r.left, r.top);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; y += 2)
-      for (int x = r.left; x < r.right; x += 2) n += !ColourNear(shot.At(x, y), corner, 12);
-    return n;
-  }
+  static int Varied(const NYor::CImage& shot, const NPlexa::CRect& r) { return VariedPixels(shot, r); }
   CHaendler& Player() { return *player.Get(); }
 
   std::unique_ptr<CConvoyWorld> world;
