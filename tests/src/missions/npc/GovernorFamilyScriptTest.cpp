@@ -17,6 +17,7 @@
 #include "missions/MissionCreateInfo.h"
 #include "missions/MissionHandler.h"
 #include "missions/NPCDialogData.h"
+#include "missions/ScriptEnvironment.h"
 #include "missions/events/EventTimer.h"
 #include "missions/npc/Governor.h"
 #include "missions/npc/NPCHandler.h"
@@ -137,6 +138,41 @@ TEST_F(GovernorFamilyScripts, TheGovernorsErrandIsOfferedAcceptedAndReported) {
   EXPECT_FALSE(governor->HasFlags(CNPC::NPC_FLAG_GOV_STD_FEEDBACK_FAILED));
   governor->EndDialog(player);
   EXPECT_FALSE(GetMissionHandler()->OwnsOpenMission(governor->GetHandle()));
+}
+
+// A mission that stays on offer after the accept button keeps the conversation on its offer,
+// which is shown again.
+TEST_F(GovernorFamilyScripts, AnOfferThatStaysOnOfferIsShownAgain) {
+  const CStadtHandle seat = Seat();
+  auto* governor = dynamic_cast<CGovernor*>(GetNPCHandler()->GetElement(seat->GetGovernor()));
+  ASSERT_NE(governor, nullptr);
+  GetMissionsEnv().DoString(R"(
+    STUBBORN = Script_Register("Stubborn", "GOVERNOR", MTYPE_GOVERNOR)
+    function STUBBORN.OnInit(m) return 1 end
+    function STUBBORN.OnCreate(m) m.OWNER = Town_GetGovernor(m.TOWN) m.PRESSED = 0 end
+    function STUBBORN.OnText(m, npc, trader) return DIALOG_STANDARD, {"ID_MISSION_ERRAND_TEXT"}, {"ID_MISSION_ERRAND_ACCEPT"} end
+    function STUBBORN.OnNPCDlgButton(m, npc, button, value) m.PRESSED = m.PRESSED + 1 end
+    function STUBBORN.OnNPCDlgStart(m, npc) end
+    function STUBBORN.OnNPCDlgEnd(m, npc) end
+    function STUBBORN.OnDestroy(m) end
+  )", "stubborn");
+  const CMissionHandle offer = GetMissionHandler()->CreateMission(CMissionCreateInfo(seat, GetPlayerHandle(), "Stubborn"));
+  ASSERT_NE(offer.Get(), nullptr);
+  Player().SetReputation(governor->GetNation(), 60);
+  Player().SetRank(2);
+  seat->GetTradeCounter().BuyLicence(0, seat->GetNation());
+  governor->StartDialog(GetPlayerHandle());
+  for (int i = 0; i < 10 && governor->GetDialogState() != CGovernor::DLG_STATE_MISSION_OFFER; ++i)
+    governor->ProcessAnswer(Page(*governor).GetAnswerCount() == 2 ? 1 : 0, -1);
+  ASSERT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_MISSION_OFFER);
+  for (int press = 0; press < 2; ++press) {
+    governor->ProcessAnswer(0, -1);
+    EXPECT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_MISSION_OFFER);
+    EXPECT_EQ(offer.Get()->GetState(), CMission::MSTATE_OFFERING);
+  }
+  governor->EndDialog(GetPlayerHandle());
+  CMission::ClearMissionEntry(offer);
+  GetMissionHandler()->RemoveElement(offer);
 }
 
 }  // namespace

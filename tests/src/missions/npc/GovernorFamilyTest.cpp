@@ -17,6 +17,7 @@
 #include "Simulation/Events/MissionLetter.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Konvoi.h"
 #include "Simulation/Nation.h"
 #include "Simulation/PlayerData.h"
 #include "Simulation/Random.h"
@@ -395,6 +396,38 @@ TEST_F(GovernorFamily, TheGoodsPageOfOneDayNamesOneNationAndNoGoodsTwice) {
   }
   EXPECT_EQ(nations[0], nations[1]);
   EXPECT_LT(nations[0], 4);
+}
+
+TEST_F(GovernorFamily, TheTreasureFleetIsToldOnlyWhileItLiesInATown) {
+  Marry(*daughter);
+  CNation& spain = *GetWelt().GetNation(3);
+  // Walks the wife's pages from the welcome: whether the fleet's page came, and its text.
+  auto fleetPage = [&] {
+    daughter->StartDialog(player);
+    bool shown = false;
+    for (int i = 0; i < 5 && daughter->GetDialogState() != CWifeNPC::DLG_STATE_WIFE_GOODS; ++i) {
+      daughter->ProcessAnswer(0, -1);
+      shown = shown || daughter->GetDialogState() == CWifeNPC::DLG_STATE_WIFE_TREASURE_FLEET;
+    }
+    daughter->EndDialog(player);
+    return shown;
+  };
+  EXPECT_FALSE(fleetPage()) << "no treasure fleet";
+  CKonvoi& atSea = world.AddSeaConvoy(CONVOY_MILITARY, 3, CMapPos(1000, 1000), {7});
+  spain.GetTreasureFleets().AddUnique(atSea.GetHandle());
+  EXPECT_FALSE(fleetPage()) << "the first fleet is at sea";
+  spain.GetTreasureFleets().Remove(atSea.GetHandle());
+  CKonvoi& docked = world.AddTraderConvoy(player, otherSeat, {7});
+  spain.GetTreasureFleets().AddUnique(docked.GetHandle());
+  daughter->StartDialog(player);
+  for (int i = 0; i < 5 && daughter->GetDialogState() != CWifeNPC::DLG_STATE_WIFE_TREASURE_FLEET; ++i)
+    daughter->ProcessAnswer(0, -1);
+  ASSERT_EQ(daughter->GetDialogState(), CWifeNPC::DLG_STATE_WIFE_TREASURE_FLEET);
+  const CNPCDialogData page = Page(*daughter);
+  EXPECT_TRUE(Shows(page, "ID_NPC_WIFE_TREASURE_FLEET"));
+  EXPECT_EQ(page.GetVoice(), "music/voice/Gemahlin_12a.mp3");
+  daughter->EndDialog(player);
+  spain.GetTreasureFleets().Remove(docked.GetHandle());
 }
 
 TEST_F(GovernorFamily, AvailabilityKidnappingAndTheOtherDaughters) {
