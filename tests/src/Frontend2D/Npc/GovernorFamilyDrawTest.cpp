@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "App/TextCache.h"
 #include "App/TextFormat.h"
 #include "Frontend2D/Npc/NpcDialog.h"
 #include "../InterfaceFixture.h"
@@ -60,12 +62,14 @@ class GovernorFamilyDraw : public InterfaceDrawTest {
     const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
     return Draw(dir && *dir ? std::string(dir) + "/" + name : "");
   }
-  static int Brightness(const NYor::CImage& shot, const NPlexa::CRect& r) {
+  // The mean spread between the strongest and the weakest colour channel: 0 for grey.
+  static int Colourfulness(const NYor::CImage& shot, const NPlexa::CRect& r) {
     int64_t sum = 0, n = 0;
     for (int y = r.top; y < r.bottom; y += 2)
       for (int x = r.left; x < r.right; x += 2, ++n) {
         const uint32_t c = shot.At(x, y);
-        sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        const int red = (c >> 16) & 0xFF, green = (c >> 8) & 0xFF, blue = c & 0xFF;
+        sum += std::max({red, green, blue}) - std::min({red, green, blue});
       }
     return n ? static_cast<int>(sum / n) : 0;
   }
@@ -93,8 +97,8 @@ TEST_F(GovernorFamilyDraw, TheReputationOfferWithItsAcceptDisabledForAPoorPlayer
   EXPECT_FALSE(dialog->Page().GetAnswers()[0].flag);
   EXPECT_TRUE(dialog->Page().GetAnswers()[1].flag);
   const NPlexa::CRect accept = dialog->GetButton(0)->AbsRect(), decline = dialog->GetButton(1)->AbsRect();
-  // The disabled answer is drawn duller than the one beside it.
-  EXPECT_LT(Brightness(*shot, accept) + 20, Brightness(*shot, decline));
+  // The disabled answer is drawn grey beside the brown of the one that can be chosen.
+  EXPECT_LT(Colourfulness(*shot, accept) + 30, Colourfulness(*shot, decline));
   EXPECT_GT(Varied(*shot, dialog->TextBox()->AbsRect()), 20) << "the offer's text is drawn";
   const std::u16string text = dialog->Page().GetText();
   EXPECT_NE(text.find(u"160,000"), std::u16string::npos) << "rank 5 at level 0";
