@@ -106,6 +106,9 @@ bool CGovernor::SetTown(CStadtHandle town) {
 }
 
 void CGovernor::Destroy() {
+  // A governor in a conversation is not removed (the base refuses): his missions must not hear
+  // of a removal that does not happen.
+  if (const CHaendler* partner = GetTrader().Get(); partner && partner->IsPresent()) return CNPC::Destroy();
   const CNPCHandle self = GetHandle();
   std::vector<CMissionHandle> owned;
   CMissionHandler* missions = GetMissionHandler();

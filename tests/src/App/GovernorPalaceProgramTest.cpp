@@ -11,6 +11,7 @@
 #include "App/MainGame.h"
 #include "App/StartMenu.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
