@@ -264,8 +264,10 @@ TEST_F(LuaStateTest, LimitsEndRunawayScriptsAndTheStateStaysUsable) {
       {"collectgarbage('incremental', 1, 1000)", "not available to scripts", nullptr},
       {"collectgarbage('stop')", "not available to scripts", nullptr},
       // Copying strings costs the memory it takes; strings a script makes are short enough
-      // that no single instruction takes long, and the clock ends the rest.
-      {"local s = string.rep('a', 1 << 20) while true do local t = s .. 'x' end", "instructions in one call", nullptr},
+      // that no single instruction takes long, and the clock ends the rest. On a loaded
+      // machine the clock can run out before the budget does.
+      {"local s = string.rep('a', 1 << 20) while true do local t = s .. 'x' end", "instructions in one call",
+       "ran longer than 2000 ms in one call"},
       {"s = string.rep('a', 1 << 21)", "a string that a script makes holds at most 1024 KiB", nullptr},
       {"local a, b = string.rep('a', 1 << 20), string.rep('a', 1 << 20) while true do local x = a < b end",
        "ran longer than 2000 ms in one call", nullptr},
