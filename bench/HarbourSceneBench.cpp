@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"

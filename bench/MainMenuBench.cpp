@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "App/EngineHost.h"
 #include "App/StartMenu.h"
+#include "Base/EngineHost.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/MainMenu/MainMenu.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "App/UserFiles.h"
+#include "Base/UserFiles.h"
 #include "BenchTownWorld.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"

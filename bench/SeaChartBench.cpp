@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "BenchDisplay.h"
 #include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"

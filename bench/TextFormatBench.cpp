@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "App/DateText.h"
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
+#include "Base/DateText.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
+#include "Simulation/WorldTexts.h"
 #include "plexa/StringManager.h"
 
 namespace {

@@ -11,6 +11,12 @@ struct ArcFile;
 using ARC_HANDLE = ArcSet*;
 using ARC_FILE = ArcFile*;
 
+// Names handed over by scripts and other outside input are taken only when they are archive
+// names: no ".." as a path part, no absolute path or drive, no control characters, at most
+// ARC_MAX_NAME_LENGTH bytes.
+constexpr unsigned ARC_MAX_NAME_LENGTH = 259;
+bool arc_IsArchiveName(const char* name);
+
 // Creating and filling an archive set.
 ARC_HANDLE arc_CreateArchiveSet();
 void arc_ReleaseArchiveSet(ARC_HANDLE archive);

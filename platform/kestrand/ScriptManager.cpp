@@ -25,19 +25,24 @@ class CScriptManager : public IScriptManager {
     m_libraries.push_back(description);
   }
 
-  void InstallLibraries(CLuaState& environment) override {
-    lua_State* L = environment.GetState();
-    const int top = environment.GetTop();
+  void InstallSandbox(CLuaState& state) override {
+    const int top = state.GetTop();
     // A new game starts with the collector running, whatever the scripts of the last one did.
-    lua_gc(L, LUA_GCRESTART);
-    OpenStandard(environment, luaopen_base, nullptr);
+    lua_gc(state.GetState(), LUA_GCRESTART);
+    OpenStandard(state, luaopen_base, nullptr);
     for (const char* name : {"load", "loadfile", "dofile"}) {
-      environment.PushNil();
-      environment.SetGlobal(name);
+      state.PushNil();
+      state.SetGlobal(name);
     }
-    OpenStandard(environment, luaopen_string, LUA_STRLIBNAME);
-    OpenStandard(environment, luaopen_table, LUA_TABLIBNAME);
-    InstallBoundedLibrary(environment);
+    OpenStandard(state, luaopen_string, LUA_STRLIBNAME);
+    OpenStandard(state, luaopen_table, LUA_TABLIBNAME);
+    InstallBoundedLibrary(state);
+    state.SetTop(top);
+  }
+
+  void InstallLibraries(CLuaState& environment) override {
+    const int top = environment.GetTop();
+    InstallSandbox(environment);
     for (const SLibraryEntry* description : m_libraries) Install(environment, description);
     environment.SetTop(top);
   }

@@ -27,9 +27,11 @@ class IScriptManager {
   virtual ~IScriptManager() = default;
   // Keeps a description (which must stay valid); it is installed into environments from now on.
   virtual void RegisterLibrary(const SLibraryEntry* description) = 0;
-  // Into the environment's current globals: the base functions without load, loadfile and
-  // dofile, the string and table libraries (with the bounded functions of BoundedLibrary.h),
-  // then every registered library. Nothing else.
+  // Into the state's current globals: the base functions without load, loadfile and dofile,
+  // and the string and table libraries (with the bounded functions of BoundedLibrary.h).
+  // Nothing else: a state that runs scripts of its own (the credits) gets this sandbox alone.
+  virtual void InstallSandbox(CLuaState& state) = 0;
+  // The sandbox, then every registered library.
   virtual void InstallLibraries(CLuaState& environment) = 0;
   // The environment of that name, made with room for stackSize values on first request.
   virtual CLuaState& OpenEnvironment(const char* name, int stackSize) = 0;

@@ -35,6 +35,7 @@ class CAnimation : public CObject {
   void Stop();
   void Pause(bool paused);
   bool IsRunning() const { return m_running && !m_paused; }
+  bool IsPaused() const { return m_paused; }
   // Plays forth and back (true) or as its script says (false).
   void Ping(bool on) { m_ping = on; }
   // Starts again at the end (true) or stops there and tells the finished handlers (false);

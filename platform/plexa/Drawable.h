@@ -116,7 +116,9 @@ class CDrawable : public CObject {
   bool IsInitialized() const { return (m_flags & FLAG_INITIALIZED) != 0; }
   void Initialized(bool on) { SetFlag(FLAG_INITIALIZED, on); }
   bool IsCreated() const { return (m_flags & FLAG_CREATED) != 0; }
+  // The control's user id: whatever its owner tells it apart by.
   int Id() const { return m_id; }
+  void SetId(int id) { m_id = id; }
   void SetName(const std::string& name) override;
   CDrawable* ParentDrawable() const;
 

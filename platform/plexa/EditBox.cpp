@@ -28,6 +28,15 @@ bool CEditBox::Accepts(char16_t ch) const {
   return m_forbidden.find(ch) == std::u16string::npos;
 }
 
+bool CEditBox::FitsWith(char16_t ch) const {
+  if (!m_maxWidth) return true;
+  const CFont* font = GetFont();
+  if (!font) return true;
+  std::u16string longer = m_text;
+  longer.insert(m_caret, 1, ch);
+  return font->LineWidth(longer) <= m_maxWidth;
+}
+
 bool CEditBox::OnChar(CCharEvent* event) {
   if (!IsEnabled()) return false;
   const char16_t ch = event->Char();
@@ -41,7 +50,7 @@ bool CEditBox::OnChar(CCharEvent* event) {
     m_enter.emit();
     return true;
   }
-  if (!Accepts(ch) || (m_maxLength && m_text.size() >= m_maxLength)) return ch >= 0x20;
+  if (!Accepts(ch) || (m_maxLength && m_text.size() >= m_maxLength) || !FitsWith(ch)) return ch >= 0x20;
   m_text.insert(m_caret++, 1, ch);
   m_changed.emit();
   return true;
@@ -57,6 +66,12 @@ bool CEditBox::OnKeyDown(CKeyEvent* event) {
       return true;
     case win::VK_HOME: m_caret = 0; return true;
     case win::VK_END: m_caret = m_text.size(); return true;
+    case win::VK_ESCAPE:
+      if (!m_escape.empty()) {
+        m_escape.emit();
+        return true;
+      }
+      return false;
     case win::VK_DELETE:
       if (m_caret < m_text.size()) {
         m_text.erase(m_caret, 1);
@@ -86,6 +101,7 @@ void CEditBox::Copy(CDrawable* target) const {
     t->m_allowed = m_allowed;
     t->m_forbidden = m_forbidden;
     t->MaxLengthCh(m_maxLength);
+    t->m_maxWidth = m_maxWidth;
   }
 }
 

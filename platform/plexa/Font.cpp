@@ -17,8 +17,10 @@ CFont::CFont(std::string name, const SFontDef& def, TTF_Font* face) : m_name(std
     if (def.italic) style |= TTF_STYLE_ITALIC;
     TTF_SetFontStyle(m_face, style);
     TTF_SetFontHinting(m_face, TTF_HINTING_LIGHT);
-    m_height = TTF_FontLineSkip(m_face);
     m_ascent = TTF_FontAscent(m_face);
+    // A line holds the deepest descender: the face's rounded descent leaves the tails of "g"
+    // and "y" a pixel short at some sizes, and a box one line high cut them off.
+    m_height = std::max(TTF_FontLineSkip(m_face), m_ascent - TTF_FontDescent(m_face) + 1);
     m_kerning = TTF_GetFontKerning(m_face) != 0;
   }
 }

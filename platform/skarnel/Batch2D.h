@@ -14,11 +14,14 @@ namespace NSkarnel {
 struct SVertex2D {
   float x, y, u, v;
   uint32_t argb;
-  uint32_t mode;  // the drawing mode (0 to 7)
+  uint32_t mode;  // the drawing mode (0 to 7), plus kModeDepth for a depth-tested sprite
+  float z;        // OpenGL's normalised depth of a depth-tested sprite (DepthToClip)
 };
+constexpr uint32_t kModeDepth = 8;
 
 struct SRun2D {
   uint32_t blend = 1;
+  bool depth = false;  // depth-tested sprites
   TextureHandle texture = 0;  // 0: flat only
   uint32_t firstIndex = 0, indexCount = 0;
   uint32_t firstVertex = 0, vertexCount = 0;

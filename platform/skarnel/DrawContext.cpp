@@ -28,6 +28,8 @@ void ResetDrawState() {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glDisable(GL_CLIP_DISTANCE0);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
   glUseProgram(0);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skarnel/Depth.h"
 
 namespace NSkarnel {
 namespace {
@@ -33,7 +34,7 @@ int ClipEdge(const C* in, int count, C* out, F distance) {
     if ((da >= 0) != (db >= 0)) {
       const float t = da / (da - db);
       out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t,
-                   LerpColour(a.argb, b.argb, t)};
+                   LerpColour(a.argb, b.argb, t), a.z + (b.z - a.z) * t};
     }
   }
   return n;
@@ -71,8 +72,8 @@ void CEngineRenderer2D::GetClipRect(win::RECT* rect) const {
   if (rect) *rect = m_clip;
 }
 
-SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture) {
-  if (!m_runs.empty() && m_runs.back().blend == m_blend) {
+SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture, bool depth) {
+  if (!m_runs.empty() && m_runs.back().blend == m_blend && m_runs.back().depth == depth) {
     SRun2D& last = m_runs.back();
     // Flat polygons go with any texture; a run of flat ones takes the first texture that comes.
     if (texture == 0 || last.texture == texture) return last;
@@ -83,6 +84,7 @@ SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture) {
   }
   SRun2D run;
   run.blend = m_blend;
+  run.depth = depth;
   run.texture = texture;
   run.firstIndex = static_cast<uint32_t>(m_indices.size());
   run.firstVertex = static_cast<uint32_t>(m_vertices.size());
@@ -90,7 +92,7 @@ SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture) {
   return m_runs.back();
 }
 
-void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured) {
+void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured, bool depth) {
   if (m_depth == 0 || count < 3) return;
   Corner a[8], b[8];
   std::copy(corners, corners + count, a);
@@ -117,10 +119,11 @@ void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textu
   }
   if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
   const TextureHandle texture = textured ? m_texture : 0;
-  const uint32_t mode = texture ? m_mode : kDrawFlat;
-  SRun2D& run = RunFor(texture);
+  const uint32_t mode = (texture ? m_mode : kDrawFlat) | (depth ? kModeDepth : 0);
+  SRun2D& run = RunFor(texture, depth);
   const uint32_t first = static_cast<uint32_t>(m_vertices.size());
-  for (int i = 0; i < n; ++i) m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, a[i].argb, mode});
+  for (int i = 0; i < n; ++i)
+    m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, a[i].argb, mode, depth ? a[i].z : 0.0f});
   for (int i = 1; i + 1 < n; ++i) {
     m_indices.push_back(first);
     m_indices.push_back(first + uint32_t(i));
@@ -147,6 +150,27 @@ void CEngineRenderer2D::DrawRect(const FRect& dest, const FRect* source) {
                        {dest.right, dest.bottom, u1, v1, m_colour},
                        {dest.left, dest.bottom, u0, v1, m_colour}};
   PushPolygon(c, 4, textured);
+}
+
+void CEngineRenderer2D::DrawDepthRect(int x, int y, float depth, int width, int height, float span, uint16_t sx,
+                                      uint16_t sy, uint16_t sw, uint16_t sh) {
+  if (width <= 0 || height <= 0 || !std::isfinite(depth) || !std::isfinite(span)) return;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  const bool textured = m_texture != 0 && m_mode != kDrawFlat && m_textures.IsValid(m_texture);
+  if (textured) {
+    const float w = float(m_textures.GetWidth(m_texture)), h = float(m_textures.GetHeight(m_texture));
+    u0 = float(sx) / w;
+    v0 = float(sy) / h;
+    u1 = float(sx + sw) / w;
+    v1 = float(sy + sh) / h;
+  }
+  const float left = float(x), top = float(y), right = float(x + width), bottom = float(y + height);
+  const float zTop = DepthToClip(depth), zBottom = DepthToClip(depth + span);
+  const Corner c[4] = {{left, top, u0, v0, m_colour, zTop},
+                       {right, top, u1, v0, m_colour, zTop},
+                       {right, bottom, u1, v1, m_colour, zBottom},
+                       {left, bottom, u0, v1, m_colour, zBottom}};
+  PushPolygon(c, 4, textured, true);
 }
 
 void CEngineRenderer2D::Blit(int x, int y, const win::RECT* source) {

@@ -36,19 +36,23 @@ class CEngineRenderer2D final : public IRenderer2D {
                             uint32_t indexCount) override;
   void Blit(int x, int y, const win::RECT* source) override;
   void DrawRect(const FRect& dest, const FRect* source) override;
+  void DrawDepthRect(int x, int y, float depth, int width, int height, float span, uint16_t sx, uint16_t sy,
+                     uint16_t sw, uint16_t sh) override;
   Render2DStats GetFrameStats() const override { return m_stats; }
 
  private:
   struct Corner {
     float x, y, u, v;
     uint32_t argb;
+    float z = 0.0f;
   };
-  // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle.
-  void PushPolygon(const Corner* corners, int count, bool textured);
+  // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle; with depth its
+  // corners' z are depth-tested.
+  void PushPolygon(const Corner* corners, int count, bool textured, bool depth = false);
   // One line from a to b through the pixel centres, both ends included.
   void PushLine(FPoint a, FPoint b, float width);
   // The run the next polygon of the texture (0: flat) goes into, opened when needed.
-  SRun2D& RunFor(TextureHandle texture);
+  SRun2D& RunFor(TextureHandle texture, bool depth);
   void Reset();
 
   CEngineRenderer& m_renderer;

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "skarnel/Depth.h"
 #include "skarnel/EngineScene.h"
 
 namespace NSkarnel {
@@ -33,11 +34,15 @@ struct SWalk {
   CMeshPainter& painter;
   Frustum frustum;
   uint32_t now;
+  std::vector<std::pair<const CMesh*, glm::mat4>>& drawn;
 
   void Visit(const CSceneNode& node, const glm::mat4& parentWorld) {
     const glm::mat4 world = parentWorld * node.LocalAt(now);
     if (node.BoundsRadius() >= 0.0f && Outside(frustum, world, node)) return;
-    if (node.Mesh() && node.Tint().a > 0.0f) painter.Draw(*node.Mesh(), world, node.Tint());
+    if (node.Mesh() && node.Tint().a > 0.0f) {
+      painter.Draw(*node.Mesh(), world, node.Tint());
+      drawn.emplace_back(node.Mesh(), world);
+    }
     for (const auto& child : node.Children()) Visit(*child, world);
   }
 };
@@ -46,6 +51,10 @@ struct SWalk {
 void CEngineRenderer3D::SetTransform(int which, const glm::mat4& matrix) {
   if (which == kTransformView) m_view = matrix;
   if (which == kTransformProjection) m_projection = matrix;
+}
+
+void CEngineRenderer3D::SetRowTransform(int which, const glm::mat4& rows) {
+  SetTransform(which, ColumnMatrixOfRows(rows, which == kTransformProjection));
 }
 
 glm::mat4 CEngineRenderer3D::GetTransform(int which) const {
@@ -85,7 +94,14 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   pass.time = m_scene.Now();
   if (!m_painter.Begin(pass, scene->Environment())) return;
   const glm::mat4 parent = root->Parent() ? root->Parent()->WorldAt(pass.time) : glm::mat4(1.0f);
-  SWalk{m_painter, PlanesOf(m_projection * m_view), pass.time}.Visit(*root, parent);
+  m_drawn.clear();
+  SWalk{m_painter, PlanesOf(m_projection * m_view), pass.time, m_drawn}.Visit(*root, parent);
+  // The scene's shadows fall on the ground after what casts them; a mirrored pass has none.
+  const float strength = scene->Environment().shadowStrength;
+  if (strength > 0.0f && !(pass.flags & kPassReflection) && !m_drawn.empty()) {
+    m_painter.BeginShadows(strength, scene->Environment().sunDirection);
+    for (const auto& [mesh, world] : m_drawn) m_painter.DrawShadow(*mesh, world);
+  }
   m_painter.End();
   // The scene's own drawables (its water) come with its root, after the nodes.
   if (root == scene->Root())

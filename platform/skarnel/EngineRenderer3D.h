@@ -3,6 +3,9 @@
 // of the current scene through the mesh painter, skipping nodes whose bounds lie outside the
 // view.
 
+#include <utility>
+#include <vector>
+
 #include "skarnel/MeshPainter.h"
 #include "skarnel/Renderer3D.h"
 
@@ -16,6 +19,7 @@ class CEngineRenderer3D final : public IRenderer3D {
   explicit CEngineRenderer3D(CEngineScene& scene) : m_scene(scene) {}
 
   void SetTransform(int which, const glm::mat4& matrix) override;
+  void SetRowTransform(int which, const glm::mat4& rows) override;
   glm::mat4 GetTransform(int which) const override;
   void SetClipPlane(bool enable, const glm::vec4& plane) override;
   void SetPassFlags(unsigned flags) override { m_flags = flags; }
@@ -26,6 +30,8 @@ class CEngineRenderer3D final : public IRenderer3D {
 
   // Meshes drawn by the last RenderNodeTree or RenderFromCamera.
   size_t DrawnMeshes() const { return m_painter.DrawCount(); }
+  // Shadows the last of them cast.
+  size_t DrawnShadows() const { return m_painter.ShadowCount(); }
 
  private:
   void Render(CSceneNode* root, const glm::vec3& eye);
@@ -37,6 +43,8 @@ class CEngineRenderer3D final : public IRenderer3D {
   glm::vec4 m_plane{0.0f, 0.0f, 0.0f, 1.0f};
   unsigned m_flags = 0;
   CMeshPainter m_painter;
+  // What the walk drew, for the shadows drawn after it.
+  std::vector<std::pair<const CMesh*, glm::mat4>> m_drawn;
 };
 
 }  // namespace NSkarnel

@@ -1,5 +1,7 @@
 #include "skarnel/EngineScene.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "kestrand/Exception.h"
@@ -127,5 +129,13 @@ void CEngineScene::AttachDrawable(ISceneDrawable* drawable) {
 void CEngineScene::DetachDrawable(ISceneDrawable* drawable) {
   for (const auto& [name, scene] : m_scenes) scene->Detach(drawable);
 }
+
+void CEngineScene::SetShadowStrength(float strength) {
+  if (!m_current) return;
+  // NaN counts as none.
+  m_current->Environment().shadowStrength = strength > 0.0f ? std::min(strength, 1.0f) : 0.0f;
+}
+
+float CEngineScene::GetShadowStrength() { return m_current ? m_current->Environment().shadowStrength : 0.0f; }
 
 }  // namespace NSkarnel

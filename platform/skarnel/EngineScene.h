@@ -38,6 +38,8 @@ class CEngineScene final : public IScene {
   void* FindObject(INode* root, const char* name, int interfaceId) override;
   void AttachDrawable(ISceneDrawable* drawable) override;
   void DetachDrawable(ISceneDrawable* drawable) override;
+  void SetShadowStrength(float strength) override;
+  float GetShadowStrength() override;
 
   CLogicClock& Clock() { return m_clock; }
   // The engine's time in milliseconds: the clock's source.

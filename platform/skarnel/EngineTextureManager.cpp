@@ -136,6 +136,11 @@ void CEngineTextureManager::ReleaseTexture(TextureHandle texture) {
   --m_live;
 }
 
+const char* CEngineTextureManager::GetName(TextureHandle texture) const {
+  const Texture* t = Find(texture);
+  return t ? t->name.c_str() : "";
+}
+
 uint32_t CEngineTextureManager::GetWidth(TextureHandle texture) const {
   const Texture* t = Find(texture);
   return t ? t->width : 0;

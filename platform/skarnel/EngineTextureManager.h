@@ -45,6 +45,7 @@ class CEngineTextureManager final : public ITextureManager {
   void AddRef(TextureHandle texture) override;
   void ReleaseTexture(TextureHandle texture) override;
   bool IsValid(TextureHandle texture) const override { return Find(texture) != nullptr; }
+  const char* GetName(TextureHandle texture) const override;
   uint32_t GetWidth(TextureHandle texture) const override;
   uint32_t GetHeight(TextureHandle texture) const override;
   uint32_t GetEdge(TextureHandle texture) const override;

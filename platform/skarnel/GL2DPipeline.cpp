@@ -13,12 +13,13 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in uint aMode;
+layout(location = 4) in float aDepth;
 uniform vec2 uScale;
 out vec2 vUV;
 out vec4 vColour;
 flat out uint vMode;
 void main() {
-  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, 0.0, 1.0);
+  gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, aDepth, 1.0);
   vUV = aUV;
   vColour = aColour;
   vMode = aMode;
@@ -34,13 +35,15 @@ out vec4 oColour;
 void main() {
   if ((vMode & 3u) == 0u) {
     oColour = vColour;
-    return;
+  } else {
+    vec4 t = textureLod(uTexture, vUV, 0.0);
+    bool modulate = (vMode & 4u) != 0u;
+    vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
+    float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
+    oColour = vec4(rgb, a);
   }
-  vec4 t = textureLod(uTexture, vUV, 0.0);
-  bool modulate = (vMode & 4u) != 0u;
-  vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
-  float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
-  oColour = vec4(rgb, a);
+  // A sprite's clear texels neither show nor hide what lies behind them.
+  if ((vMode & 8u) != 0u && oColour.a < 0.5 / 255.0) discard;
 }
 )";
 
@@ -85,6 +88,8 @@ bool CGL2DPipeline::Ready() {
                           reinterpret_cast<void*>(offsetof(SVertex2D, argb)));
     glEnableVertexAttribArray(3);
     glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, z)));
   }
   if (!m_white) {
     const uint32_t white = 0xFFFFFFFFu;
@@ -169,6 +174,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   struct SCall {
     unsigned texture;
     uint32_t blend, firstIndex, indexCount;
+    bool depth;
   };
   std::vector<SCall> calls;
   for (const SRun2D& run : runs) {
@@ -180,13 +186,13 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
         vertices[i].u = tr[2] + vertices[i].u * tr[0];
         vertices[i].v = tr[3] + vertices[i].v * tr[1];
       }
-    if (!calls.empty() && calls.back().blend == run.blend &&
+    if (!calls.empty() && calls.back().blend == run.blend && calls.back().depth == run.depth &&
         (calls.back().texture == texture || run.texture == 0) &&
         calls.back().firstIndex + calls.back().indexCount == run.firstIndex) {
       calls.back().indexCount += run.indexCount;
       continue;
     }
-    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount});
+    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount, run.depth});
   }
 
   glDisable(GL_DEPTH_TEST);
@@ -209,9 +215,21 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(indexBytes), indices.data());
 
   glActiveTexture(GL_TEXTURE0);
+  bool depthOn = false;
   for (const SCall& c : calls) {
     glBindTexture(GL_TEXTURE_2D, c.texture);
     ApplyBlend(c.blend);
+    if (c.depth != depthOn) {
+      depthOn = c.depth;
+      // Sprites with depth sort against the 3D scene and each other in the shared depth buffer.
+      if (depthOn) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+    }
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
   }

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -29,9 +30,21 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColour;
 uniform vec2 uFog;
+uniform int uFlat;
+uniform mat4 uFlatten;
 out vec4 vColour;
+out float vHeight;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
+  vHeight = world.y;
+  // A shadow: flattened onto the ground, the tint alone, unlit.
+  if (uFlat != 0) world = uFlatten * world;
+  gl_ClipDistance[0] = dot(world, uClipPlane);
+  gl_Position = uViewProjection * world;
+  if (uFlat != 0) {
+    vColour = uTint;
+    return;
+  }
   vec3 n = normalize(uNormalMatrix * aNormal);
   vec4 colour = aColour * uTint;
   // Wrapped light: the sides turned from the sun keep a little of it, as painted scenery does;
@@ -41,15 +54,19 @@ void main() {
   vec3 lit = colour.rgb * (uAmbient * sky + uSunColour * sun);
   float fog = clamp((distance(world.xyz, uEye) - uFog.x) * uFog.y, 0.0, 1.0);
   vColour = vec4(mix(lit, uFogColour, fog), colour.a);
-  gl_ClipDistance[0] = dot(world, uClipPlane);
-  gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const kFragmentShader = R"(#version 330 core
 in vec4 vColour;
+in float vHeight;
+uniform int uFlat;
 out vec4 fColour;
-void main() { fColour = vColour; }
+void main() {
+  // What lies on the ground casts no shadow on it.
+  if (uFlat != 0 && vHeight < 0.01) discard;
+  fColour = vColour;
+}
 )";
 }  // namespace
 
@@ -104,7 +121,7 @@ void CMeshPainter::Upload(const CMesh& mesh) {
 }
 
 bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
-  m_drawn = 0;
+  m_drawn = m_shadows = 0;
   if (!Ready()) return false;
   CGLProgram& program = m_objects.Program();
   program.Use();
@@ -119,14 +136,16 @@ bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   glUniform3fv(program.Uniform("uFogColour"), 1, glm::value_ptr(e.fogColour));
   const float fogScale = e.fogEnd > e.fogStart ? 1.0f / (e.fogEnd - e.fogStart) : 0.0f;
   glUniform2f(program.Uniform("uFog"), e.fogStart, fogScale);
+  glUniform1i(program.Uniform("uFlat"), 0);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  // A mirrored view turns the triangles' winding round.
-  glFrontFace(glm::determinant(glm::mat3(pass.view)) < 0.0f ? GL_CW : GL_CCW);
+  // A projection that keeps depth rising away from the eye (a left-handed view), or a mirrored
+  // view, turns the triangles' winding round on the screen.
+  glFrontFace(glm::determinant(glm::mat3(pass.projection) * glm::mat3(pass.view)) > 0.0f ? GL_CW : GL_CCW);
   // Blending only for what is see-through: on a software renderer it doubles a pixel's cost.
   glDisable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -155,6 +174,45 @@ void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::ve
   glBindVertexArray(b.vao);
   glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
   ++m_drawn;
+}
+
+void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun) {
+  // Along the light onto y = 0: p - (p.y / sun.y) sun; a light along the ground casts straight down.
+  const float sy = sun.y < -1e-3f ? sun.y : -1.0f;
+  const glm::vec3 d = sun.y < -1e-3f ? sun : glm::vec3(0.0f, -1.0f, 0.0f);
+  m_flatten = glm::mat4(1.0f);
+  m_flatten[1] = glm::vec4(-d.x / sy, 0.0f, -d.z / sy, 0.0f);
+  CGLProgram& program = m_objects.Program();
+  glUniform1i(program.Uniform("uFlat"), 1);
+  glUniformMatrix4fv(program.Uniform("uFlatten"), 1, GL_FALSE, glm::value_ptr(m_flatten));
+  glUniform4f(program.Uniform("uTint"), 0.0f, 0.0f, 0.0f, std::clamp(strength, 0.0f, 1.0f));
+  glEnable(GL_BLEND);
+  m_blending = true;
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -1.0f);
+  // Each pixel darkened once, however many shadows overlap there: the stencil of the viewport
+  // counts the shadowed pixels of this pass.
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+  glClearStencil(0);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+}
+
+void CMeshPainter::DrawShadow(const CMesh& mesh, const glm::mat4& model) {
+  const SBuffers& b = Buffers(mesh);
+  CGLProgram& program = m_objects.Program();
+  glUniformMatrix4fv(program.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+  glBindVertexArray(b.vao);
+  glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+  ++m_shadows;
 }
 
 void CMeshPainter::End() { ResetDrawState(); }

@@ -3,6 +3,7 @@
 // sky light and faded into its fog, and the meshes' vertex and index buffers, made on first use.
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <map>
 
@@ -24,6 +25,11 @@ class CMeshPainter {
   // Sets up the program and the drawing state for a pass; false when the device cannot draw.
   bool Begin(const SRenderPass& pass, const SEnvironment& environment);
   void Draw(const CMesh& mesh, const glm::mat4& model, const glm::vec4& tint);
+  // After the pass's meshes: their shadows on the ground plane y = 0, cast along the sun's
+  // direction of travel, dark at the strength (0 to 1) and each pixel darkened once.
+  void BeginShadows(float strength, const glm::vec3& sunDirection);
+  void DrawShadow(const CMesh& mesh, const glm::mat4& model);
+  size_t ShadowCount() const { return m_shadows; }
   // Back to the common drawing state.
   void End();
   // Puts the mesh on the device now (with the context current).
@@ -43,8 +49,9 @@ class CMeshPainter {
   CDeviceObjects m_objects;
   uint32_t m_bufferSerial = 0;
   std::map<const CMesh*, SBuffers> m_buffers;
-  size_t m_drawn = 0;
+  size_t m_drawn = 0, m_shadows = 0;
   bool m_blending = false;
+  glm::mat4 m_flatten{1.0f};
 };
 
 }  // namespace NSkarnel

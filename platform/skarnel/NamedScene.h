@@ -22,6 +22,8 @@ struct SEnvironment {
   glm::vec3 ambient{0.35f, 0.38f, 0.45f};
   glm::vec3 fogColour{0.6f, 0.7f, 0.8f};
   float fogStart = 0.0f, fogEnd = 0.0f;
+  // How dark the shadows the meshes cast on the ground are: 0 casts none.
+  float shadowStrength = 0.0f;
 };
 
 class CNamedScene {

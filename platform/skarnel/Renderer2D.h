@@ -82,6 +82,12 @@ class IRenderer2D {
   // A rectangle: the texture's part source (in texels; the whole texture when null)
   // stretched over dest, or the flat colour in mode 0.
   virtual void DrawRect(const FRect& dest, const FRect* source = nullptr) = 0;
+  // An upright sprite that sorts against 3D objects and other such sprites: the texture's part
+  // (sx, sy, sw, sh in texels) over the rectangle at (x, y) of width x height, depth-tested
+  // and writing depth where the texture is not fully transparent. Depth runs from `depth` at
+  // the top edge to `depth + span` at the bottom edge (0 nearest, 1 farthest: Depth.h).
+  virtual void DrawDepthRect(int x, int y, float depth, int width, int height, float span, uint16_t sx, uint16_t sy,
+                             uint16_t sw, uint16_t sh) = 0;
 
   // The counts of the last finished pass.
   virtual Render2DStats GetFrameStats() const = 0;

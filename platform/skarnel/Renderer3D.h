@@ -16,6 +16,10 @@ constexpr int kTransformView = 0, kTransformProjection = 1;
 class IRenderer3D {
  public:
   virtual void SetTransform(int which, const glm::mat4& matrix) = 0;
+  // The same from a row-vector matrix of a left-handed view with depth 0 to 1 (p' = p * m,
+  // element (row r, column c) at m[c][r]): turned into the column form once here, with the
+  // depth mapping of Depth.h. A left-handed view also turns the triangles' winding round.
+  virtual void SetRowTransform(int which, const glm::mat4& rows) = 0;
   // The identity for an unknown transform.
   virtual glm::mat4 GetTransform(int which) const = 0;
   // A plane in scene coordinates that cuts away what lies on its negative side.

@@ -49,6 +49,10 @@ class IScene {
   // Something drawn with the current scene after its nodes; detaching works whichever scene
   // holds it, and a scene deleted first simply forgets it.
   virtual void AttachDrawable(ISceneDrawable* drawable) = 0;
+  // The current scene's shadows on the ground plane y = 0, 0 (none, as a scene starts) to 1
+  // (black), cast along its sun; values outside are clamped. Nothing while no scene is current.
+  virtual void SetShadowStrength(float strength) = 0;
+  virtual float GetShadowStrength() = 0;
   virtual void DetachDrawable(ISceneDrawable* drawable) = 0;
 
  protected:

@@ -67,6 +67,8 @@ class ITextureManager {
   // Drops one reference; the texture goes with the last. Unknown handles are ignored.
   virtual void ReleaseTexture(TextureHandle texture) = 0;
   virtual bool IsValid(TextureHandle texture) const = 0;
+  // The name the texture was made or loaded under; "" for an unknown texture.
+  virtual const char* GetName(TextureHandle texture) const = 0;
   virtual uint32_t GetWidth(TextureHandle texture) const = 0;
   virtual uint32_t GetHeight(TextureHandle texture) const = 0;
   // The edge of a square texture (kind 6); the larger side of any other; 0 for none.

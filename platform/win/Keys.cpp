@@ -1,5 +1,7 @@
 #include "win/Keys.h"
 
+#include "win/Window.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -73,13 +75,27 @@ int ScancodeFromVirtualKey(int vk) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+namespace {
+std::array<bool, 256>& MessageKeys() {
+  static std::array<bool, 256> keys{};
+  return keys;
+}
+}  // namespace
+
+void NoteKeyMessage(UINT message, WPARAM vk) {
+  if (vk >= 256) return;
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) MessageKeys()[vk] = true;
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) MessageKeys()[vk] = false;
+}
+
 SHORT GetKeyState(int vk) {
+  const SHORT posted = vk >= 0 && vk < 256 && MessageKeys()[size_t(vk)] ? static_cast<SHORT>(0x8000) : 0;
   const SDL_Keymod mod = SDL_GetModState();
   SHORT toggled = 0;
   if (vk == VK_CAPITAL) toggled = (mod & KMOD_CAPS) ? 1 : 0;
   if (vk == VK_NUMLOCK) toggled = (mod & KMOD_NUM) ? 1 : 0;
   if (vk == VK_SCROLL) toggled = (mod & KMOD_SCROLL) ? 1 : 0;
-  return static_cast<SHORT>(GetAsyncKeyState(vk) | toggled);
+  return static_cast<SHORT>(GetAsyncKeyState(vk) | posted | toggled);
 }
 
 SHORT GetAsyncKeyState(int vk) {
@@ -123,5 +139,26 @@ const char* VirtualKeyName(int vk) {
   for (const Pair& p : kKeys)
     if (p.vk == vk) return p.name;
   return "";
+}
+BOOL GetKeyboardState(BYTE* keyState) {
+  if (!keyState) return 0;
+  for (int vk = 0; vk < 256; ++vk) {
+    const SHORT state = GetKeyState(vk);
+    keyState[vk] = static_cast<BYTE>((state & 0x8000 ? 0x80 : 0) | (state & 1));
+  }
+  return 1;
+}
+
+int ToAscii(UINT virtualKey, UINT, const BYTE*, WORD* out, UINT) {
+  if (!out || virtualKey == 0 || virtualKey > 255) return 0;
+  const int scancode = ScancodeFromVirtualKey(int(virtualKey));
+  if (scancode == SDL_SCANCODE_UNKNOWN) return 0;
+  const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  // Printable ASCII and Latin-1 (what ToAscii gives in a Western code page); keys without a
+  // character (the arrows, F keys, the number pad, Delete) have codes outside both.
+  const bool printable = (key >= 0x20 && key <= 0x7E) || (key >= 0xA0 && key <= 0xFF);
+  if (!printable) return 0;
+  *out = static_cast<WORD>(key);
+  return 1;
 }
 }  // namespace win

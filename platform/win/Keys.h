@@ -23,9 +23,20 @@ int VirtualKeyFromScancode(int sdlScancode);
 int ScancodeFromVirtualKey(int vk);
 // Bit 15 set while the key (or mouse button) is held down now.
 SHORT GetAsyncKeyState(int vk);
-// Bit 15 while the key is held down, bit 0 while a toggle key (Caps Lock, Num Lock, Scroll
-// Lock) is toggled on.
+// Bit 15 while the key is held down, as the messages the program has taken from its queue tell
+// it (a key posted to the window counts as pressed until its key-up is taken) or as it is held
+// now; bit 0 while a toggle key (Caps Lock, Num Lock, Scroll Lock) is toggled on.
 SHORT GetKeyState(int vk);
+// The message loop tells the key state of every key message it takes from the queue.
+void NoteKeyMessage(UINT message, WPARAM vk);
 // The readable name of a virtual key ("F5", "Space", "A"); "" when unknown.
 const char* VirtualKeyName(int vk);
+// The state of all 256 virtual keys: bit 7 of a byte while the key is held, bit 0 while a
+// toggle key is on. TRUE when the state could be read.
+BOOL GetKeyboardState(BYTE* keyState);
+// The character the virtual key gives on the current keyboard layout (SDL's key map): 1 with
+// the character in *out, 0 when the key gives none (or the layout is not known yet). The scan
+// code, the key state and the flags are taken as Windows takes them but change nothing here:
+// the character is the key's own, unshifted.
+int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* out, UINT flags);
 }  // namespace win

@@ -76,6 +76,10 @@ struct State {
   // Where SetCursorPos put the pointer while no pointer could be moved (no video, or a driver
   // without one, such as the offscreen driver): GetCursorPos answers it until a warp works.
   std::optional<POINT> placedCursor;
+  // The window with the keyboard focus while the driver has no keyboard of its own (the
+  // offscreen and dummy drivers): the last one shown or given the focus, as on a desktop whose
+  // only window is the game's.
+  HWND keptFocus = nullptr;
   HWND capture = nullptr;
   std::unique_ptr<Cursor> blankCursor;
   std::vector<std::unique_ptr<Cursor>> cursors;
@@ -92,6 +96,11 @@ Window* FindBySdlId(Uint32 id) {
   for (auto& w : S().windows)
     if (!w->destroyed && w->id == id) return w.get();
   return nullptr;
+}
+
+bool DriverWithoutKeyboard() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 bool Alive(HWND hwnd) {
@@ -361,6 +370,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_HIDE:
       SDL_HideWindow(hwnd->sdl);
       hwnd->visible = false;
+      if (S().keptFocus == hwnd) S().keptFocus = nullptr;
       break;
     case SW_MINIMIZE:
       SDL_MinimizeWindow(hwnd->sdl);
@@ -381,6 +391,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   hwnd->style = hwnd->visible ? (hwnd->style | WS_VISIBLE) : (hwnd->style & ~WS_VISIBLE);
   if (hwnd->visible) InvalidateRect(hwnd, nullptr, TRUE);
+  if (hwnd->visible && command != SW_SHOWNOACTIVATE && DriverWithoutKeyboard()) S().keptFocus = hwnd;
   return was;
 }
 
@@ -400,19 +411,23 @@ BOOL IsIconic(HWND hwnd) {
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!Alive(hwnd)) return FALSE;
   SDL_RaiseWindow(hwnd->sdl);
+  if (DriverWithoutKeyboard()) S().keptFocus = hwnd;
   return TRUE;
 }
 
 HWND GetFocus() {
   if (!S().videoOk) return nullptr;
-  SDL_Window* focus = SDL_GetKeyboardFocus();
-  if (!focus) return nullptr;
-  return FindBySdlId(SDL_GetWindowID(focus));
+  if (SDL_Window* focus = SDL_GetKeyboardFocus()) return FindBySdlId(SDL_GetWindowID(focus));
+  HWND kept = S().keptFocus;
+  return DriverWithoutKeyboard() && Alive(kept) && kept->visible ? kept : nullptr;
 }
 
 HWND SetFocus(HWND hwnd) {
   HWND old = GetFocus();
-  if (Alive(hwnd)) SDL_SetWindowInputFocus(hwnd->sdl);
+  if (Alive(hwnd)) {
+    SDL_SetWindowInputFocus(hwnd->sdl);
+    if (DriverWithoutKeyboard()) S().keptFocus = hwnd;
+  }
   return old;
 }
 
@@ -520,7 +535,10 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT remove) {
   if (s.queue.empty() && !s.quitPosted) PumpSdl();
   if (!s.queue.empty()) {
     *msg = s.queue.front();
-    if (remove & PM_REMOVE) s.queue.pop_front();
+    if (remove & PM_REMOVE) {
+      s.queue.pop_front();
+      NoteKeyMessage(msg->message, msg->wParam);
+    }
     return TRUE;
   }
   if (s.quitPosted) {

@@ -383,23 +383,6 @@ std::unique_ptr<CMixer> g_mixer;
 std::unique_ptr<CEffectFace> g_effects;
 }  // namespace
 
-bool IsArchiveName(const char* name) {
-  if (!name || !*name) return false;
-  const size_t length = std::strlen(name);
-  if (length > kMaxNameLength || name[0] == '/' || name[0] == '\\' || std::strchr(name, ':')) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (static_cast<unsigned char>(name[i]) < 0x20 || name[i] == 0x7F) return false;
-  // No ".." as a whole path part.
-  size_t start = 0;
-  while (start <= length) {
-    size_t end = start;
-    while (end < length && name[end] != '/' && name[end] != '\\') ++end;
-    if (end - start == 2 && name[start] == '.' && name[start + 1] == '.') return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 bool InitZORPlayer(IMusicPlayer** music, IEffectPlayer** effects, ISoundDevice** device) {
   if (!music || !effects || !device) return false;
   if (!g_mixer) {

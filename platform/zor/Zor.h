@@ -112,10 +112,10 @@ void SetDriverChoice(const std::string& first, const std::string& fallback);
 // For tests: holds the output device still, so nothing drains the mixer's channels.
 void PauseOutput(bool pause);
 
-// Archive names only: no "..", no absolute path or drive, no control characters, at most
-// kMaxNameLength bytes.
-constexpr size_t kMaxNameLength = 259;
-bool IsArchiveName(const char* name);
+// Archive names only (arc_IsArchiveName): no "..", no absolute path or drive, no control
+// characters, at most kMaxNameLength bytes.
+constexpr size_t kMaxNameLength = ARC_MAX_NAME_LENGTH;
+inline bool IsArchiveName(const char* name) { return arc_IsArchiveName(name); }
 // Files larger than this are not decoded.
 constexpr int kMaxFileBytes = 24 * 1024 * 1024;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Skarnel.h"

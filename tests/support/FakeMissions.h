@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "missions/EventSource.h"
-#include "missions/events/MissionEvent.h"
+#include "Simulation/EventSource.h"
 
 class CFakeMissions : public IMissionCalls {
  public:
@@ -34,7 +33,7 @@ class CFakeMissions : public IMissionCalls {
       if (handles[i] == m) return scripts[i];
     return "";
   }
-  void Call(CMissionHandle m, CMissionEvent& e) override {
+  void Call(CMissionHandle m, CMissionEventBase& e) override {
     calls.emplace_back(GetScriptName(m), e.GetMask());
     if (onCall) onCall(m);
   }
@@ -46,8 +45,8 @@ class CFakeMissions : public IMissionCalls {
   std::function<void(CMissionHandle)> onCall;
 };
 
-class CTestMissionEvent : public CMissionEvent {
+class CTestMissionEvent : public CMissionEventBase {
  public:
-  explicit CTestMissionEvent(uint32_t mask) : CMissionEvent(mask) {}
+  explicit CTestMissionEvent(uint32_t mask) : CMissionEventBase(mask) {}
   bool Work() override { return true; }
 };

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "App/EngineHost.h"
-#include "App/ExtLoader.h"
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -21,6 +21,8 @@
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Captain.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/EngineLink.h"
 #include "plexa/PlexaFile.h"
@@ -169,10 +171,7 @@ struct SGameMenuWorld {
   CTestBook* book = nullptr;
 
   void Build(bool withParts = true) {
-    LoadResolutionLayout(0);
-    CreateHotkeyTable();
-    for (int32_t action = 0; action < HOTKEY_ACTION_COUNT; ++action)
-      GetHotkeyTable()->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
+    Prepare();
     world = std::make_unique<CConvoyWorld>();
     town = world->AddTownAt(0, CMapPos(400, 400)).GetHandle();
     player = world->AddPlayer().GetHandle();
@@ -195,6 +194,18 @@ struct SGameMenuWorld {
         return b;
       };
     }
+    BindMenu();
+  }
+  // The layout templates and the hotkey table with its default keys.
+  void Prepare() {
+    LoadResolutionLayout(0);
+    CreateHotkeyTable();
+    for (int32_t action = 0; action < HOTKEY_ACTION_COUNT; ++action)
+      GetHotkeyTable()->AddHotkey(action, g_DefaultHotkeys[action], nullptr, nullptr);
+  }
+  // The game menu and the game screen bound to each other, over the world that stands (this
+  // one's, or a test's own).
+  void BindMenu() {
     menu = std::make_unique<CGameMenu>();
     screen = std::make_unique<CGameScreen>();
     SetGameScreen(screen.get());
@@ -215,6 +226,15 @@ struct SGameMenuWorld {
     onEngine = true;
   }
   bool onEngine = false;
+
+  // The convoy sails an automatic route through the town, switched on, with a captain able to
+  // run one.
+  void SwitchOnRoute(CKonvoi& convoy) {
+    convoy.GetCaptainHandle().Get()->SetLevels(2, 2, 1);
+    CAutoTradeLogic& route = *convoy.GetAutoTradeRoute();
+    route.AddStation(town);
+    route.SetActive(true, 0);
+  }
 
   void Tear() {
     screen.reset();

@@ -16,13 +16,8 @@
 #include "Simulation/Towns/TownSeams.h"
 #include "Simulation/Welt.h"
 #include "plexa/StringManager.h"
+#include "support/TestStrings.h"
 #include "support/WorldFakes.h"
-
-// Replaces every string table by one made of these lines ("KEY=text").
-inline void UseOnlyStrings(std::string_view lines) {
-  NPlexa::g_pStringMgr->Clear();
-  NPlexa::g_pStringMgr->Add("TestStrings", lines.data(), lines.size());
-}
 
 class CNameWorld : public INameCaptains,
                    public INameTraders,

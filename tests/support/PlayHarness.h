@@ -25,11 +25,10 @@
 #include <vector>
 
 #include "App/Allocator.h"
-#include "App/Application.h"
-#include "App/EngineHost.h"
-#include "App/SkarnelManager.h"
-#include "App/UserFiles.h"
 #include "App/WinMain.h"
+#include "Base/EngineHost.h"
+#include "Base/ProgramObjects.h"
+#include "Base/UserFiles.h"
 #include "Simulation/GameInfo.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
@@ -37,6 +36,7 @@
 #include "plexa/WindowManager.h"
 #include "skarnel/Renderer.h"
 #include "skarnel/Skarnel.h"
+#include "support/ClickPoints.h"
 #include "support/RefusalCheck.h"
 #include "support/TempTree.h"
 #include "win/Keys.h"
@@ -45,36 +45,6 @@
 #include "yor/Yor.h"
 
 namespace play {
-
-// The part of the drawable that lies inside all its parents and the display, absolute.
-inline NPlexa::CRect VisibleRect(const NPlexa::CDrawable& control, const NPlexa::CRect& display) {
-  NPlexa::CRect r = control.AbsRect().Intersect(display);
-  for (const NPlexa::CDrawable* p = control.ParentDrawable(); p; p = p->ParentDrawable())
-    if (p->ParentDrawable()) r = r.Intersect(p->AbsRect());  // the window's root has no size of its own
-  return r;
-}
-
-// Whether the drawable is the control or lies inside it.
-inline bool IsPartOf(const NPlexa::CDrawable* hit, const NPlexa::CDrawable& control) {
-  for (const NPlexa::CDrawable* d = hit; d; d = d->ParentDrawable())
-    if (d == &control) return true;
-  return false;
-}
-
-// A point of the control's visible rectangle that the window's hit testing gives to the
-// control: its middle when that does, else the first of a grid over the rectangle, row by
-// row. None when no point does (the control is covered, hidden, disabled or off the display).
-inline std::optional<NPlexa::CPoint> ClickPoint(const NPlexa::CWindowManager& window, const NPlexa::CDrawable& control,
-                                                const NPlexa::CRect& display) {
-  const NPlexa::CRect r = VisibleRect(control, display);
-  if (r.IsEmpty()) return std::nullopt;
-  const NPlexa::CPoint middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  if (IsPartOf(window.HitTest(middle), control)) return middle;
-  for (int y = r.top; y < r.bottom; y += 2)
-    for (int x = r.left; x < r.right; x += 2)
-      if (IsPartOf(window.HitTest(NPlexa::CPoint{x, y}), control)) return NPlexa::CPoint{x, y};
-  return std::nullopt;
-}
 
 // A picture of the back buffer, pixel by pixel.
 struct SPicture {
@@ -158,6 +128,24 @@ class CPlayHarness {
     Post(left ? win::WM_LBUTTONUP : win::WM_RBUTTONUP, 0, point);
     PumpMessages();
   }
+  // Two clicks of the left button at a point of the control, the second one as the window
+  // reports a double click.
+  ::testing::AssertionResult DoubleClick(const NPlexa::CDrawable& control) {
+    const std::optional<NPlexa::CPoint> point = ClickPoint(control);
+    if (!point) return ::testing::AssertionFailure() << "no point of \"" << control.Name() << "\" reaches it";
+    MoveTo(*point);
+    Post(win::WM_LBUTTONDOWN, win::MK_LBUTTON, *point);
+    Post(win::WM_LBUTTONUP, 0, *point);
+    Post(win::WM_LBUTTONDBLCLK, win::MK_LBUTTON, *point);
+    Post(win::WM_LBUTTONUP, 0, *point);
+    PumpMessages();
+    return ::testing::AssertionSuccess();
+  }
+  // Text typed: one character message each, as the window hears text input.
+  void Type(const std::u16string& text) {
+    for (char16_t c : text) win::PostMessageA(Hwnd(), win::WM_CHAR, win::WPARAM(c), 1);
+    PumpMessages();
+  }
   // The button pressed at `from`, the mouse moved to `to` in steps with it held, and let go.
   void Drag(NPlexa::CPoint from, NPlexa::CPoint to, EButton button = RIGHT, int steps = 8) {
     const bool left = button == LEFT;
@@ -172,6 +160,12 @@ class CPlayHarness {
   }
   void MoveTo(NPlexa::CPoint point) {
     Post(win::WM_MOUSEMOVE, 0, point);
+    PumpMessages();
+  }
+  // The wheel turned over the point: a positive delta away from the player, 120 a notch.
+  void Wheel(NPlexa::CPoint point, int delta) {
+    MoveTo(point);
+    Post(win::WM_MOUSEWHEEL, win::WPARAM(uint16_t(int16_t(delta))) << 16, point);
     PumpMessages();
   }
   // A key pressed and let go, as the window hears it.

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "App/EngineHost.h"
+#include "Base/EngineHost.h"
 #include "Simulation/GameInfo.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "App/TextCache.h"
+#include "Base/TextCache.h"
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Events/MessageSystem.h"

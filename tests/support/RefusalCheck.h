@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "App/Refusals.h"
+#include "Base/Refusals.h"
 
 class CRefusalCheck {
  public:

@@ -48,6 +48,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -598,8 +599,10 @@ class CMissionsSeen {
 };
 
 // ---------------------------------------------------------------------------------------
-// The governors and their daughters: at most one of each per town, and only in governor's
-// seats. Counts the seats that have both.
+// The characters: one festival organiser in every town's list, a live captain bound to every
+// captain for hire (nobody talks to them in a run, so none waits for a conversation's end), and
+// at most one governor and one daughter per town, only in governor's seats (counts the seats
+// that have both).
 
 class CCharactersCheck {
  public:
@@ -610,13 +613,15 @@ class CCharactersCheck {
     GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
       const CStadt* town = h.Get();
       if (!town) return;
-      uint32_t governors = 0, daughters = 0;
+      uint32_t organisers = 0, governors = 0, daughters = 0;
       for (CNPCHandle npc : town->GetNpcs()) {
         const CNPC* character = handler->GetElement(npc);
         if (!character) continue;
+        organisers += character->GetType() == CNPC::TYPE_CELEB ? 1 : 0;
         governors += character->GetType() == CNPC::TYPE_GOVERNOR ? 1 : 0;
         daughters += character->GetType() == CNPC::TYPE_WIFE ? 1 : 0;
       }
+      if (organisers != 1) fail.Add() << "town " << h.GetValue() << " has " << organisers << " festival organisers";
       const bool seat = town->HasFlags(NTownFlags::kGovernorSeat);
       if (governors > (seat ? 1u : 0u) || daughters > (seat ? 1u : 0u))
         fail.Add() << "town " << h.GetValue() << (seat ? " (seat)" : "") << ": " << governors << " governors, "
@@ -624,12 +629,25 @@ class CCharactersCheck {
       families += governors == 1 && daughters == 1 ? 1 : 0;
     });
     m_uFamilies = std::max(m_uFamilies, families);
+    uint32_t captains = 0;
+    for (const CNPC* npc = handler->GetFirst(); npc; npc = handler->GetNext(npc->GetHandle())) {
+      if (npc->GetType() != CNPC::TYPE_CAPTAIN) continue;
+      ++captains;
+      const CCaptain* captain = npc->GetCaptain().Get();
+      if (!captain || captain->GetTavernNpc() != npc->GetHandle())
+        fail.Add() << "captain character " << npc->GetHandle().GetValue() << " stands for no captain";
+    }
+    m_uCaptains = std::max(m_uCaptains, captains);
     return fail.Take();
   }
-  std::string Summary() const { return "governor families " + std::to_string(m_uFamilies); }
+  std::string Summary() const {
+    return "captains for hire at most " + std::to_string(m_uCaptains) + "; governor families " +
+           std::to_string(m_uFamilies);
+  }
   uint32_t Families() const { return m_uFamilies; }
 
  private:
+  uint32_t m_uCaptains = 0;
   uint32_t m_uFamilies = 0;
 };
 

@@ -126,10 +126,10 @@ class CStatisticPage : public CTestPage, public IStatisticMenuPage {
 class CConvoyListPage : public CTestPage, public IConvoyListPage {
  public:
   void SetSortKey(int32_t key) override { sort = key; }
-  void Refresh() override { ++refreshes; }
+  void ScrollToSelection() override { ++scrolls; }
   sigc::signal<void(CConvoyHandle)>& SignalConvoyPicked() override { return picked; }
   sigc::signal<void(CConvoyHandle)> picked;
-  int32_t sort = 0, refreshes = 0;
+  int32_t sort = 0, scrolls = 0;
 };
 
 template <class TPage>

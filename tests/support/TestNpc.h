@@ -1,6 +1,6 @@
 #pragma once
 // Characters for the tests of the NPC core and the conversation window: a test kind that any
-// element type can be registered as (the real kinds come later), answering what the test gives
+// element type can be registered as (in place of the real kind while it lives), answering what the test gives
 // it and recording what it is asked; and the real NPC handler and services connected over a
 // world, taken down again with every character.
 
@@ -124,7 +124,13 @@ class CTestNpcs {
   ~CTestNpcs() {
     GetNPCHandler()->Clear();
     GetNPCServices().RelinkWandering();
-    for (int32_t type : m_Types) GetNPCHandler()->ReplaceType(type, nullptr, nullptr);
+    // The real kinds take their types back.
+    for (int32_t type : m_Types) {
+      CNPCHandler::CreateFn create = nullptr;
+      CNPCHandler::ReadFn read = nullptr;
+      GetRegisteredNPCKind(type, create, read);
+      GetNPCHandler()->ReplaceType(type, create, read);
+    }
     if (!m_bConnect) return;
     GetNPCServices().Disconnect();
     DestroyNPCHandler();
@@ -155,4 +161,15 @@ class CTestNpcs {
  private:
   std::vector<int32_t> m_Types;
   bool m_bConnect;
+};
+
+// The town view as the characters see it, showing one town and recording the markers set.
+class CTestTownView : public INPCTownView {
+ public:
+  explicit CTestTownView(CStadtHandle town = CStadtHandle()) : shown(town) { SetNPCTownView(this); }
+  ~CTestTownView() override { SetNPCTownView(nullptr); }
+  bool ShowsTown(CStadtHandle town) const override { return town == shown; }
+  void SetMarker(int32_t place, bool on) override { markers.emplace_back(place, on); }
+  CStadtHandle shown;
+  std::vector<std::pair<int32_t, bool>> markers;
 };

@@ -1,24 +1,23 @@
 #pragma once
-// A test of display texts: the name world of NameFakes.h with the given string tables, the
-// cached formats taken from them, and the interface hooks of the formatting left unset. The
-// tables, the cache and the hooks are emptied again at the end.
+// A test of display texts: the given string tables, the cached formats taken from them, and
+// the interface hooks of the formatting left unset. The tables, the cache and the hooks are
+// emptied again at the end.
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-#include "App/TextCache.h"
-#include "App/TextFormat.h"
-#include "support/NameFakes.h"
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
+#include "support/TestStrings.h"
 
 class CTextFixture : public ::testing::Test {
  protected:
-  explicit CTextFixture(std::string_view strings) : fake(strings) {}
+  explicit CTextFixture(std::string_view strings) { UseOnlyStrings(strings); }
   void SetUp() override { InitTextFormats(); }
   void TearDown() override {
     TextFormatHooks() = {};
     UseOnlyStrings("");
     InitTextFormats();
   }
-  CNameWorld fake;
 };

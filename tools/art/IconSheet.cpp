@@ -31,7 +31,7 @@ constexpr double C = kIconSize / 2.0;
 
 enum EShape {
   LIST, SHIP, SHIPS, PEOPLE, HEAD, WOMAN, HAT, WHEEL, SWORDS, SWORD, DOUBLE_ARROW, BOOK, COIN, BACK, HAMMER, GEAR,
-  ANCHOR, CLOCK, CROSS, HOUSE, TOWN, FACTORY, TOWER, SWAP, NO_ENTRY, BAR, UP, DOWN, LEFTRIGHT, RIGHT, LEFT, EYE,
+  ANCHOR, CLOCK, DAY_CLOCK, CROSS, HOUSE, TOWN, FACTORY, TOWER, SWAP, NO_ENTRY, BAR, UP, DOWN, LEFTRIGHT, RIGHT, LEFT, EYE,
   EXCLAIM, CYCLE, MUG, CHART, BONES, BARREL, FLAG, SCROLL, BIN, MAP, BALL, BALLS, CHAIN, DIE, SKULL, CHURCH_CROSS,
   CANDLE, SACK, CHEST, SHIELD, CROWN, CURVE, GLOBE, LOAD, SAVE, PIRATE_FLAG, BELL, DOOR, QUILL, HOOK, MUSKET,
   LETTERS
@@ -62,7 +62,8 @@ const std::map<std::string, SIcon>& Icons() {
       {"Cv2_Icon_Anker", {ANCHOR, kSteel}},
       {"Cv2_MiniIcon_Hammer", {HAMMER, kGrey}},
       {"Cv2_MiniIcon_Kopf", {HEAD, kSkin}},
-      {"Cv2_Uhr__31", {CLOCK, kParchment, "", 8, "loop", 150}},
+      // The top bar's clock: a frame for every 45 minutes of the day.
+      {"Cv2_Uhr__31", {DAY_CLOCK, kParchment, "", 32, "loop", 150}},
       {"Cv2_Icon_Quit", {CROSS, kRed}},
       {"Cv2_Icon_Lagerhaus", {HOUSE, kBrick}},
       {"Cv2_Icon_Kran", {LETTERS, kGold, "KR"}},
@@ -299,6 +300,19 @@ SSymbol Draw(const SIcon& icon, int frame) {
         s.overlay.push_back(Circle(C + 8.3 * Cos(i * kPi / 6), C + 8.3 * Sin(i * kPi / 6), 0.8, 8));
       s.overlay.push_back(Capsule({C, C}, {C + 7.5 * Sin(phase), C - 7.5 * Cos(phase)}, 1.0));
       s.overlay.push_back(Capsule({C, C}, {C + 5 * Sin(phase / 8), C - 5 * Cos(phase / 8)}, 1.3));
+      break;
+    }
+    case DAY_CLOCK: {
+      // Frame f shows f x 45 minutes past midnight: the hour hand turns twice a day.
+      const double hours = frame * 24.0 / icon.frames;
+      const double hourAngle = 2 * kPi * hours / 12, minuteAngle = 2 * kPi * (hours - std::floor(hours));
+      s.body.push_back(Circle(C, C, 11));
+      for (int i = 0; i < 12; ++i)
+        s.overlay.push_back(Circle(C + 8.3 * Cos(i * kPi / 6), C + 8.3 * Sin(i * kPi / 6), i % 3 ? 0.6 : 1.0, 8));
+      s.overlay.push_back(Capsule({C, C}, {C + 7.5 * Sin(minuteAngle), C - 7.5 * Cos(minuteAngle)}, 0.9));
+      s.overlay.push_back(Capsule({C, C}, {C + 5 * Sin(hourAngle), C - 5 * Cos(hourAngle)}, 1.4));
+      // The night half of the day darkens the face from below.
+      if (hours < 6 || hours >= 18) s.detail.push_back(Rect(C - 9, C + 3, C + 9, C + 6));
       break;
     }
     case CROSS:
@@ -625,26 +639,34 @@ void WriteIconArt(const std::filesystem::path& data) {
   for (const auto& name : names) {
     auto it = Icons().find(name);
     if (it == Icons().end()) throw std::runtime_error("no picture for the icon " + name);
-    if (column + it->second.frames > kColumns) {
+    const int frames = it->second.frames;
+    if (column + std::min(frames, kColumns) > kColumns) {
       column = 0;
       ++rows;
     }
     cells.push_back(SCell{column, rows - 1});
-    column += it->second.frames;
+    // A strip longer than a row fills whole rows of its own.
+    if (frames > kColumns) {
+      rows += (frames - 1) / kColumns;
+      column = frames % kColumns ? frames % kColumns : kColumns;
+    } else {
+      column += frames;
+    }
   }
   CCanvas sheet(kColumns * kIconSize, rows * kIconSize);
   std::filesystem::create_directories(data / "scripts");
   for (size_t i = 0; i < names.size(); ++i) {
     const SIcon& icon = Icons().at(names[i]);
     const int x = cells[i].column * kIconSize, y = cells[i].row * kIconSize;
-    for (int f = 0; f < icon.frames; ++f) sheet.Composite(DrawIcon(icon, f), x + f * kIconSize, y);
+    for (int f = 0; f < icon.frames; ++f)
+      sheet.Composite(DrawIcon(icon, f), x + f % kColumns * kIconSize, y + f / kColumns * kIconSize);
     std::ofstream anim(data / "scripts" / (names[i] + ".anim"), std::ios::binary);
     anim << "# " << names[i] << ": an icon of the interface icon table (drawn by gen_placeholder_art)\n"
          << "image images/interface/icons.yor\n"
          << "size " << kIconSize << " " << kIconSize << "\n";
     if (icon.frames > 1)
       anim << "delay " << icon.delay << "\nmode " << icon.mode << "\ngrid " << x << " " << y << " " << kIconSize << " "
-           << kIconSize << " " << icon.frames << "\n";
+           << kIconSize << " " << icon.frames << (icon.frames > kColumns ? " " + std::to_string(kColumns) : "") << "\n";
     else
       anim << "frame " << x << " " << y << " " << kIconSize << " " << kIconSize << "\n";
   }

@@ -43,11 +43,23 @@ void WriteRouteArt(const std::filesystem::path& data);
 // treasure map, the festival sizes, the loan check box, the nation buttons and the town map's
 // markers.
 void WriteNpcArt(const std::filesystem::path& data);
+// The shipyard's symbols: the draught, the masts, the heart and the heart on a shield.
+void WriteShipyardArt(const std::filesystem::path& data);
+// The message book's quill and separator, and the goods' middle-sized symbols with their
+// scripts.
+void WriteBookArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);
 // The first frame of an icon of the table, by its script's name.
 CCanvas DrawIconPicture(const std::string& name);
+// The small bars of 120 x 10 (the ship cards' hull, cannons and sailors): light at the top,
+// dark at the bottom.
+CCanvas DrawSmallBar(const SColor& light, const SColor& middle, const SColor& dark);
+// The trade window's and the transfers' pictures: the large goods and cargo pictures, the small
+// goods and cargo symbols with their scripts, the cards' bars and ship symbols' scripts, and the
+// town's production mark.
+void WriteTradeArt(const std::filesystem::path& data);
 // A goods' large symbol (48 x 48) and a nation's flag (128 x 64).
 CCanvas DrawGoodsPicture(int goods);
 CCanvas DrawNationFlag(int nation);

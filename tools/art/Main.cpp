@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
       WriteQuestionArt(root);
       WriteRouteArt(root);
       WriteNpcArt(root);
+      WriteShipyardArt(root);
+      WriteTradeArt(root);
+      WriteBookArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

@@ -135,7 +135,13 @@ CCanvas ShipSymbol(int index) {
 
 void WriteShips(const fs::path& data) {
   for (const SShipLook& look : kShips) SaveArt(data, std::string("images/schiffstypen/") + look.file + ".yor", ShipSheet(look));
-  for (int i = 0; i < 18; ++i) SaveArt(data, Format("images/interface/schiffsymbol_%02d.yor", i), ShipSymbol(i));
+  for (int i = 0; i < 18; ++i) {
+    SaveArt(data, Format("images/interface/schiffsymbol_%02d.yor", i), ShipSymbol(i));
+    // The convoy list's icon of a ship type: its symbol as a one-frame animation.
+    SaveArtText(data, Format("scripts/Cv2_SchiffsTyp_%02d.anim", i),
+                std::string("# A ship type's icon: the convoy list's and the transfer cards'.\n") +
+                    Format("image images/interface/schiffsymbol_%02d.yor\nsize 56 36\nframe 0 0 56 36\n", i));
+  }
 }
 
 // --- Soldiers of the town battle ------------------------------------------------------------
@@ -432,13 +438,6 @@ CCanvas ShipHighlight() {
   return c;
 }
 
-CCanvas RedBar() {
-  CCanvas c(120, 10);
-  c.Fill({Rounded(0, 0, 120, 10, 4)}, [](double, double y) {
-    return y < 4 ? Mix(Rgb(250, 120, 100), Rgb(210, 40, 30), y / 4) : Mix(Rgb(210, 40, 30), Rgb(120, 16, 12), (y - 4) / 6);
-  });
-  return c;
-}
 
 // The frame page: a brass-edged wooden frame of 48 x 48 cut into nine parts.
 CCanvas FramePicture() {
@@ -470,7 +469,7 @@ void WritePages(const fs::path& data) {
   SaveArtText(data, "scripts/Cv2_Ship_hl.anim",
               "# The highlight round the pop-up's row under the mouse.\nimage images/pages/ship_hl.yor\ndelay 90\n"
               "mode pingpong\ngrid 0 0 40 32 6\nstart\n");
-  SaveArt(data, "imagesSD/Cv2_Progress_Small_Rot.yor", RedBar());
+  SaveArt(data, "imagesSD/Cv2_Progress_Small_Rot.yor", DrawSmallBar(Rgb(250, 120, 100), Rgb(210, 40, 30), Rgb(120, 16, 12)));
   SaveArt(data, "images/pages/frame.yor", FramePicture());
   SaveArtText(data, "images/pages/frame.page",
               "# A frame in nine parts: the corners, the edges and the middle, row by row.\n"
@@ -493,4 +492,12 @@ void WriteMapHelperArt(const fs::path& data) {
   WriteStorm(data);
   WriteTreasure(data);
   WritePages(data);
+}
+
+CCanvas DrawSmallBar(const SColor& light, const SColor& middle, const SColor& dark) {
+  CCanvas c(120, 10);
+  c.Fill({Rounded(0, 0, 120, 10, 4)}, [&](double, double y) {
+    return y < 4 ? Mix(light, middle, y / 4) : Mix(middle, dark, (y - 4) / 6);
+  });
+  return c;
 }

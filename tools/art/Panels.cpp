@@ -111,6 +111,18 @@ CCanvas InterfaceBarBackground() {
   return c;
 }
 
+// The top menu bar: one dark plank with a brass rail along its lower edge, cut in nine parts.
+CCanvas TopBarBackground() {
+  CCanvas c(96, 26);
+  c.Fill({Rect(0, 0, 96, 26)}, WoodPaint(kWoodDark, -0.05));
+  c.Fill({Rect(0, 1, 96, 2)}, Rgb(255, 240, 200, 0.2));
+  c.Fill({Rect(0, 19, 96, 20)}, Rgb(30, 16, 6, 0.8));
+  c.Fill({Rect(0, 20, 96, 26)}, BrassPaint(96));
+  c.Fill({Rect(0, 21, 96, 22)}, Rgb(255, 240, 200, 0.45));
+  for (double x : {6.0, 90.0}) Rivet(c, x, 10, 2.2);
+  return c;
+}
+
 // A recessed well of the bar that a panel sits in: darker, with a shadow inside its top edge.
 CCanvas BarWell() {
   CCanvas c(48, 48);
@@ -133,5 +145,6 @@ void WritePanelArt(const std::filesystem::path& data) {
   save("button_short.yor", ButtonFaces(48, 34, 6));
   save("tab_button.yor", TabMedallions(44));
   save("interface_bar.yor", InterfaceBarBackground());
+  save("top_bar.yor", TopBarBackground());
   save("bar_well.yor", BarWell());
 }

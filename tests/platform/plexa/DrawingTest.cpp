@@ -5,8 +5,10 @@
 
 #include "plexa/ArchiveManager.h"
 #include "plexa/DrawableFactory.h"
+#include "plexa/FontManager.h"
 #include "plexa/PlexaFile.h"
 #include "plexa/RenderData.h"
+#include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
 #include "support/OffscreenEngine.h"
 #include "support/TempTree.h"
@@ -126,6 +128,43 @@ TEST_F(Drawing, TextStaysInsideItsBox) {
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
   EXPECT_GT(text->GetTextHeight(), 40);
+  screen->Destroy();
+}
+
+// A box one line high holds the whole line: the tails of "g" and "y" are not cut off at any of
+// the sizes the game's fonts use.
+TEST_F(Drawing, ABoxOneLineHighHoldsTheTailsOfItsLetters) {
+  CDrawable* screen = Load(
+      "CScreen TEST 0 0 320 240\n"
+      "\tCTextBox Line 10 10 200 20 textcolor=0xFFFFFFFF color=0xFF000000\n"
+      "\tCTextBox Tall 10 100 200 100 textcolor=0xFFFFFFFF color=0xFF000000\n");
+  ASSERT_NE(screen, nullptr);
+  auto* line = static_cast<CTextBox*>(screen->FindChild("Line"));
+  auto* tall = static_cast<CTextBox*>(screen->FindChild("Tall"));
+  auto ink = [](const NYor::CImage& shot, int top) {
+    int lit = 0;
+    for (int y = top; y < top + 50; ++y)
+      for (int x = 10; x < 210; ++x) lit += (shot.At(x, y) & 0xFF) > 0x40 ? 1 : 0;
+    return lit;
+  };
+  for (const char* face : {"DejaVuSerif.ttf", "DejaVuSans.ttf", "DejaVuSerif-Bold.ttf"})
+    for (int size = 10; size <= 16; ++size) {
+      SFontDef def;
+      def.face = face;
+      def.size = size;
+      g_pFontMgr->Define("FONT_TAILS", def);
+      CFont* font = g_pFontMgr->GetFont("FONT_TAILS");
+      ASSERT_NE(font, nullptr);
+      for (CTextBox* box : {line, tall}) {
+        box->SetFontName("FONT_TAILS");
+        box->SetText(u"gyjpq");
+      }
+      line->SetSize(200, font->Height());
+      engine.Frame(client);
+      auto shot = engine.Snapshot();
+      ASSERT_TRUE(shot);
+      EXPECT_EQ(ink(*shot, 10), ink(*shot, 100)) << face << " " << size;
+    }
   screen->Destroy();
 }
 

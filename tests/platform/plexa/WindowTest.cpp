@@ -9,6 +9,8 @@
 #include "plexa/ContextObject.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/EditBox.h"
+#include "plexa/Font.h"
+#include "plexa/FontManager.h"
 #include "plexa/PlexaFile.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/TTipDrawable.h"
@@ -111,6 +113,28 @@ TEST_F(WindowTest, KeysAndCharactersGoToTheFocus) {
   EXPECT_EQ(enters, 1);
   EXPECT_EQ(changes, 7);
   EXPECT_TRUE(spy.Saw(EVENT_KEY_DOWN, "Name"));
+}
+
+TEST_F(WindowTest, AnEditBoxKeepsItsTextWithinItsWidthAndTellsEscapeWhenAsked) {
+  g_pFontMgr->Reset();
+  CFont* font = name->GetFont();
+  ASSERT_NE(font, nullptr);
+  name->MaxLengthCh(0);
+  name->AllowedChars(u"");
+  name->MaxLengthPx(font->LineWidth(u"Havana"));
+  client.MsgLButtonDown(20, 70, win::MK_LBUTTON);
+  client.MsgLButtonUp(20, 70, 0);
+  for (char16_t c : std::u16string(u"Havana Bay")) client.MsgChar(c);
+  EXPECT_EQ(name->Text(), u"Havana");
+  // Escape reaches whoever listens for it in the box.
+  int escapes = 0;
+  name->SignalEscape().connect([&] {
+    ++escapes;
+    name->KillFocus();
+  });
+  client.MsgKeyDown(win::VK_ESCAPE, false);
+  EXPECT_EQ(escapes, 1);
+  EXPECT_FALSE(name->HasFocus());
 }
 
 TEST_F(WindowTest, DestroyingSendsTheNoticeForTheSubtreeAndWaitsForTheRunningEvent) {

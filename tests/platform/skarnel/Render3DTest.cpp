@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "skarnel/Depth.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/EngineAccess.h"
 #include "skarnel/EngineRenderer3D.h"
 #include "skarnel/Mesh.h"
+#include "skarnel/Renderer2D.h"
 #include "skarnel/Skarnel.h"
 #include "support/DeviceWindow.h"
 #include "win/Window.h"
@@ -42,7 +44,7 @@ class Render3D : public ::testing::Test {
   }
   void SetUp() override {
     UseNullDevice(false);
-    ASSERT_EQ(EnterSkarnel(1, 2, 1, 0, nullptr, &renderer, nullptr, &renderer3D, nullptr, &scene, nullptr, 1), 1);
+    ASSERT_EQ(EnterSkarnel(1, 2, 1, 0, nullptr, &renderer, &renderer2D, &renderer3D, nullptr, &scene, nullptr, 1), 1);
     SetFileReader([this](const char* name, std::string& data) {
       auto it = files.find(name);
       if (it == files.end()) return false;
@@ -84,6 +86,7 @@ class Render3D : public ::testing::Test {
   static bool Red(uint32_t argb) { return ((argb >> 16) & 0xFF) > 100 && (argb & 0xFFFF) == 0; }
 
   IRenderer* renderer = nullptr;
+  IRenderer2D* renderer2D = nullptr;
   IRenderer3D* renderer3D = nullptr;
   IScene* scene = nullptr;
   ICamera* camera = nullptr;
@@ -122,4 +125,95 @@ TEST_F(Render3D, TheClipPlaneCutsAndAMirroredViewStillShowsTheFronts) {
   const glm::mat4 mirror = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1));
   picture = Draw(camera->GetViewMatrix(-100.0f) * mirror);
   EXPECT_TRUE(Red(picture[kSize / 2 * kSize + kSize / 2]));
+}
+
+namespace {
+// A left-handed orthographic projection with row vectors, depth 0 to 1 over -d .. d, as the
+// tilted views' camera builds it: element (row r, column c) at m[c][r].
+glm::mat4 OrthoRows(float width, float height, float d) {
+  glm::mat4 m(0.0f);
+  m[0][0] = 2.0f / width;
+  m[1][1] = 2.0f / height;
+  m[2][2] = 1.0f / (2.0f * d);
+  m[2][3] = 0.5f;
+  m[3][3] = 1.0f;
+  return m;
+}
+}  // namespace
+
+TEST_F(Render3D, RowTransformsOfALeftHandedViewDrawFrontsAndShareTheSpritesDepth) {
+  // The square turned to face -z, the direction a left-handed camera looks from; at z = 2 of
+  // d = 10 its depth is 2 / 20 + 0.5 = 0.6.
+  files["scenes/test.xml"] = R"(<scene><environment sun="0 0 1" sunColour="1 1 1" ambient="0 0 0"/>
+      <node name="facing" mesh="square.mesh" pos="0 0 2" rot="0 180 0"/>
+      <node name="away" mesh="square.mesh" pos="0 0 4" scale="4"/></scene>)";
+  ASSERT_TRUE(scene->LoadSceneFile("test.xml", scene->GetRootNode()));
+  renderer->BeginScene();
+  const float far = 1.0f;
+  renderer->Clear(kClearTarget | kClearZBuffer, 0, nullptr, 0xFF000000, &far, 0);
+  renderer3D->SetRowTransform(kTransformView, glm::mat4(1.0f));
+  renderer3D->SetRowTransform(kTransformProjection, OrthoRows(8.0f, 8.0f, 10.0f));
+  renderer3D->RenderNodeTree(scene->GetRootNode());
+  // The square that turns its back to the camera is culled; the facing one fills the middle
+  // quarter of the picture (2 of 8 units each way).
+  EXPECT_EQ(RunningRenderer3D()->DrawnMeshes(), 2u);
+  // Sprites a hair in front of and behind the square's depth, each over half of it.
+  TextureDesc d;
+  d.width = d.height = 1;
+  ITextureManager* textures = nullptr;
+  EnterSkarnel(1, 2, 1, 0, nullptr, nullptr, nullptr, nullptr, &textures, nullptr, nullptr, 1);
+  const TextureHandle white = textures->CreateTexture("white", kTextureKindPicture, d);
+  const uint32_t pixel = 0xFFFFFFFFu;
+  textures->WritePixels(white, &pixel, 4);
+  renderer2D->Begin2D();
+  renderer2D->SetTexture(white);
+  renderer2D->DrawDepthRect(0, 0, 0.598f, kSize / 2, kSize, 0.0f, 0, 0, 1, 1);
+  renderer2D->DrawDepthRect(kSize / 2, 0, 0.602f, kSize / 2, kSize, 0.0f, 0, 0, 1, 1);
+  renderer2D->End2D();
+  FinishDrawing();
+  std::vector<uint32_t> picture(kSize * kSize);
+  glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, picture.data());
+  renderer->EndScene();
+  textures->ReleaseTexture(white);
+  const int row = kSize / 2;
+  EXPECT_EQ(picture[row * kSize + kSize / 2 - 4] & 0xFFFFFF, 0xFFFFFFu);  // in front of the square
+  EXPECT_TRUE(Red(picture[row * kSize + kSize / 2 + 4]));                // behind it
+  EXPECT_EQ(picture[row * kSize + 2] & 0xFFFFFF, 0xFFFFFFu);              // where there is no square
+  EXPECT_EQ(picture[row * kSize + kSize - 3] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(Render3D, ShadowsFallAlongTheSunAtTheScenesStrength) {
+  // A dim red floor at y = 0 and, one unit above it, a bright red tile; the sun travels down and
+  // along +x, so the tile's shadow lies one unit further along x.
+  files["scenes/test.xml"] = R"(<scene><environment sun="1 -1 0" sunColour="0.5 0.5 0.5" ambient="0.5 0.5 0.5"/>
+      <camera name="cam" pos="0 10 0.5" target="0 0 0" fov="60" near="1" far="30"/>
+      <node name="floor" mesh="square.mesh" rot="-90 0 0" scale="5" colour="0.6 0.6 0.6"/>
+      <node name="tile" mesh="square.mesh" pos="0 1 0" rot="-90 0 0" scale="0.5"/></scene>)";
+  ASSERT_TRUE(scene->LoadSceneFile("test.xml", scene->GetRootNode()));
+  camera = static_cast<ICamera*>(scene->FindObject(scene->GetRootNode(), "cam", kInterfaceCamera));
+  const auto at = [&](const glm::vec3& p) {
+    const glm::vec4 clip = camera->GetProjectionMatrix() * camera->GetViewMatrix(-100.0f) * glm::vec4(p, 1.0f);
+    const int x = int((clip.x / clip.w * 0.5f + 0.5f) * kSize), y = int((clip.y / clip.w * 0.5f + 0.5f) * kSize);
+    return y * kSize + x;  // rows from the bottom, as GL reads them
+  };
+  const auto red = [](uint32_t argb) { return int((argb >> 16) & 0xFF); };
+  EXPECT_EQ(scene->GetShadowStrength(), 0.0f);
+  std::vector<uint32_t> lit = Draw(camera->GetViewMatrix(-100.0f));
+  EXPECT_EQ(RunningRenderer3D()->DrawnShadows(), 0u);
+  scene->SetShadowStrength(0.9f);
+  std::vector<uint32_t> shaded = Draw(camera->GetViewMatrix(-100.0f));
+  EXPECT_EQ(RunningRenderer3D()->DrawnShadows(), 2u);
+  const int shadow = at({1.25f, 0.0f, 0.0f}), beside = at({-1.25f, 0.0f, 0.0f});
+  EXPECT_GT(red(lit[shadow]), 60);
+  EXPECT_LT(red(shaded[shadow]), red(lit[shadow]) / 5);
+  EXPECT_EQ(shaded[beside], lit[beside]);
+  EXPECT_EQ(shaded[at({0.0f, 1.0f, 0.0f})], lit[at({0.0f, 1.0f, 0.0f})]);  // the tile over its own shadow
+  // Out of range: clamped to 1, none below 0; no scene current: nothing to keep.
+  scene->SetShadowStrength(7.0f);
+  EXPECT_EQ(scene->GetShadowStrength(), 1.0f);
+  scene->SetShadowStrength(-1.0f);
+  EXPECT_EQ(scene->GetShadowStrength(), 0.0f);
+  scene->SelectScene("");
+  scene->SetShadowStrength(0.5f);
+  EXPECT_EQ(scene->GetShadowStrength(), 0.0f);
 }

@@ -203,3 +203,55 @@ TEST_F(Renderer2DTest, SquareTexturesOverlayBlendingLineStripsAndTriangles) {
   EXPECT_LT(Rgb(*shot, 115, 11) & 0xFF, 0x40u);
   textures->ReleaseTexture(square);
 }
+
+TEST_F(Renderer2DTest, SpritesWithDepthSortByDepthWhateverTheOrderAndClearTexelsHideNothing) {
+  const TextureHandle red = Solid(8, 8, 0xFFFF0000u), green = Solid(8, 8, 0xFF00FF00u),
+                      blue = Solid(8, 8, 0xFF0000FFu);
+  EXPECT_STREQ(textures->GetName(red), "solid");
+  EXPECT_STREQ(textures->GetName(0), "");
+  // A sprite with a clear middle column.
+  TextureDesc d;
+  d.width = d.height = 8;
+  const TextureHandle holed = textures->CreateTexture("holed", kTextureKindPicture, d);
+  std::vector<uint32_t> pixels(64, 0xFFFFFF00u);
+  for (int y = 0; y < 8; ++y) pixels[size_t(y) * 8 + 3] = pixels[size_t(y) * 8 + 4] = 0;
+  ASSERT_TRUE(textures->WritePixels(holed, pixels.data(), 32));
+
+  const float far = 1.0f;
+  renderer->BeginScene();
+  renderer->Clear(kClearTarget | kClearZBuffer, 0, nullptr, 0xFF000000u, &far, 0);
+  r2d->Begin2D();
+  // Near first, far second: the far one stays behind where they overlap.
+  r2d->SetTexture(red);
+  r2d->DrawDepthRect(0, 0, 0.3f, 32, 32, 0.0f, 0, 0, 8, 8);
+  r2d->SetTexture(green);
+  r2d->DrawDepthRect(16, 0, 0.6f, 32, 32, 0.0f, 0, 0, 8, 8);
+  // Through the clear column of the near sprite, what lies behind it shows.
+  r2d->SetTexture(holed);
+  r2d->DrawDepthRect(64, 0, 0.1f, 32, 32, 0.0f, 0, 0, 8, 8);
+  r2d->SetTexture(green);
+  r2d->DrawDepthRect(64, 8, 0.5f, 32, 16, 0.0f, 0, 0, 8, 8);
+  // A sprite whose depth runs from 0.2 at its top to 0.8 at its bottom crosses one at 0.5.
+  r2d->SetTexture(blue);
+  r2d->DrawDepthRect(0, 48, 0.5f, 32, 32, 0.0f, 0, 0, 8, 8);
+  r2d->SetTexture(red);
+  r2d->DrawDepthRect(0, 48, 0.2f, 32, 32, 0.6f, 0, 0, 8, 8);
+  // Drawn without depth afterwards, a picture lies over all of them.
+  r2d->SetTexture(0);
+  r2d->SetDrawMode(kDrawFlat);
+  r2d->SetColor(0xFFFFFFFFu);
+  r2d->DrawRect(FRect{100, 0, 110, 10});
+  r2d->End2D();
+  renderer->EndScene();
+  const std::string path = ::testing::TempDir() + "/r2d_depth.png";
+  ASSERT_TRUE(renderer->GetPictureWriter()->Save(kPicturePng, 100, path.c_str()));
+  auto shot = NYor::LoadImageFile(path);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(Rgb(*shot, 20, 10), 0xFF0000u);  // the overlap keeps the near sprite
+  EXPECT_EQ(Rgb(*shot, 40, 10), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 68, 16), 0xFFFF00u);
+  EXPECT_EQ(Rgb(*shot, 80, 16), 0x00FF00u);   // the clear column
+  EXPECT_EQ(Rgb(*shot, 16, 52), 0xFF0000u);   // upper part of the slanted sprite in front
+  EXPECT_EQ(Rgb(*shot, 16, 76), 0x0000FFu);   // its lower part behind
+  EXPECT_EQ(Rgb(*shot, 104, 4), 0xFFFFFFu);
+}

@@ -1,0 +1,348 @@
+#include "Frontend2D/Screens/Buildings/SpielerPalast.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Base/SfxPlayer.h"
+#include "Simulation/WorldTexts.h"
+#include "Base/TextFormat.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Drawables/StaticEx.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Names.h"
+#include "Simulation/Towns/Enterprise.h"
+#include "Simulation/Towns/Goods.h"
+#include "Simulation/Towns/House.h"
+#include "Simulation/Towns/ProductionTables.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "plexa/Button.h"
+#include "plexa/DrawableFactory.h"
+#include "plexa/EditBox.h"
+#include "plexa/StringManager.h"
+#include "plexa/TTipManager.h"
+#include "plexa/TextBoxEx.h"
+
+using NPlexa::CDrawable;
+
+namespace {
+constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
+constexpr uint8_t kLastProducible = 18;
+
+
+template <class T>
+T* Indexed(const char* format, int index, const char* className) {
+  return FindControl<T>(FormatText(format, index), className);
+}
+
+void Usable(NPlexa::CButton* button, bool usable) {
+  if (!button) return;
+  button->Enable(usable);
+  button->SetColorValue(usable ? CSpielerPalast::kUsable : CSpielerPalast::kUnusable);
+}
+
+void SetIfChanged(NPlexa::CTextBoxEx* box, const std::u16string& text) {
+  if (box && box->Text() != text) box->SetText(text);
+}
+}  // namespace
+
+CSpielerPalast::CSpielerPalast() { ResetControls(); }
+
+CSpielerPalast::~CSpielerPalast() {
+  if (m_rename) m_rename->RemoveEventFilter(this);
+}
+
+CStadt* CSpielerPalast::Town() const { return m_town.Get(); }
+CKontor* CSpielerPalast::Office() const { return m_office.Get(); }
+
+std::u16string CSpielerPalast::CleanTownName(const std::u16string& typed) {
+  std::u16string name = typed;
+  std::erase_if(name, [](char16_t c) { return c == u'<' || c == u'>'; });
+  return name;
+}
+
+void CSpielerPalast::SetTown(CStadtHandle town) {
+  const CStadt* t = town.Get();
+  if (!t || !t->HasState(NTownState::kFounded)) return;
+  m_town = town;
+  const CKontor* office = FindKontor(GetPlayerHandle(), town);
+  m_office = office ? office->GetHandle() : CKontorHandle();
+  ShowCaption();
+  if (m_rename) m_rename->SetText(GetNames().GetTownName(town));
+  Update();
+}
+
+void CSpielerPalast::ShowCaption() {
+  if (m_caption && m_town.Get()) m_caption->SetText(KeyText("IDCV_PAL_HEAD", {GetNames().GetTownName(m_town)}));
+}
+
+void CSpielerPalast::Setup(NPlexa::CObject* parent) {
+  if (!SetupFromFile(parent, kScreenFile)) return;
+  for (int i = 0; i < 4; ++i) {
+    m_values[i] = Indexed<NPlexa::CTextBox>("PAL_IcnValue_%02d", i, "CTextBox");
+    m_amounts[i] = Indexed<NPlexa::CTextBoxEx>("PAL_Kosten_%02d", i, "CTextBoxEx");
+  }
+  m_caption = FindControl<NPlexa::CTextBox>("PAL_Caption", "CTextBox");
+  m_rename = FindControl<NPlexa::CEditBox>("PAL_RenameEdit", "CEditBox");
+  m_rename->InstallEventFilter(this);
+  // The longest name the town's name slot keeps.
+  m_rename->MaxLengthCh(CNames::kTownNameUnits - 1);
+  m_renameButton = FindControl<NPlexa::CButton>("PAL_NameAendern", "CButton");
+  m_renameButton->ConnectClicked([this] { OnRename(); });
+  for (int i = 0; i < 2; ++i) {
+    m_order[i] = Indexed<NPlexa::CButton>("PAL_Anfordern_%d", i, "CButton");
+    m_order[i]->SetCaption(FormatNumber(kOrderSizes[i], true));
+    NPlexa::CButton* button = m_order[i];
+    button->ConnectClicked([this, button] { OnOrderSoldiers(button); });
+  }
+  m_soldierPrice = FindControl<NPlexa::CTextBoxEx>("PAL_SoldatenKosten", "CTextBoxEx");
+  m_orderState = FindControl<NPlexa::CTextBox>("PAL_SoldatenAnfordern", "CTextBox");
+  m_soldiers = FindControl<NPlexa::CTextBox>("PAL_Soldatenstaerke", "CTextBox");
+  m_posider = FindControl("PAL_Posider", "CDrawable");
+  m_posider->Show(false);
+  m_lineTemplate = LoadHiddenScreen(kLineFile, GetScreen());
+  ShowCaption();
+}
+
+void CSpielerPalast::Close() {
+  GiveKeysBack();
+  if (m_rename) m_rename->RemoveEventFilter(this);
+  ResetControls();
+  CBaseControl::Close();
+}
+
+void CSpielerPalast::ResetControls() {
+  DeleteProductionLines();
+  std::fill(std::begin(m_values), std::end(m_values), nullptr);
+  std::fill(std::begin(m_amounts), std::end(m_amounts), nullptr);
+  std::fill(std::begin(m_order), std::end(m_order), nullptr);
+  m_caption = m_orderState = m_soldiers = nullptr;
+  m_rename = nullptr;
+  m_renameButton = nullptr;
+  m_soldierPrice = nullptr;
+  m_posider = nullptr;
+  m_lineTemplate = nullptr;
+  CBaseControl::ResetControls();
+}
+
+void CSpielerPalast::ObjectGone(NPlexa::CObject* object) {
+  for (auto& value : m_values) Forget(value, object);
+  for (auto& amount : m_amounts) Forget(amount, object);
+  for (auto& order : m_order) Forget(order, object);
+  Forget(m_caption, object);
+  Forget(m_orderState, object);
+  Forget(m_soldiers, object);
+  Forget(m_rename, object);
+  Forget(m_renameButton, object);
+  Forget(m_soldierPrice, object);
+  Forget(m_posider, object);
+  Forget(m_lineTemplate, object);
+  for (SLine& line : m_lines) {
+    Forget(line.screen, object);
+    Forget(line.icon, object);
+    Forget(line.output, object);
+    Forget(line.cost, object);
+    Forget(line.warning, object);
+    Forget(line.highlight, object);
+  }
+  CBaseControl::ObjectGone(object);
+}
+
+bool CSpielerPalast::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) {
+  if (!IsShown() || !m_rename || target != m_rename) return false;
+  if (event->Type() == NPlexa::EVENT_FOCUS_GAINED && !m_keysTaken) {
+    if (CGameScreen* screen = GetGameScreen()) screen->PushInputLock(kInputLock);
+    if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->Enable(false);
+    m_keysTaken = true;
+  } else if (event->Type() == NPlexa::EVENT_FOCUS_LOST) {
+    GiveKeysBack();
+  }
+  return false;
+}
+
+void CSpielerPalast::GiveKeysBack() {
+  if (!m_keysTaken) return;
+  if (CGameScreen* screen = GetGameScreen()) screen->PopInputLock(kInputLock);
+  if (CHotkeyTable* hotkeys = GetHotkeyTable()) hotkeys->Enable(true);
+  m_keysTaken = false;
+}
+
+// --- the figures ------------------------------------------------------------------------------
+
+void CSpielerPalast::Update() {
+  if (!IsShown()) return;
+  CStadt* town = Town();
+  const CKontor* office = Office();
+  if (!town || !office) return;
+  const int32_t dwellings = office->GetResidentialHouses(), residents = office->GetResidents();
+  const int32_t businesses = office->GetBuilding().GetEnterprises();
+  const int32_t workers = office->GetEnterprises().GetWorkers(), vacant = office->GetEnterprises().GetFreeJobs();
+  const std::u16string values[4] = {FormatNumber(dwellings, true),
+                                    RelationText(residents, dwellings * kResidentsPerDwelling),
+                                    FormatNumber(businesses, true), RelationText(workers, vacant + workers)};
+  const int64_t amounts[4] = {int64_t{dwellings} * kUpkeep, int64_t{residents} * 256 / 256,
+                              int64_t{businesses} * kUpkeep, office->GetDailyWages()};
+  for (int i = 0; i < 4; ++i) {
+    if (m_values[i]) m_values[i]->SetText(values[i]);
+    if (m_amounts[i]) m_amounts[i]->SetText(FormatGold(int32_t(std::min<int64_t>(amounts[i], INT32_MAX)), false));
+  }
+  if (m_soldierPrice) m_soldierPrice->SetText(KeyText("IDCV_PAL_SOLDATEN_KOSTEN", {FormatGold(kSoldierPrice, false)}));
+  RefreshSoldiers(*town);
+  if (m_soldiers) m_soldiers->SetText(FormatNumber(town->GetSoldiers(), true));
+  RebuildProductionLines();
+  RefreshProductionLines(*office);
+}
+
+void CSpielerPalast::RefreshSoldiers(CStadt& town) {
+  const int64_t allowed = town.GetRecruitCapacity();
+  if (allowed < 1) {
+    if (m_orderState) m_orderState->SetText(KeyText("IDCV_PAL_MAX_SOLDIERS"));
+    for (int i = 0; i < 2; ++i) {
+      if (m_order[i]) m_order[i]->SetCaption(FormatNumber(kOrderSizes[i], true));
+      Usable(m_order[i], false);
+    }
+    return;
+  }
+  const int64_t ordered = town.GetCounters().GetGrowthFund() / kSoldierPrice;
+  if (m_orderState)
+    m_orderState->SetText(ordered < 1 ? KeyText("IDCV_PAL_NO_SOLDIERS_ORDERED")
+                                      : KeyText("IDCV_PAL_ORDER_SOLDIERS", {FormatNumber(int32_t(ordered), true)}));
+  const CHaendler* player = GetPlayerHandle().Get();
+  const int64_t cash = player ? player->GetMoney() : 0;
+  Usable(m_order[0], int64_t{kOrderSizes[0]} * kSoldierPrice < cash);
+  Usable(m_order[1], allowed >= kOrderSizes[1] && int64_t{kOrderSizes[1]} * kSoldierPrice < cash);
+}
+
+void CSpielerPalast::OnOrderSoldiers(NPlexa::CButton* button) {
+  CStadt* town = Town();
+  if (!town) return;
+  const int32_t size = button == m_order[1] ? kOrderSizes[1] : kOrderSizes[0];
+  const int64_t amount = std::min<int64_t>(town->GetRecruitCapacity(), size);
+  const int64_t cost = amount * kSoldierPrice;
+  CHaendler* player = GetPlayerHandle().Get();
+  if (player && cost < player->GetMoney())
+    player->SpendInTown(m_town, int32_t(cost), CHaendler::kGrowthFund);
+  else
+    PlaySfx(SFX_TYP_INTERFACE_NEGATIV);
+  Update();
+}
+
+void CSpielerPalast::OnRename() {
+  if (!m_rename || !Town()) return;
+  const std::u16string name = CleanTownName(m_rename->Text());
+  if (name.empty()) return;
+  GetNames().SetCustomTownName(m_town, name);
+  const std::u16string stored = GetNames().GetTownName(m_town);
+  if (CGameScreen* screen = GetGameScreen())
+    if (CSeaChartScreen* chart = screen->GetSeaChartPage()) chart->SetTownMarkerName(m_town, stored);
+  ShowCaption();
+}
+
+// --- the production lines ---------------------------------------------------------------------
+
+void CSpielerPalast::RebuildProductionLines() {
+  const CStadt* town = Town();
+  if (!town || !GetScreen() || !m_lineTemplate) return;
+  std::vector<uint8_t> goods;
+  for (uint8_t g = 0; g <= kLastProducible; ++g)
+    if (town->GetGoodsMask() >> g & 1u) goods.push_back(g);
+  if (goods.size() == m_lines.size()) return;
+  DeleteProductionLines();
+  goods.resize(std::min(goods.size(), kMaxLines));
+  for (uint8_t g : goods) AddProductionLine(g);
+}
+
+void CSpielerPalast::AddProductionLine(uint8_t goods) {
+  const std::string prefix = FormatText("Good_%02d_", goods);
+  CDrawable* copy = NPlexa::g_pDrawableFab->CreateTypeCopy("CScreen", prefix, GetScreen(), m_lineTemplate);
+  if (!copy) ThrowControlMissing(prefix);
+  copy->Create();
+  copy->Show(true);
+  SLine line;
+  line.screen = copy;
+  line.goods = goods;
+  m_lines.push_back(line);
+  SLine& added = m_lines.back();
+  const std::string& staticEx = CStaticEx::StaticClassName();
+  added.icon = FindControl<CStaticEx>(prefix + "LUE_Good", staticEx.c_str());
+  added.output = FindControl<NPlexa::CTextBoxEx>(prefix + "LUE_Txt1", "CTextBoxEx");
+  added.cost = FindControl<NPlexa::CTextBoxEx>(prefix + "LUE_Txt2", "CTextBoxEx");
+  added.warning = FindControl<NPlexa::CStatic>(prefix + "LUE_Warn", "CStatic");
+  added.highlight = FindControl<CStaticEx>(prefix + "LUE_hl", staticEx.c_str());
+  added.highlight->Show(false);
+  added.icon->LoadAnimation(FormatText("scripts\\Cv2_Waren_Gross_%02d.anim", goods));
+  added.icon->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, GoodsName(goods));
+  added.highlight->SetTTip(kOptionalTooltips, GoodsName(goods));
+  LayoutProductionLines();
+  m_lineTemplate->Show(false);
+}
+
+void CSpielerPalast::LayoutProductionLines() {
+  if (!m_posider || !GetScreen() || m_lines.empty()) return;
+  const int32_t cell = m_posider->Width();
+  const int32_t n = int32_t(m_lines.size());
+  const int32_t x0 = (GetScreen()->Width() - cell * n) / 2;
+  for (int32_t i = 0; i < n; ++i)
+    if (CDrawable* line = m_lines[size_t(i)].screen)
+      line->SetPos(x0 + i * cell + (cell - line->Width()) / 2, m_posider->Pos().y);
+}
+
+void CSpielerPalast::RefreshProductionLines(const CKontor& office) {
+  for (SLine& line : m_lines) {
+    if (line.icon) line.icon->SetDrawColor(kUnusable);
+    for (CDrawable* d : {static_cast<CDrawable*>(line.output), static_cast<CDrawable*>(line.cost),
+                         static_cast<CDrawable*>(line.warning)})
+      if (d) d->Show(false);
+  }
+  for (SLine& line : m_lines) {
+    if (!line.icon || !line.highlight) continue;
+    const CEnterprise* e = office.GetEnterprises().GetFirst();
+    while (e && e->GetKind() != line.goods) e = e->GetNext();
+    const uint8_t perBuilding = NProduction::GetWorkersPerEnterprise(line.goods);
+    if (e && (perBuilding ? e->GetCapacity() / perBuilding : 0) + e->GetPending() != 0) {
+      const double barrels = double(office.GetStore().GetDailyProduction(line.goods)) / NGoods::GetBarrelSize();
+      SetIfChanged(line.output, FormatBarrelsDecimal(float(barrels), 1));
+      SetIfChanged(line.cost, FormatGold(office.GetProductionCost(line.goods), false));
+      line.icon->SetDrawColor(kUsable);
+      if (line.output) line.output->Show(true);
+      if (line.cost) line.cost->Show(true);
+      uint8_t percent = 100;
+      if (e->GetUtilisation(percent) && line.warning) {
+        line.warning->Show(true);
+        line.warning->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, KeyText("IDT_LUE_AUSLASTUNG_DOWN", {FormatPercent(percent)}));
+      }
+    }
+    CStaticEx* highlight = line.highlight;
+    const uint8_t goods = line.goods;
+    line.icon->SignalEntered().clear();
+    line.icon->SignalLeft().clear();
+    highlight->SignalEntered().clear();
+    highlight->SignalLeft().clear();
+    highlight->SignalClicked().clear();
+    line.icon->SignalEntered().connect([highlight] { highlight->Show(true); });
+    line.icon->SignalLeft().connect([highlight] { highlight->Show(false); });
+    highlight->SignalEntered().connect([highlight] { highlight->Show(true); });
+    highlight->SignalLeft().connect([highlight] { highlight->Show(false); });
+    highlight->SignalClicked().connect([this, goods] { OnProductionLineClicked(goods); });
+  }
+}
+
+void CSpielerPalast::OnProductionLineClicked(uint8_t goods) {
+  const CStadt* town = Town();
+  if (!town || !m_menu) return;
+  const CHouseHandle house = town->GetHouseList().FindFirst(goods, CHouse::kPlayerOffice);
+  if (!town->GetHouseList().Get(house)) return;
+  // The business window replaces this one: it opens once this click has returned.
+  CGameMenu* menu = m_menu;
+  menu->Later([menu, goods, house] { menu->OpenBusinessMenu(goods, house); });
+}
+
+void CSpielerPalast::DeleteProductionLines() {
+  for (SLine& line : std::exchange(m_lines, {}))
+    if (line.screen) line.screen->Destroy();
+}

@@ -1,0 +1,27 @@
+#include "Frontend2D/Screens/TownPageParts.h"
+
+#include <memory>
+
+#include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Screens/Buildings/BetriebInfo.h"
+#include "Frontend2D/Screens/Buildings/SpielerPalast.h"
+#include "Frontend2D/Screens/Buildings/WohngebietDialog.h"
+#include "Frontend2D/Screens/Interface/MessageBox.h"
+
+void RegisterTownPages(SGameMenuParts& parts) {
+  parts.messageBox = [] { return std::make_unique<CMessageBox>(); };
+  parts.nextMessage = TakeWorldMessage;
+  parts.businessPage = [](CGameMenu&) { return std::make_unique<CBetriebInfo>(); };
+  parts.residentialPage = [](CGameMenu&) { return std::make_unique<CWohngebietDialog>(); };
+  parts.palacePage = [](CGameMenu& menu) {
+    auto page = std::make_unique<CSpielerPalast>();
+    page->SetGameMenu(&menu);
+    return page;
+  };
+}
+
+void UnregisterTownPages(SGameMenuParts& parts) {
+  parts.messageBox = nullptr;
+  parts.nextMessage = nullptr;
+  parts.businessPage = parts.residentialPage = parts.palacePage = nullptr;
+}

@@ -1,0 +1,133 @@
+#include "Frontend2D/TownView/TownPageHost.h"
+
+#include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/TownScreen.h"
+#include "Simulation/Towns/Stadt.h"
+#include "kestrand/Core.h"
+
+namespace {
+const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetTownPageHost().Connect(); },
+                                                                    [] { GetTownPageHost().Disconnect(); },
+                                                                    "TownView: InGameInterface");
+
+// The view's marks from the town: the governor's palace, the tavern, the market.
+void MarksFromTown(CLightningView& view, const CStadt* town) {
+  view.SetMark(0, town && town->IsGovernorMarked());
+  view.SetMark(1, town && town->HasMarkedNPC3());
+  view.SetMark(2, town && town->HasMarkedViceroy());
+}
+}  // namespace
+
+CTownPageHost& GetTownPageHost() {
+  static CTownPageHost host;
+  return host;
+}
+
+CTownPageHost::CTownPageHost() = default;
+CTownPageHost::~CTownPageHost() = default;
+
+void CTownPageHost::Connect() {
+  GetGameScreenPeers().town = this;
+  GetMissionSeams().townView = this;
+  SetNPCTownView(this);
+  GetSeaBattleSeams().townView = this;
+}
+
+void CTownPageHost::Disconnect() {
+  DestroyPage();
+  if (GetGameScreenPeers().town == this) GetGameScreenPeers().town = nullptr;
+  if (GetMissionSeams().townView == this) GetMissionSeams().townView = nullptr;
+  if (GetNPCTownView() == this) SetNPCTownView(nullptr);
+  if (GetSeaBattleSeams().townView == this) GetSeaBattleSeams().townView = nullptr;
+}
+
+void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* selection) {
+  if (show && !m_page) {
+    m_page = std::make_unique<CTownScreen>();
+    m_page->Setup(nullptr);
+  }
+  if (!m_page) return;
+  CLightningView* view = m_page->View();
+  if (!show) {
+    m_page->DisconnectSelection();
+    m_page->Show(false);
+    if (view) view->ReleaseScene();
+    return;
+  }
+  m_page->ConnectSelection(selection);
+  m_page->Show(true);
+  if (view) MarksFromTown(*view, town.Get());
+}
+
+void CTownPageHost::DestroyPage() {
+  if (!m_page) return;
+  m_page->DisconnectSelection();
+  if (CLightningView* view = m_page->View()) {
+    view->ReleaseScene();
+    if (IGameScreenSound* sound = GetGameScreenPeers().sound) sound->SetEffectScene(5);
+    view->Show(false);
+  }
+  m_page->Close();
+  m_page.reset();
+}
+
+void CTownPageHost::Activate(CStadtHandle town) {
+  if (m_page) m_page->ActivateTown(town.GetValue(), 0, 0, 1, 1);
+}
+
+void CTownPageHost::ClearTransparency() {
+  if (CLightningView* view = GetLightningView()) view->SetSetColourFlag(false);
+}
+
+void CTownPageHost::Repopulate() {
+  if (CLightningView* view = GetLightningView()) view->EndLandBattle();
+}
+
+void CTownPageHost::SetInputEnabled(bool on) {
+  if (m_page) m_page->SetScrollKeys(on);
+}
+
+void CTownPageHost::SetMousePoint(const NPlexa::CPoint& point) {
+  if (m_page) m_page->SetMousePoint(point);
+}
+
+void CTownPageHost::OnMouseWheel(int delta) {
+  if (m_page) m_page->ForwardMouseWheel(delta);
+}
+
+void CTownPageHost::ScrollBy(const NPlexa::CPoint& delta) {
+  if (m_page) m_page->ScrollByVector(delta);
+}
+
+void CTownPageHost::RefreshMarkers(CStadtHandle town) {
+  CLightningView* view = GetLightningView();
+  if (view && town.Get() && view->GetTown() == town) MarksFromTown(*view, town.Get());
+}
+
+bool CTownPageHost::GetViewTown(CStadtHandle& town) {
+  const CLightningView* view = GetLightningView();
+  if (!view || !view->IsVisible()) return false;
+  town = view->GetTown();
+  return true;
+}
+
+bool CTownPageHost::ShowsTown(CStadtHandle town) const {
+  const CLightningView* view = GetLightningView();
+  return view && town.Get() && view->GetTown() == town;
+}
+
+void CTownPageHost::SetMarker(int32_t place, bool on) {
+  CLightningView* view = GetLightningView();
+  if (!view) return;
+  // The characters' places: 1 the palace, 2 the market, 3 the tavern.
+  switch (place) {
+    case 1: view->SetMark(0, on); break;
+    case 3: view->SetMark(1, on); break;
+    case 2: view->SetMark(2, on); break;
+    default: break;
+  }
+}
+
+void CTownPageHost::SetObjectHealth(uint8_t column, uint8_t row, float condition) {
+  if (CLightningView* view = GetLightningView()) view->SetObjectHealth(column, row, condition);
+}

@@ -1,6 +1,0 @@
-#include "missions/MissionSeams.h"
-
-SMissionSeams& GetMissionSeams() {
-  static SMissionSeams seams;
-  return seams;
-}

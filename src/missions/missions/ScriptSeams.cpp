@@ -1,0 +1,6 @@
+#include "missions/ScriptSeams.h"
+
+SScriptSeams& GetScriptSeams() {
+  static SScriptSeams seams;
+  return seams;
+}

@@ -1,0 +1,67 @@
+#include "missions/npc/NPCKindSupport.h"
+
+#include <memory>
+
+#include "Base/DateText.h"
+#include "Simulation/Events/EventNPC.h"
+#include "Simulation/Events/EventSystem.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Welt.h"
+#include "missions/NPCDialogData.h"
+#include "missions/npc/NPC.h"
+#include "plexa/StringManager.h"
+
+namespace NNpcKind {
+
+uint32_t Now() { return GetWelt().GetGameTime(); }
+
+CHaendler* Partner(const CNPC& npc) {
+  const CHaendlerHandle trader = npc.GetTrader();
+  if (!IsSet(trader.GetValue()) || !GetWelt().Traders().IsLive(trader)) return nullptr;
+  return trader.Get();
+}
+
+std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key); }
+
+std::u16string Format(const char* key, const std::vector<std::u16string>& args) {
+  return NPlexa::g_pStringMgr->Format(key, args);
+}
+
+void StartPage(CNPCDialogData& page, const char* header) {
+  page.Clear();
+  page.SetType(CNPCDialogData::DIALOG_STANDARD);
+  page.SetTitle(Text(header));
+}
+
+std::u16string StartNamedPage(const CNPC& npc, CNPCDialogData& page) {
+  page.Clear();
+  page.SetType(CNPCDialogData::DIALOG_STANDARD);
+  std::u16string name;
+  npc.GetName(name);
+  page.SetTitle(name);
+  return name;
+}
+
+std::u16string DateText(uint32_t ticks) {
+  const SDate date = CWelt::CalcDate(ticks);
+  return FormatDate(date.day, date.month, date.year);
+}
+
+bool IsScheduled(CEventHandle timer) { return IsSet(timer.GetValue()) && GetEventSystem().GetElement(timer); }
+
+uint32_t DueTime(CEventHandle timer) { return IsScheduled(timer) ? GetEventSystem().GetDueTime(timer) : 0; }
+
+void RemoveTimer(CEventHandle& timer) {
+  if (IsScheduled(timer)) std::unique_ptr<CEventBase>(GetEventSystem().RemoveElement(timer));
+  timer = CEventHandle();
+}
+
+bool IsOwnTimerRunning(CEventHandle timer, CNPCHandle npc, uint32_t value) {
+  const CEventSystem& events = GetEventSystem();
+  const CEventBase* current = events.GetFirst();
+  if (!current || !IsScheduled(timer) || events.GetElement(timer) != current) return false;
+  const auto* own = dynamic_cast<const CEventNPC*>(current);
+  return own && own->GetNpc() == npc && own->GetValue() == value;
+}
+
+}  // namespace NNpcKind

@@ -1,0 +1,42 @@
+#pragma once
+// What the kinds of characters share beyond the base: the partner's trader record, texts by
+// key, dates as text, and the character's timer (a class 17 event) looked up, checked and
+// removed by handle. Kinds keep handles, never pointers, across a conversation: the world runs
+// while the window is open, so every use looks the object up again.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Simulation/Templates/Handles.h"
+
+class CHaendler;
+class CNPC;
+class CNPCDialogData;
+
+namespace NNpcKind {
+
+uint32_t Now();
+// The trader talking to the character when he is a present trader, else null.
+CHaendler* Partner(const CNPC& npc);
+std::u16string Text(const char* key);
+std::u16string Format(const char* key, const std::vector<std::u16string>& args);
+// Every page starts cleared, of type 1, with its title: the header's text, or the character's
+// name (which is given back).
+void StartPage(CNPCDialogData& page, const char* header);
+std::u16string StartNamedPage(const CNPC& npc, CNPCDialogData& page);
+// A game time (ticks) as a long date.
+std::u16string DateText(uint32_t ticks);
+
+// The timer names an event still waiting in the event system.
+bool IsScheduled(CEventHandle timer);
+uint32_t DueTime(CEventHandle timer);
+// Takes a waiting timer out of the event system and deletes it; the handle becomes unset.
+void RemoveTimer(CEventHandle& timer);
+// The event being run is the character's own timer with the value given: the current event is
+// the one the handle names, and it is a class 17 event of this character.
+bool IsOwnTimerRunning(CEventHandle timer, CNPCHandle npc, uint32_t value);
+
+inline bool IsSet(uint32_t value) { return NHandle::IndexOf(value) != NHandle::kNoIndex; }
+
+}  // namespace NNpcKind

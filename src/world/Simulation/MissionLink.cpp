@@ -1,0 +1,6 @@
+#include "Simulation/MissionLink.h"
+
+IMissionLink*& GetMissionLink() {
+  static IMissionLink* link = nullptr;
+  return link;
+}

@@ -1,0 +1,6 @@
+#include "Simulation/MissionSeams.h"
+
+SMissionSeams& GetMissionSeams() {
+  static SMissionSeams seams;
+  return seams;
+}

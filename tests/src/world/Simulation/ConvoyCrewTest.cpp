@@ -1,0 +1,236 @@
+// What a convoy consists of and how that changes: sailors hired and discharged, ships taken,
+// handed over and left in town, convoys dissolved, split off for a battle and merged back,
+// and a convoy lent to a viceroy.
+
+#include <gtest/gtest.h>
+
+#include "ConvoyFixture.h"
+#include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Welt.h"
+
+namespace {
+
+using namespace NGoods;
+
+class ConvoyCrewTest : public ConvoyFixture {};
+
+TEST_F(ConvoyCrewTest, SailorsAreHiredFromTheTownAndDischargedIntoIt) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_BRIGG});
+  const uint16_t inTown = Town(0).GetSailorCount();
+  convoy.HireSailors(1000);  // at most the crew places: two brigs of 50
+  EXPECT_EQ(convoy.GetCrew(), 100);
+  EXPECT_EQ(Town(0).GetSailorCount(), inTown - 100);
+  convoy.HireSailors(5);  // full
+  EXPECT_EQ(convoy.GetCrew(), 100);
+  const CFixed16 morale = convoy.GetMorale().Get();
+  convoy.DischargeSailors(60);
+  EXPECT_EQ(convoy.GetCrew(), 40);
+  EXPECT_EQ(Town(0).GetSailorCount(), inTown - 40);
+  EXPECT_LT(convoy.GetMorale().Get().GetRaw(), morale.GetRaw());
+  ASSERT_TRUE(convoy.SailTo(Town(1).GetPos()));
+  convoy.HireSailors(10);  // at sea nobody is hired
+  EXPECT_EQ(convoy.GetCrew(), 40);
+}
+
+TEST_F(ConvoyCrewTest, TakeShipKeepsToTenShipsOfTheOwnerInTheSameTown) {
+  CKonvoi& convoy = world->AddTraderConvoy(trader, towns[0], {TYP_BRIGG});
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(convoy.TakeShip(CreateSchiff(towns[0], trader, TYP_PINASSE)));
+  EXPECT_EQ(convoy.GetShipCount(), 10);
+  EXPECT_FALSE(convoy.TakeShip(CreateSchiff(towns[0], trader, TYP_PINASSE)));  // an eleventh
+
+  CKonvoi& small = world->AddTraderConvoy(trader, towns[0], {TYP_BRIGG});
+  EXPECT_FALSE(small.TakeShip(CreateSchiff(towns[0], player, TYP_PINASSE)));    // another owner's
+  EXPECT_FALSE(small.TakeShip(CreateSchiff(towns[1], trader, TYP_PINASSE)));    // in another town
+  const CSchiffHandle repairing = CreateSchiff(towns[0], trader, TYP_PINASSE);
+  repairing.Get()->SetState(SHIPSTATE_TOWNREP);
+  EXPECT_FALSE(small.TakeShip(repairing));
+  EXPECT_FALSE(small.TakeShip(small.GetShipHandle(0)));  // its own
+
+  // A battle's temporary convoy takes any owner's ship from anywhere.
+  CKonvoi& temporary = Convoy(CConvoyCreate::NewKonvoiInBattle(2000, 1000, CreateSchiff(towns[3], player, TYP_BRIGG), 1,
+                                                                CBattleHandle()));
+  EXPECT_EQ(temporary.GetType(), CONVOY_TEMPORARY);
+  EXPECT_TRUE(temporary.TakeShip(CreateSchiff(towns[1], trader, TYP_PINASSE)));
+  EXPECT_TRUE(temporary.TakeShip(convoy.GetShipHandle(3)));
+  EXPECT_EQ(temporary.GetShipCount(), 3);
+  EXPECT_EQ(convoy.GetShipCount(), 9);
+}
+
+TEST_F(ConvoyCrewTest, SailorsAndShipsHandedToAFullConvoyStayWhereTheyWere) {
+  CKonvoi& from = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
+  CKonvoi& to = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG});
+  from.HireSailors(120);
+  to.HireSailors(50);  // full
+  const CFixed16 morale = to.GetMorale().Get();
+  from.TransferSailors(to, 30);
+  EXPECT_EQ(from.GetCrew(), 120);
+  EXPECT_EQ(to.GetCrew(), 50);
+  EXPECT_EQ(to.GetMorale().Get(), morale);
+
+  // Some room: the target's morale is the sailors' weighted mean.
+  to.DischargeSailors(20);
+  to.GetMorale().Set(CFixed16::FromInt(2));
+  from.GetMorale().Set(CFixed16::FromInt(5));
+  from.TransferSailors(to, 100);
+  EXPECT_EQ(to.GetCrew(), 50);
+  EXPECT_EQ(from.GetCrew(), 100);
+  EXPECT_EQ(to.GetMorale().Get(), CFixed16::FromRaw((2 * 30 + 5 * 20) * 65536 / 50));
+
+  for (int i = 0; i < 9; ++i) to.TakeShip(CreateSchiff(towns[0], player, TYP_PINASSE));
+  ASSERT_EQ(to.GetShipCount(), 10);
+  const CSchiffHandle ship = from.GetShipHandle(1);
+  EXPECT_FALSE(from.TransferShip(to, ship));
+  EXPECT_EQ(from.GetShipCount(), 2);
+  EXPECT_EQ(from.GetCrew(), 100);
+  EXPECT_EQ(ship.Get()->GetConvoy(), from.GetHandle());
+
+  // To a convoy with room the ship goes with its sailors.
+  CKonvoi& third = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE});
+  const int32_t aboard = ship.Get()->GetSailors();
+  EXPECT_TRUE(from.TransferShip(third, ship));
+  EXPECT_EQ(third.GetShipCount(), 2);
+  EXPECT_EQ(third.GetCrew(), aboard);
+  EXPECT_EQ(from.GetCrew(), 100 - aboard);
+  EXPECT_FALSE(ship.Get()->IsBattleShip());
+}
+
+TEST_F(ConvoyCrewTest, CaptainsAreExchangedOnlyBetweenConvoysOfOneOwner) {
+  // One owner is enough: the two need not lie in one town.
+  CKonvoi& a = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG});
+  CKonvoi& b = world->AddTraderConvoy(player, towns[1], {TYP_BRIGG});
+  CKonvoi& rival = world->AddTraderConvoy(trader, towns[0], {TYP_BRIGG});
+  const CCaptainHandle ofA = a.GetCaptainHandle(), ofRival = rival.GetCaptainHandle();
+  ASSERT_TRUE(world->captains.Exists(ofA));
+  a.ExchangeCaptains(rival);
+  EXPECT_EQ(rival.GetCaptainHandle(), ofRival);
+  b.SetState(SHIPSTATE_LANDUNG);
+  a.ExchangeCaptains(b);
+  EXPECT_NE(b.GetCaptainHandle(), ofA);
+  b.SetState(SHIPSTATE_TOWN);
+  a.ExchangeCaptains(b);
+  EXPECT_EQ(b.GetCaptainHandle(), ofA);
+  EXPECT_EQ(world->captains.GetConvoy(ofA), b.GetHandle());
+}
+
+TEST_F(ConvoyCrewTest, TheLastShipLeftInTownEndsTheConvoy) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
+  const CConvoyHandle handle = convoy.GetHandle();
+  const CCaptainHandle captain = convoy.GetCaptainHandle();
+  const CSchiffHandle first = convoy.GetShipHandle(0), second = convoy.GetShipHandle(1);
+  convoy.LeaveShipInTown(first);
+  ASSERT_TRUE(handle.Get());
+  EXPECT_EQ(convoy.GetShipCount(), 1);
+  EXPECT_TRUE(Town(0).GetShips().Contains(first));
+  convoy.LeaveShipInTown(second);
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_TRUE(Town(0).GetShips().Contains(second));
+  EXPECT_EQ(second.Get()->GetOwner(), player);
+  ASSERT_EQ(world->captains.taverns.size(), 1u);
+  EXPECT_EQ(world->captains.taverns[0].first, captain);
+  EXPECT_EQ(world->captains.taverns[0].second, towns[0]);
+}
+
+TEST_F(ConvoyCrewTest, DissolvingPutsShipsInTownAndCargoInTheOffice) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
+  CKontor& office = *CreateKontor(player, towns[0]);
+  world->Furnish(office, 0, 1);
+  const int32_t stored = office.GetStore().GetUnits(RUM);
+  convoy.AddGoods(RUM, 25);
+  const CSchiffHandle a = convoy.GetShipHandle(0), b = convoy.GetShipHandle(1);
+  const CCaptainHandle captain = convoy.GetCaptainHandle();
+  convoy.Dissolve(nullptr);
+  EXPECT_EQ(world->CountConvoys(), 0u);
+  EXPECT_TRUE(Town(0).GetShips().Contains(a));
+  EXPECT_TRUE(Town(0).GetShips().Contains(b));
+  EXPECT_EQ(office.GetStore().GetUnits(RUM), stored + 25);
+  EXPECT_FALSE(world->captains.Exists(captain));
+
+  // Into another convoy: its sailors and cargo go over; away from a town its ships go down.
+  CKonvoi& other = world->AddTraderConvoy(player, towns[1], {TYP_FLEUTE});
+  CKonvoi& leaving = world->AddTraderConvoy(player, towns[1], {TYP_BRIGG});
+  leaving.HireSailors(30);
+  leaving.AddGoods(ZUCKER, 12);
+  const CSchiffHandle sunk = leaving.GetShipHandle(0);
+  ASSERT_TRUE(leaving.SailTo(Town(2).GetPos()));
+  leaving.Dissolve(&other);
+  EXPECT_EQ(other.GetCrew(), 30);
+  EXPECT_EQ(other.GetGoods(ZUCKER), 12);
+  EXPECT_EQ(sunk.Get(), nullptr);
+}
+
+TEST_F(ConvoyCrewTest, ABattleSplitsTheFightingShipsOffAndGivesBackAllButHandWeapons) {
+  CKonvoi& convoy = world->AddSeaConvoy(CONVOY_MILITARY, 0, Town(1).GetPos(), {TYP_FREGATTE, TYP_KORVETTE, TYP_BRIGG});
+  convoy.AddSailors(200);
+  convoy.AddArms(KANONEN, 40);
+  convoy.AddArms(ENTERMESSER, 150);
+  convoy.AddArms(MUSKETEN, 30);
+  convoy.AddArms(MASSIVKUGELN, 400);
+  convoy.AddGoods(WEIZEN, 20);
+  convoy.RedistributeArms();
+  convoy.EnterBattle(CBattleHandle::Make(0, 1));
+  // The brig flees.
+  convoy.GetShip(2)->SetFleeing();
+  const uint16_t crew = convoy.GetCrew();
+  const CConvoyHandle split = convoy.SplitForBattle();
+  CKonvoi& temporary = Convoy(split);
+  EXPECT_EQ(temporary.GetType(), CONVOY_TEMPORARY);
+  EXPECT_EQ(temporary.GetShipCount(), 2);
+  EXPECT_EQ(convoy.GetShipCount(), 1);
+  EXPECT_EQ(temporary.GetArmsAmount(KANONEN) + convoy.GetArmsAmount(KANONEN), 40);
+  EXPECT_GT(temporary.GetArmsAmount(KANONEN), 0);
+  EXPECT_EQ(temporary.GetCrew() + convoy.GetCrew(), crew);
+  EXPECT_GT(temporary.GetArmsAmount(ENTERMESSER), 0);
+  EXPECT_EQ(temporary.GetBattle(), convoy.GetBattle());
+
+  const int32_t sailors = temporary.GetCrew() + convoy.GetCrew();
+  const int32_t goods = temporary.GetGoods(WEIZEN) + convoy.GetGoods(WEIZEN);
+  const int32_t balls = temporary.GetArmsAmount(MASSIVKUGELN) + convoy.GetArmsAmount(MASSIVKUGELN);
+  const int32_t handWeapons = convoy.GetArmsAmount(ENTERMESSER) + convoy.GetArmsAmount(MUSKETEN);
+  convoy.MergeAfterBattle(split);
+  EXPECT_EQ(split.Get(), nullptr);
+  EXPECT_EQ(convoy.GetShipCount(), 3);
+  EXPECT_EQ(convoy.GetCrew(), sailors);
+  EXPECT_EQ(convoy.GetGoods(WEIZEN), goods);
+  EXPECT_EQ(convoy.GetArmsAmount(MASSIVKUGELN), balls);
+  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), 40);
+  // The cutlasses and muskets that went with the ships are gone.
+  EXPECT_EQ(convoy.GetArmsAmount(ENTERMESSER) + convoy.GetArmsAmount(MUSKETEN), handWeapons);
+  EXPECT_LT(handWeapons, 180);
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_ONSEA);
+  EXPECT_TRUE(convoy.IsOnChart());
+}
+
+TEST_F(ConvoyCrewTest, ATreasureFleetsSplitCarriesItsShareOfTheTreasure) {
+  CKonvoi& fleet = world->AddSeaConvoy(CONVOY_TREASURE, 3, Town(1).GetPos(), {TYP_GALEONE, TYP_FLEUTE});
+  fleet.SetSpecialValue(100000);
+  fleet.EnterBattle(CBattleHandle::Make(0, 1));
+  fleet.GetShip(1)->SetFleeing();  // only the galleon moves: the rest of the fleet is the fleute
+  const int64_t v = ShipTypes().fass[TYP_GALEONE];
+  const int64_t k = 2 * int64_t{ShipTypes().fass[TYP_FLEUTE]};
+  const int64_t part = 100000 * 2 * v / (2 * v + k + 1);
+  CKonvoi& temporary = Convoy(fleet.SplitForBattle());
+  EXPECT_EQ(temporary.GetSpecialValue(), uint32_t(part));
+  EXPECT_EQ(fleet.GetSpecialValue(), uint32_t(100000 - part));
+}
+
+TEST_F(ConvoyCrewTest, AConvoyLentToTheViceroySellsItsCargoAndWaitsFifteenDays) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_FLEUTE});
+  convoy.AddGoods(RUM, 20);
+  const int32_t money = player.Get()->GetMoney();
+  convoy.LendToViceroy();
+  EXPECT_EQ(convoy.GetType(), CONVOY_MILITARY);
+  EXPECT_EQ(convoy.GetNationByte(), 0);
+  EXPECT_EQ(convoy.GetGoods(RUM), 0);
+  EXPECT_GT(player.Get()->GetMoney(), money);
+  EXPECT_EQ(convoy.GetHarbourWait(), 3840u);
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_TOWNREP);
+  EXPECT_TRUE(convoy.GetConvoyFlags() & CConvoyShips::kFlagRepairOrdered);
+  EXPECT_FALSE(player.Get()->GetConvoys().Contains(convoy.GetHandle()));
+  // Only a player's convoy in a nation's town.
+  CKonvoi& traders = world->AddTraderConvoy(trader, towns[0], {TYP_FLEUTE});
+  traders.LendToViceroy();
+  EXPECT_EQ(traders.GetType(), CONVOY_AI_TRADER);
+}
+
+}  // namespace
