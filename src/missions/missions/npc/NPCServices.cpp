@@ -108,6 +108,14 @@ void CNPCServices::Destroy(CNPCHandle npc) {
   if (CNPC* character = Find(npc)) character->Destroy();
 }
 
+void CNPCServices::Dismiss(CNPCHandle npc) {
+  CNPC* character = Find(npc);
+  if (!character) return;
+  // Ending the conversation may already remove a finished character.
+  if (const CHaendlerHandle partner = character->GetTrader(); partner != CHaendlerHandle()) character->EndDialog(partner);
+  Destroy(npc);
+}
+
 void CNPCServices::Clear() {
   GetNPCHandler()->Clear();
   m_Wandering.fill(CNPCHandle());

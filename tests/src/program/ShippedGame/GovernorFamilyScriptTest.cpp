@@ -10,6 +10,7 @@
 #include "ScriptWorldFixture.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Nation.h"
 #include "Simulation/PlayerData.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -173,6 +174,34 @@ TEST_F(GovernorFamilyScripts, AnOfferThatStaysOnOfferIsShownAgain) {
   governor->EndDialog(GetPlayerHandle());
   CMission::ClearMissionEntry(offer);
   GetMissionHandler()->RemoveElement(offer);
+}
+
+// A town annexed while the player talks to its governor: the conversation ends as if he had
+// left it, then the governor makes way for his successor (the annexation used to throw "NPC is
+// talking to someone!" out of the world's tick).
+class GovernorAnnexed : public GovernorFamilyScripts {};
+
+TEST_F(GovernorAnnexed, AnAnnexationEndsTheConversationWithTheGovernorItReplaces) {
+  const CStadtHandle seat = Seat();
+  ASSERT_NE(seat.Get(), nullptr);
+  const uint8_t loser = seat->GetNation();
+  const CNPCHandle old = seat->GetGovernor();
+  auto* governor = dynamic_cast<CGovernor*>(GetNPCHandler()->GetElement(old));
+  ASSERT_NE(governor, nullptr);
+  Player().ClearFlag(CGovernor::TRADER_FLAG_GOVERNOR_MET);
+  governor->StartDialog(GetPlayerHandle());
+  governor->ProcessAnswer(0, -1);
+  CNation& taker = *GetWelt().GetNation(static_cast<uint8_t>((loser + 1) % 4));
+  taker.StartAnnexationTimer(loser);
+  ASSERT_TRUE(taker.CanAnnexTown(seat));
+  ASSERT_NO_THROW(EXPECT_TRUE(taker.AnnexTown(seat)));
+  EXPECT_EQ(GetNPCHandler()->GetElement(old), nullptr);
+  EXPECT_TRUE(Player().GetFlags() & CGovernor::TRADER_FLAG_GOVERNOR_MET) << "the conversation was ended";
+  const CNPCHandle successor = seat->GetGovernor();
+  ASSERT_NE(GetNPCHandler()->GetElement(successor), nullptr);
+  EXPECT_NE(successor, old);
+  EXPECT_EQ(GetNPCHandler()->GetElement(successor)->GetNation(), taker.GetIndex());
+  EXPECT_EQ(GetNPCHandler()->GetElement(successor)->GetTrader(), CHaendlerHandle()) << "nobody talks to him";
 }
 
 }  // namespace

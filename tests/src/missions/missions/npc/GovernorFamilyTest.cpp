@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Simulation/Account.h"
+#include "Simulation/Captain.h"
+#include "Simulation/CaptainServices.h"
 #include "Simulation/Events/EventNPC.h"
 #include "Simulation/Events/EventPeace.h"
 #include "Simulation/Events/EventSystem.h"
@@ -17,11 +19,14 @@
 #include "Simulation/Events/MissionLetter.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Nation.h"
 #include "Simulation/PlayerData.h"
 #include "Simulation/Random.h"
 #include "Simulation/SaveParts.h"
+#include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
@@ -85,6 +90,24 @@ bool Shows(const CNPCDialogData& page, std::string key) {
   }
   return false;
 }
+
+// A service the fixture leaves out, connected for one test.
+template <void (*Connect)(), void (*Disconnect)()>
+struct SConnected {
+  SConnected() { Connect(); }
+  ~SConnected() { Disconnect(); }
+  SConnected(const SConnected&) = delete;
+  SConnected& operator=(const SConnected&) = delete;
+};
+void ConnectCaptains() { GetCaptainServices().Connect(); }
+void DisconnectCaptains() { GetCaptainServices().Disconnect(); }
+void DisconnectIslands() {
+  GetWelt().Islands().Clear();
+  PiratesIslands_Disconnect();
+}
+using SRealCaptains = SConnected<ConnectCaptains, DisconnectCaptains>;
+using SRealIslands = SConnected<PiratesIslands_Connect, DisconnectIslands>;
+using SRealSeaMarkers = SConnected<SeaMarkers_Connect, SeaMarkers_Disconnect>;
 
 class GovernorFamily : public ::testing::Test {
  protected:
@@ -321,6 +344,88 @@ TEST_F(GovernorFamily, WithoutThePeaceEventTheLettersOfMarqueAreSkipped) {
   EXPECT_TRUE(Shows(pages.back(), "ID_NPC_GOV_NOTHING_TO_DO_0"));
 }
 
+TEST_F(GovernorFamily, ACaptiveOfHisNationIsRansomedAtItsPrice) {
+  const SRealCaptains captains;
+  Player().SetRank(5);  // factor 10
+  CKonvoi& beaten = world.AddSeaConvoy(CONVOY_MILITARY, 0, CMapPos(1000, 1000), {7});
+  CCaptain& captive = *CCaptainHandle::GetTable()->Insert().Get();
+  captive.Clear();
+  captive.SetConvoy(beaten.GetHandle());
+  captive.SetCaptive();
+  ASSERT_TRUE(Player().GetPlayerData()->GetCaptains().Contains(captive.GetHandle()));
+  const CCaptainHandle held = captive.GetHandle();
+  const int32_t price = static_cast<int32_t>(((held.GetValue() % 3) + 4) * 10 + 10) * 1000;
+  const int32_t before = Player().GetMoney();
+  governor->StartDialog(player);
+  governor->ProcessAnswer(0, -1);
+  ASSERT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_RELEASE_BUCC);
+  EXPECT_EQ(governor->GovernorData().amount, price);
+  EXPECT_TRUE(Shows(Page(*governor), "ID_NPC_GOV_RELEASE_BUCC"));
+  governor->ProcessAnswer(0, -1);
+  EXPECT_EQ(Player().GetMoney(), before + price);
+  EXPECT_EQ(held.Get(), nullptr) << "the captive is handed over";
+  governor->EndDialog(player);
+  // None left: no ransom page.
+  EXPECT_FALSE(AnyShows(TalkThrough(*governor), "ID_NPC_GOV_RELEASE_BUCC"));
+}
+
+TEST_F(GovernorFamily, AKnownPiratesIslandIsToldUntilThePlayerConfirms) {
+  const SRealIslands islands;
+  CPiratesIsland& island = *CIslandHandle::GetTable()->Insert().Get();
+  island.Discover();
+  for (const auto& [reputation, key] : {std::pair{60, "ID_NPC_GOV_PIRATE_HUNT_INFO_0"}, {30, "ID_NPC_GOV_PIRATE_HUNT_INFO_03"}}) {
+    Player().SetReputation(0, reputation);
+    governor->StartDialog(player);
+    for (int i = 0; i < 5 && governor->GetDialogState() != CGovernor::DLG_STATE_PIRATE_HUNT_INFO; ++i)
+      governor->ProcessAnswer(1, -1);  // declining the reputation's offer
+    ASSERT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_PIRATE_HUNT_INFO) << reputation;
+    EXPECT_EQ(governor->GovernorData().pirateHuntLowRep, reputation < 50);
+    const CNPCDialogData page = Page(*governor);
+    EXPECT_TRUE(Shows(page, key)) << key;
+    EXPECT_TRUE(Shows(page, "ID_NPC_GOV_PIRATE_HUNT_INFO_ADD")) << "not told before";
+    governor->EndDialog(player);
+  }
+  // Confirmed: the island counts as reported and the player as told.
+  EXPECT_TRUE(AnyShows(TalkThrough(*governor, false), "ID_NPC_GOV_PIRATE_HUNT_INFO_0"));
+  EXPECT_TRUE(island.GetFlags() & CPiratesIsland::kHuntMission);
+  EXPECT_TRUE(Player().GetFlags() & CGovernor::TRADER_FLAG_PIRATE_HUNT_TOLD);
+  EXPECT_FALSE(AnyShows(TalkThrough(*governor), "ID_NPC_GOV_PIRATE_HUNT_INFO_0"));
+}
+
+TEST_F(GovernorFamily, BuccaneerNewsComesOncePerConvoyAtRankFiveAndAtWarOnly) {
+  // A buccaneer of nation 1 hunting the governor's nation, lying in its order town.
+  const CStadtHandle home = world.AddTown(1).GetHandle();
+  CKonvoi& buccaneer = world.AddTraderConvoy(world.AddTrader(1).GetHandle(), home, {7, 7});
+  buccaneer.SetType(CONVOY_BUCCANEER, 1);
+  buccaneer.SetSpecialValue(uint32_t{0} << 16 | 1);
+  buccaneer.SetOrderTown(home);
+  GetWelt().GetNation(1)->GetMilitaryConvoys().AddUnique(buccaneer.GetHandle());
+  CNation& own = *GetWelt().GetNation(0);
+  // The news follows the daughter's topic, which licence and reputation open.
+  GrantLicence(seat);
+  Player().SetReputation(0, 60);
+  auto told = [&] { return AnyShows(TalkThrough(*governor), "ID_NPC_GOV_BUCC_INFO_02"); };
+  own.SetRelationByte(1, CNation::kWar);
+  Player().SetRank(4);
+  EXPECT_FALSE(told()) << "rank 4";
+  own.SetRelationByte(1, 0);
+  Player().SetRank(5);
+  EXPECT_FALSE(told()) << "at peace";
+  EXPECT_FALSE(buccaneer.GetConvoyFlags() & CKonvoi::kFlagBuccaneerFresh) << "not told yet";
+  own.SetRelationByte(1, CNation::kWar);
+  EXPECT_TRUE(told());
+  EXPECT_TRUE(buccaneer.GetConvoyFlags() & CKonvoi::kFlagBuccaneerFresh);
+  EXPECT_FALSE(told()) << "once per convoy";
+  // At sea without a course no town applies: no page, but the convoy counts as told.
+  CKonvoi& roaming = world.AddSeaConvoy(CONVOY_MILITARY, 1, CMapPos(1000, 1000), {7, 7});
+  roaming.SetType(CONVOY_BUCCANEER, 1);
+  roaming.SetSpecialValue(uint32_t{0} << 16 | 1);
+  GetWelt().GetNation(1)->GetMilitaryConvoys().AddUnique(roaming.GetHandle());
+  EXPECT_FALSE(AnyShows(TalkThrough(*governor), "ID_NPC_GOV_BUCC_INFO_INTRO"));
+  EXPECT_TRUE(roaming.GetConvoyFlags() & CKonvoi::kFlagBuccaneerFresh);
+  for (CKonvoi* c : {&buccaneer, &roaming}) GetWelt().GetNation(1)->GetMilitaryConvoys().Remove(c->GetHandle());
+}
+
 // ---------------------------------------------------------------------------------------
 // The daughter and the wife
 
@@ -370,6 +475,77 @@ TEST_F(GovernorFamily, TheWifeTellsOfTheTreasureOneStepAConversation) {
   daughter->ProcessAnswer(0, -1);
   EXPECT_NE(daughter->GetDialogState(), CWifeNPC::DLG_STATE_WIFE_ARTIFACTS);
   daughter->EndDialog(player);
+}
+
+// The sea markers of a kind on the chart.
+uint32_t Markers(uint8_t kind) {
+  uint32_t n = 0;
+  GetWelt().SeaMarkers().WalkTakingNextAfter([&](CSeaMarkerHandle h) {
+    if (const CSeaMarker* marker = h.Get(); marker && marker->GetKind() == kind) ++n;
+  });
+  return n;
+}
+
+TEST_F(GovernorFamily, TwentyArtifactsShowTheLastLevelOnceWithOneBottle) {
+  const SRealSeaMarkers markers;
+  Marry(*daughter);
+  for (uint32_t n = 0; n < 20; ++n) Player().AddArtifact(n);
+  daughter->MutableWifeData().artifactLevel = 3;
+  // Walks the wife's pages from the welcome: whether the artifacts page came.
+  auto artifactsPage = [&](const char* key) {
+    daughter->StartDialog(player);
+    daughter->ProcessAnswer(0, -1);
+    const bool shown = daughter->GetDialogState() == CWifeNPC::DLG_STATE_WIFE_ARTIFACTS;
+    if (shown) {
+      const CNPCDialogData page = Page(*daughter);
+      EXPECT_TRUE(Shows(page, key)) << key;
+      EXPECT_EQ(page.GetVoice(), "music/voice/Gemahlin_8a.mp3");
+    }
+    daughter->EndDialog(player);
+    return shown;
+  };
+  EXPECT_TRUE(artifactsPage("ID_NPC_WIFE_ARTIFACTS_20"));
+  EXPECT_EQ(Markers(CSeaMarker::kBottle), 1u);
+  EXPECT_EQ(daughter->WifeData().artifactLevel, 5);
+  EXPECT_FALSE(artifactsPage("ID_NPC_WIFE_ARTIFACTS_20")) << "told for good";
+  SetTime(Now() + 10 * CWelt::kTicksPerDay);
+  EXPECT_FALSE(artifactsPage("ID_NPC_WIFE_ARTIFACTS_20"));
+  EXPECT_EQ(Markers(CSeaMarker::kBottle), 1u);
+}
+
+TEST_F(GovernorFamily, ThePiratesPageMarksABandAtSeaOnceAndIsSkippedWhileTheMarkerStands) {
+  const SRealSeaMarkers markers;
+  const SRealIslands islands;
+  Marry(*daughter);
+  // Walks the wife's pages from the welcome; the pirates page when it came.
+  auto piratesPage = [&](CNPCDialogData& page) {
+    daughter->StartDialog(player);
+    bool shown = false;
+    for (int i = 0; i < 5 && !shown && daughter->GetDialogState() != CWifeNPC::DLG_STATE_WIFE_GOODS; ++i) {
+      daughter->ProcessAnswer(0, -1);
+      shown = daughter->GetDialogState() == CWifeNPC::DLG_STATE_WIFE_PIRATES;
+      if (shown) page = Page(*daughter);
+    }
+    daughter->EndDialog(player);
+    return shown;
+  };
+  CNPCDialogData page;
+  ASSERT_TRUE(piratesPage(page)) << "no band: she says so";
+  EXPECT_TRUE(Shows(page, "ID_NPC_WIFE_PIRATES_00"));
+  // A flagged island (active without growth) with two convoys at sea.
+  CPiratesIsland& island = *CIslandHandle::GetTable()->Insert().Get();
+  island.MakeFlagged(3, 5, 0);
+  const CMapPos sea(1200, 900);
+  for (int i = 0; i < 2; ++i)
+    island.GetIslandConvoys().AddUnique(world.AddSeaConvoy(CONVOY_MILITARY, 1, sea, {7, 7}).GetHandle());
+  ASSERT_TRUE(island.IsActive());
+  ASSERT_TRUE(island.HasConvoyAtSea());
+  ASSERT_TRUE(piratesPage(page));
+  EXPECT_TRUE(Shows(page, "ID_NPC_WIFE_PIRATES_02"));
+  EXPECT_EQ(page.GetVoice(), "music/voice/Gemahlin_11a.mp3");
+  EXPECT_EQ(Markers(CSeaMarker::kPiratePosition), 1u);
+  EXPECT_FALSE(piratesPage(page)) << "the band is marked already";
+  EXPECT_EQ(Markers(CSeaMarker::kPiratePosition), 1u);
 }
 
 TEST_F(GovernorFamily, TheGoodsPageOfOneDayNamesOneNationAndNoGoodsTwice) {
