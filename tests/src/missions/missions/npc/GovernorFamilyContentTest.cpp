@@ -82,6 +82,39 @@ TEST(GovernorFamilyContent, EveryKeyIsThereWithItsArguments) {
   }
 }
 
+// The building master's, the treasurer's and the general's keys stand in the same texts, with the arguments
+// their pages pass.
+TEST(GovernorFamilyContent, ThePalaceOfficialsKeysAreThereWithTheirArguments) {
+  const std::map<std::string, std::string> texts = ReadTexts();
+  const std::pair<const char*, int> keys[] = {
+      {"ID_NPC_BMASTER_HDR", 0}, {"ID_NPC_BMASTER_NO_WELCOME_00", 1}, {"ID_NPC_BMASTER_NO_WELCOME_01", 1},
+      {"ID_NPC_BMASTER_NO_WELCOME_02", 1}, {"ID_NPC_BMASTER_WELCOME_LICENCE_00_00", 1},
+      {"ID_NPC_BMASTER_WELCOME_LICENCE_00_01_00", 1}, {"ID_NPC_BMASTER_WELCOME_LICENCE_00_01_01", 1},
+      {"ID_NPC_BMASTER_WELCOME_LICENCE_01_01_01", 0}, {"ID_NPC_BMASTER_BTN_SELL_00", 0},
+      {"ID_NPC_BMASTER_BTN_SELL_01", 0}, {"ID_NPC_BMASTER_WELCOME_NO_LICENCE_00", 2},
+      {"ID_NPC_BMASTER_WELCOME_NO_LICENCE_01", 2}, {"ID_NPC_BMASTER_BTN_BUY", 0},
+      {"ID_NPC_BMASTER_WELCOME_LICENCE_FULL", 2}, {"ID_NPC_BMASTER_LICENCE_BOUGHT", 0},
+      {"ID_NPC_BMASTER_LICENCE_SOLD_00", 0}, {"ID_NPC_BMASTER_LICENCE_SOLD_01", 0},
+      {"ID_NPC_TREASURER_HDR", 0}, {"ID_NPC_TREASURER_BAD_REP", 1}, {"ID_NPC_TREASURER_LOW_VALUE", 0},
+      {"ID_NPC_TREASURER_LOAN_RUNNING_GIVEN", 3}, {"ID_NPC_TREASURER_LOAN_RUNNING_TAKEN", 3},
+      {"ID_NPC_TREASURER_LOAN_OVERDUE", 1}, {"ID_NPC_TREASURER_LOAN_OFFER", 1}, {"ID_NPC_TREASURER_LOAN_REQUEST", 4},
+      {"ID_NPC_TREASURER_LOAN_NOREQUEST", 1}, {"ID_NPC_TREASURER_LOAN_GIVEN", 0}, {"ID_NPC_TREASURER_LOAN_NO_GOLD", 0},
+      {"ID_NPC_TREASURER_TAKE_LOAN", 0}, {"ID_NPC_TREASURER_GIVE_LOAN", 0}, {"ID_NPC_TREASURER_SINGLE_LOAN", 3},
+      {"ID_NPC_GENERAL_HDR", 0}, {"ID_NPC_GENERAL_BAD_REP", 1}, {"ID_NPC_GENERAL_SUMMARY", 3},
+      {"ID_NPC_GENERAL_SUM_SOLDIERS_LOW", 0}, {"ID_NPC_GENERAL_SUM_SOLDIERS_MODERATE", 0},
+      {"ID_NPC_GENERAL_SUM_SOLDIERS_HIGH", 0}, {"ID_NPC_GENERAL_SUM_SOLDIERS_VERY_HIGH", 0},
+      {"ID_NPC_GENERAL_SUM_CANNONS_LOW", 0}, {"ID_NPC_GENERAL_SUM_CANNONS_MODERATE", 0},
+      {"ID_NPC_GENERAL_SUM_CANNONS_HIGH", 0}, {"ID_NPC_GENERAL_SUM_CANNONS_VERY_HIGH", 0},
+      {"ID_NPC_GENERAL_SOLDIERS_ORDERED", 1}, {"ID_NPC_GENERAL_CANNONS_ORDERED", 1},
+      {"ID_NPC_GENERAL_ADD_SOLDIERS", 2}, {"ID_NPC_GENERAL_ADD_CANNONS", 1}, {"ID_NPC_GENERAL_DONATE", 0},
+      {"ID_NPC_GENERAL_THX_SOLDIERS", 0}, {"ID_NPC_GENERAL_THX_CANNONS", 0}};
+  for (const auto& [key, arguments] : keys) {
+    const auto it = texts.find(key);
+    ASSERT_NE(it, texts.end()) << key;
+    EXPECT_EQ(Arguments(it->second), arguments) << key << "=" << it->second;
+  }
+}
+
 TEST(GovernorFamilyContent, EveryVoiceFileIsThere) {
   const std::filesystem::path data = std::filesystem::path(CORVALA_SOURCE_DIR) / "data";
   size_t voices = 0;
