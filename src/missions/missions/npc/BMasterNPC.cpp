@@ -85,12 +85,12 @@ void CBMasterNPC::DialogData(CNPCDialogData& page) {
     case kHoldsLicence: {
       std::u16string text = Format("ID_NPC_BMASTER_WELCOME_LICENCE_00_00", {who});
       if (town && partner && partner->GetHomeTown() == GetTown()) {
-        text += Format("ID_NPC_BMASTER_WELCOME_LICENCE_00_01_00", {TownName(GetTown())});
+        text = Joined(text, Format("ID_NPC_BMASTER_WELCOME_LICENCE_00_01_00", {TownName(GetTown())}));
       } else if (m_iValue != 0) {
-        text += Format("ID_NPC_BMASTER_WELCOME_LICENCE_00_01_01", {FormatGoldInText(m_iValue)});
+        text = Joined(text, Format("ID_NPC_BMASTER_WELCOME_LICENCE_00_01_01", {FormatGoldInText(m_iValue)}));
         page.AddAnswer(Text("ID_NPC_BMASTER_BTN_SELL_00"), true);
       } else {
-        text += Text("ID_NPC_BMASTER_WELCOME_LICENCE_01_01_01");
+        text = Joined(text, Text("ID_NPC_BMASTER_WELCOME_LICENCE_01_01_01"));
         page.AddAnswer(Text("ID_NPC_BMASTER_BTN_SELL_01"), true);
       }
       page.SetText(text);

@@ -126,8 +126,8 @@ std::u16string CGeneralNPC::Summary() const {
                                           "ID_NPC_GENERAL_SUM_CANNONS_HIGH", "ID_NPC_GENERAL_SUM_CANNONS_VERY_HIGH"};
   std::u16string text = Format("ID_NPC_GENERAL_SUMMARY", {TraderTitleName(GetTrader()), Text(Verdict(m_Data.m_fSoldierCover, kSoldiers)),
                                                           Text(Verdict(m_Data.m_fCannonCover, kCannons))});
-  if (m_Data.m_usSoldiersOrdered) text += Format("ID_NPC_GENERAL_SOLDIERS_ORDERED", {GroupDigits(m_Data.m_usSoldiersOrdered)});
-  if (m_Data.m_usTowersOrdered) text += Format("ID_NPC_GENERAL_CANNONS_ORDERED", {GroupDigits(m_Data.m_usTowersOrdered)});
+  if (m_Data.m_usSoldiersOrdered) text = Joined(text, Format("ID_NPC_GENERAL_SOLDIERS_ORDERED", {GroupDigits(m_Data.m_usSoldiersOrdered)}));
+  if (m_Data.m_usTowersOrdered) text = Joined(text, Format("ID_NPC_GENERAL_CANNONS_ORDERED", {GroupDigits(m_Data.m_usTowersOrdered)}));
   return text;
 }
 
@@ -142,8 +142,8 @@ void CGeneralNPC::DialogData(CNPCDialogData& page) {
     case DLG_STATE_GENERAL_SOLDIERS:
     case DLG_STATE_GENERAL_CANNONS: {
       const bool soldiers = GetDialogState() == DLG_STATE_GENERAL_SOLDIERS;
-      text = Summary() + (soldiers ? Format("ID_NPC_GENERAL_ADD_SOLDIERS", {FormatGoldInText(10 * kSoldierPrice), GroupDigits(10)})
-                                   : Format("ID_NPC_GENERAL_ADD_CANNONS", {FormatGoldInText(kTowerPrice)}));
+      text = Joined(Summary(), soldiers ? Format("ID_NPC_GENERAL_ADD_SOLDIERS", {FormatGoldInText(10 * kSoldierPrice), GroupDigits(10)})
+                                        : Format("ID_NPC_GENERAL_ADD_CANNONS", {FormatGoldInText(kTowerPrice)}));
       page.SetType(CNPCDialogData::DIALOG_AMOUNT);
       m_Donation.WritePage(page);
       const CHaendler* partner = Partner(*this);

@@ -28,6 +28,7 @@
 #include "missions/events/EventNPCFeedback.h"
 #include "missions/events/EventText.h"
 #include "missions/npc/NPCHandler.h"
+#include "missions/npc/NPCKindSupport.h"
 #include "missions/npc/WifeNPC.h"
 #include "plexa/StringManager.h"
 
@@ -604,7 +605,7 @@ void CGovernor::DialogData(CNPCDialogData& page) {
       text = Variant("ID_NPC_GOV_MISSION_OFFER", Random());
       MissionPage(m_Data.offeredMission, page);
       page.SetTitle(title);
-      page.SetText(text + page.GetText());
+      page.SetText(NNpcKind::Joined(text, page.GetText()));
       return;
     case DLG_STATE_MISSION_FEEDBACK:
       if (!Names(m_Data.offeredMission)) {
@@ -623,13 +624,13 @@ void CGovernor::DialogData(CNPCDialogData& page) {
       const std::u16string town = names.GetTownName(m_Data.buccTown);
       text = Text("ID_NPC_GOV_BUCC_INFO_INTRO", {buccNationName});
       switch (m_Data.buccInfoIdx) {
-        case 0: text += Text("ID_NPC_GOV_BUCC_INFO_00", {buccNationName, buccaneer, town}); break;
-        case 1: text += Text("ID_NPC_GOV_BUCC_INFO_01", {buccaneer, town}); break;
-        case 2: text += Text("ID_NPC_GOV_BUCC_INFO_02", {buccaneer, buccNationName, town}); break;
+        case 0: text = NNpcKind::Joined(text, Text("ID_NPC_GOV_BUCC_INFO_00", {buccNationName, buccaneer, town})); break;
+        case 1: text = NNpcKind::Joined(text, Text("ID_NPC_GOV_BUCC_INFO_01", {buccaneer, town})); break;
+        case 2: text = NNpcKind::Joined(text, Text("ID_NPC_GOV_BUCC_INFO_02", {buccaneer, buccNationName, town})); break;
         default: throw CException(0, "CGovernor::DialogData - invalid value for m_ucBuccInfoIdx");
       }
-      text += Text("ID_NPC_GOV_BUCC_INFO_QST");
-      if (!trader || !trader->HasLoM(GetNation(), buccNation)) text += Text("ID_NPC_GOV_BUCC_INFO_ADD");
+      text = NNpcKind::Joined(text, Text("ID_NPC_GOV_BUCC_INFO_QST"));
+      if (!trader || !trader->HasLoM(GetNation(), buccNation)) text = NNpcKind::Joined(text, Text("ID_NPC_GOV_BUCC_INFO_ADD"));
       page.AddAnswer(next, true);
       break;
     }
@@ -639,7 +640,7 @@ void CGovernor::DialogData(CNPCDialogData& page) {
           "ID_NPC_GOV_IN_THE_NAME_OF_SPAIN"};
       text = m_Data.nextLoMOffer ? Text("ID_NPC_GOV_NEXT_LOM_OFFER")
                                  : Text("ID_NPC_GOV_LOM_OFFER", {names.GetText(CNames::kNation, m_Data.lomNation)});
-      text += Text(kInTheNameOf[GetNation() & 3], {FormatGoldInText(m_Data.amount)});
+      text = NNpcKind::Joined(text, Text(kInTheNameOf[GetNation() & 3], {FormatGoldInText(m_Data.amount)}));
       acceptDecline(Affords(m_Data.amount));
       break;
     }
@@ -662,7 +663,7 @@ void CGovernor::DialogData(CNPCDialogData& page) {
       if (m_Data.pirateHuntLowRep) text = Text("ID_NPC_GOV_PIRATE_HUNT_INFO_03", {pirate, place});
       else if (k == 1) text = Text("ID_NPC_GOV_PIRATE_HUNT_INFO_01", {pirate, place, nationName});
       else text = Text(k == 0 ? "ID_NPC_GOV_PIRATE_HUNT_INFO_00" : "ID_NPC_GOV_PIRATE_HUNT_INFO_02", {pirate, place});
-      if (!trader || !(trader->GetFlags() & TRADER_FLAG_PIRATE_HUNT_TOLD)) text += Text("ID_NPC_GOV_PIRATE_HUNT_INFO_ADD");
+      if (!trader || !(trader->GetFlags() & TRADER_FLAG_PIRATE_HUNT_TOLD)) text = NNpcKind::Joined(text, Text("ID_NPC_GOV_PIRATE_HUNT_INFO_ADD"));
       page.AddAnswer(next, true);
       break;
     }

@@ -29,6 +29,12 @@ std::u16string Format(const char* key, const std::vector<std::u16string>& args) 
   return NPlexa::g_pStringMgr->Format(key, args);
 }
 
+std::u16string Joined(std::u16string text, const std::u16string& more) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\t'; };
+  if (!text.empty() && !more.empty() && !blank(text.back()) && !blank(more.front())) text += u' ';
+  return text + more;
+}
+
 uint8_t TownNation(const CStadt& town) { return town.GetNation() < 4 ? town.GetNation() : town.GetHomeNation(); }
 
 uint8_t SeatPortrait(const CStadt& town, uint8_t viceroySeat, uint8_t governorSeat, uint8_t other) {

@@ -22,6 +22,9 @@ uint32_t Now();
 CHaendler* Partner(const CNPC& npc);
 std::u16string Text(const char* key);
 std::u16string Format(const char* key, const std::vector<std::u16string>& args);
+// A page's text with a further sentence: one blank between them (the texts' files keep no
+// leading blank).
+std::u16string Joined(std::u16string text, const std::u16string& more);
 // Every page starts cleared, of type 1, with its title: the header's text, or the character's
 // name (which is given back).
 void StartPage(CNPCDialogData& page, const char* header);

@@ -1,6 +1,6 @@
 // The governor's palace in a game played by hand, through the game window's messages: a free
 // game started from the menu, its welcome box and the mission's popup closed by their buttons;
-// a click on the home town (a governor's seat, where the start convoy lies) enters it, and the
+// the game opens in the home town (a governor's seat, where the start convoy lies), and the
 // palace key opens the governor's conversation, whose NEXT is clicked. With the town's licence,
 // rank 6 and a friendly reputation, the palace shows the daughter's tab, and a click on it
 // shows her page. With CORVALA_SCREENSHOT_DIR set the palace is written there as
@@ -8,21 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "App/MainGame.h"
-#include "App/StartMenu.h"
-#include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
-#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
-#include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
-#include "Frontend2D/MainMenu/MainMenu.h"
-#include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/Npc/NpcDialog.h"
-#include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -30,37 +22,19 @@
 #include "missions/npc/Governor.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/WifeNPC.h"
-#include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
 
 namespace {
-class GovernorPalaceProgram : public ::testing::Test {
+class GovernorPalaceProgram : public play::CPlayedGameTest {
  protected:
-  CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
-  CGameMenu& GameMenu() const { return *GetInGameInterface().Menu(); }
-  play::CPlayHarness& Player() { return *program.player; }
-  void ClickPlank(uint32_t page, int32_t id) {
-    ASSERT_TRUE(program.Until([&] { return Menu() && Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click("MAT_MenuBtn_" + std::to_string(id)));
-  }
-  void AnswerBox() {
-    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-    ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-  }
-
-  play::CPlayedProgram program{"governor_palace_program"};
+  GovernorPalaceProgram() : CPlayedGameTest("governor_palace_program") {}
 };
 }  // namespace
 
 TEST_F(GovernorPalaceProgram, ThePalaceOpensTheGovernorsConversationAndWithStandingTheDaughters) {
-  ASSERT_TRUE(program.Start());
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   play::CPlayHarness& player = Player();
-  program.Frames(3);
-  ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
-  ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
-  AnswerBox();  // the welcome
-  AnswerBox();  // the prologue's mission
 
   CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
@@ -72,11 +46,7 @@ TEST_F(GovernorPalaceProgram, ThePalaceOpensTheGovernorsConversationAndWithStand
   ASSERT_NE(governor, nullptr);
   ASSERT_NE(daughter, nullptr);
 
-  // Into the town by a click on it, then the palace key.
-  CSeekarteStadt* marker = GetGameScreen()->GetSeaChartPage()->FindTownMarker(home);
-  ASSERT_NE(marker, nullptr);
-  ASSERT_EQ(player.Reaches(play::PicturePoint(*marker)), marker);
-  player.ClickAt(play::PicturePoint(*marker));
+  // A new game opens in its home town; the palace key.
   ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
   ASSERT_EQ(GetGameScreen()->GetCurrentTown(), home);
   const play::SPicture before = program.Grab();
