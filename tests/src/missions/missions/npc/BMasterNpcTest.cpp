@@ -165,9 +165,9 @@ TEST_F(BMasterNpc, ATownFoundedInPlayHasNone) {
   EXPECT_EQ(master.GetNation(), 1);
 }
 
-// His record is the common one: saved, loaded and saved again the same, a conversation dropped,
-// and damaged copies refused with a load error.
-TEST_F(BMasterNpc, TheSectionSavesLoadsAndSavesTheSameAndRefusesDamagedCopies) {
+// His record is the common one, as the treasurer's and the general's: saved, loaded and saved
+// again the same, a conversation dropped, and damaged copies refused with a load error.
+TEST_F(BMasterNpc, TheOfficialsSectionSavesLoadsAndSavesTheSameAndRefusesDamagedCopies) {
   const auto save = [] { return MemStream::SaveTwoPass([](MemStream& s) { SavePart(&SSaveParts::npcs).Save(s); }); };
   const auto load = [](std::vector<uint8_t> section) {
     MemStream in(section.data(), section.size());
@@ -177,6 +177,9 @@ TEST_F(BMasterNpc, TheSectionSavesLoadsAndSavesTheSameAndRefusesDamagedCopies) {
   player.SetReputation(1, 60);
   Trade(town);
   Master(town)->StartDialog(me);
+  // The treasurer and the general, whose records are the common one too, stand beside him.
+  for (uint8_t type : {CNPC::TYPE_TREASURER, CNPC::TYPE_GENERAL})
+    ASSERT_TRUE(GetNPCServices().Exists(GetNPCServices().GetWandering(type, town)));
   const std::vector<uint8_t> first = save();
   ASSERT_TRUE(load(first));
   const CBMasterNPC* loaded = Master(town);
