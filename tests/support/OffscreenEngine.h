@@ -87,3 +87,14 @@ inline ::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected,
   }
   return ::testing::AssertionSuccess();
 }
+
+// Pixels of the rectangle (every second one each way) that are not the colour at its top left
+// corner: how much is drawn there.
+template <class TImage, class TRect>
+int VariedPixels(const TImage& shot, const TRect& r) {
+  const uint32_t corner = shot.At(r.left, r.top);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y += 2)
+    for (int x = r.left; x < r.right; x += 2) n += !ColourNear(shot.At(x, y), corner, 12);
+  return n;
+}

@@ -51,6 +51,7 @@
 #include "Simulation/Captain.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldObservers.h"
 #include "kestrand/Exception.h"
@@ -598,21 +599,36 @@ class CMissionsSeen {
 };
 
 // ---------------------------------------------------------------------------------------
-// The characters: one festival organiser in every town's list, and a live captain bound to
-// every captain for hire (nobody talks to them in a run, so none waits for a conversation's end).
+// The characters: one festival organiser in every town's list, a live captain bound to every
+// captain for hire (nobody talks to them in a run, so none waits for a conversation's end), and
+// at most one governor and one daughter per town, only in governor's seats (counts the seats
+// that have both).
 
 class CCharactersCheck {
  public:
   std::vector<std::string> Check(uint32_t day) {
     CCheckFailures fail(day);
     const CNPCHandler* handler = GetNPCHandler();
-    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle t) {
-      size_t organisers = 0;
-      for (CNPCHandle npc : t.Get()->GetNpcs())
-        if (const CNPC* character = handler->GetElement(npc); character && character->GetType() == CNPC::TYPE_CELEB)
-          ++organisers;
-      if (organisers != 1) fail.Add() << "town " << t.GetValue() << " has " << organisers << " festival organisers";
+    uint32_t families = 0;
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+      const CStadt* town = h.Get();
+      if (!town) return;
+      uint32_t organisers = 0, governors = 0, daughters = 0;
+      for (CNPCHandle npc : town->GetNpcs()) {
+        const CNPC* character = handler->GetElement(npc);
+        if (!character) continue;
+        organisers += character->GetType() == CNPC::TYPE_CELEB ? 1 : 0;
+        governors += character->GetType() == CNPC::TYPE_GOVERNOR ? 1 : 0;
+        daughters += character->GetType() == CNPC::TYPE_WIFE ? 1 : 0;
+      }
+      if (organisers != 1) fail.Add() << "town " << h.GetValue() << " has " << organisers << " festival organisers";
+      const bool seat = town->HasFlags(NTownFlags::kGovernorSeat);
+      if (governors > (seat ? 1u : 0u) || daughters > (seat ? 1u : 0u))
+        fail.Add() << "town " << h.GetValue() << (seat ? " (seat)" : "") << ": " << governors << " governors, "
+                   << daughters << " daughters";
+      families += governors == 1 && daughters == 1 ? 1 : 0;
     });
+    m_uFamilies = std::max(m_uFamilies, families);
     uint32_t captains = 0;
     for (const CNPC* npc = handler->GetFirst(); npc; npc = handler->GetNext(npc->GetHandle())) {
       if (npc->GetType() != CNPC::TYPE_CAPTAIN) continue;
@@ -624,10 +640,15 @@ class CCharactersCheck {
     m_uCaptains = std::max(m_uCaptains, captains);
     return fail.Take();
   }
-  std::string Summary() const { return "captains for hire at most " + std::to_string(m_uCaptains); }
+  std::string Summary() const {
+    return "captains for hire at most " + std::to_string(m_uCaptains) + "; governor families " +
+           std::to_string(m_uFamilies);
+  }
+  uint32_t Families() const { return m_uFamilies; }
 
  private:
   uint32_t m_uCaptains = 0;
+  uint32_t m_uFamilies = 0;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -681,6 +702,7 @@ class CSubsystemChecks {
   const CLettersCheck& Letters() const { return m_Letters; }
   const CIslandsCheck& Islands() const { return m_Islands; }
   const CMissionsSeen& Missions() const { return m_Missions; }
+  const CCharactersCheck& Characters() const { return m_Characters; }
   const CRouteCheck& Route(size_t i) const { return *m_Routes.at(i); }
 
  private:

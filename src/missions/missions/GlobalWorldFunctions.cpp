@@ -13,6 +13,8 @@
 #include "Simulation/Welt.h"
 #include "kestrand/LuaCast.h"
 #include "missions/GlobalArguments.h"
+#include "missions/ObjectArguments.h"
+#include "missions/npc/WifeNPC.h"
 #include "win/Time.h"
 
 using NKestrand::CLuaState;
@@ -157,3 +159,14 @@ int LUAGlobal_SetNextMilitaryControl(CLuaState* L) {
   }
   return 0;
 }
+
+namespace {
+int SetWifeKidnapped(bool on) {
+  CNPC* wife = NObjectArgs::StrictPlayer().GetWife().Fetch();
+  if (wife->GetType() == CNPC::TYPE_WIFE) static_cast<CWifeNPC*>(wife)->SetKidnapped(on);
+  return 0;
+}
+}  // namespace
+
+int LUAGlobal_KidnapWife(CLuaState*) { return SetWifeKidnapped(true); }
+int LUAGlobal_ReleaseWife(CLuaState*) { return SetWifeKidnapped(false); }

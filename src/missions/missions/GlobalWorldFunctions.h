@@ -24,4 +24,7 @@ int LUAGlobal_IsWar(NKestrand::CLuaState* state);
 int LUAGlobal_SetRelations(NKestrand::CLuaState* state);
 int LUAGlobal_GetRelationChangeDate(NKestrand::CLuaState* state);
 int LUAGlobal_GetLastBuccActionDate(NKestrand::CLuaState* state);
+// The player's wife kidnapped and released (strict: the player and his wife must exist).
+int LUAGlobal_KidnapWife(NKestrand::CLuaState* state);
+int LUAGlobal_ReleaseWife(NKestrand::CLuaState* state);
 int LUAGlobal_SetNextMilitaryControl(NKestrand::CLuaState* state);

@@ -67,9 +67,10 @@ CNPCHandle FindNpc(const CStadt& town, int32_t type) {
   return CNPCHandle();
 }
 
+// The town's new masters remove the character whatever the player is doing.
 void RemoveNpc(const CStadt& town, int32_t type) {
   const CNPCHandle npc = FindNpc(town, type);
-  if (npc.GetIndex() != NHandle::kNoIndex) GetWorldServices().npcs->Destroy(npc);
+  if (npc.GetIndex() != NHandle::kNoIndex) GetWorldServices().npcs->Dismiss(npc);
 }
 
 // The town's governor is replaced by a new one (of the town's nation); gives the new one.

@@ -137,7 +137,11 @@ class IWorldNpcs {
   // A pirate whose deal with the player is concluded (the first handle of its dialog is set).
   virtual bool IsEngaged(CNPCHandle npc) = 0;
   virtual void SetTown(CNPCHandle npc, CStadtHandle town) = 0;
+  // Removes the NPC; refused (an exception) while the player talks to it.
   virtual void Destroy(CNPCHandle npc) = 0;
+  // Removes the NPC whatever the player is doing (the town's new masters replace its governor):
+  // a conversation with it ends first, as if the player had left it.
+  virtual void Dismiss(CNPCHandle npc) { Destroy(npc); }
   // Destroys every NPC (world reset).
   virtual void Clear() = 0;
   // The world's single NPC of an element type (3..8: general, treasurer, building master and

@@ -34,12 +34,7 @@ CNPC* CChurchNPC::CreateKind(CNPCHandle handle, const SCreateRecord& record, int
   return npc.release();
 }
 
-bool CChurchNPC::SetTown(CStadtHandle town) {
-  if (!CNPC::SetTown(town)) return false;
-  const CStadt* place = town.Get();
-  if (!place) return true;
-  return SetNation(place->GetEffectiveNation());
-}
+bool CChurchNPC::SetTown(CStadtHandle town) { return MoveWithNation(*this, town, CNPC::SetTown(town)); }
 
 // ---------------------------------------------------------------------------------------
 // Prayer

@@ -6,6 +6,8 @@
 #include "Simulation/Events/EventNPC.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "missions/NPCDialogData.h"
 #include "missions/npc/NPC.h"
@@ -25,6 +27,31 @@ std::u16string Text(const char* key) { return NPlexa::g_pStringMgr->GetText(key)
 
 std::u16string Format(const char* key, const std::vector<std::u16string>& args) {
   return NPlexa::g_pStringMgr->Format(key, args);
+}
+
+std::u16string Joined(std::u16string text, const std::u16string& more) {
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\n' || c == u'\t'; };
+  if (!text.empty() && !more.empty() && !blank(text.back()) && !blank(more.front())) text += u' ';
+  return text + more;
+}
+
+uint8_t TownNation(const CStadt& town) { return town.GetEffectiveNation(); }
+
+uint8_t SeatPortrait(const CStadt& town, uint8_t viceroySeat, uint8_t governorSeat, uint8_t other) {
+  const uint8_t base = town.HasFlags(NTownFlags::kViceroySeat)    ? viceroySeat
+                       : town.HasFlags(NTownFlags::kGovernorSeat) ? governorSeat
+                                                                  : other;
+  return static_cast<uint8_t>(base + TownNation(town));
+}
+
+uint8_t RefusingPortrait(const CStadt& town) {
+  return town.HasFlags(NTownFlags::kViceroySeat) ? 61 : town.HasFlags(NTownFlags::kGovernorSeat) ? 62 : 60;
+}
+
+bool MoveWithNation(CNPC& npc, CStadtHandle town, bool moved) {
+  if (!moved) return false;
+  const CStadt* place = town.Get();
+  return !place || npc.SetNation(TownNation(*place));
 }
 
 void StartPage(CNPCDialogData& page, const char* header) {

@@ -13,6 +13,7 @@
 class CHaendler;
 class CNPC;
 class CNPCDialogData;
+class CStadt;
 
 namespace NNpcKind {
 
@@ -21,10 +22,24 @@ uint32_t Now();
 CHaendler* Partner(const CNPC& npc);
 std::u16string Text(const char* key);
 std::u16string Format(const char* key, const std::vector<std::u16string>& args);
+// A page's text with a further sentence: one blank between them (the texts' files keep no
+// leading blank).
+std::u16string Joined(std::u16string text, const std::u16string& more);
 // Every page starts cleared, of type 1, with its title: the header's text, or the character's
 // name (which is given back).
 void StartPage(CNPCDialogData& page, const char* header);
 std::u16string StartNamedPage(const CNPC& npc, CNPCDialogData& page);
+// The nation a character standing in the town takes: its nation, or its second nation byte
+// when the first is none.
+uint8_t TownNation(const CStadt& town);
+// A palace official's portrait in the town: a base by the kind of town (viceroy's seat,
+// governor's seat, other) plus the town's nation; and the stern one he shows a player he turns
+// away (61, 62, 60).
+uint8_t SeatPortrait(const CStadt& town, uint8_t viceroySeat, uint8_t governorSeat, uint8_t other);
+uint8_t RefusingPortrait(const CStadt& town);
+// Moved to a town, the character takes its nation; false when the move or the nation fails.
+bool MoveWithNation(CNPC& npc, CStadtHandle town, bool moved);
+
 // A game time (ticks) as a long date.
 std::u16string DateText(uint32_t ticks);
 

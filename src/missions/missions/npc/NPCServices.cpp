@@ -3,10 +3,12 @@
 #include <ostream>
 
 #include "Simulation/Events/EventNPC.h"
+#include "Simulation/Events/EventWedding.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "kestrand/Core.h"
 #include "missions/npc/NPCHandler.h"
+#include "missions/npc/WifeNPC.h"
 
 namespace {
 CNPCServices g_Services;
@@ -42,10 +44,12 @@ void CNPCServices::Connect() {
   GetNameSeams().characters = this;
   GetSaveParts().npcs = this;
   CEventNPC::SetCallback(&OnTimer);
+  CEventWedding::SetMarry(&CWifeNPC::Marry);
 }
 
 void CNPCServices::Disconnect() {
   CEventNPC::SetCallback(nullptr);
+  CEventWedding::SetMarry(nullptr);
   if (GetSaveParts().npcs == this) GetSaveParts().npcs = nullptr;
   if (GetNameSeams().characters == this) GetNameSeams().characters = nullptr;
   STownSeams seams = GetTownSeams();
@@ -102,6 +106,14 @@ void CNPCServices::SetTown(CNPCHandle npc, CStadtHandle town) {
 
 void CNPCServices::Destroy(CNPCHandle npc) {
   if (CNPC* character = Find(npc)) character->Destroy();
+}
+
+void CNPCServices::Dismiss(CNPCHandle npc) {
+  CNPC* character = Find(npc);
+  if (!character) return;
+  // Ending the conversation may already remove a finished character.
+  if (const CHaendlerHandle partner = character->GetTrader(); partner != CHaendlerHandle()) character->EndDialog(partner);
+  Destroy(npc);
 }
 
 void CNPCServices::Clear() {

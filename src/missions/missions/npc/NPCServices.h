@@ -34,6 +34,7 @@ class CNPCServices : public IWorldNpcs, public ITownNpcs, public INameCharacters
   bool IsEngaged(CNPCHandle npc) override;
   void SetTown(CNPCHandle npc, CStadtHandle town) override;
   void Destroy(CNPCHandle npc) override;
+  void Dismiss(CNPCHandle npc) override;
   void Clear() override;
   CNPCHandle GetWandering(uint8_t type, CStadtHandle town) override;
   bool AcceptsMarriage(CNPCHandle npc) override;

@@ -576,7 +576,13 @@ void CAutoBattle::Evaluate() {
 // Save and load
 
 void CAutoBattle::Save(MemStream& stream) {
-  m_Marker.Save(stream);
+  // The marker's record with its seen bytes at 0: a loaded battle counts as unseen (Load clears
+  // them), so a save loaded and saved again gives the same bytes.
+  m_Marker.GetEventSource().MemoryWrite(stream);
+  stream.WriteI32(m_Marker.GetRawX());
+  stream.WriteI32(m_Marker.GetRawY());
+  stream.WriteU8(0);
+  stream.WriteU8(0);
   for (uint32_t value : {m_hAttacker.GetValue(), m_hDefender.GetValue(), m_ahConvoys[0].GetValue(),
                          m_ahConvoys[1].GetValue(), m_hTown.GetValue(), m_hParent.GetValue()})
     stream.WriteU32(value);

@@ -47,7 +47,7 @@ TEST_F(ScriptEnvironmentTest, TheVocabularyHasItsNamesAndConstants) {
   EXPECT_EQ(Text("type(Global_GetSelectedShip) .. type(Global_CreateMarketNPC)"), "nilfunction");
   EXPECT_EQ(Text("type(Global_CreateMission) .. type(Global_CreateTimer)"), "functionfunction");
   EXPECT_EQ(Text("type(Script_Register) .. type(Mission_Accept) .. type(Mission_Complete)"), "functionfunctionfunction");
-  EXPECT_NE(Run("Global_KidnapWife()").find("attempt to call a nil value"), std::string::npos);
+  EXPECT_NE(Run("Global_GetSelectedShip()").find("attempt to call a nil value"), std::string::npos);
   EXPECT_EQ(Text("type(GLOBALS) .. COUNT(GLOBALS)"), "table0");
 }
 

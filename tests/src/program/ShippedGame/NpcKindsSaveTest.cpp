@@ -54,7 +54,8 @@ TEST_F(NpcKindsSave, EveryKindSavesLoadsAndSavesTheSameAndDamageIsALoadError) {
   std::set<int32_t> kinds;
   for (const CNPC* npc = GetNPCHandler()->GetFirst(); npc; npc = GetNPCHandler()->GetNext(npc->GetHandle()))
     kinds.insert(npc->GetType());
-  EXPECT_EQ(kinds, (std::set<int32_t>{6, 7, 8, 10, 11, 12, 13, 14}));
+  // The new game's governors and their daughters, too.
+  EXPECT_EQ(kinds, (std::set<int32_t>{1, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 
   const std::vector<uint8_t> good = Save();
   Load(good);

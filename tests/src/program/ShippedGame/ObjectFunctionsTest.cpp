@@ -46,6 +46,12 @@ class ObjectFunctions : public CScriptWorldFixture {
       if (t->HasFlags(NTownFlags::kGovernorSeat)) return t;
     return CStadtHandle();
   }
+  // The new game's characters leave the town, so that a test meets only its own.
+  static void RemoveCharacters(CStadtHandle town) {
+    const auto& list = town->GetNpcs();
+    const std::vector<CNPCHandle> present(list.begin(), list.end());
+    for (CNPCHandle npc : present) GetNPCServices().Destroy(npc);
+  }
 };
 
 // The player, the nations and traders.
@@ -277,6 +283,8 @@ class CTestCharacters {
 TEST_F(ObjectFunctions, WifeGovernorTavernAndCharacters) {
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
   ASSERT_TRUE(seat.Get() && plain.Get());
+  RemoveCharacters(seat);
+  RemoveCharacters(plain);
   const std::string s = N(seat), p = N(plain);
   // Without governors, wives and captains: none is found, and a handle of none is a bad one.
   Expect({
@@ -329,6 +337,8 @@ TEST_F(ObjectFunctions, TheCharactersFunctionsOnRealCharacters) {
   CNPCServices& services = GetNPCServices();
   ASSERT_EQ(GetWorldServices().npcs, &services);
   const CStadtHandle seat = GovernorSeat(), plain = TownWithoutLicence();
+  RemoveCharacters(seat);
+  RemoveCharacters(plain);
   const CNPCHandle governor = services.Create(CStadt::kGovernor, seat);
   const CNPCHandle bride = services.CreateGovernorFamily(governor);
   CTestNpcs::Get(bride)->marriageable = true;

@@ -97,13 +97,7 @@ class NpcDialogDraw : public InterfaceDrawTest {
   }
   static int Brightness(uint32_t argb) { return int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF); }
   // Pixels of the rectangle that are not the colour at its top left corner.
-  static int Varied(const NYor::CImage& shot, const NPlexa::CRect& r) {
-    const uint32_t corner = shot.At(r.left, r.top);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; y += 2)
-      for (int x = r.left; x < r.right; x += 2) n += !ColourNear(shot.At(x, y), corner, 12);
-    return n;
-  }
+  static int Varied(const NYor::CImage& shot, const NPlexa::CRect& r) { return VariedPixels(shot, r); }
 
   std::unique_ptr<CConvoyWorld> world;
   std::unique_ptr<CTestNpcs> npcs;

@@ -10,6 +10,7 @@
 #include "Simulation/Random.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Towns/Stadt.h"
+#include "support/DamagedSection.h"
 #include "support/TestNpc.h"
 #include "support/TraderWorld.h"
 
@@ -143,24 +144,7 @@ TEST_F(NpcSave, DamagedSectionsAreRefusedWithALoadErrorNeverAnythingElse) {
   int refused = 0, loaded = 0;
   for (int round = 0; round < 3000; ++round) {
     std::vector<uint8_t> damaged = good;
-    switch (random.Next() % 4) {
-      case 0:  // a few bytes anywhere
-        for (uint32_t n = random.Next() % 3 + 1; n > 0; --n) damaged[random.Next() % damaged.size()] = uint8_t(random.Next());
-        break;
-      case 1:  // cut short
-        damaged.resize(random.Next() % damaged.size());
-        break;
-      case 2: {  // a count or length made large
-        const size_t at = random.Next() % (damaged.size() - 1);
-        damaged[at] = 0xFF;
-        damaged[at + 1] = 0xFF;
-        break;
-      }
-      default:  // bytes put in
-        damaged.insert(damaged.begin() + std::ptrdiff_t(random.Next() % damaged.size()), random.Next() % 5 + 1,
-                       uint8_t(random.Next()));
-        break;
-    }
+    DamageSection(damaged, random);
     MemStream in(damaged.data(), damaged.size());
     try {
       SavePart(&SSaveParts::npcs).Load(in, 2000);

@@ -264,6 +264,24 @@ TEST_F(AutoBattleTest, ABuccaneerThatLosesItsLastShipGoesToTheChronicleWithTheNa
   letters.Reset();
 }
 
+// A battle the player has seen on the chart is loaded as unseen; its save says so, so that a
+// save loaded and saved again gives the same bytes (a year's round trip found the seen bytes
+// changed).
+TEST_F(AutoBattleTest, ASeenBattleSavesAsTheUnseenOneItLoadsAs) {
+  CKonvoi& navy = AtSea(CONVOY_MILITARY, 0, {TYP_KORVETTE});
+  CKonvoi& pirates = AtSea(CONVOY_PIRATE, 4, {TYP_KORVETTE});
+  const CBattleHandle h = NewAutoBattle(navy.GetHandle(), pirates.GetHandle(), CBattleHandle());
+  Battle(h)->GetMarker().MarkVisible();
+  ASSERT_NE(Battle(h)->GetMarker().GetSeen(), 0);
+  std::vector<uint8_t> bytes = MemStream::SaveTwoPass([&](MemStream& out) { Battle(h)->Save(out); });
+  EXPECT_NE(Battle(h)->GetMarker().GetSeen(), 0) << "saving changes nothing";
+  CAutoBattle copy;
+  MemStream in(bytes.data(), bytes.size());
+  copy.Load(in, 2000);
+  EXPECT_EQ(copy.GetMarker().GetSeen(), 0);
+  EXPECT_EQ(MemStream::SaveTwoPass([&](MemStream& out) { copy.Save(out); }), bytes);
+}
+
 TEST_F(AutoBattleTest, TheRecordSavesAndLoadsAndADamagedOneIsRefused) {
   Constants().hull = Constants().crew = Constants().sail = 0;
   CKonvoi& navy = AtSea(CONVOY_MILITARY, 0, {TYP_KORVETTE});

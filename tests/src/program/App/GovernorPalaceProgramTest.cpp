@@ -1,0 +1,112 @@
+// The governor's palace in a game played by hand, through the game window's messages: a free
+// game started from the menu, its welcome box and the mission's popup closed by their buttons;
+// the game opens in the home town (a governor's seat, where the start convoy lies), and the
+// palace key opens the governor's conversation, whose NEXT is clicked. With the town's licence,
+// rank 6 and a friendly reputation, the palace shows the daughter's tab, and a click on it
+// shows her page. With CORVALA_SCREENSHOT_DIR set the palace is written there as
+// governor-palace.png.
+
+#include <gtest/gtest.h>
+
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Npc/NpcDialog.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Welt.h"
+#include "missions/npc/Governor.h"
+#include "missions/npc/NPCHandler.h"
+#include "missions/npc/WifeNPC.h"
+#include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
+
+namespace {
+class GovernorPalaceProgram : public play::CPlayedGameTest {
+ protected:
+  GovernorPalaceProgram() : CPlayedGameTest("governor_palace_program") {}
+};
+}  // namespace
+
+TEST_F(GovernorPalaceProgram, ThePalaceOpensTheGovernorsConversationAndWithStandingTheDaughters) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  ASSERT_TRUE(home->HasFlags(NTownFlags::kGovernorSeat) && !home->HasFlags(NTownFlags::kViceroySeat))
+      << "the free game starts in a governor's seat";
+  auto* governor = dynamic_cast<CGovernor*>(GetNPCHandler()->GetElement(home->GetGovernor()));
+  auto* daughter = dynamic_cast<CWifeNPC*>(GetNPCHandler()->GetElement(home->GetGovernorFamilyNPC()));
+  ASSERT_NE(governor, nullptr);
+  ASSERT_NE(daughter, nullptr);
+
+  // A new game opens in its home town; the palace key.
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  ASSERT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  const play::SPicture before = program.Grab();
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetNPC(), governor->GetHandle());
+  EXPECT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_WELCOME);
+  const NPlexa::CRect window = dialog->GetScreen()->AbsRect();
+  const play::SPicture palace = program.Grab();
+  EXPECT_GT(palace.Differing(window, before.At(window.left + 4, window.top + 4), 24, 4), palace.Samples(window, 4) / 4)
+      << "the conversation is drawn";
+  // The welcome's NEXT, clicked.
+  ASSERT_GE(dialog->Page().GetAnswerCount(), 1u);
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  EXPECT_NE(governor->GetDialogState(), CGovernor::DLG_STATE_WELCOME);
+  EXPECT_FALSE(dialog->Page().GetText().empty());
+  // Without standing there is no daughter's tab.
+  CTabScreen* tabs = GameMenu().GetInterfaceBar()->GetTabWindow();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->GetTabButton(static_cast<int>(daughter->GetHandle().GetValue())), nullptr);
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+
+  // With the licence, rank 6 and a friendly name, ten days after her last visit.
+  home->GetTradeCounter().BuyLicence(0, home->GetNation());
+  trader->SetRank(6);
+  trader->SetReputation(home->GetNation(), 80);
+  ASSERT_TRUE(daughter->IsAvailable());
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  tabs = GameMenu().GetInterfaceBar()->GetTabWindow();
+  ASSERT_NE(tabs, nullptr);
+  CIconButton* tab = tabs->GetTabButton(static_cast<int>(daughter->GetHandle().GetValue()));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(player.Click(*tab));
+  program.Frames(2);
+  dialog = GameMenu().GetSharedNpcDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetNPC(), daughter->GetHandle());
+  EXPECT_EQ(daughter->GetDialogState(), CWifeNPC::DLG_STATE_WIFE_WELCOME_DAUGHTER);
+  std::u16string first;
+  daughter->GetName(first);
+  EXPECT_FALSE(dialog->Page().GetText().empty());
+  EXPECT_EQ(dialog->Page().GetAnswerCount(), 1u);
+  program.Screenshot("governor-palace.png");
+  const play::SPicture withDaughter = program.Grab();
+  const NPlexa::CRect herWindow = dialog->GetScreen()->AbsRect();
+  EXPECT_GT(withDaughter.Differing(herWindow, before.At(herWindow.left + 4, herWindow.top + 4), 24, 4),
+            withDaughter.Samples(herWindow, 4) / 4);
+  // Her NEXT: a visit spent together, and her page leaves the room.
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  EXPECT_EQ(daughter->WifeData().visits, 1);
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+}

@@ -1,0 +1,101 @@
+// The treasurer and the general in the palace of a game played by hand, through the game
+// window's messages: a free game started from the menu, which opens in the home town, the
+// palace opened by its key. The treasurer's tab shows the town's loans and a click on TAKE LOAN
+// raises the player's gold; the general's tab shows his amount page. With CORVALA_SCREENSHOT_DIR
+// set both pages are written there as npc-treasurer.png and npc-general.png.
+
+#include <gtest/gtest.h>
+
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Npc/NpcDialog.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TradeCounter.h"
+#include "missions/NPCDialogData.h"
+#include "missions/npc/GeneralNPC.h"
+#include "missions/npc/NPCHandler.h"
+#include "missions/npc/TreasurerNPC.h"
+#include "support/PlayHarness.h"
+#include "support/PlayedGame.h"
+
+namespace {
+class PalaceOfficialsProgram : public play::CPlayedGameTest {
+ protected:
+  PalaceOfficialsProgram() : CPlayedGameTest("palace_officials_program") {}
+  // A click on the official's tab of the open palace; his conversation's window.
+  CNpcDialog* OpenTab(CNPCHandle npc) {
+    CTabScreen* tabs = GameMenu().GetInterfaceBar()->GetTabWindow();
+    CIconButton* tab = tabs ? tabs->GetTabButton(static_cast<int>(npc.GetValue())) : nullptr;
+    if (!tab || !Player().Click(*tab)) return nullptr;
+    program.Frames(2);
+    CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+    return dialog && dialog->GetNPC() == npc ? dialog : nullptr;
+  }
+  // The page's window is drawn: most of it differs from the town behind it.
+  static void ExpectDrawn(const play::SPicture& picture, const play::SPicture& before, CNpcDialog& dialog) {
+    const NPlexa::CRect window = dialog.GetScreen()->AbsRect();
+    EXPECT_GT(picture.Differing(window, before.At(window.left + 4, window.top + 4), 24, 4), picture.Samples(window, 4) / 4);
+  }
+};
+}  // namespace
+
+TEST_F(PalaceOfficialsProgram, TheTreasurerLendsAndTheGeneralAsksForMoney) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  // A player short of money, welcome and trading enough; a garrison of a tenth of the town.
+  trader->GetAccount().Init(50000, true);
+  trader->SetReputation(home->GetNation(), 60);
+  home->GetTradeCounter().Alter(home->GetTradeCounter().GetLimit());
+  home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
+
+  // The game opens in the home town; the palace key.
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  ASSERT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  const play::SPicture before = program.Grab();
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+
+  // The treasurer: three loans, the first taken by its button.
+  const CNPCHandle treasurerHandle = home->GetTreasurer();
+  auto* treasurer = dynamic_cast<CTreasurerNPC*>(GetNPCHandler()->GetElement(treasurerHandle));
+  ASSERT_NE(treasurer, nullptr);
+  CNpcDialog* dialog = OpenTab(treasurerHandle);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(treasurer->GetDialogState(), CTreasurerNPC::kOffers);
+  EXPECT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_LOANS);
+  ASSERT_EQ(treasurer->QuerySpecial(), 3);
+  program.Screenshot("npc-treasurer.png");
+  ExpectDrawn(program.Grab(), before, *dialog);
+  const int32_t amount = treasurer->GetSpecialData()[0].amount;
+  ASSERT_GE(dialog->Page().GetAnswerCount(), 1u);
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  EXPECT_EQ(treasurer->GetDialogState(), CTreasurerNPC::kLoanTaken);
+  EXPECT_EQ(trader->GetMoney(), 50000 + amount);
+
+  // The general: his amount page.
+  const CNPCHandle generalHandle = home->GetGeneral();
+  auto* general = dynamic_cast<CGeneralNPC*>(GetNPCHandler()->GetElement(generalHandle));
+  ASSERT_NE(general, nullptr);
+  dialog = OpenTab(generalHandle);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(general->GetDialogState() == CGeneralNPC::DLG_STATE_GENERAL_SOLDIERS ||
+              general->GetDialogState() == CGeneralNPC::DLG_STATE_GENERAL_CANNONS)
+      << general->GetDialogState();
+  EXPECT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_AMOUNT);
+  program.Screenshot("npc-general.png");
+  ExpectDrawn(program.Grab(), before, *dialog);
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+}
