@@ -192,6 +192,13 @@ TEST_F(GovernorAnnexed, AnAnnexationEndsTheConversationWithTheGovernorItReplaces
   governor->StartDialog(GetPlayerHandle());
   governor->ProcessAnswer(0, -1);
   CNation& taker = *GetWelt().GetNation(static_cast<uint8_t>((loser + 1) % 4));
+  // Whatever the seeded diplomacy, the two are at war: only a war lets a nation annex.
+  CNation& victim = *GetWelt().GetNation(loser);
+  const auto declareWar = [](CNation& on, uint8_t other) {
+    on.SetRelationByte(other, static_cast<uint8_t>((on.GetRelationByte(other) & ~CNation::kRelationMask) | CNation::kWar));
+  };
+  declareWar(taker, loser);
+  declareWar(victim, taker.GetIndex());
   taker.StartAnnexationTimer(loser);
   ASSERT_TRUE(taker.CanAnnexTown(seat));
   ASSERT_NO_THROW(EXPECT_TRUE(taker.AnnexTown(seat)));
