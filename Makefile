@@ -1,6 +1,7 @@
 # The front door: `make run` builds and starts the game, `make test` builds and runs the
-# tests under AddressSanitizer and UBSan. Both first install what is missing. `make profile`
-# counts where a month of a new game spends its instructions (docs/benchmarks.md).
+# tests under AddressSanitizer and UBSan. Both first install what is missing. `make bench`
+# builds the benchmarks and the content tools; `make profile` counts where a month of a new
+# game spends its instructions (docs/benchmarks.md). docs/build.md says what each costs.
 
 PACKAGES := build-essential cmake pkg-config ninja-build ccache \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
@@ -17,7 +18,7 @@ BENCH_DIR    := build/rel
 PROFILE_DIR  := build/profile
 PROFILE_DAYS ?= 30
 
-.PHONY: run test build deps clean profile
+.PHONY: run test build bench deps clean profile
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -29,9 +30,17 @@ deps:
 	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
 	fi
 
+# The game and its archives only: the benchmarks and the tools the game does not run are
+# `make bench`'s.
 build: deps
-	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TESTS=OFF >/dev/null
-	@cmake --build $(RUN_DIR) -j $(JOBS)
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TESTS=OFF -DCORVALA_BENCH=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target Corvala2 corvala_archives
+
+# Every benchmark and content tool, optimised; run them as build/rel/bin/bench_<name>
+# (docs/benchmarks.md).
+bench: deps
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVALA_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$SDL_VIDEODRIVER" ]; then \

@@ -16,6 +16,7 @@
 #include "plexa/EngineLink.h"
 #include "plexa/SkarnelClient.h"
 #include "skarnel/Skarnel.h"
+#include "support/BuildTree.h"
 #include "support/DeviceWindow.h"
 #include "win/Window.h"
 
@@ -48,7 +49,7 @@ class CDisplay {
       return;
     }
     NPlexa::SetEngine(m_renderer2D, m_textures);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     RegisterStartMenuDrawables();
     RegisterMainGameDrawables();

@@ -13,6 +13,7 @@
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
+#include "support/BuildTree.h"
 #include "support/DeviceWindow.h"
 #include "vlkext/Features.h"
 #include "win/Window.h"
@@ -26,7 +27,7 @@ struct SEngine {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The options' defaults (reflection on), whatever the machine's own settings say.
     setenv("XDG_CONFIG_HOME", "/nonexistent-harbour-bench", 1);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     if (StartEngine() != 1) std::abort();
     window = support::CreateHiddenWindow(kWidth, kHeight);

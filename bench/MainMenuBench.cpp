@@ -21,6 +21,7 @@
 #include "plexa/StringManager.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Skarnel.h"
+#include "support/BuildTree.h"
 #include "support/DeviceWindow.h"
 #include "win/Time.h"
 
@@ -45,7 +46,7 @@ struct SEngine {
   SEngine() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("XDG_CONFIG_HOME", "/nonexistent-menu-bench", 1);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     NPlexa::g_pStringMgr->LoadArchiveTables();
     if (StartEngine() != 1) std::abort();

@@ -12,6 +12,8 @@
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 
 constexpr int kGameTowns = 60;
@@ -39,7 +41,7 @@ class CTowns : public ITownSites {
 // The chart and the towns' positions, read once from the game's data folder.
 CTowns& Chart() {
   static CTowns towns = [] {
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     if (!NavData_Load()) std::abort();
     NPlexa::CIniFile ini;

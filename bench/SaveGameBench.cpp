@@ -23,6 +23,7 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/ArchiveManager.h"
+#include "support/BuildTree.h"
 #include "support/ConvoyWorld.h"
 #include "support/GameDataFiles.h"
 #include "support/MailImage.h"
@@ -36,7 +37,7 @@ class CSaveWorld {
     ::setenv("XDG_DOCUMENTS_DIR", (m_Folder / "docs").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (m_Folder / "data").c_str(), 1);
     DestroyUserFiles();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     GetSynchronisation().ResetGame();
     m_pTowns = std::make_unique<benchtowns::CBenchWorld>(&GetWelt().Towns().Install<SimuArrayFixed<CStadt, CStadtHandle>>());

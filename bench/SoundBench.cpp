@@ -12,6 +12,8 @@
 #include "plexa/ArchiveManager.h"
 #include "win/Time.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 uint32_t g_now = 1000;
 
@@ -20,7 +22,7 @@ struct SSound {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     win::SetTimeSource([] { return g_now; });
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     InitSound();
     NZor::PauseOutput(true);

@@ -13,10 +13,12 @@
 #include "Simulation/WorldTexts.h"
 #include "plexa/StringManager.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 void LoadTables() {
   static const bool loaded = [] {
-    for (const auto& entry : std::filesystem::directory_iterator(CORVALA_SOURCE_DIR "/data/loca")) {
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("data/loca"))) {
       std::ifstream in(entry.path(), std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();

@@ -19,11 +19,10 @@ function(corvala_test name dir)
     return()
   endif()
   add_executable(test_${name} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY CORVALA_TEST_PROGRAMS test_${name})
   target_compile_options(test_${name} PRIVATE ${CORVALA_WARNINGS})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(test_${name} PRIVATE
-    CORVALA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" CORVALA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
   # The discovered tests' properties pass through a flat list that splits the environment's
   # entries apart, so the environment is set by a file that CTest reads after the tests.
@@ -39,4 +38,33 @@ function(corvala_test name dir)
     "  set_tests_properties(\${test_${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+endfunction()
+
+# corvala_test_properties(<program> <regex> <property> <value> ...): sets CTest properties on the
+# tests of test_<program> (of every test program for ALL) whose names match <regex>. The tests
+# are only known once their program has listed them, so the properties are set by a file that
+# CTest reads after them.
+function(corvala_test_properties program regex)
+  if(program STREQUAL "ALL")
+    get_property(programs GLOBAL PROPERTY CORVALA_TEST_PROGRAMS)
+  else()
+    set(programs test_${program})
+  endif()
+  set(lists "")
+  foreach(p ${programs})
+    string(APPEND lists " ${p}_TESTS")
+  endforeach()
+  get_property(n GLOBAL PROPERTY CORVALA_TEST_PROPERTY_FILES)
+  math(EXPR n "${n} + 1")
+  set_property(GLOBAL PROPERTY CORVALA_TEST_PROPERTY_FILES ${n})
+  string(REPLACE "\\" "\\\\" regex "${regex}")
+  string(JOIN " " properties ${ARGN})
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/test_properties_${n}.cmake)
+  file(WRITE ${file}
+    "foreach(test IN LISTS${lists})\n"
+    "  if(test MATCHES \"${regex}\")\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES ${properties})\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()

@@ -30,6 +30,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
+#include "support/BuildTree.h"
 #include "support/TraderWorld.h"
 
 namespace convoyfake {
@@ -286,7 +287,7 @@ class CRealChart {
   static constexpr int kTowns = 76;
   CRealChart() {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     loaded = NavData_Load();
     NPlexa::CIniFile ini;

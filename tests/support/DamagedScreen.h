@@ -13,13 +13,14 @@
 #include "plexa/DrawableFactory.h"
 #include "plexa/PlexaFile.h"
 #include "plexa/SkarnelClient.h"
+#include "support/BuildTree.h"
 #include "support/DamagedText.h"
 
 // The game's interface pictures and animation scripts copied below a folder, beside the damaged
 // screen files a test writes into its "scripts".
 inline void CopyInterfacePictures(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   fs::create_directories(root / "scripts");
   fs::create_directories(root / "images");
   fs::copy(data / "images/interface", root / "images/interface", fs::copy_options::recursive);

@@ -19,6 +19,7 @@
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Skarnel.h"
+#include "support/BuildTree.h"
 #include "support/DeviceWindow.h"
 #include "win/Window.h"
 
@@ -27,7 +28,7 @@ class CEngineDevice {
   CEngineDevice(int width, int height) : m_width(width), m_height(height) {
     EXPECT_TRUE(support::StartVideo());
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     NSkarnel::UseNullDevice(false);
     NSkarnel::SetClockSource([this] { return now; }, [this](uint32_t ms) { now += ms; });

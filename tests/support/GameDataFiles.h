@@ -7,10 +7,12 @@
 #include "Simulation/Towns/ProductionTables.h"
 #include "plexa/ArchiveManager.h"
 
+#include "support/BuildTree.h"
+
 struct SGameDataFiles {
   SGameDataFiles() {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     LoadProductionTables();
     LoadGoodsBasePrices();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildTree.h"
+
 inline std::string ReadLocaFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
@@ -24,7 +26,7 @@ inline std::string ReadLocaFile(const std::filesystem::path& file) {
 inline std::string ReadLocaTables(std::initializer_list<const char*> echoed = {}) {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(fs::path(CORVALA_SOURCE_DIR) / "data/loca"))
+  for (const auto& entry : fs::directory_iterator(SourceDir() / "data/loca"))
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::string all;

@@ -12,8 +12,10 @@
 #include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/TownNames.h"
 
+#include "support/BuildTree.h"
+
 inline void LoadShippedPlot(uint32_t number, CHouseMap& map) {
-  std::ifstream in(std::string(CORVALA_SOURCE_DIR "/data/towns/") + NTownNames::GetName(number) + "_Stadtplatz.tow",
+  std::ifstream in(SourcePath("data/towns/") + NTownNames::GetName(number) + "_Stadtplatz.tow",
                    std::ios::binary);
   std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   MemStream stream(bytes.data(), bytes.size());

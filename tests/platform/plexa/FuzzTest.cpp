@@ -12,6 +12,7 @@
 
 #include "plexa/AnimFile.h"
 #include "support/BmpFile.h"
+#include "support/BuildTree.h"
 #include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
 #include "support/NullEngineWindow.h"
@@ -21,7 +22,7 @@ using namespace NPlexa;
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kData = fs::path(CORVALA_SOURCE_DIR) / "data";
+const fs::path kData = SourceDir() / "data";
 
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "skarnel/DrawContext.h"
 #include "skarnel/SceneDrawable.h"
 #include "skarnel/Skarnel.h"
+#include "support/BuildTree.h"
 #include "support/DeviceWindow.h"
 #include "support/EngineSettings.h"
 #include "vlkext/Extension.h"
@@ -114,7 +115,7 @@ TEST_F(Features, SetUpsThatCannotSucceedAreRefused) {
 
 TEST_F(Features, TheShipPictureDrawsIntoItsViewportOnly) {
   NSkarnel::SetFileReader([](const char* name, std::string& data) {
-    data = ReadWholeFile(std::string(CORVALA_SOURCE_DIR "/data/") + name);
+    data = ReadWholeFile(SourcePath("data/") + name);
     return !data.empty();
   });
   params.width = 6 * 128;
@@ -156,8 +157,8 @@ TEST_F(Features, TheShipPictureDrawsIntoItsViewportOnly) {
   for (uint32_t y = 0; y < params.height; ++y)
     std::memcpy(static_cast<uint8_t*>(upright->pixels) + y * upright->pitch,
                 static_cast<uint8_t*>(sheet->pixels) + (params.height - 1 - y) * sheet->pitch, params.width * 4);
-  std::filesystem::create_directories(CORVALA_BINARY_DIR "/screens");
-  IMG_SavePNG(upright, CORVALA_BINARY_DIR "/screens/ships.png");
+  std::filesystem::create_directories(BinaryPath("screens"));
+  IMG_SavePNG(upright, BinaryPath("screens/ships.png").c_str());
   SDL_FreeSurface(upright);
   SDL_FreeSurface(sheet);
   NSkarnel::SetFileReader({});

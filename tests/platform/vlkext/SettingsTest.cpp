@@ -12,11 +12,13 @@
 #include "vlkext/ParticleDefinition.h"
 #include "vlkext/WaterSettings.h"
 
+#include "support/BuildTree.h"
+
 using namespace NVlkExt;
 
 namespace {
 std::string Content(const char* name) {
-  std::ifstream in(std::string(CORVALA_SOURCE_DIR "/data/") + name, std::ios::binary);
+  std::ifstream in(SourcePath("data/") + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 }  // namespace

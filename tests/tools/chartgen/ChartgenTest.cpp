@@ -8,6 +8,8 @@
 #include "ChartTiles.h"
 #include "PlotGen.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -15,20 +17,20 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 chartgen::SMask NavMask() {
-  const plotgen::SNavMask nav = plotgen::ReadNavMask(ReadFile(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat"));
+  const plotgen::SNavMask nav = plotgen::ReadNavMask(ReadFile(SourcePath("data/NavData/nav_matrix.dat")));
   return chartgen::SMask{nav.width, nav.height, nav.land};
 }
 }  // namespace
 
 TEST(Chartgen, PaintsTheCommittedChartAgain) {
-  const chartgen::SMask fine = chartgen::DecodeMask(ReadFile(std::string(CORVALA_SOURCE_DIR "/") + chartgen::kMaskFile));
+  const chartgen::SMask fine = chartgen::DecodeMask(ReadFile(SourcePath(chartgen::kMaskFile)));
   ASSERT_EQ(fine.width, chartgen::kChartWidth);
   ASSERT_EQ(fine.height, chartgen::kChartHeight);
   const auto files = chartgen::MakeChartFiles(fine, NavMask());
   ASSERT_EQ(files.size(), size_t(chartgen::kTileColumns * chartgen::kTileRows + 1));
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(ReadFile(std::string(CORVALA_SOURCE_DIR "/data/") + name) == bytes) << "run chartgen again";
+    EXPECT_TRUE(ReadFile(SourcePath("data/") + name) == bytes) << "run chartgen again";
   }
 }
 
@@ -36,11 +38,10 @@ TEST(Chartgen, OpenSeaOfTheNavigationMaskIsPaintedAsSea) {
   // Every sea cell with sea all round is sea in every one of its 4 x 4 pixels; at the coasts
   // the finer coastline may differ by a cell.
   const chartgen::SMask nav = NavMask();
-  char name[96];
   int checked = 0;
   for (int c = 0; c < chartgen::kTileColumns; ++c)
     for (int r = 0; r < chartgen::kTileRows; ++r) {
-      std::snprintf(name, sizeof name, CORVALA_SOURCE_DIR "/data/images/karte/images/map%d_%d.yor", c, r);
+      const std::string name = SourcePath("data/images/karte/images/map" + std::to_string(c) + "_" + std::to_string(r) + ".yor");
       const chartgen::SImage tile = chartgen::DecodePng(ReadFile(name));
       ASSERT_EQ(tile.width, chartgen::kTileSize);
       for (int y = 0; y < chartgen::kTileSize; ++y)

@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "skarnel/Mesh.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kScenes = fs::path(CORVALA_SOURCE_DIR) / "data/scenes";
+const fs::path kScenes = SourceDir() / "data/scenes";
 }  // namespace
 
 TEST(Meshgen, WritesTheCommittedScenesAgain) {
   TempTree tree("meshgen");
-  const std::string command = "'" CORVALA_BINARY_DIR "/bin/meshgen' '" + tree.Root().string() + "'";
+  const std::string command = "'" + BinaryPath("bin/meshgen") + "' '" + tree.Root().string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<std::string> committed = FilesBelow(kScenes);
   ASSERT_EQ(FilesBelow(tree / "scenes"), committed);

@@ -10,6 +10,8 @@
 
 #include "plexa/IniFile.h"
 
+#include "support/BuildTree.h"
+
 using namespace navgen;
 
 namespace {
@@ -22,8 +24,8 @@ std::string ReadText(const std::string& path)
 const STownFiles& RealFiles()
 {
     static const STownFiles files = [] {
-        const std::string mask = ReadText(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat");
-        return MakeTownFiles(ReadNavMatrix(Bytes(mask.begin(), mask.end())), CORVALA_SOURCE_DIR);
+        const std::string mask = ReadText(SourcePath("data/NavData/nav_matrix.dat"));
+        return MakeTownFiles(ReadNavMatrix(Bytes(mask.begin(), mask.end())), SourceDir().string());
     }();
     return files;
 }
@@ -31,14 +33,14 @@ const STownFiles& RealFiles()
 
 TEST(NavgenTownFiles, WritesTheCommittedFilesAgain)
 {
-    EXPECT_TRUE(RealFiles().verstecke == ReadText(CORVALA_SOURCE_DIR "/data/Data/verstecke.ini")) << "run navtowns again";
-    EXPECT_TRUE(RealFiles().piratenverstecke == ReadText(CORVALA_SOURCE_DIR "/data/Data/Piratenverstecke.ini"))
+    EXPECT_TRUE(RealFiles().verstecke == ReadText(SourcePath("data/Data/verstecke.ini"))) << "run navtowns again";
+    EXPECT_TRUE(RealFiles().piratenverstecke == ReadText(SourcePath("data/Data/Piratenverstecke.ini")))
         << "run navtowns again";
 }
 
 TEST(NavgenTownFiles, TablesHoldWhatANewGameTakes)
 {
-    const std::string mask = ReadText(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat");
+    const std::string mask = ReadText(SourcePath("data/NavData/nav_matrix.dat"));
     const CNavGrid grid = ReadNavMatrix(Bytes(mask.begin(), mask.end()));
     const NPlexa::CIniFile ini(RealFiles().verstecke);
     auto read = [&](const char* section, int i, int& x, int& y, int& kind) {
@@ -96,7 +98,7 @@ TEST(NavgenTownFiles, TablesHoldWhatANewGameTakes)
 
 TEST(NavgenTownFiles, NestsKeepTheirDistanceAndCanBeReached)
 {
-    const std::string mask = ReadText(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat");
+    const std::string mask = ReadText(SourcePath("data/NavData/nav_matrix.dat"));
     const CNavGrid grid = ReadNavMatrix(Bytes(mask.begin(), mask.end()));
     const NPlexa::CIniFile pirates(RealFiles().piratenverstecke);
     const int count = pirates.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0);

@@ -8,6 +8,8 @@
 
 #include "PlotGen.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -16,14 +18,14 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }  // namespace
 
 TEST(Plotgen, WritesTheCommittedPlotsAgain) {
-  const plotgen::SNavMask mask = plotgen::ReadNavMask(ReadFile(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat"));
-  const std::vector<uint8_t> ini = ReadFile(CORVALA_SOURCE_DIR "/data/Data/verstecke.ini");
+  const plotgen::SNavMask mask = plotgen::ReadNavMask(ReadFile(SourcePath("data/NavData/nav_matrix.dat")));
+  const std::vector<uint8_t> ini = ReadFile(SourcePath("data/Data/verstecke.ini"));
   const auto files = plotgen::MakeAllPlots(mask, plotgen::ReadTownPositions(std::string(ini.begin(), ini.end())));
   ASSERT_EQ(files.size(), 80u);
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
     EXPECT_EQ(bytes.size(), CHouseMap::kRecordSize);
-    EXPECT_TRUE(ReadFile(std::string(CORVALA_SOURCE_DIR "/data/") + name) == bytes) << "run plotgen again";
+    EXPECT_TRUE(ReadFile(SourcePath("data/") + name) == bytes) << "run plotgen again";
   }
 }
 

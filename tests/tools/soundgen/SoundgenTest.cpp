@@ -10,6 +10,8 @@
 
 #include "SoundGen.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -22,12 +24,12 @@ uint32_t Little32(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 TEST(Soundgen, WritesTheCommittedSoundsAgain) {
-  const std::vector<uint8_t> score = ReadFile(CORVALA_SOURCE_DIR "/tools/soundgen/score.txt");
+  const std::vector<uint8_t> score = ReadFile(SourcePath("tools/soundgen/score.txt"));
   const auto files = soundgen::GenerateAll(std::string(score.begin(), score.end()));
   size_t effects = 0;
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(ReadFile(std::string(CORVALA_SOURCE_DIR "/data/") + name) == bytes) << "run soundgen again";
+    EXPECT_TRUE(ReadFile(SourcePath("data/") + name) == bytes) << "run soundgen again";
     if (name.rfind("sfx/effects/", 0) == 0) {
       ++effects;
       // 16-bit mono at the header's rate, under a second.

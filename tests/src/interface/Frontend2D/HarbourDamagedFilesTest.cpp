@@ -11,6 +11,7 @@
 #include "Frontend2D/Drawables/3DHarbourScene.h"
 #include "plexa/ArchiveManager.h"
 #include "skarnel/Mesh.h"
+#include "support/BuildTree.h"
 #include "support/DamagedImages.h"
 #include "vlkext/ParticleDefinition.h"
 #include "vlkext/WaterSettings.h"
@@ -38,7 +39,7 @@ class DamagedHarbourFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     NSkarnel::UseNullDevice(true);
     ASSERT_EQ(StartEngine(), 1);

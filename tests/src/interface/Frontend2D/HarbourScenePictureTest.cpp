@@ -10,6 +10,7 @@
 #include <glm/vec4.hpp>
 
 #include "Frontend2D/Drawables/3DHarbourScene.h"
+#include "support/BuildTree.h"
 #include "support/EngineDevice.h"
 
 namespace {
@@ -142,5 +143,5 @@ TEST_F(HarbourPicture, Screenshot) {
   for (int frame = 0; frame < 24; ++frame) Frame(40);
   const std::vector<uint32_t> shot = Frame(40);
   EXPECT_NE(harbour.Gull(), nullptr);
-  EXPECT_TRUE(device->SavePng(shot, CORVALA_BINARY_DIR "/screens/harbour.png"));
+  EXPECT_TRUE(device->SavePng(shot, BinaryPath("screens/harbour.png")));
 }

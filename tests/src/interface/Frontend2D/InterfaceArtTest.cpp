@@ -10,6 +10,7 @@
 
 #include "Frontend2D/Drawables/InterfaceIcons.h"
 #include "plexa/AnimFile.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,9 @@ std::string Read(const fs::path& p) {
 TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   TempTree tree("interface_art");
   const std::string command =
-      "'" CORVALA_BINARY_DIR "/bin/gen_placeholder_art' --interface '" + tree.Root().string() + "' > /dev/null";
+      "'" + BinaryPath("bin/gen_placeholder_art") + "' --interface '" + tree.Root().string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(tree.Root())) {
     if (!entry.is_regular_file()) continue;
@@ -51,7 +52,7 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {
-  const fs::path scripts = fs::path(CORVALA_SOURCE_DIR) / "data/scripts";
+  const fs::path scripts = SourceDir() / "data/scripts";
   for (int id = 0; id < INTERFACE_ICON_COUNT; ++id) {
     const std::string name = g_InterfaceIcons[id].name;
     std::string error;

@@ -18,6 +18,7 @@
 #include "plexa/PlexaFile.h"
 #include "plexa/RenderData.h"
 #include "plexa/StringManager.h"
+#include "support/BuildTree.h"
 #include "support/OffscreenEngine.h"
 #include "win/Time.h"
 
@@ -27,7 +28,7 @@ class InterfaceTest : public ::testing::Test {
 
   void SetUp() override {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetBaseFolder(CORVALA_BINARY_DIR "/bin");
+    NPlexa::g_pArchiveMgr->SetBaseFolder(BinaryPath("bin"));
     for (const char* archive : {"cv2_arcd.quz", "cv2_arct.quz", "cv2_loca.quz"})
       ASSERT_TRUE(NPlexa::g_pArchiveMgr->AddArchive(archive)) << archive;
     NPlexa::CPlexaFile::ClearCache();

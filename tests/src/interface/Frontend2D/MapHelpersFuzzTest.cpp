@@ -25,6 +25,7 @@
 #include "plexa/PartMapper.h"
 #include "plexa/RenderData.h"
 #include "plexa/TexturePage.h"
+#include "support/BuildTree.h"
 #include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
 #include "support/NullEngineWindow.h"
@@ -99,7 +100,7 @@ void Drive(NPlexa::CDrawable* d, std::mt19937& rng) {
 }  // namespace
 
 TEST(DamagedMapHelpers, ScreensOfTheMapHelpersAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
-  NullEngineWindow window(CORVALA_SOURCE_DIR "/data");
+  NullEngineWindow window(SourcePath("data"));
   ASSERT_TRUE(window.Ready());
   RegisterStartMenuDrawables();
   RegisterMainGameDrawables();
@@ -112,8 +113,8 @@ TEST(DamagedMapHelpers, ScreensOfTheMapHelpersAreBuiltDrivenAndDrawnOrRefusedWit
   treasure.at = CMapPos(10, 20);
   treasure.held = 0xFFFF;
   treasure.piece = 200;  // a damaged letter: no map
-  const std::vector<std::string> seeds = {kMapControls, Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts/KONVOI_AUSWAHL_800x600.screen"),
-                                          Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts/SCHIFF_AUSWAHL_800x600.screen")};
+  const std::vector<std::string> seeds = {kMapControls, Read(SourceDir() / "data/scripts/KONVOI_AUSWAHL_800x600.screen"),
+                                          Read(SourceDir() / "data/scripts/SCHIFF_AUSWAHL_800x600.screen")};
   std::mt19937 rng(1303);
   // Most rounds damage the screen of every map helper; the others the two card screens.
   const SDamagedScreens run = RunDamagedScreens(
@@ -128,7 +129,7 @@ TEST(DamagedMapHelpers, ScreensOfTheMapHelpersAreBuiltDrivenAndDrawnOrRefusedWit
 }
 
 TEST(DamagedMapHelpers, TexturePagesAndPartMapsAreReadOrRefusedWithTheirLine) {
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   const std::string pages[] = {Read(data / "images/pages/seekarte.page"), Read(data / "images/pages/frame.page")};
   const std::string map = Read(data / "images/pages/parts.map");
   std::mt19937 rng(2604);
@@ -181,7 +182,7 @@ TEST(DamagedMapHelpers, DamagedShipSheetsAndChartTilesShowNothingOfThemselves) {
   TempTree tree("damaged_pictures");
   NullEngineWindow window(tree.Root().string());
   ASSERT_TRUE(window.Ready());
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   const std::string sheet = Read(data / "images/schiffstypen/00_PINASSE.yor");
   const std::string tile = Read(data / "images/Wellentextur_Schatzkarte110x110.yor");  // a picture, smaller than a tile
   CTestMapLetters letters;

@@ -19,6 +19,7 @@
 #include "Frontend2D/Drawables/VorluneDiagramm.h"
 #include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Drawables/XpBar.h"
+#include "support/BuildTree.h"
 #include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
 #include "support/NullEngineWindow.h"
@@ -76,7 +77,7 @@ void Drive(NPlexa::CDrawable* d) {
 }  // namespace
 
 TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
-  NullEngineWindow window(CORVALA_SOURCE_DIR "/data");
+  NullEngineWindow window(SourcePath("data"));
   ASSERT_TRUE(window.Ready());
   RegisterStartMenuDrawables();
   RegisterMainGameDrawables();
@@ -94,7 +95,7 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
                            "WARENTRANSFER_LINE_800x600.screen", "KAPITAEN_TRANSFER_800x600.screen",
                            "WAREN_MENGEN_800x600.screen", "SCHIFFSTRANSFER_800x600.screen",
                            "TRANSFER_SCHIFF_800x600.screen"})
-    seeds.push_back(Read(fs::path(CORVALA_SOURCE_DIR) / "data/scripts" / name));
+    seeds.push_back(Read(SourceDir() / "data/scripts" / name));
   std::mt19937 rng(1207);
   // Most rounds damage the screen of every control; the others the game's own files.
   const size_t files = seeds.size() - 1;

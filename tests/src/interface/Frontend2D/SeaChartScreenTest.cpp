@@ -26,6 +26,8 @@
 #include "skarnel/Files.h"
 #include "vlkext/Features.h"
 
+#include "support/BuildTree.h"
+
 using NPlexa::CPoint;
 
 namespace {
@@ -47,7 +49,7 @@ struct SNav {
 };
 
 SNav ReadNav() {
-  std::ifstream in(CORVALA_SOURCE_DIR "/data/NavData/nav_matrix.dat", std::ios::binary);
+  std::ifstream in(SourcePath("data/NavData/nav_matrix.dat"), std::ios::binary);
   SNav nav;
   nav.bits.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   nav.width = nav.bits[0] | nav.bits[1] << 8;

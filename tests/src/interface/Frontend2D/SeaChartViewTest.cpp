@@ -14,6 +14,7 @@
 #include "InterfaceFixture.h"
 #include "kestrand/Exception.h"
 #include "plexa/PlexaFile.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 #include "win/Keys.h"
 
@@ -191,7 +192,7 @@ TEST_F(SeaChartViewTest, ClicksBecomeMapPoints) {
 }
 
 TEST_F(SeaChartViewTest, AScreenWithoutPalmSevenFailsNamingIt) {
-  std::ifstream in(CORVALA_SOURCE_DIR "/data/scripts/SEEKARTE_NEU_800x600.screen");
+  std::ifstream in(SourcePath("data/scripts/SEEKARTE_NEU_800x600.screen"));
   std::string text, line;
   while (std::getline(in, line))
     if (line.find("SEA_Palme_07") == std::string::npos) text += line + "\n";

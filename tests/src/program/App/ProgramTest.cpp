@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 extern char** environ;
@@ -31,7 +32,7 @@ class Program {
     env.push_back("XDG_RUNTIME_DIR=" + home);
     env.push_back("SDL_VIDEODRIVER=offscreen");
     env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<std::string> argv = {std::string(CORVALA_BINARY_DIR) + "/bin/Corvala2"};
+    std::vector<std::string> argv = {BinaryPath("bin/Corvala2")};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());

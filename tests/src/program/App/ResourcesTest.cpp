@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 #include "win/Resources.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const fs::path kResourceDir = fs::path(CORVALA_SOURCE_DIR) / "src/program/App/res";
+const fs::path kResourceDir = SourceDir() / "src/program/App/res";
 
 enum class EKind { Picture, ColourPointer, PlainPointer };
 
@@ -105,7 +106,7 @@ TEST(Resources, PointersHaveTheirTipOnTheHotSpot) {
 TEST(Resources, ToolDrawsTheCommittedFilesAgain) {
   TempTree tree("art");
   const std::string command =
-      "'" CORVALA_BINARY_DIR "/bin/gen_placeholder_art' '" + tree.Root().string() + "' > /dev/null";
+      "'" + BinaryPath("bin/gen_placeholder_art") + "' '" + tree.Root().string() + "' > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<std::string> committed = FilesBelow(kResourceDir);
   ASSERT_EQ(FilesBelow(tree.Root()), committed);

@@ -39,6 +39,7 @@
 #include "plexa/Slider.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
+#include "support/BuildTree.h"
 #include "support/OffscreenEngine.h"
 #include "support/PlayHarness.h"
 #include "support/QuitMessage.h"
@@ -95,7 +96,7 @@ class SettingsProgram : public ::testing::Test {
     return pixels;
   }
   static std::vector<uint32_t> Picture(const std::string& file) {
-    const std::unique_ptr<NYor::CImage> image = NYor::LoadImageFile(CORVALA_SOURCE_DIR "/data/" + file);
+    const std::unique_ptr<NYor::CImage> image = NYor::LoadImageFile(SourcePath("data/") + file);
     return std::vector<uint32_t>(image->Pixels(), image->Pixels() + size_t(image->Width()) * size_t(image->Height()));
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kestrand/Exception.h"
+#include "support/BuildTree.h"
 #include "support/DamagedText.h"
 #include "support/SoundFixture.h"
 
@@ -14,7 +15,7 @@ namespace {
 class SoundDamageTest : public SoundFixture {};
 
 TEST_F(SoundDamageTest, DamagedSetupsAndFilesNeverCrash) {
-  const std::string data = CORVALA_SOURCE_DIR "/data/";
+  const std::string data = SourcePath("data/");
   const std::string musicIni = ReadWholeFile(data + "music/music_sarn.ini");
   const std::string soundIni = ReadWholeFile(data + "sfx/sound.ini");
   const std::string ogg = ReadWholeFile(data + "music/jingles/Jingle_00.ogg");

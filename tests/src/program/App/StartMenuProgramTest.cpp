@@ -25,6 +25,7 @@
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"
 #include "plexa/TextBoxEx.h"
+#include "support/BuildTree.h"
 #include "support/PlayHarness.h"
 #include "support/QuitMessage.h"
 
@@ -42,7 +43,7 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   play::CPlayedProgram program("start_menu_program");
   // A saved game to show on the save and load page, with a player's logo and names, and a file
   // under a save's name that is no save.
-  std::filesystem::copy_file(CORVALA_SOURCE_DIR "/data/DefaultLogos/Logo_08.bmp",
+  std::filesystem::copy_file(SourcePath("data/DefaultLogos/Logo_08.bmp"),
                              GetUserFiles().FilePath(USERFILE_RUN) + "0.bmp");
   GetGameInfo().m_sFirstName = u"Anne";
   GetGameInfo().m_sSurname = u"Calloway";

@@ -508,17 +508,26 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
 
 // Every registered Global_ function with random arguments: each call returns or is
 // reported, and a reported one leaves the world's save image as it was (the generators apart).
-TEST_F(GlobalFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
+// The 25 rounds run in five shards, which ctest runs side by side.
+constexpr int kGlobalFuzzRounds = 25, kGlobalFuzzShards = 5;
+class GlobalFunctionsFuzz : public GlobalFunctions, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GlobalFunctionsFuzz, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
   // Functions that leave the game or stop its clock are called once each at the end.
   const std::vector<std::string> last = {"Global_EndGame", "Global_ThrowException"};
   std::vector<std::string> names;
   for (const std::string& name : Registered({"Global_"}))
     if (std::find(last.begin(), last.end(), name) == last.end()) names.push_back(name);
   ASSERT_GT(names.size(), 80u);
-  const auto [calls, failures] = Fuzz(names, 25, 20261215);
+  const int shard = GetParam(), rounds = kGlobalFuzzRounds / kGlobalFuzzShards;
+  const auto [calls, failures] = Fuzz(names, shard * rounds, (shard + 1) * rounds, 20261215);
+  EXPECT_EQ(calls, names.size() * rounds);
   EXPECT_GT(failures, calls / 10);
   EXPECT_GT(calls - failures, calls / 10);
-  for (const std::string& name : last) EXPECT_EQ(Call("return " + name + "(0)").substr(0, 1), name == "Global_EndGame" ? "n" : "!");
+  if (shard + 1 == kGlobalFuzzShards)
+    for (const std::string& name : last) EXPECT_EQ(Call("return " + name + "(0)").substr(0, 1), name == "Global_EndGame" ? "n" : "!");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, GlobalFunctionsFuzz, ::testing::Range(0, kGlobalFuzzShards));
 
 }  // namespace

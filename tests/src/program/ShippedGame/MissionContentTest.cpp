@@ -33,12 +33,13 @@
 #include "missions/ScenarioManager.h"
 #include "missions/ScriptEnvironment.h"
 #include "plexa/Text.h"
+#include "support/BuildTree.h"
 #include "support/ProgramWorld.h"
 
 namespace {
 
 std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(CORVALA_SOURCE_DIR "/data/") + relative, std::ios::binary);
+  std::ifstream in(SourcePath("data/") + relative, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

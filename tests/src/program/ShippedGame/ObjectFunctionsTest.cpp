@@ -467,18 +467,26 @@ TEST_F(ObjectFunctions, OfficesAndHouses) {
   }
 }
 
-// Every registered function of the object families with random arguments.
-TEST_F(ObjectFunctions, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
+// Every registered function of the object families with random arguments. The 12 rounds run in
+// six shards, which ctest runs side by side.
+constexpr int kObjectFuzzRounds = 12, kObjectFuzzShards = 6;
+class ObjectFunctionsFuzz : public ObjectFunctions, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ObjectFunctionsFuzz, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothing) {
   const std::vector<std::string> names =
       Registered({"Player_", "Nation_", "Trader_", "Town_", "Office_", "House_", "Convoy_", "Ship_", "Captain_", "NPC_",
                   "SeaMarker_", "MapLetter_", "Island_"});
   ASSERT_GT(names.size(), 160u);
-  // About 2,000 calls: each failing one saves the world twice.
-  const auto [calls, failures] = Fuzz(names, 12, 20261216);
+  // About 2,000 calls in all: each failing one saves the world twice.
+  const int shard = GetParam(), rounds = kObjectFuzzRounds / kObjectFuzzShards;
+  const auto [calls, failures] = Fuzz(names, shard * rounds, (shard + 1) * rounds, 20261216);
+  EXPECT_EQ(calls, names.size() * rounds);
   EXPECT_GT(failures, calls / 10);
   // Most random argument lists fail a check (convoys, ships and markers want live handles of
   // their own kind); enough calls still get through to reach the functions' changes.
   EXPECT_GT(calls - failures, calls / 25);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, ObjectFunctionsFuzz, ::testing::Range(0, kObjectFuzzShards));
 
 }  // namespace

@@ -166,11 +166,13 @@ class CScriptWorldFixture : public ::testing::Test {
     return names;
   }
 
-  // Calls each of the functions `rounds` times with 0 to 6 random values (nil, small and large
-  // numbers, live, stale and foreign handles, floats, strings, positions, lists, tables): each
-  // call returns or ends in the report, and a reported one leaves the world's save image as it
-  // was (the generators apart). Gives the number of calls and of reported ones.
-  std::pair<size_t, size_t> Fuzz(const std::vector<std::string>& names, int rounds, uint32_t seed) {
+  // Calls each of the functions once a round, in rounds [first, end), with 0 to 6 random values
+  // (nil, small and large numbers, live, stale and foreign handles, floats, strings, positions,
+  // lists, tables): each call returns or ends in the report, and a reported one leaves the
+  // world's save image as it was (the generators apart). The arguments of the rounds before
+  // `first` are drawn and not called, so that shards of the rounds together make exactly the
+  // calls of one run of them all. Gives the number of calls and of reported ones.
+  std::pair<size_t, size_t> Fuzz(const std::vector<std::string>& names, int first, int end, uint32_t seed) {
     std::vector<uint32_t> live;
     for (CStadtHandle t : Towns()) {
       live.push_back(t.GetValue());
@@ -226,11 +228,12 @@ class CScriptWorldFixture : public ::testing::Test {
       }
     };
     size_t failures = 0, calls = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < end; ++round) {
       for (const std::string& name : names) {
         std::string args;
         const uint32_t n = random.Next() % 7;
         for (uint32_t i = 0; i < n; ++i) args += (i ? ", " : "") + value();
+        if (round < first) continue;
         const std::string code = "return " + name + "(" + args + ")";
         SCOPED_TRACE(code);
         const CRandom worldRandom = GetWelt().GetRandom();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +22,7 @@
 #include "Simulation/TraderSeams.h"
 #include "missions/Mission.h"
 #include "missions/MissionHandler.h"
+#include "support/BuildTree.h"
 #include "support/DamagedImages.h"
 #include "support/RefusalCheck.h"
 #include "support/SubsystemChecks.h"
@@ -203,16 +207,50 @@ TEST_F(YearRunDeterminism, APlantedMessageWithItsNationInArgumentOneFailsTheRefu
                                                "first case: kind 51 (2, -1, -1)"});
 }
 
+// The free game's image of its last day, for its damaged copies below: one test runs the year
+// and writes it, ctest runs that test before the copies' (a fixture, tests/CMakeLists.txt), and
+// they share it.
+std::filesystem::path LastImageFile() { return BinaryPath("year-run/free-game-last-day.cv2"); }
+
+class YearRunLastImage : public YearRunSuite {};
+
+TEST_F(YearRunLastImage, TheFreeGamesLastImageIsWrittenForItsDamagedCopies) {
+  const SRunFigures figures = RunYear("", true);
+  ASSERT_FALSE(HasFailure());
+  const std::vector<uint8_t>& image = figures.images.at(kDays);
+  std::filesystem::create_directories(LastImageFile().parent_path());
+  std::ofstream out(LastImageFile(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.close();
+  EXPECT_TRUE(out.good()) << LastImageFile();
+}
+
+// The image the test above wrote, when it is newer than this program; otherwise (a case run on
+// its own, or a program built again since) a run of the year.
+std::vector<uint8_t> LastImage() {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(LastImageFile(), error);
+  if (!error && written > std::filesystem::last_write_time("/proc/self/exe")) {
+    std::ifstream in(LastImageFile(), std::ios::binary);
+    std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.good() || in.eof()) {
+      CYearRun::Program();
+      return image;
+    }
+  }
+  return RunYear("", true).images.at(kDays);
+}
+
 // Each load reads the game's static data again, which takes most of its time: the 300 damaged
 // copies are shared out over cases that ctest runs side by side.
 class YearRunDamaged : public YearRunSuite, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(YearRunDamaged, CopiesOfTheLastImageLoadOrAreRefused) {
-  const SRunFigures figures = RunYear("", true);
+  const std::vector<uint8_t> image = LastImage();
   ASSERT_FALSE(HasFailure());
   CRandom random;
   random.Seed(kSeed + GetParam());
-  ExpectDamagedImagesLoadOrAreRefused(figures.images.at(kDays), 100, random, LoadImage);
+  ExpectDamagedImagesLoadOrAreRefused(image, 100, random, LoadImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Thirds, YearRunDamaged, ::testing::Values(1u, 2u, 3u));

@@ -25,6 +25,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
 #include "support/BmpFile.h"
+#include "support/BuildTree.h"
 #include "support/DamagedText.h"
 #include "support/WorldFakes.h"
 
@@ -82,7 +83,7 @@ class SettingsTest : public MenuTest {
 TEST(KeyNameTest, NamedKeysHaveTheirTextsAndOthersTheirCharacter) {
   NPlexa::g_pStringMgr->Clear();
   NPlexa::g_pArchiveMgr->Reset();
-  NPlexa::g_pArchiveMgr->SetBaseFolder(CORVALA_BINARY_DIR "/bin");
+  NPlexa::g_pArchiveMgr->SetBaseFolder(BinaryPath("bin"));
   ASSERT_TRUE(NPlexa::g_pArchiveMgr->AddArchive("cv2_loca.quz"));
   EXPECT_EQ(KeyName(112), Text("IDCV_VK_F1"));
   EXPECT_EQ(KeyName(112), u"F1");
@@ -434,7 +435,7 @@ TEST_F(InGameGameplayTest, ARunningGameOpensOnItsFlagAndANewLogoBecomesTheFlag) 
     Settle();
     EXPECT_EQ(fakes.Take(), std::vector<std::string>{"player logo"});
     EXPECT_EQ(GetOptions().Setup().logoFile, "DefaultLogos/Logo_00.bmp");
-    std::ifstream written(GameFlag(), std::ios::binary), shipped(CORVALA_SOURCE_DIR "/data/DefaultLogos/Logo_00.bmp",
+    std::ifstream written(GameFlag(), std::ios::binary), shipped(SourcePath("data/DefaultLogos/Logo_00.bmp"),
                                                                std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}),
               std::string(std::istreambuf_iterator<char>(shipped), {}));

@@ -27,6 +27,7 @@
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
+#include "support/BuildTree.h"
 #include "support/GameMenuWorld.h"
 #include "support/ClickPoints.h"
 
@@ -59,7 +60,7 @@ std::string LongestShippedKey() {
   std::string longest;
   size_t length = 0;
   for (const char* table : {"questions", "missions", "letters"}) {
-    std::ifstream file(std::string(CORVALA_SOURCE_DIR "/data/loca/") + table + ".txt");
+    std::ifstream file(SourcePath("data/loca/") + table + ".txt");
     for (std::string line; std::getline(file, line);) {
       const size_t equals = line.find('=');
       if (equals == std::string::npos || line[0] == '#') continue;

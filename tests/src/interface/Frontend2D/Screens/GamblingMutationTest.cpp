@@ -15,6 +15,7 @@
 #include "Frontend2D/Screens/Tavern/KartenTisch.h"
 #include "Frontend2D/Screens/Tavern/KneipeGluecksspiel.h"
 #include "plexa/PlexaFile.h"
+#include "support/BuildTree.h"
 #include "support/BuildingWorld.h"
 #include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
@@ -31,7 +32,7 @@ TEST(DamagedGamblingPage, ThePageLoadsItsDamagedScreensOrThrowsItsException) {
   CGluecksspiel::SetCalendarClock([] { return 77u; });
 
   TempTree tree("damaged_gambling_page");
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   CopyInterfacePictures(tree.Root());
   NullEngineWindow window(tree.Root().string());
   ASSERT_TRUE(window.Ready());

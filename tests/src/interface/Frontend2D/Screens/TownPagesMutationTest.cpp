@@ -22,6 +22,7 @@
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/PlexaFile.h"
+#include "support/BuildTree.h"
 #include "support/BuildingWorld.h"
 #include "support/DamagedScreen.h"
 #include "support/DamagedText.h"
@@ -67,7 +68,7 @@ TEST(DamagedTownPages, EveryPageLoadsItsDamagedScreenOrThrowsItsException) {
 
   // The game's pictures and animation scripts beside the damaged screens.
   TempTree tree("damaged_town_pages");
-  const fs::path data = fs::path(CORVALA_SOURCE_DIR) / "data";
+  const fs::path data = SourceDir() / "data";
   CopyInterfacePictures(tree.Root());
   NullEngineWindow window(tree.Root().string());
   ASSERT_TRUE(window.Ready());

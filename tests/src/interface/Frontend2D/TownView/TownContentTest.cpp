@@ -11,6 +11,8 @@
 #include "Simulation/Towns/TownNames.h"
 #include "TownObjectFiles.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 using namespace townobj;
 
@@ -18,7 +20,7 @@ class TownContent : public TownObjectFiles {
  protected:
   void SetUp() override {
     TownObjectFiles::SetUp();
-    ASSERT_TRUE(arc_AddArchive(textures.archive, CORVALA_BINARY_DIR "/bin/cv2_arcd.quz"));
+    ASSERT_TRUE(arc_AddArchive(textures.archive, BinaryPath("bin/cv2_arcd.quz").c_str()));
     CTownViewLoading loading;
     for (int group = 1; group <= 6; ++group) loaded += loading.LoadLetGroup(table, group);
     table.SealLoaded();

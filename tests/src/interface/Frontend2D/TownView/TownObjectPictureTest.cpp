@@ -21,6 +21,7 @@
 #include "Frontend2D/TownView/TownScreen.h"
 #include "../InterfaceFixture.h"
 #include "TownViewFixture.h"
+#include "support/BuildTree.h"
 #include "support/Renderer2DState.h"
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(TownObjectPicture, StripsSortAgainstASpriteAndBuildingsRise) {
   chimney.StepAnimation(66, row);
   const auto [sx, sy] = foot(66, row);
 
-  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-object-strips.png");
+  std::unique_ptr<NYor::CImage> picture = Draw(BinaryPath("screens/town-object-strips.png"));
   ASSERT_NE(picture, nullptr);
   auto at = [&](float x, float y) {
     const NPlexa::CPoint p = Screen(x, y);
@@ -246,7 +247,7 @@ TEST_F(TownObjectPicture, ThePlaceholderContent) {
     x += 225.0f;
   }
 
-  std::unique_ptr<NYor::CImage> picture = Draw(CORVALA_BINARY_DIR "/screens/town-objects.png");
+  std::unique_ptr<NYor::CImage> picture = Draw(BinaryPath("screens/town-objects.png"));
   ASSERT_NE(picture, nullptr);
   // Each kind shows in its colours in the picture's box: slate on the church, tiles on the
   // houses, trees green, fields yellow.

@@ -23,6 +23,8 @@
 #include "skarnel/Renderer3D.h"
 #include "skarnel/Scene.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 // Offsets in map pixels from the column's foot: the sprites stand 12 pixels lower and higher
 // on the map, each 24 wide and 24 high, the lower one over the column's right half, the higher
@@ -197,7 +199,7 @@ TEST_F(TownViewPicture, AColumnStandsOnItsMapPointAndSortsAgainstSpritesAtEveryZ
     }
     const std::string name = level == 0 ? "town-view-camera.png" : "";
     std::unique_ptr<NYor::CImage> picture =
-        Draw(name.empty() ? "" : std::string(CORVALA_BINARY_DIR "/screens/") + name);
+        Draw(name.empty() ? "" : BinaryPath("screens/") + name);
     ASSERT_NE(picture, nullptr);
     auto at = [&](float dx, float dy) {
       const NPlexa::CPoint p = Screen(px + dx, py + dy);

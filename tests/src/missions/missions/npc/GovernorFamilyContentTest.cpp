@@ -14,12 +14,14 @@
 
 #include "missions/npc/WifeNPC.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 
 // The key's text in data/loca, by key.
 std::map<std::string, std::string> ReadTexts() {
   std::map<std::string, std::string> texts;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(CORVALA_SOURCE_DIR) / "data/loca")) {
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "data/loca")) {
     std::ifstream in(entry.path());
     std::string line;
     while (std::getline(in, line)) {
@@ -116,7 +118,7 @@ TEST(GovernorFamilyContent, ThePalaceOfficialsKeysAreThereWithTheirArguments) {
 }
 
 TEST(GovernorFamilyContent, EveryVoiceFileIsThere) {
-  const std::filesystem::path data = std::filesystem::path(CORVALA_SOURCE_DIR) / "data";
+  const std::filesystem::path data = SourceDir() / "data";
   size_t voices = 0;
   for (const char* file : CWifeNPC::kVoiceFiles) {
     if (!*file) continue;

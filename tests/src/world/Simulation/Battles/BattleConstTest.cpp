@@ -7,6 +7,8 @@
 #include "Simulation/Random.h"
 #include "plexa/IniFile.h"
 
+#include "support/BuildTree.h"
+
 namespace {
 
 CBattleConst Read(const std::string& text) {
@@ -17,7 +19,7 @@ CBattleConst Read(const std::string& text) {
 
 TEST(BattleConst, ShippedFileHoldsExactlyTheBuiltInDefaults) {
   NPlexa::CIniFile file;
-  ASSERT_TRUE(file.LoadFile(CORVALA_SOURCE_DIR "/data/Data/BattleConst.ini"));
+  ASSERT_TRUE(file.LoadFile(SourcePath("data/Data/BattleConst.ini")));
   CBattleConst shipped;
   shipped.Load(file);
   EXPECT_TRUE(shipped == Read(""));

@@ -15,6 +15,7 @@
 #include "Simulation/Map/DistanceMap.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/Welt.h"
+#include "support/BuildTree.h"
 #include "support/WorldFakes.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
@@ -28,7 +29,7 @@ class RealChart : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     ASSERT_TRUE(NavData_Load());
     NPlexa::CIniFile ini;
@@ -139,7 +140,7 @@ TEST_F(RealChart, FilesAgreeWithEachOther) {
 // loads once it holds towns; each direction has its own entry. Between the towns' positions
 // the route gives the same length.
 TEST_F(RealChart, TravelTimesReadTheShippedDistances) {
-  std::ifstream file(CORVALA_SOURCE_DIR "/data/Data/TownDistances.ini", std::ios::binary);
+  std::ifstream file(SourcePath("data/Data/TownDistances.ini"), std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
   ASSERT_EQ(bytes.size(), 7200u);
   const auto shipped = [&](int a, int b) {

@@ -10,6 +10,7 @@
 #include "Simulation/MissionLink.h"
 #include "Simulation/SaveParts.h"
 #include "Simulation/Templates/SimuArrayFixed.h"
+#include "support/BuildTree.h"
 #include "support/ConvoyWorld.h"
 
 namespace {
@@ -26,7 +27,7 @@ class SeaMarkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NPlexa::g_pArchiveMgr->Reset();
-    NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     SeaMarkers_Connect();
     for (uint32_t t = 0; t < CSeaMarkerPosTable::kTypeCount; ++t) GetSeaMarkerPosTable(t).LoadFromIni(t);

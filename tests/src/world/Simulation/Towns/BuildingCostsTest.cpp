@@ -8,6 +8,7 @@
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Goods.h"
 #include "plexa/IniFile.h"
+#include "support/BuildTree.h"
 #include "support/GameDataFiles.h"
 #include "support/TempTree.h"
 
@@ -15,7 +16,7 @@ namespace {
 using namespace NBuildings;
 
 std::string ShippedCosts() {
-  std::ifstream in(CORVALA_SOURCE_DIR "/data/Data/bauwaren.ini", std::ios::binary);
+  std::ifstream in(SourcePath("data/Data/bauwaren.ini"), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Simulation/Towns/StadtTabelle.h"
 #include "Simulation/Towns/TownNames.h"
 #include "plexa/ArchiveManager.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 std::vector<uint8_t> ShippedPlot(const char* name) {
-  return ReadFile(std::string(CORVALA_SOURCE_DIR "/data/towns/") + name + "_Stadtplatz.tow");
+  return ReadFile(SourcePath("data/towns/") + name + "_Stadtplatz.tow");
 }
 
 // A record writer for the older versions.
@@ -224,7 +225,7 @@ TEST(HouseMap, DefaultSidesComeFromTheTownDefinitions) {
 // takes its sea and ship sides from its row of the shipped table.
 TEST(HouseMap, DefaultSidesOfTheShippedTownsComeFromTheRealTownTable) {
   NPlexa::g_pArchiveMgr->Reset();
-  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+  NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
   NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
   CStadtTabelle table;
   table.Load();

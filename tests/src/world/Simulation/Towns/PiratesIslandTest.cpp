@@ -26,6 +26,7 @@
 #include "Simulation/Towns/TownSignals.h"
 #include "Synchronisation/Synchronisation.h"
 #include "Simulation/Towns/TownNames.h"
+#include "support/BuildTree.h"
 #include "support/ConvoyWorld.h"
 #include "support/PlanPicture.h"
 
@@ -455,7 +456,7 @@ TEST_F(PiratesIslandTest, DestroyPassesStrengthToTheNearestAndDeletesTheIsland) 
 
 TEST_F(PiratesIslandTest, AFullIslandOnItsPlotAsThePlanPicture) {
   NPlexa::g_pArchiveMgr->Reset();
-  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+  NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
   NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
   CPiratesIsland& island = MakeIsland(6);
   island.SetPlotNumber(NTownNames::kTownCount + 12);  // "W_Piratenhorst"
@@ -474,7 +475,7 @@ TEST_F(PiratesIslandTest, AFullIslandOnItsPlotAsThePlanPicture) {
   EXPECT_NE(island.GetHouses().Get(island.GetHouses().FindFirst(NBuildings::kTavern)), nullptr);
 
   const planpicture::CPicture picture = planpicture::DrawPlan(*map, island.GetHouses());
-  ASSERT_TRUE(picture.Save(CORVALA_BINARY_DIR "/pirates-island-plan.png"));
+  ASSERT_TRUE(picture.Save(BinaryPath("pirates-island-plan.png")));
   const SMapPos tower = map->GetTowerSite(0);
   EXPECT_EQ(picture.At(tower.row, tower.column), planpicture::BuildingColour(*island.GetHouses().Get(
                                                      island.GetHouses().FindFirst(kCannonTower))));

@@ -6,6 +6,7 @@
 #include "Simulation/Towns/ProductionTables.h"
 #include "TownFixture.h"
 #include "plexa/ArchiveManager.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(GoodsData, BarrelSizeThatWouldDivideByZeroFallsBack) {
 }
 
 TEST_F(GoodsData, TheShippedFileMakesABalancedEconomy) {
-  LoadFrom(CORVALA_SOURCE_DIR "/data");
+  LoadFrom(SourcePath("data"));
   EXPECT_EQ(NGoods::GetBarrelSize(), 19200);
   for (uint8_t k = 0; k < NGoods::kProducible; ++k) {
     SCOPED_TRACE(NGoods::GetKey(k));

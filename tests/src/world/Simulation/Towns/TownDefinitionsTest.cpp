@@ -10,6 +10,7 @@
 #include "Simulation/Towns/StadtTabelle.h"
 #include "Simulation/Towns/TownNames.h"
 #include "plexa/ArchiveManager.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -133,7 +134,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 TEST(TownDefinitions, TheShippedTownsAreCompleteAndMatchTheirPlots) {
-  const SDataFolder data(CORVALA_SOURCE_DIR "/data");
+  const SDataFolder data(SourcePath("data"));
   CStadtTabelle table;
   table.Load();
   SStartLists lists;
@@ -151,7 +152,7 @@ TEST(TownDefinitions, TheShippedTownsAreCompleteAndMatchTheirPlots) {
     EXPECT_LT(table.GetRegion(i), 4u);
     EXPECT_LT(table.GetMiniRegion(i), 8u);
     // The sides the plot tool found.
-    const std::vector<uint8_t> plot = ReadFile(CORVALA_SOURCE_DIR "/data/towns/" + std::string(NTownNames::GetName(i)) +
+    const std::vector<uint8_t> plot = ReadFile(SourcePath("data/towns/") + std::string(NTownNames::GetName(i)) +
                                                "_Stadtplatz.tow");
     ASSERT_EQ(plot.size(), 36319u);
     EXPECT_EQ(table.GetSeaSide(i), plot[36316]);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Simulation/Events/EventTownDay.h"
+#include "support/BuildTree.h"
 #include "support/BuildingWorld.h"
 #include "support/PlanPicture.h"
 
@@ -58,7 +59,7 @@ TEST(TownPlanPicture, ABuiltTownWithItsDistrictsAndStreets) {
   ASSERT_GT(town.GetStreets().GetSegments().size(), 3u);
 
   const CPicture picture = Draw(town);
-  ASSERT_TRUE(picture.Save(CORVALA_BINARY_DIR "/town-plan.png"));
+  ASSERT_TRUE(picture.Save(BinaryPath("town-plan.png")));
   const CHouseMap& map = town.GetHouseMap();
   const SMapPos berth = map.GetBerth(0);
   EXPECT_EQ(picture.At(127, 100), GroundColour(map.GetCodeAt(127, 100)));

@@ -8,13 +8,14 @@
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Towns/FarmSpots.h"
+#include "support/BuildTree.h"
 #include "support/BuildingWorld.h"
 
 namespace {
 using namespace NBuildings;
 
 std::string PlotPath(uint32_t n) {
-  return std::string(CORVALA_SOURCE_DIR "/data/towns/") + NTownNames::GetName(n) + "_Stadtplatz.tow";
+  return SourcePath("data/towns/") + NTownNames::GetName(n) + "_Stadtplatz.tow";
 }
 
 // Walk steps from a cell to the nearest cell of a code, up to a limit (the limit + 1 when none).
