@@ -524,8 +524,9 @@ TEST_P(GlobalFunctionsFuzz, FuzzedCallsReturnOrAreReportedAndFailuresChangeNothi
   EXPECT_EQ(calls, names.size() * rounds);
   EXPECT_GT(failures, calls / 10);
   EXPECT_GT(calls - failures, calls / 10);
-  if (shard + 1 == kGlobalFuzzShards)
+  if (shard + 1 == kGlobalFuzzShards) {
     for (const std::string& name : last) EXPECT_EQ(Call("return " + name + "(0)").substr(0, 1), name == "Global_EndGame" ? "n" : "!");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rounds, GlobalFunctionsFuzz, ::testing::Range(0, kGlobalFuzzShards));
