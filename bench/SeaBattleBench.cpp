@@ -1,16 +1,20 @@
-// The played sea battle's hot paths: one tick of a full arena whose ships sail, steer and
-// collide, a battle second of such ticks, saving and loading it, the avoidance map's choice of
-// heading, the collision pass of fifteen ships with eight shoals, and the coast's pass before a
-// coast of the harbour's size. The arena holds the fifteen ships the slots take from a player's
-// and a pirates' ten-ship convoy (the other five find no slot): the player's ten escorting, the
-// pirates seeking, under the rules of the ships that sail (the fighting's hooks empty).
+// The played sea battle's hot paths: one tick of a full arena in mid-fight, a battle second of
+// such ticks, saving and loading it, the avoidance map's choice of heading, the collision pass
+// of fifteen ships with eight shoals, the coast's pass before a coast of the harbour's size, a
+// ball traced through a ship's collider and hitting it, and the tactics' full planning pass.
+// The arena holds the fifteen ships the slots take from a player's and a pirates' ten-ship
+// convoy (the other five find no slot): the player's ten escorting, the pirates attacking.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "SeaBattle/DirectionMap.h"
+#include "SeaBattle/SeaBattleTactics.h"
+#include "SeaBattle/ShipCollider.h"
+#include "SeaBattle/ShipDamage.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/Synchronisation.h"
@@ -23,8 +27,8 @@ class CFullArena {
  public:
   // Shoals of the first sea variants; the coast arena with a coast along its south side.
   explicit CFullArena(bool coast = false) {
-    GetBattleConstants().Load(NPlexa::CIniFile());
-    GetSeaBattleRules() = SailingRules();
+    GetBattleConstants().Load();
+    GetSeaBattleRules() = FightingRules();
     const CHaendlerHandle player = m_World.AddPlayer().GetHandle();
     const CStadtHandle town = m_World.AddTownAt(0, m_Chart.positions[3]).GetHandle();
     CKonvoi& mine = BattleFleet(m_World, player, town, 10);
@@ -65,24 +69,114 @@ class CFullArena {
   CTestSeaBattle* m_pElement = nullptr;
 };
 
+// The arena in mid-fight: the two lines close enough for every gun to bear, run until the
+// broadsides ripple and the balls fly; slot 0 and slot 10 lashed in a boarding. Its image, to
+// start again from while the fight would otherwise end.
+class CMidFight {
+ public:
+  CMidFight() {
+    CSeaBattle& battle = m_Arena.Battle();
+    for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot) {
+      CShipLocal& ship = *battle.GetShip(slot);
+      const bool players = ship.IsPlayers();
+      ship.Body().Place(2600.0f + 280 * static_cast<float>(players ? slot : slot - 10) + (players ? 0 : 140),
+                        players ? 3700.0f : 4300.0f, players ? 1.5707964f : -1.5707964f);
+    }
+    battle.GetShip(10)->Body().Place(2640, 3700, 1.5707964f);
+    NShipDamage::StartBoarding(*battle.GetShip(0), *battle.GetShip(10));
+    NShipDamage::StartBoarding(*battle.GetShip(10), *battle.GetShip(0));
+    for (int i = 0; i < 120; ++i) battle.Step();
+    m_Image = MemStream::SaveTwoPass([&](MemStream& s) { battle.Save(s); });
+  }
+  CSeaBattle& Battle() { return m_Arena.Battle(); }
+  void Restart() {
+    MemStream in(m_Image.data(), m_Image.size());
+    Battle().Load(in, CSynchronisation::kSaveVersion);
+  }
+
+ private:
+  CFullArena m_Arena;
+  std::vector<uint8_t> m_Image;
+};
+
 void BM_BattleTick(benchmark::State& state) {
-  CFullArena arena;
-  CSeaBattle& battle = arena.Battle();
-  for (auto _ : state) benchmark::DoNotOptimize(battle.Step());
+  CMidFight fight;
+  CSeaBattle& battle = fight.Battle();
+  int64_t ticks = 0, balls = 0;
+  for (auto _ : state) {
+    if (ticks++ % 200 == 0) {
+      state.PauseTiming();
+      fight.Restart();
+      state.ResumeTiming();
+    }
+    battle.RequestReplan();
+    benchmark::DoNotOptimize(battle.Step());
+    balls += battle.GetBallCount();
+  }
   state.SetItemsProcessed(state.iterations());
+  state.counters["balls"] = static_cast<double>(balls) / static_cast<double>(std::max<int64_t>(ticks, 1));
 }
 BENCHMARK(BM_BattleTick);
 
 // One second of battle: 1000 / msecTS ticks.
 void BM_BattleSecond(benchmark::State& state) {
-  CFullArena arena;
-  CSeaBattle& battle = arena.Battle();
+  CMidFight fight;
+  CSeaBattle& battle = fight.Battle();
   const int32_t ticks = 1000 / GetBattleConstants().battle.msecTS;
-  for (auto _ : state)
+  int64_t seconds = 0;
+  for (auto _ : state) {
+    if (seconds++ % 5 == 0) {
+      state.PauseTiming();
+      fight.Restart();
+      state.ResumeTiming();
+    }
     for (int32_t i = 0; i < ticks; ++i) benchmark::DoNotOptimize(battle.Step());
+  }
   state.SetItemsProcessed(state.iterations() * ticks);
 }
 BENCHMARK(BM_BattleSecond)->Unit(benchmark::kMicrosecond);
+
+// A round shot traced through a frigate's collider and striking its hull below the deck.
+void BM_BallHit(benchmark::State& state) {
+  CFullArena arena;
+  CSeaBattle& battle = arena.Battle();
+  CShipLocal& ship = *battle.GetShip(10);
+  ship.Body().Place(4000, 4000, 0.4f);
+  CShipCollider& collider = *CSeaBattle::CreateShipCollider(ship.GetShipType());
+  CBullet ball;
+  ball.kind = NAmmunition::kRoundShot;
+  ball.side = ship.GetSide();
+  const float dx = std::cos(0.4f), dy = -std::sin(0.4f);  // across the ship, from starboard
+  ball.vel[0] = -14 * dx;
+  ball.vel[2] = -14 * dy;
+  ball.pos[0] = 4000 + 8 * dx;
+  ball.pos[1] = 5;
+  ball.pos[2] = 4000 + 8 * dy;
+  const uint32_t hull = ship.Body().hull;
+  int64_t hits = 0;
+  for (auto _ : state) {
+    collider.SetTransform(CMatrix4(ship.Body().transform));
+    float from[3];
+    ball.PreviousPoint(from);
+    if (collider.Trace(from, ball.pos, ball.SubSteps())) hits += NShipDamage::OnBallHit(ship, ball) ? 1 : 0;
+    if (ship.Body().hull < hull / 2) {
+      ship.Body().hull = hull;
+      ship.SetState(SEASHIP_ATTACKING);
+    }
+  }
+  state.counters["hit"] = static_cast<double>(hits) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_BallHit);
+
+// The tactics' full pass over the mid-fight arena.
+void BM_TacticsPlan(benchmark::State& state) {
+  CMidFight fight;
+  for (auto _ : state) {
+    CSeaBattleTactics tactics(fight.Battle());
+    tactics.Plan();
+  }
+}
+BENCHMARK(BM_TacticsPlan);
 
 void BM_BattleSaveAndLoad(benchmark::State& state) {
   CFullArena arena;

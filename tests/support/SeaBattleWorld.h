@@ -128,8 +128,8 @@ struct SScriptedRules {
     r.stepDeck = [this](CShipLocal&) { Count("stepDeck"); };
     r.towerFire = [this](CShipLocal&) { Count("towerFire"); };
   }
-  // The running table again: the rules of the ships that sail.
-  ~SScriptedRules() { GetSeaBattleRules() = SailingRules(); }
+  // The running table again.
+  ~SScriptedRules() { GetSeaBattleRules() = FightingRules(); }
   SScriptedRules(const SScriptedRules&) = delete;
   SScriptedRules& operator=(const SScriptedRules&) = delete;
 
@@ -146,8 +146,8 @@ struct SScriptedRules {
 class CFakePresentation : public ISeaBattlePresentation {
  public:
   void StepRipples() override { ++ripples; }
-  void AddEffect(uint8_t, float, float, float, float) override {}
-  void AddRipple(float, float) override {}
+  void AddEffect(uint8_t kind, float, float, float, float) override { effects.push_back(kind); }
+  void AddRipple(float, float) override { ++ripplesAdded; }
   void ShowRangeRing(uint8_t slot, float range) override { rings.push_back({slot, range}); }
   bool FollowShip(uint8_t slot, int32_t mode, uint32_t milliseconds) override {
     followed.push_back({slot, mode, milliseconds});
@@ -164,6 +164,8 @@ class CFakePresentation : public ISeaBattlePresentation {
   };
   bool viewExists = true;
   int ripples = 0;
+  int ripplesAdded = 0;
+  std::vector<uint8_t> effects;
   std::vector<SRing> rings;
   std::vector<SFollow> followed;
 };

@@ -1,5 +1,6 @@
 // meshgen <data folder>: writes the placeholder models and scene files of the 3D scenes into
-// <data folder>/scenes/: the harbour behind the main menu, the gull, and the ships.
+// <data folder>/scenes/: the harbour behind the main menu, the gull, and the ships; and the
+// sea battle's ship colliders into <data folder>/CV2ShipCollider/.
 
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Hulls.h"
 #include "Models.h"
 #include "Scenes.h"
 
@@ -25,14 +27,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = std::filesystem::path(argv[1]) / "scenes";
+  const std::filesystem::path colliders = std::filesystem::path(argv[1]) / "CV2ShipCollider";
   try {
-    auto write = [&](const std::string& name, const std::string& bytes) {
-      const std::filesystem::path path = root / name;
+    auto writeTo = [](const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
+      const std::filesystem::path path = folder / name;
       std::filesystem::create_directories(path.parent_path());
       std::ofstream out(path, std::ios::binary);
       out << bytes;
       if (!out) throw std::runtime_error("cannot write " + path.string());
     };
+    auto write = [&](const std::string& name, const std::string& bytes) { writeTo(root, name, bytes); };
     // Every model is read back as the engine reads it before it is written.
     auto mesh = [&](const std::string& name, const NSkarnel::CMesh& model) {
       const std::string bytes = model.Write();
@@ -57,6 +61,8 @@ int main(int argc, char** argv) {
     mesh("moeve/fluegel_rechts.mesh", GullWingModel(false));
     write("moeve/Moeve8.xml", GullScene());
     write("Hauptmenu.xml", HarbourScene());
+    for (int type = 0; type < kHullTypes; ++type) writeTo(colliders, ColliderName(type), ColliderFile(type));
+    writeTo(colliders, "list.txt", ColliderList());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

@@ -26,8 +26,8 @@ bool Avoids(const CShipLocal& ship) { return NSeaShipStates::In(ship.GetState(),
 bool WantsToBoard(CShipLocal& ship, CShipLocal& other, bool onContact) {
   return Rules().wantsToBoard && Rules().wantsToBoard(ship, other, onContact);
 }
-void Cue(ESeaBattleCue cue, float x, float y) {
-  if (Rules().playCue) Rules().playCue(cue, x, y);
+void Cue(const CShipLocal& ship, ESeaBattleCue cue, float x, float y) {
+  if (Rules().playCue) Rules().playCue(ship, cue, x, y);
 }
 float Bearing(const CShipLocal& ship, float px, float py) { return std::atan2(px - ship.GetX(), py - ship.GetY()); }
 
@@ -121,7 +121,7 @@ bool CArenaShoals::Contact(CShipLocal& a, CShipLocal& b) {
     }
     firstBump |= ship.Body().Nudge(other.x - turned.x, other.y - turned.y, turn);
   }
-  if (firstBump) Cue(ESeaBattleCue::kCollision, p.x, p.y);
+  if (firstBump) Cue(*ships[0], ESeaBattleCue::kCollision, p.x, p.y);
 
   // Momentum: each ship takes its mass share of the pair's momentum.
   float mass[2], px = 0, py = 0;
@@ -184,7 +184,7 @@ void CArenaShoals::Collide(const std::unique_ptr<CShipLocal>* slots) const {
             Rules().startBoarding(*a, *b);
             Rules().startBoarding(*b, *a);
           }
-          Cue(ESeaBattleCue::kBoarding, a->GetX(), a->GetY());
+          Cue(*a, ESeaBattleCue::kBoarding, a->GetX(), a->GetY());
         }
       } else {
         for (int k = 0; k < 2; ++k) {

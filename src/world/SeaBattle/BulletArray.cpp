@@ -1,9 +1,16 @@
 #include "SeaBattle/BulletArray.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "SeaBattle/LoadLines.h"
+#include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/SeaBattleSeams.h"
+#include "SeaBattle/SeaBattleSounds.h"
+#include "SeaBattle/ShipCollider.h"
+#include "SeaBattle/ShipDamage.h"
+#include "Synchronisation/Synchronisation.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Templates/MemStream.h"
@@ -115,4 +122,196 @@ void CBulletArray::SetSideFactors(uint8_t playerSide) {
   const uint8_t bonus = static_cast<uint8_t>(std::min((player * 21 + 10) / 20, 255));
   SAmmunitionTables& t = GetAmmunitionTables();
   for (uint8_t s = 0; s < 2; ++s) t.sideFactor[s] = s == playerSide ? computer : info.m_uAttribute == 1 ? bonus : player;
+}
+
+// ---------------------------------------------------------------------------------------
+// A ball's values
+
+namespace {
+uint32_t TableValue(const CBullet& b, const int32_t (&table)[SMunitionTable::kIndexes][2], uint8_t h) {
+  if (b.kind >= CBullet::kKinds || b.side > 1 || b.kind == 0) return 0;
+  const int32_t value = table[b.kind][h ? 1 : 0];
+  if (value <= 0) return 0;
+  return CBulletArray::GetAmmunitionTables().sideFactor[b.side] * static_cast<uint32_t>(value) / 100;
+}
+
+ISeaBattlePresentation* View() { return GetSeaBattleSeams().presentation; }
+
+void Effect(uint8_t kind, const float (&p)[3], float scale) {
+  if (ISeaBattlePresentation* view = View()) view->AddEffect(kind, p[0], p[1], p[2], scale);
+}
+}  // namespace
+
+uint32_t CBullet::HullDamage(uint8_t h) const { return TableValue(*this, GetBattleConstants().munition.h, h); }
+uint32_t CBullet::SailDamage(uint8_t h) const { return TableValue(*this, GetBattleConstants().munition.s, h); }
+uint32_t CBullet::CrewLoss(uint8_t h) const { return TableValue(*this, GetBattleConstants().munition.c, h); }
+
+uint16_t CBullet::KnockOutChance() const {
+  if (kind == 0 || kind >= kKinds || side > 1) return 0;
+  return GetBattleConstants().munition.p[kind];
+}
+
+void CBullet::PreviousPoint(float (&out)[3]) const {
+  for (int i = 0; i < 3; ++i) out[i] = pos[i] - vel[i];
+  out[1] += CBulletArray::GetAmmunitionTables().gravity[kind < kKinds ? kind : 0];
+}
+
+int32_t CBullet::SubSteps() const {
+  const float m = std::max(std::fabs(vel[0]), std::fabs(vel[2]));
+  // A speed no trace could follow (or no number) is traced in the most samples there are.
+  if (!(m < 4095.0f)) return 4096;
+  return static_cast<int32_t>(m) + 1;
+}
+
+void CBullet::PointAt(float t, float (&out)[3]) const {
+  for (int i = 0; i < 3; ++i) out[i] = pos[i] + t * vel[i];
+}
+
+// ---------------------------------------------------------------------------------------
+// Firing and flight
+
+void CBulletArray::Fire(uint8_t kind, uint8_t side, uint8_t spread, const float (&from)[3], const float (&to)[3]) {
+  const SAmmunitionTables& t = GetAmmunitionTables();
+  const uint8_t k = kind < CBullet::kKinds ? kind : 1;
+  const float dx = to[0] - from[0], dy = to[2] - from[2];
+  const float d = std::sqrt(dx * dx + dy * dy);
+  const float e = (to[1] - from[1]) * 1.5f + d;
+  const float v = e < t.range[k] ? t.muzzle[k] - e * t.speedLoss[k] / t.range[k] : t.muzzle[k] - t.speedLoss[k];
+  // A shot with nowhere to go, or of a kind that reaches nowhere, is dropped.
+  if (!(d > 0) || !(t.range[k] > 0) || !(v > 0) || !std::isfinite(d) || !std::isfinite(to[1] - from[1])) return;
+  CBullet* ball = AddBall();
+  if (!ball) return;
+  std::copy(from, from + 3, ball->pos);
+  ball->side = side & 1;
+  ball->kind = k >= 2 && k <= 4 ? k : 1;
+  ball->phase = k >= 2 && k <= 4 ? k - 2u : 0u;
+  const float flight = std::min(std::trunc(d / v + 0.99f), 1.0e6f);
+  const float ticks = flight < 1 ? 1.0f : flight;
+  CRandom& random = GetSynchronisation().GetRandom();
+  const uint32_t span = 2u * spread + 1;
+  ball->vel[0] = dx * v / d;
+  ball->vel[2] = dy * v / d;
+  for (int axis : {0, 2})
+    ball->vel[axis] *= 1.0f + (static_cast<float>(random.Next() % span) - static_cast<float>(spread)) * 0.01f;
+  ball->vel[1] = (t.gravity[ball->kind] * ticks * ticks * 0.5f - from[1] + to[1]) / ticks;
+  if (ball->vel[1] > t.muzzle[k] * 0.5f) ball->vel[1] = t.muzzle[k] * 0.5f;
+
+  // Muzzle smoke along the first two ticks, and a ripple where it settles.
+  Effect(4, from, 0.25f);
+  float p[3];
+  const float scales[3] = {0.5f, 0.75f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    ball->PointAt(0.75f * static_cast<float>(i + 1), p);
+    Effect(4, p, scales[i]);
+  }
+  if (ISeaBattlePresentation* view = View()) view->AddRipple(p[0], p[2]);
+}
+
+void CBulletArray::SpawnSplinters(uint16_t index) {
+  if (index >= m_uCount) return;
+  const uint32_t n = (m_uCount & 7u) + 2;
+  const SAmmunitionTables& t = GetAmmunitionTables();
+  CRandom& random = GetSynchronisation().GetRandom();
+  for (uint32_t i = 0; i < n; ++i) {
+    float at[3];
+    std::copy(m_pBalls[index].pos, m_pBalls[index].pos + 3, at);
+    const uint32_t phase = random.Next() % 56 + 8;
+    const uint32_t r = random.Next();
+    CBullet* s = AddSplinter();
+    if (!s) return;
+    s->phase = phase;
+    s->side = 2;
+    std::copy(at, at + 3, s->pos);
+    s->vel[0] = static_cast<float>(512 - static_cast<int32_t>(r & 255)) * (1.0f / 2048) * t.muzzle[4];
+    if (r & (1u << 16)) s->vel[0] = -s->vel[0];
+    s->vel[2] = static_cast<float>(512 - static_cast<int32_t>((r >> 8) & 255)) * (1.0f / 2048) * t.muzzle[4];
+    if (r & (1u << 19)) s->vel[2] = -s->vel[2];
+    s->vel[1] = static_cast<float>(((r >> 16) & 31) + 2) * t.gravity[4];
+  }
+}
+
+bool CBulletArray::Fly(CBullet& b) const {
+  if (b.phase >= 8) {
+    if (++b.frameTicks >= 4) {
+      b.frameTicks = 0;
+      b.phase = (b.phase & 7) == 7 ? b.phase & ~7u : b.phase + 1;
+    }
+    for (int i = 0; i < 3; ++i) b.pos[i] += b.vel[i];
+  } else if (b.kind == 1) {
+    Effect(7, b.pos, 0.25f);
+    for (int i = 0; i < 3; ++i) b.pos[i] += b.vel[i];
+  } else {
+    Effect(5, b.pos, 0.25f);
+    for (int i = 0; i < 3; ++i) b.pos[i] += b.vel[i] * 0.5f;
+    Effect(5, b.pos, 0.25f);
+    for (int i = 0; i < 3; ++i) b.pos[i] += b.vel[i] * 0.5f;
+  }
+  b.vel[1] -= GetAmmunitionTables().gravity[b.kind < CBullet::kKinds ? b.kind : 0];
+  ++b.ticks;
+  return b.pos[1] > 0;
+}
+
+void CBulletArray::Update(const std::unique_ptr<CShipLocal>* ships) {
+  struct SRect {
+    float x0 = 65536, y0 = 65536, x1 = -65536, y1 = -65536;
+  } rects[CBullet::kSides];
+  for (uint16_t i = 0; i < m_uCount;) {
+    CBullet& b = m_pBalls[i];
+    if (Fly(b)) {
+      SRect& r = rects[b.side < CBullet::kSides ? b.side : 2];
+      r.x0 = std::min(r.x0, b.pos[0]);
+      r.x1 = std::max(r.x1, b.pos[0]);
+      r.y0 = std::min(r.y0, b.pos[2]);
+      r.y1 = std::max(r.y1, b.pos[2]);
+      ++i;
+      continue;
+    }
+    if (m_Coast.IsOnLand(b.pos[0], b.pos[2])) {
+      NSeaBattleSound::PlayImpact(m_Anchor, b.pos[0], b.pos[2], NSeaBattleSound::kImpactCoast);
+      Effect(6, b.pos, 1.0f);
+      Effect(2, b.pos, 1.0f);
+    } else {
+      NSeaBattleSound::PlayImpact(m_Anchor, b.pos[0], b.pos[2], NSeaBattleSound::kImpactWater);
+      Effect(1, b.pos, 1.0f);
+    }
+    RemoveBall(i);
+  }
+
+  for (uint8_t slot = 0; slot < CShipLocal::kSlots && ships && ships[slot]; ++slot) {
+    CShipLocal& ship = *ships[slot];
+    CShipCollider* collider = CSeaBattle::CreateShipCollider(ship.GetShipType());
+    if (!collider) continue;
+    const SShipTypeGeometry& g = NShipGeometry::Of(ship.GetShipType());
+    const uint8_t side = ship.GetSide();
+    const SRect& r = rects[side];
+    const CShipBody& body = ship.Body();
+    const float ax = body.x + g.stern * body.heading.sinA, bx = body.x + g.bow * body.heading.sinA;
+    const float ay = body.y + g.stern * body.heading.cosA, by = body.y + g.bow * body.heading.cosA;
+    if (!(std::max(ax, bx) > r.x0 && std::min(ax, bx) < r.x1 && std::max(ay, by) > r.y0 && std::min(ay, by) < r.y1))
+      continue;
+    collider->SetTransform(CMatrix4(body.transform));
+    for (uint16_t f = 0; f < m_uCount;) {
+      CBullet& b = m_pBalls[f];
+      const float dx = b.pos[0] - body.x, dy = b.pos[2] - body.y;
+      if (b.side != side || !(dx * dx + dy * dy < g.radiusSq)) {
+        ++f;
+        continue;
+      }
+      float previous[3];
+      b.PreviousPoint(previous);
+      if (!collider->Trace(previous, b.pos, b.SubSteps())) {
+        ++f;
+        continue;
+      }
+      if (NShipDamage::OnBallHit(ship, b)) {
+        Effect(0, b.pos, 1.0f);
+        NSeaBattleSound::PlayImpact(m_Anchor, b.pos[0], b.pos[2], b.kind);
+        if ((ship.Body().hitCountdown & 3) == 3) SpawnSplinters(f);
+      } else {
+        Effect(3, b.pos, 1.0f);
+        NSeaBattleSound::PlayImpact(m_Anchor, b.pos[0], b.pos[2], NSeaBattleSound::kImpactRigging);
+      }
+      RemoveBall(f);
+    }
+  }
 }

@@ -2,12 +2,14 @@
 // The cannon balls and wood splinters in flight in one sea battle, the battle's coast line and
 // the point its positional sounds are measured from, and the ammunition tables the whole sea
 // battle reads (launch speeds, gravities, ranges, and the damage percentage of each side).
-// This is the record and its tables: the balls, their array (which grows by the rule of the
-// battle and never past 65,535 balls), the save form and the tables' computation. Firing,
-// flight and hits are the rules of the fighting, reached through the sea battle's rule hooks.
+// Shots enter from the cannon decks and towers (Fire); once a tick every ball flies and what
+// meets a ship's collision volume is handed to that ship's hit handler (Update). The array
+// grows by the rule of the battle and never past 65,535 balls.
 
 #include <cstdint>
 #include <memory>
+
+class CShipLocal;
 
 #include "SeaBattle/Coast/CoastHolder.h"
 
@@ -30,6 +32,19 @@ struct CBullet {
   uint8_t kind = 0;
   uint8_t frameTicks = 0;
   uint8_t serial = 0;
+
+  // The side's percentage of the table value of the kind and hit height (h 1 below the deck),
+  // 0 for a kind above 4 or a side above 1 (splinters).
+  uint32_t HullDamage(uint8_t h) const;
+  uint32_t SailDamage(uint8_t h) const;
+  uint32_t CrewLoss(uint8_t h) const;
+  uint16_t KnockOutChance() const;
+  // Where it was a tick ago: pos − vel with the gravity added back to the height.
+  void PreviousPoint(float (&out)[3]) const;
+  // Samples a trace through a collider takes: the larger horizontal speed, truncated, + 1,
+  // at most 4096.
+  int32_t SubSteps() const;
+  void PointAt(float t, float (&out)[3]) const;
 };
 
 // Where the views stand: positional battle sounds are heard relative to it.
@@ -80,6 +95,18 @@ class CBulletArray {
   uint8_t GetNextSerial() const { return m_uNextSerial; }
 
   CSoundAnchor& GetSoundAnchor() { return m_Anchor; }
+  const CSoundAnchor& GetSoundAnchor() const { return m_Anchor; }
+  // A shot from one point at another (x, height, y): the launch speed by the distance against
+  // the kind's range, the scatter in whole percent from the synchronisation object's generator,
+  // the fall timed to arrive at the target's height. A shot without a horizontal distance, or
+  // of a kind that reaches nowhere, is dropped.
+  void Fire(uint8_t kind, uint8_t side, uint8_t spread, const float (&from)[3], const float (&to)[3]);
+  // (count AND 7) + 2 splinters at the ball's place.
+  void SpawnSplinters(uint16_t index);
+  // Every ball flies one tick: into the water (near the coast or in the open), or into a ship of
+  // the side it can hit, whose hit handler decides the rest.
+  void Update(const std::unique_ptr<CShipLocal>* ships);
+
   CCoastHolder& GetCoast() { return m_Coast; }
   const CCoastHolder& GetCoast() const { return m_Coast; }
 
@@ -99,6 +126,8 @@ class CBulletArray {
 
  private:
   CBullet* Append();
+  // One tick of flight; whether the ball is still above the water.
+  bool Fly(CBullet& ball) const;
 
   CSoundAnchor m_Anchor;
   CCoastHolder m_Coast;

@@ -6,6 +6,8 @@
 #include "SeaBattle/LoadLines.h"
 #include "SeaBattle/SeaBattleRules.h"
 #include "SeaBattle/SeaBattleSeams.h"
+#include "SeaBattle/SeaBattleTactics.h"
+#include "SeaBattle/ShipCollider.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Random.h"
 #include "Simulation/Ships/Schiff.h"
@@ -16,6 +18,11 @@
 
 namespace {
 uint32_t g_uLiveBattles = 0;
+
+std::array<std::unique_ptr<CShipCollider>, NShipGeometry::kTypes>& SharedColliders() {
+  static std::array<std::unique_ptr<CShipCollider>, NShipGeometry::kTypes> colliders;
+  return colliders;
+}
 
 const SSeaBattleRules& Rules() { return GetSeaBattleRules(); }
 
@@ -42,8 +49,34 @@ CSeaBattle::~CSeaBattle() {
     --g_uLiveBattles;
   } else {
     g_uLiveBattles = 0;
+    for (auto& collider : SharedColliders()) collider.reset();
     if (Rules().releaseShared) Rules().releaseShared();
   }
+}
+
+CShipCollider* CSeaBattle::CreateShipCollider(uint8_t type) {
+  if (type >= NShipGeometry::kTypes) return nullptr;
+  std::unique_ptr<CShipCollider>& shared = SharedColliders()[type];
+  if (!shared) {
+    std::unique_ptr<CShipCollider> made(new (std::nothrow) CShipCollider);
+    if (!made) throw CException(0, "CSeaBattle: cannot create CShipCollider");
+    *made = CShipCollider(type);
+    shared = std::move(made);
+  }
+  return shared.get();
+}
+
+void CSeaBattle::SetupCones() {
+  const float degrees = 2.0f + CShipBase::GetPlayerRank();
+  m_fFireArcTan = std::tan(degrees * 0.017453292f);
+}
+
+void CSeaBattle::ReplanTactics(bool full) {
+  CSeaBattleTactics tactics(*this);
+  if (full)
+    tactics.Plan();
+  else
+    tactics.Replan();
 }
 
 uint32_t CSeaBattle::GetLiveBattles() { return g_uLiveBattles; }
@@ -83,6 +116,7 @@ void CSeaBattle::SetupArena(bool coast, uint8_t direction, uint8_t seaVariant) {
   m_uTargetedSlots = 0;
   m_fWindAngle = m_uWindByte * kByteAngle;
   ComputeRangeTables();
+  SetupCones();
   if (Rules().setupCones) Rules().setupCones(*this);
 }
 
@@ -467,4 +501,5 @@ void CSeaBattle::Load(MemStream& stream, uint32_t version) {
   m_iWindTurn = 0;
   ComputeRangeTables();
   SetSideFactors(m_uPlayerSide);
+  SetupCones();
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <sigc++/signal.h>
+
 #include "SeaBattle/ArenaShoals.h"
 #include "SeaBattle/BulletArray.h"
 #include "SeaBattle/ShipContainer.h"
@@ -20,6 +22,7 @@
 #include "Simulation/Templates/Handles.h"
 
 class CBaseElement;
+class CShipCollider;
 
 // A town's or island's cannon tower as the battle element keeps it: its cell in the town grid
 // and the slot the sea battle gave it.
@@ -94,6 +97,16 @@ class CSeaBattle : public CBulletArray {
   uint16_t GetActiveTowerMask() const;
   void RequestReplan() { m_uReplanPending = 1; }
   void ChangeWind();
+  // The tactics of both sides: the full pass or the short one.
+  void ReplanTactics(bool full);
+
+  // The shared collider of a ship type, loaded on first use and kept until the last battle
+  // goes; null for a type above 17. Throws CException when its file cannot be read.
+  static CShipCollider* CreateShipCollider(uint8_t type);
+  // tan of the computer's firing arc: (2 + the player's rank) degrees off the beam.
+  float GetFireArcTan() const { return m_fFireArcTan; }
+  // A ship was hit (its slot); nothing in the battle listens.
+  sigc::signal<void(int)>& GetHitSignal() { return m_HitSignal; }
 
   void Save(MemStream& stream) const;
   // Throws CLoadExeption at the first damaged value; the slots read so far stay.
@@ -128,6 +141,7 @@ class CSeaBattle : public CBulletArray {
   // sinking ships, at the chance PSpecial in 100,001.
   void GiveEndCue();
   void RebuildTransforms();
+  void SetupCones();
   void ClearSlot(uint8_t slot);
   template <class F>
   void ForEachShip(F&& f) const {
@@ -157,4 +171,6 @@ class CSeaBattle : public CBulletArray {
   uint8_t m_uReplanPending = 1;
   uint8_t m_uNoEngagement = 0;
   uint8_t m_uLongFinish = 0;
+  float m_fFireArcTan = 0.034920769f;
+  sigc::signal<void(int)> m_HitSignal;
 };

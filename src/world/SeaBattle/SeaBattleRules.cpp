@@ -1,7 +1,10 @@
 #include "SeaBattle/SeaBattleRules.h"
 
 #include "SeaBattle/ArenaEntry.h"
+#include "SeaBattle/Gunnery.h"
 #include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/SeaBattleSounds.h"
+#include "SeaBattle/ShipDamage.h"
 #include "SeaBattle/ShipSteering.h"
 #include "Simulation/Ships/Schiff.h"
 
@@ -73,7 +76,46 @@ SSeaBattleRules SailingRules() {
   return r;
 }
 
+SSeaBattleRules FightingRules() {
+  SSeaBattleRules r = SailingRules();
+  r.flyBalls = [](CSeaBattle& battle) { battle.Update(battle.GetSlots()); };
+  r.planTactics = [](CSeaBattle& battle, bool full) { battle.ReplanTactics(full); };
+  r.playResult = NSeaBattleSound::PlayResult;
+  r.playAmmunitionVoice = NSeaBattleSound::PlayAmmunitionVoice;
+  r.setupDeck = [](CShipLocal& ship) { ship.Deck().SetupForShip(ship); };
+  r.setupTowerDeck = [](CShipLocal& ship) { ship.Deck().SetupTower(); };
+  r.sinkStep = [](CShipLocal& ship) { return NShipDamage::SinkStep(ship, NShipGeometry::Of(ship.GetShipType()).bow); };
+  r.boardingStep = [](CShipLocal& ship, float& wanted) {
+    NShipDamage::Lash(ship, wanted);
+    NShipDamage::BoardingStep(ship);
+  };
+  r.broadsideFire = NGunnery::BroadsideFire;
+  r.escortFire = NGunnery::EscortFire;
+  r.playerAiming = NGunnery::PlayerAiming;
+  r.towerFire = NGunnery::TowerFire;
+  r.ammunitionFromStock = NGunnery::AmmunitionFromStock;
+  r.stepDeck = [](CShipLocal& ship) { ship.Deck().Step(ship); };
+  r.wantsToBoard = NShipDamage::WantsToBoard;
+  r.startBoarding = NShipDamage::StartBoarding;
+  r.scrapeShoal = NShipDamage::ScrapeShoal;
+  r.playCue = [](const CShipLocal& ship, ESeaBattleCue cue, float x, float y) {
+    const CSeaBattle* battle = ship.GetSeaBattle();
+    if (!battle) return;
+    const CSoundAnchor& anchor = battle->GetSoundAnchor();
+    switch (cue) {
+      case ESeaBattleCue::kCollision: NSeaBattleSound::PlayRamming(anchor, x, y); break;
+      case ESeaBattleCue::kGrounding: NSeaBattleSound::PlayGrounding(anchor, x, y); break;
+      case ESeaBattleCue::kBoarding: NSeaBattleSound::PlayBoardingStart(anchor, x, y); break;
+    }
+  };
+  r.setAmmunition = [](CShipLocal& ship, uint8_t kind) { ship.Deck().SetAmmunition(ship, kind); };
+  r.resumeLoading = [](CShipLocal& ship) { ship.Deck().ResumeLoading(ship); };
+  r.holdFire = NGunnery::HoldFire;
+  r.firePlayerBroadside = NGunnery::FirePlayerBroadside;
+  return r;
+}
+
 SSeaBattleRules& GetSeaBattleRules() {
-  static SSeaBattleRules rules = SailingRules();
+  static SSeaBattleRules rules = FightingRules();
   return rules;
 }

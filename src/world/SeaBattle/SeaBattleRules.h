@@ -2,10 +2,9 @@
 // The rules of the sea battle that come with the ships that sail (motion, steering, sails,
 // entry, shoals, coast) and with the fighting (cannons, balls, hits, boarding, sinking,
 // tactics, sounds), as one table of hooks that the model calls at the points where those
-// rules act. The rules of the ships that sail fill their hooks from the start (SailingRules);
-// the fighting's stay empty until it comes. An empty hook is skipped and leaves what it would
-// change as it is; tests fill the hooks with scripted rules. Once the fighting is built the
-// table gives way to direct calls.
+// rules act. The running table holds them all (FightingRules); a table of the ships that sail
+// alone (SailingRules) lets them sail without fighting. An empty hook is skipped and leaves
+// what it would change as it is; tests fill the hooks with scripted rules.
 
 #include <cstdint>
 #include <functional>
@@ -90,7 +89,7 @@ struct SSeaBattleRules {
   std::function<bool(CShipLocal&, CShipLocal& other, bool onContact)> wantsToBoard;
   std::function<void(CShipLocal&, CShipLocal& other)> startBoarding;
   std::function<void(CShipLocal&, float closeness)> scrapeShoal;
-  std::function<void(ESeaBattleCue, float x, float y)> playCue;
+  std::function<void(const CShipLocal&, ESeaBattleCue, float x, float y)> playCue;
 
   // The player's and the tactics' commands to a ship's deck.
   std::function<void(CShipLocal&, uint8_t kind)> setAmmunition;
@@ -99,8 +98,9 @@ struct SSeaBattleRules {
   std::function<void(CShipLocal&)> firePlayerBroadside;
 };
 
-// The table as the battle runs: the rules of the ships that sail filled in, the fighting's
-// hooks empty until it comes.
+// The table as the battle runs: every rule filled in (FightingRules).
 SSeaBattleRules& GetSeaBattleRules();
-// A table with only the rules of the ships that sail (what the running table starts as).
+// A table with only the rules of the ships that sail: no ship fires, boards or sinks.
 SSeaBattleRules SailingRules();
+// The whole table: the ships that sail and fight.
+SSeaBattleRules FightingRules();

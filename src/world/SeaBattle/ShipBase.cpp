@@ -155,7 +155,9 @@ void CShipBase::AddCrewLoss(CFixed16 amount) {
 }
 
 void CShipBase::AddCrewLossFloat(float amount) {
-  AddCrewLoss(CFixed16::FromRaw(static_cast<int32_t>(amount * 65536.0f)));
+  // Within what 16.16 holds; a loss that is no number is none.
+  const float sailors = amount == amount ? std::clamp(amount, -32767.0f, 32767.0f) : 0.0f;
+  AddCrewLoss(CFixed16::FromRaw(static_cast<int32_t>(sailors * 65536.0f)));
 }
 
 uint8_t CShipBase::GetCaptainLevel() const {

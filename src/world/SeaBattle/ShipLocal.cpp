@@ -532,6 +532,7 @@ void CShipLocal::Load(MemStream& stream, uint32_t /*version*/) {
   m_fFightStrength = stream.ReadF32();
   m_uWasPlayerControlled = stream.ReadU8();
   m_iState = stream.ReadI32();
+  m_Deck.training = CCannonDeck::TrainingFor(*this);
   m_Outline = NShipGeometry::Outline(CShipBase::GetShipType());
   m_uContained = 0;
   m_uTargetMarked = 0;

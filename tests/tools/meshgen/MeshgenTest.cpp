@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 const fs::path kScenes = SourceDir() / "data/scenes";
+const fs::path kColliders = SourceDir() / "data/CV2ShipCollider";
 }  // namespace
 
 TEST(Meshgen, WritesTheCommittedScenesAgain) {
@@ -33,4 +34,11 @@ TEST(Meshgen, WritesTheCommittedScenesAgain) {
       EXPECT_TRUE(mesh.Read(ReadWholeFile(kScenes / name), &error)) << name << ": " << error;
     }
   }
+  // The sea battle's ship colliders: the list and one file per ship type.
+  const std::vector<std::string> colliders = FilesBelow(kColliders);
+  ASSERT_EQ(colliders.size(), 19u);
+  ASSERT_EQ(FilesBelow(tree / "CV2ShipCollider"), colliders);
+  for (const std::string& name : colliders)
+    EXPECT_TRUE(ReadWholeFile(tree / "CV2ShipCollider" / name) == ReadWholeFile(kColliders / name))
+        << name << " differs from what the tool writes: run meshgen " << (kColliders.parent_path()).string();
 }

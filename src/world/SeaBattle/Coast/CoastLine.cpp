@@ -322,7 +322,7 @@ void CCoastLine::Apply(const SCoastContacts& contacts, CShipLocal& ship) {
   }
   ship.Body().Push(ship.Body().speed * contacts.factor * -0.3f, 0);
   const SSeaBattleRules& rules = GetSeaBattleRules();
-  if (contacts.sound && rules.playCue) rules.playCue(ESeaBattleCue::kGrounding, ship.GetX(), ship.GetY());
+  if (contacts.sound && rules.playCue) rules.playCue(ship, ESeaBattleCue::kGrounding, ship.GetX(), ship.GetY());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ class SailingBattle : public ConvoyFixture {
     GetSynchronisation().GetRandom().Seed(5);
   }
   void TearDown() override {
-    GetSeaBattleRules() = SailingRules();
+    GetSeaBattleRules() = FightingRules();
     CBaseElement::ReplaceFactory(BATTLE_OCEAN, m_Previous);
     ConvoyFixture::TearDown();
   }

@@ -17,12 +17,28 @@ CBattleConst Read(const std::string& text) {
   return constants;
 }
 
-TEST(BattleConst, ShippedFileHoldsExactlyTheBuiltInDefaults) {
+// The shipped file holds every key; it loads to its own values: the built-in defaults but for
+// the munitions' damage, which the game authors.
+TEST(BattleConst, ShippedFileHoldsEveryKeyAndLoadsToItsOwnValues) {
   NPlexa::CIniFile file;
   ASSERT_TRUE(file.LoadFile(SourcePath("data/Data/BattleConst.ini")));
   CBattleConst shipped;
   shipped.Load(file);
-  EXPECT_TRUE(shipped == Read(""));
+  CBattleConst expected = Read("");
+  const auto authored = [&](const char* letters, int32_t (&table)[SMunitionTable::kIndexes][2]) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string key = letters + std::to_string(i);
+      const std::string text = file.GetString("Munition", key.c_str());
+      ASSERT_FALSE(text.empty()) << key;
+      table[i / 2 + 1][i % 2] = std::stoi(text);
+    }
+  };
+  authored("MS", expected.munition.s);
+  authored("MH", expected.munition.h);
+  authored("MC", expected.munition.c);
+  EXPECT_TRUE(shipped == expected);
+  // The damage is authored: far above the default of 1 that barely scratches a hull.
+  EXPECT_GT(shipped.munition.h[2][1], 1000);
   // Every key of every section is in the file.
   EXPECT_EQ(file.Keys("Munition").size(), 5u + 5u + 24u + 4u + 6u);
   EXPECT_EQ(file.Keys("AutoBattle").size(), 8u);
