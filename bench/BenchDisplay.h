@@ -73,6 +73,8 @@ class CDisplay {
   bool Ready() const { return m_ready; }
   NPlexa::CW32SkarnelClient& Client() { return *m_client; }
   NSkarnel::IRenderer2D* Renderer2D() const { return m_renderer2D; }
+  NSkarnel::IRenderer* Renderer() const { return m_renderer; }
+  NSkarnel::ITextureManager* Textures() const { return m_textures; }
 
   // One frame: cleared, the window drawn (unless only the device's own cost is wanted),
   // presented unless only the 2D pass is wanted, and waited for.

@@ -34,7 +34,8 @@ int ClipEdge(const C* in, int count, C* out, F distance) {
     if ((da >= 0) != (db >= 0)) {
       const float t = da / (da - db);
       out[n++] = C{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t,
-                   LerpColour(a.argb, b.argb, t), a.z + (b.z - a.z) * t};
+                   LerpColour(a.argb, b.argb, t), a.z + (b.z - a.z) * t, a.u2 + (b.u2 - a.u2) * t,
+                   a.v2 + (b.v2 - a.v2) * t};
     }
   }
   return n;
@@ -49,8 +50,29 @@ void CEngineRenderer2D::Reset() {
   m_texture = 0;
   m_mode = kDrawPicture;
   m_blend = kBlendAlpha;
+  m_alphaRef = kAlphaTestOff;
   m_clipping = false;
   m_clip = win::RECT{};
+}
+
+uint32_t CEngineRenderer2D::SetRenderSetting(uint32_t setting, uint32_t value) {
+  if (setting != kSettingAlphaRef) return 0;
+  const uint32_t previous = m_alphaRef;
+  m_alphaRef = value;
+  return previous;
+}
+
+uint32_t CEngineRenderer2D::GetRenderSetting(uint32_t setting) const {
+  return setting == kSettingAlphaRef ? m_alphaRef : 0;
+}
+
+uint32_t CEngineRenderer2D::VertexMode(bool textured, bool depth) const {
+  uint32_t mode = textured ? (m_mode & 7) : kDrawFlat;
+  if (depth) mode |= kModeDepth;
+  if (textured && (m_mode & kDrawNearest)) mode |= kModeNearest;
+  if (textured && m_blend == kBlendMasked) mode |= kModeMasked;
+  if (textured && m_alphaRef != kAlphaTestOff) mode |= kModeAlphaTest | (std::min<uint32_t>(m_alphaRef, 255u) << 8);
+  return mode;
 }
 
 void CEngineRenderer2D::Begin2D() {
@@ -72,8 +94,9 @@ void CEngineRenderer2D::GetClipRect(win::RECT* rect) const {
   if (rect) *rect = m_clip;
 }
 
-SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture, bool depth) {
-  if (!m_runs.empty() && m_runs.back().blend == m_blend && m_runs.back().depth == depth) {
+SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture, bool depth, TextureHandle stage1) {
+  if (!m_runs.empty() && m_runs.back().blend == m_blend && m_runs.back().depth == depth &&
+      m_runs.back().texture2 == stage1) {
     SRun2D& last = m_runs.back();
     // Flat polygons go with any texture; a run of flat ones takes the first texture that comes.
     if (texture == 0 || last.texture == texture) return last;
@@ -86,13 +109,15 @@ SRun2D& CEngineRenderer2D::RunFor(TextureHandle texture, bool depth) {
   run.blend = m_blend;
   run.depth = depth;
   run.texture = texture;
+  run.texture2 = stage1;
   run.firstIndex = static_cast<uint32_t>(m_indices.size());
   run.firstVertex = static_cast<uint32_t>(m_vertices.size());
   m_runs.push_back(run);
   return m_runs.back();
 }
 
-void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured, bool depth) {
+void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textured, bool depth,
+                                    TextureHandle stage1) {
   if (m_depth == 0 || count < 3) return;
   Corner a[8], b[8];
   std::copy(corners, corners + count, a);
@@ -118,12 +143,13 @@ void CEngineRenderer2D::PushPolygon(const Corner* corners, int count, bool textu
     }
   }
   if (m_vertices.size() + size_t(n) > kMaxPassVertices) return;
-  const TextureHandle texture = textured ? m_texture : 0;
-  const uint32_t mode = (texture ? m_mode : kDrawFlat) | (depth ? kModeDepth : 0);
-  SRun2D& run = RunFor(texture, depth);
+  const TextureHandle texture = stage1 ? m_twoStage0 : textured ? m_texture : 0;
+  const uint32_t mode = stage1 ? kModeTwoStage | (m_blend == kBlendMasked ? kModeMasked : 0u) : VertexMode(texture != 0, depth);
+  SRun2D& run = RunFor(texture, depth, stage1);
   const uint32_t first = static_cast<uint32_t>(m_vertices.size());
   for (int i = 0; i < n; ++i)
-    m_vertices.push_back(SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, a[i].argb, mode, depth ? a[i].z : 0.0f});
+    m_vertices.push_back(
+        SVertex2D{a[i].x, a[i].y, a[i].u, a[i].v, a[i].argb, mode, depth ? a[i].z : 0.0f, a[i].u2, a[i].v2});
   for (int i = 1; i + 1 < n; ++i) {
     m_indices.push_back(first);
     m_indices.push_back(first + uint32_t(i));
@@ -227,6 +253,18 @@ void CEngineRenderer2D::DrawIndexedTriangles(const FVertex* vertices, uint32_t v
     }
     PushPolygon(c, 3, textured);
   }
+}
+
+void CEngineRenderer2D::DrawTwoStageQuad(const FVertex2 (&c)[4], TextureHandle stage0, TextureHandle stage1) {
+  if (!m_textures.IsValid(stage0) || !m_textures.IsValid(stage1)) return;
+  m_twoStage0 = stage0;
+  // Corners 0, 1, 3, 2 go round the quad.
+  const Corner round[4] = {{c[0].x, c[0].y, c[0].u0, c[0].v0, c[0].argb, 0.0f, c[0].u1, c[0].v1},
+                           {c[1].x, c[1].y, c[1].u0, c[1].v0, c[1].argb, 0.0f, c[1].u1, c[1].v1},
+                           {c[3].x, c[3].y, c[3].u0, c[3].v0, c[3].argb, 0.0f, c[3].u1, c[3].v1},
+                           {c[2].x, c[2].y, c[2].u0, c[2].v0, c[2].argb, 0.0f, c[2].u1, c[2].v1}};
+  PushPolygon(round, 4, true, false, stage1);
+  m_twoStage0 = 0;
 }
 
 void CEngineRenderer2D::End2D() {

@@ -22,10 +22,13 @@ class CEngineRenderer2D final : public IRenderer2D {
   uint32_t GetColor() const override { return m_colour; }
   void SetTexture(TextureHandle texture) override { m_texture = texture; }
   TextureHandle GetTexture() const override { return m_texture; }
-  void SetDrawMode(uint32_t mode) override { m_mode = mode & 7; }
+  void SetDrawMode(uint32_t mode) override { m_mode = mode & 15; }
   uint32_t GetDrawMode() const override { return m_mode; }
   uint32_t SetBlendMode(uint32_t mode) override;
   uint32_t GetBlendMode() const override { return m_blend; }
+  uint32_t SetRenderSetting(uint32_t setting, uint32_t value) override;
+  uint32_t GetRenderSetting(uint32_t setting) const override;
+  void DrawTwoStageQuad(const FVertex2 (&corners)[4], TextureHandle stage0, TextureHandle stage1) override;
   void EnableClipping(bool on) override { m_clipping = on; }
   bool IsClipping() const override { return m_clipping; }
   void SetClipRect(const win::RECT& rect) override { m_clip = rect; }
@@ -45,14 +48,17 @@ class CEngineRenderer2D final : public IRenderer2D {
     float x, y, u, v;
     uint32_t argb;
     float z = 0.0f;
+    float u2 = 0.0f, v2 = 0.0f;
   };
   // Puts a convex polygon (up to 4 corners) in, clipped to the clip rectangle; with depth its
   // corners' z are depth-tested.
-  void PushPolygon(const Corner* corners, int count, bool textured, bool depth = false);
+  void PushPolygon(const Corner* corners, int count, bool textured, bool depth = false, TextureHandle stage1 = 0);
+  // The vertex flags of the state for a draw with or without a texture.
+  uint32_t VertexMode(bool textured, bool depth) const;
   // One line from a to b through the pixel centres, both ends included.
   void PushLine(FPoint a, FPoint b, float width);
   // The run the next polygon of the texture (0: flat) goes into, opened when needed.
-  SRun2D& RunFor(TextureHandle texture, bool depth);
+  SRun2D& RunFor(TextureHandle texture, bool depth, TextureHandle stage1 = 0);
   void Reset();
 
   CEngineRenderer& m_renderer;
@@ -64,6 +70,8 @@ class CEngineRenderer2D final : public IRenderer2D {
   TextureHandle m_texture = 0;
   uint32_t m_mode = kDrawPicture;
   uint32_t m_blend = kBlendAlpha;
+  uint32_t m_alphaRef = kAlphaTestOff;
+  TextureHandle m_twoStage0 = 0;
   bool m_clipping = false;
   win::RECT m_clip;
 

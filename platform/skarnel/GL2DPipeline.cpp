@@ -14,13 +14,16 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColour;
 layout(location = 3) in uint aMode;
 layout(location = 4) in float aDepth;
+layout(location = 5) in vec2 aUV2;
 uniform vec2 uScale;
 out vec2 vUV;
+out vec2 vUV2;
 out vec4 vColour;
 flat out uint vMode;
 void main() {
   gl_Position = vec4(aPos.x * uScale.x - 1.0, 1.0 - aPos.y * uScale.y, aDepth, 1.0);
   vUV = aUV;
+  vUV2 = aUV2;
   vColour = aColour;
   vMode = aMode;
 }
@@ -28,18 +31,33 @@ void main() {
 
 const char* kFragmentShader = R"(#version 330 core
 in vec2 vUV;
+in vec2 vUV2;
 in vec4 vColour;
 flat in uint vMode;
 uniform sampler2D uTexture;
+uniform sampler2D uStage1;
 out vec4 oColour;
 void main() {
-  if ((vMode & 3u) == 0u) {
+  if ((vMode & 64u) != 0u) {
+    // Two stages: the repeating detail gives the colour, the coverage of stage 0 the alpha.
+    vec4 t0 = textureLod(uTexture, vUV, 0.0);
+    vec4 t1 = texture(uStage1, vUV2);
+    oColour = vec4(t1.rgb * vColour.rgb, t0.a * t1.a * vColour.a);
+  } else if ((vMode & 3u) == 0u) {
     oColour = vColour;
   } else {
-    vec4 t = textureLod(uTexture, vUV, 0.0);
+    vec4 t;
+    if ((vMode & 16u) != 0u) {
+      ivec2 size = textureSize(uTexture, 0);
+      t = texelFetch(uTexture, clamp(ivec2(floor(vUV * vec2(size))), ivec2(0), size - 1), 0);
+    } else {
+      t = textureLod(uTexture, vUV, 0.0);
+    }
     bool modulate = (vMode & 4u) != 0u;
     vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
     float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
+    if ((vMode & 32u) != 0u && (vMode & 2u) == 0u) a *= t.a;
+    if ((vMode & 128u) != 0u && t.a * 255.0 <= float((vMode >> 8u) & 255u) + 0.5) discard;
     oColour = vec4(rgb, a);
   }
   // A sprite's clear texels neither show nor hide what lies behind them.
@@ -90,6 +108,8 @@ bool CGL2DPipeline::Ready() {
     glVertexAttribIPointer(3, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SVertex2D, mode)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, z)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SVertex2D, u2)));
   }
   if (!m_white) {
     const uint32_t white = 0xFFFFFFFFu;
@@ -159,6 +179,22 @@ unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& tex
   return t->deviceId;
 }
 
+unsigned CGL2DPipeline::PrepareOwn(CEngineTextureManager::Texture& t) {
+  if (!t.deviceId || t.deviceSerial != m_serial) {
+    glGenTextures(1, &t.deviceId);
+    t.deviceSerial = m_serial;
+    glBindTexture(GL_TEXTURE_2D, t.deviceId);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.width), GLsizei(t.height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 t.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    t.dirtyX0 = t.dirtyX1 = 0;
+  }
+  return t.deviceId;
+}
+
 uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector<uint32_t>& indices,
                              const std::vector<SRun2D>& runs, int width, int height, CEngineTextureManager& textures) {
   const bool ready = Ready();
@@ -175,24 +211,28 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
     unsigned texture;
     uint32_t blend, firstIndex, indexCount;
     bool depth;
+    unsigned texture2 = 0;
   };
   std::vector<SCall> calls;
   for (const SRun2D& run : runs) {
     if (run.indexCount == 0) continue;
     float tr[4];
     const unsigned texture = Prepare(run.texture, textures, tr);
+    unsigned texture2 = 0;
+    if (run.texture2)
+      if (CEngineTextureManager::Texture* t2 = textures.Find(run.texture2)) texture2 = PrepareOwn(*t2);
     if (tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f)
       for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
         vertices[i].u = tr[2] + vertices[i].u * tr[0];
         vertices[i].v = tr[3] + vertices[i].v * tr[1];
       }
     if (!calls.empty() && calls.back().blend == run.blend && calls.back().depth == run.depth &&
-        (calls.back().texture == texture || run.texture == 0) &&
+        calls.back().texture2 == texture2 && (calls.back().texture == texture || run.texture == 0) &&
         calls.back().firstIndex + calls.back().indexCount == run.firstIndex) {
       calls.back().indexCount += run.indexCount;
       continue;
     }
-    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount, run.depth});
+    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount, run.depth, texture2});
   }
 
   glDisable(GL_DEPTH_TEST);
@@ -203,6 +243,8 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   CGLProgram& program = m_objects.Program();
   program.Use();
   glUniform2f(program.Uniform("uScale"), 2.0f / float(width), 2.0f / float(height));
+  glUniform1i(program.Uniform("uTexture"), 0);
+  glUniform1i(program.Uniform("uStage1"), 1);
   m_objects.BindArrays();
   const size_t vertexBytes = vertices.size() * sizeof(SVertex2D);
   // A fresh store each pass, so the driver never waits for the previous frame's draws.
@@ -217,6 +259,14 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   glActiveTexture(GL_TEXTURE0);
   bool depthOn = false;
   for (const SCall& c : calls) {
+    if (c.texture2) {
+      // The second stage repeats; the texture's wrap goes back to the edge after the draw.
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, c.texture2);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glActiveTexture(GL_TEXTURE0);
+    }
     glBindTexture(GL_TEXTURE_2D, c.texture);
     ApplyBlend(c.blend);
     if (c.depth != depthOn) {
@@ -232,6 +282,13 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
     }
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(size_t(c.firstIndex) * sizeof(uint32_t)));
+    if (c.texture2) {
+      glActiveTexture(GL_TEXTURE1);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
+    }
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   ResetDrawState();

@@ -32,6 +32,9 @@ class CGL2DPipeline {
   bool Ready();
   // The device texture of a run and the scale and offset that move its coordinates there.
   unsigned Prepare(TextureHandle handle, CEngineTextureManager& textures, float transform[4]);
+  // A texture's own device copy (not in the atlas), brought up to date: the repeating second
+  // stage of a two-stage quad.
+  unsigned PrepareOwn(CEngineTextureManager::Texture& t);
 
   CDeviceObjects m_objects;
   uint32_t m_serial = 0;  // the device of the white texture and the atlas pages

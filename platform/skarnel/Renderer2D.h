@@ -27,15 +27,30 @@ struct FVertex {
 
 // Drawing modes: bit 1 takes the texture's colour (else the constant colour), bit 2 the
 // texture's alpha (else the constant alpha), bit 4 multiplies what comes from the texture by
-// the constant colour. 0 draws flat in the constant colour; 7 is the usual picture mode.
+// the constant colour, bit 8 reads the nearest texel instead of filtering linearly (tiles that
+// must keep their edges). 0 draws flat in the constant colour; 7 is the usual picture mode.
 constexpr uint32_t kDrawFlat = 0;
-constexpr uint32_t kDrawTextureColour = 1, kDrawTextureAlpha = 2, kDrawModulate = 4;
+constexpr uint32_t kDrawTextureColour = 1, kDrawTextureAlpha = 2, kDrawModulate = 4, kDrawNearest = 8;
 constexpr uint32_t kDrawPicture = 7;
 // Blend modes: 0 replaces the target, 1 blends by the source alpha, 2 adds the source
 // weighed by its alpha, 7 blends the colour by the source alpha and leaves the target's
 // alpha as it was (what is drawn over a picture, such as a shadow or a needle, never makes
-// the picture more or less opaque). Any other value blends as 1.
-constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendOverlay = 7;
+// the picture more or less opaque), 16 blends as 1 with a textured draw's alpha always masked
+// by its texture's alpha, also in a drawing mode that takes the constant alpha (a shadow in
+// its own colour at one strength). Any other value blends as 1.
+constexpr uint32_t kBlendCopy = 0, kBlendAlpha = 1, kBlendAdd = 2, kBlendOverlay = 7, kBlendMasked = 16;
+
+// Render settings beside the modes. Setting 4 is the alpha reference: a texel whose alpha is
+// not above the value (0 to 255) is left out; kAlphaTestOff (as Begin2D sets it) leaves none out.
+constexpr uint32_t kSettingAlphaRef = 4;
+constexpr uint32_t kAlphaTestOff = 0xFFFFFFFFu;
+
+// A corner of the two-stage quad: where it lies and where on each stage's texture.
+struct FVertex2 {
+  float x = 0, y = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  uint32_t argb = 0xFFFFFFFFu;
+};
 
 struct Render2DStats {
   uint32_t batches = 0;  // draw calls of the last End2D (texture runs without a device)
@@ -60,6 +75,9 @@ class IRenderer2D {
   // Returns the previous blend mode.
   virtual uint32_t SetBlendMode(uint32_t mode) = 0;
   virtual uint32_t GetBlendMode() const = 0;
+  // A render setting (kSettingAlphaRef); returns the previous value. Unknown settings keep 0.
+  virtual uint32_t SetRenderSetting(uint32_t setting, uint32_t value) { return (void)setting, (void)value, 0; }
+  virtual uint32_t GetRenderSetting(uint32_t setting) const { return (void)setting, 0; }
 
   // Clipping: while on, nothing is drawn outside the clip rectangle (right and bottom
   // exclusive).
@@ -88,6 +106,14 @@ class IRenderer2D {
   // the top edge to `depth + span` at the bottom edge (0 nearest, 1 farthest: Depth.h).
   virtual void DrawDepthRect(int x, int y, float depth, int width, int height, float span, uint16_t sx, uint16_t sy,
                              uint16_t sw, uint16_t sh) = 0;
+
+  // A quad of two texture stages (corners 0, 1, 3 and 0, 3, 2 make its two triangles), both
+  // filtered linearly: the colour is stage 1's (which repeats beyond 0 to 1), the alpha stage
+  // 0's (clamped to its edge) times stage 1's, each times the corner's colour; blended in the
+  // blend mode. Nothing without both textures.
+  virtual void DrawTwoStageQuad(const FVertex2 (&corners)[4], TextureHandle stage0, TextureHandle stage1) {
+    (void)corners, (void)stage0, (void)stage1;
+  }
 
   // The counts of the last finished pass.
   virtual Render2DStats GetFrameStats() const = 0;

@@ -1,6 +1,7 @@
 #include "App/SoundServices.h"
 
 #include <algorithm>
+#include <climits>
 #include <ostream>
 
 #include "App/MusicManager.h"
@@ -8,6 +9,8 @@
 #include "App/SoundHost.h"
 #include "Base/SeamLink.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/Options.h"
 #include "kestrand/Core.h"
 #include "missions/ScriptSeams.h"
@@ -44,6 +47,23 @@ void CSoundServices::Connect() {
   SetSfxPlayer([](int type) { GetSfxManager().Play(type); });
   SetSfxPositionalPlayer([](int type, int dx, int dy) { GetSfxManager().PlayAt(type, dx, dy); });
   SetStormSound(this);
+  // The town's buildings sound from the shown town view, within 800 pixels of its centre.
+  GetSfxManager().SetSourceCollector([](std::vector<SfxSourceRequest>& requests) {
+    CLightningView* view = GetLightningView();
+    if (!view || !view->IsVisible() || requests.size() >= size_t(SFX_MAX_REQUESTS)) return;
+    std::vector<CTownViewGrid::SSoundSource> sources;
+    GetTownViewGrid().CollectSoundSources(*view, 800, sources, size_t(SFX_MAX_REQUESTS) - requests.size());
+    for (const CTownViewGrid::SSoundSource& source : sources) {
+      SfxSourceRequest request;
+      request.kind = int16_t(source.type);
+      request.x = int16_t(std::clamp(source.dx, -32768, 32767));
+      request.y = int16_t(std::clamp(source.dy, -32768, 32767));
+      request.owner = reinterpret_cast<intptr_t>(source.node);
+      request.distance2 = int32_t(std::min<int64_t>(source.distance, INT32_MAX));
+      request.flags = source.busy ? 1u : 0u;
+      requests.push_back(request);
+    }
+  });
 
   SOptionsHooks& options = COptions::Hooks();
   options.getMusic = [] {
@@ -84,6 +104,7 @@ void CSoundServices::Disconnect() {
   SetSfxPlayer(nullptr);
   SetSfxPositionalPlayer(nullptr);
   SetStormSound(nullptr);
+  GetSfxManager().SetSourceCollector(nullptr);
   SOptionsHooks& options = COptions::Hooks();
   options.getMusic = nullptr;
   options.setMusic = nullptr;

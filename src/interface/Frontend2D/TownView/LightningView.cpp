@@ -493,6 +493,19 @@ CWalker* CLightningView::AddWalker(int32_t x, int32_t y, int16_t height, uint8_t
   return walker;
 }
 
+void CLightningView::RemoveWalker(CWalker& walker) {
+  if (m_pSpeakingWalker == &walker) {
+    m_pSpeakingWalker = nullptr;
+    m_speakingText.clear();
+  }
+  if (m_pClickedWalker == &walker) m_pClickedWalker = nullptr;
+  const uint8_t type = walker.GetType(), setIndex = walker.setIndex;
+  const int16_t height = walker.height;
+  const uint16_t index = walker.listIndex;
+  CWalkerList::RemoveWalker(walker);
+  if (ITownViewGrid* grid = Seams().grid) grid->OnWalkerRemoved(*this, &walker, type, height, setIndex, index);
+}
+
 void CLightningView::SetObjectHealth(int32_t column, int32_t row, float value) {
   ITownViewGrid* grid = Seams().grid;
   const SPlacedObject* node = grid ? grid->ObjectAtCell(*this, column, row) : nullptr;

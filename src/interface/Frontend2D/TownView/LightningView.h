@@ -190,6 +190,11 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   int32_t GetStaminaWarning() const { return m_staminaWarning; }
   int32_t GetMaxGateValue() const { return m_maxGateValue; }
   void SetTargetCross(float x, float y);
+  float GetCrossTimer() const { return m_crossTimer; }
+  void SetCrossTimer(float seconds) { m_crossTimer = seconds; }
+  void GetCross(float& x, float& y) const { x = m_crossX, y = m_crossY; }
+  // A walker leaves the list: the view stops pointing at it, and the grid replaces an ambient one.
+  void RemoveWalker(CWalker& walker) override;
   // A walker made by the walkers' factory when none is given, put at the first free index from
   // 1 and placed; null when none could be made.
   CWalker* AddWalker(int32_t x, int32_t y, int16_t height, uint8_t type, uint8_t heading, uint8_t setIndex,
@@ -236,6 +241,15 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   bool IsAmbientWalkerFlagSet() const { return m_bAmbientWalkers; }
   bool IsRainShown() const { return m_bRainShown; }
   bool IsBandActive() const { return m_bBand; }
+  // The band's corners in map pixels, as dragged.
+  void GetBand(float& x0, float& y0, float& x1, float& y1) const {
+    x0 = m_bandStartX, y0 = m_bandStartY, x1 = m_bandEndX, y1 = m_bandEndY;
+  }
+  // The preview object's map point under the mouse (the cell's map point).
+  NPlexa::CPoint GetPlacePoint() const { return m_placePoint; }
+  NPlexa::CPoint GetPointer() const { return m_pointer; }
+  void SetPreviewVariant(int32_t variant) { m_previewVariant = variant; }
+  NPlexa::CRenderData* GetRenderData() const { return m_pRender; }
   // The town page whose bubble the view places (set while the page is set up).
   void SetPage(CTownScreen* page) { m_pPage = page; }
   CTownScreen* GetPage() const { return m_pPage; }

@@ -89,6 +89,12 @@ class ITownViewGrid {
   // The soldiers inside the land battle's rubber band (map pixels) selected.
   virtual void SelectInBand(CLightningView& view, float left, float top, float right, float bottom) = 0;
   virtual void Draw(CLightningView& view, ETownPass pass) = 0;
+  // A walker left the view's list (`gone` only names it): its type, height, set index and list
+  // index as it had them. An ambient walker is replaced in its slot.
+  virtual void OnWalkerRemoved(CLightningView& view, const CWalker* gone, uint8_t type, int16_t height,
+                               uint8_t setIndex, uint16_t listIndex) {
+    (void)view, (void)gone, (void)type, (void)height, (void)setIndex, (void)listIndex;
+  }
 };
 
 // Walkers and citizens: the citizen administration and the walker factory.

@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownObjectGfx.h"
+#include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/TownLoading.h"
+#include "Frontend2D/TownView/TownViewGrid.h"
+#include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/GameInfo.h"
 #include "support/PlayedGame.h"
 
@@ -45,4 +51,92 @@ TEST_F(TownSceneProgram, ANewGameOpensOnTheStartTownWithItsObjectsAndGroundLoade
     EXPECT_NE(loading.MapSymbol(i), 0u) << "symbol " << i;
   }
   EXPECT_NE(loading.PlotTile(), 0u);
+}
+
+// The start town drawn: its buildings stand on their cells of the grid, the ground, streets,
+// squares, shadows and buildings fill the page (no white page), the label of a building under
+// the mouse shows, and the house map places, progresses and removes a house through the view.
+TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  CTownViewGrid& grid = GetTownViewGrid();
+  EXPECT_GT(grid.PlacedCount(), 100);
+
+  // Every house of the town stands on its own cell (the house map's row is the view's column).
+  int houses = 0;
+  town->GetHouseList().ForEach([&](const CHouse& house) {
+    const uint8_t object = NBuildings::GetObjectOfType(house.GetType());
+    if (house.IsFarmField() || object == 0 || object == 5 || object == 39) return;
+    const SPlacedObject* node = grid.ObjectAtCell(*view, house.GetRow(), house.GetColumn());
+    ASSERT_NE(node, nullptr) << "house of type " << int(house.GetType());
+    EXPECT_EQ(node->type, object);
+    ++houses;
+  });
+  EXPECT_GT(houses, 5);
+  // The town square is in the middle of the page.
+  const SPlacedObject* square = nullptr;
+  for (const CTownViewGrid::SNode* n = grid.First(); n && !square; n = n->next)
+    if (n->type == 62) square = n;
+  ASSERT_NE(square, nullptr);
+  const NPlexa::CPoint squareAt = CLightningView::CellToMapPos(square->column, square->row);
+  EXPECT_NEAR(view->GetCentreX(), float(squareAt.x), 600.0f);
+
+  // The streets are painted into the ground map.
+  const NSkarnel::TextureHandle groundMap = GetTownViewLoading().GroundTile(4);
+  std::vector<uint32_t> texels(256 * 256);
+  ASSERT_TRUE(g_pTextureMgr->ReadPixels(groundMap, texels.data(), 256 * 4));
+  EXPECT_GT(std::count_if(texels.begin(), texels.end(), [](uint32_t t) { return (t >> 24) > 100; }), 200);
+
+  // A building under the mouse: hovered, with its label.
+  const SPlacedObject* building = nullptr;
+  view->UpdateViewRect();
+  const CLightningView::SViewRect& r = view->GetViewRect();
+  for (const CTownViewGrid::SNode* n = grid.First(); n && !building; n = n->next) {
+    if (n->type < 59 || n->type > 86) continue;
+    const NPlexa::CPoint p = CLightningView::CellToMapPos(n->column, n->row);
+    if (p.x > r.left + 100 && p.x < r.right - 100 && p.y > r.top + 150 && p.y < r.bottom - 60) building = n;
+  }
+  program.Screenshot("town-view-unhovered.png");
+  ASSERT_NE(building, nullptr);
+  const NPlexa::CPoint at = CLightningView::CellToMapPos(building->column, building->row);
+  const NPlexa::CPoint mouse{int((float(at.x) - r.left) * view->GetPixelScale()),
+                             int((float(at.y) - 25.0f - r.top) * view->GetPixelScale())};
+  Player().MoveTo(mouse);
+  program.Frames(2);
+  ASSERT_NE(view->GetHoveredObject(), nullptr);
+  EXPECT_GE(view->GetHoveredObject()->type, 59);
+
+  const play::SPicture picture = program.Grab();
+  ASSERT_GT(picture.width, 0);
+  const NPlexa::CRect page{100, 0, picture.height - 100, picture.width};
+  EXPECT_LT(picture.Matching(page, 0xFFFFFF, 8, 4), picture.Samples(page, 4) / 20) << "not a white page";
+  EXPECT_GT(picture.Differing(page, picture.At(picture.width / 2, picture.height / 2), 24, 8),
+            picture.Samples(page, 8) / 3) << "buildings, streets and ground";
+  program.Screenshot("town-view.png");
+
+  // The house map places a house while the town is shown, shows its progress and takes it away.
+  int32_t row = -1, column = -1;
+  for (int32_t rr = 20; rr < 108 && row < 0; ++rr)
+    for (int32_t cc = 20; cc < 200 && row < 0; ++cc)
+      if (town->GetHouseMap().GetCodeAt(rr, cc) == 2 && !grid.ObjectAtCell(*view, rr, cc)) row = rr, column = cc;
+  ASSERT_GE(row, 0);
+  const int before = grid.PlacedCount();
+  const CHouseHandle added = town->GetHouseList().Add(CKontorHandle(), 9, uint8_t(row), uint8_t(column), 0,
+                                                     town->GetHandle());
+  CHouse* house = town->GetHouseList().Get(added);
+  ASSERT_NE(house, nullptr);
+  const SPlacedObject* placed = grid.ObjectAtCell(*view, row, column);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->type, NBuildings::GetObjectOfType(9));
+  EXPECT_GE(grid.PlacedCount(), before - 2);
+  GetTownViewGrid().ShowProgress(uint8_t(row), uint8_t(column), 10, 40);
+  auto* building2 = dynamic_cast<CAnimatedTownObject*>(view->GetObject(placed->object));
+  ASSERT_NE(building2, nullptr);
+  EXPECT_TRUE(building2->IsBusy());
+  house->LeaveFarm(town->GetHouseList(), town->GetHandle());
+  EXPECT_EQ(grid.ObjectAtCell(*view, row, column), nullptr);
 }

@@ -32,6 +32,7 @@ class CTownObjectTable {
   // The index for a new placed object: the counter's next value in counting mode, else the
   // first empty index from the loaded count on, else the capacity (1 for an empty table).
   uint32_t FreeIndex();
+  bool IsCounting() const { return m_counting; }
   void SetCountingMode(bool on, uint32_t start) {
     m_counting = on;
     m_counter = start;

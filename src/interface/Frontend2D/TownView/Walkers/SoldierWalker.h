@@ -15,8 +15,8 @@ class CSoldierWalker : public CWalker, public ILandSoldier {
   enum EState : int32_t { kStateNone = 0, kStateHover = 1, kStateClicked = 2 };
   static constexpr uint8_t kNoAction = 255;
 
-  // The soldier's health and stamina bars over it.
-  void ShowBars() override {}
+  // The soldier's health and stamina bars over it, for two seconds.
+  void ShowBars() override { barTimer = 2.0f; }
   // Its per-frame call into the land battle.
   void CallCallback() {
     if (callback) callback(*this);
@@ -41,7 +41,8 @@ class CSoldierWalker : public CWalker, public ILandSoldier {
 
   int32_t state = kStateNone;
   int32_t hoverMark = 0;
-  float flashTime = 0.0f;  // seconds
+  float flashTime = 0.0f;  // seconds: the bars' frame flashes after a click
+  float barTimer = 0.0f;   // seconds the bars stay
   int32_t health = -1, stamina = -1;
   uint8_t action = kNoAction;
   void* userData = nullptr;
