@@ -126,11 +126,9 @@ std::string CViceroyNPC::VoiceFile(size_t text, uint8_t nation) {
   return std::string("music/voice/") + kVoiceStems[text] + "_" + kNations[nation] + ".mp3";
 }
 
-int32_t CViceroyNPC::ReputationPrice(uint8_t rank, uint8_t repLevel) {
-  static constexpr int32_t kColumn[CHaendler::kRanks] = {0,  2,  6,  10, 14, 20, 28, 36, 44,
-                                                        52, 60, 68, 76, 84, 92, 100, 100};
+int32_t CViceroyNPC::ReputationPrice(int32_t rankFactor, uint8_t repLevel) {
   const int32_t steps = repLevel < 3 ? 3 - repLevel : 0;
-  return kColumn[rank < CHaendler::kRanks ? rank : CHaendler::kRanks - 1] * 10000 * steps + 10000;
+  return rankFactor * 10000 * steps + 10000;
 }
 
 CNPC* CViceroyNPC::Create(CNPCHandle handle, const SCreateRecord& record) {
@@ -303,7 +301,7 @@ CViceroyNPC::SStep CViceroyNPC::Step(int32_t state, int32_t a) {
       }
       if (a == 1) return ShowOn(kClosing);
       if (!partner || partner->GetRepLevel(own) >= 3) return Go(kLettersOfMarque);
-      m_iValue = ReputationPrice(partner->GetRank(), partner->GetRepLevel(own));
+      m_iValue = ReputationPrice(partner->GetRewardFactor(1), partner->GetRepLevel(own));
       return Show();
     case kReputationBought: return Go(kLettersOfMarque);
     case kLettersOfMarque:

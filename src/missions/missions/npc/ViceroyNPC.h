@@ -87,8 +87,9 @@ class CViceroyNPC : public CNPC {
   const CNPCSelectionList& GetConvoyList() const { return m_Convoys; }
   // The days of service the page tells: 0 from the service start + 4,096 ticks on.
   uint32_t DaysOfServiceLeft() const;
-  // The price of the reputation he sells back to the player.
-  static int32_t ReputationPrice(uint8_t rank, uint8_t repLevel);
+  // The price of the reputation he sells back: the rank table's second column (0 to 100) ×
+  // 10,000 × (3 − the level) + 10,000.
+  static int32_t ReputationPrice(int32_t rankFactor, uint8_t repLevel);
   // A convoy lying in his town that he would take into service.
   bool Qualifies(CConvoyHandle convoy) const;
 
