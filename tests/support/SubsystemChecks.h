@@ -602,7 +602,7 @@ class CMissionsSeen {
 // The characters: one festival organiser in every town's list, a live captain bound to every
 // captain for hire (nobody talks to them in a run, so none waits for a conversation's end), and
 // at most one governor and one daughter per town, only in governor's seats (counts the seats
-// that have both).
+// that have both), and one viceroy per nation in a viceroy's seat of his nation.
 
 class CCharactersCheck {
  public:
@@ -638,6 +638,25 @@ class CCharactersCheck {
         fail.Add() << "captain character " << npc->GetHandle().GetValue() << " stands for no captain";
     }
     m_uCaptains = std::max(m_uCaptains, captains);
+    // One viceroy per nation that keeps a viceroy's seat, standing in such a seat of his nation.
+    std::array<uint32_t, 4> viceroys{}, seats{};
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+      const CStadt* town = h.Get();
+      if (town && town->HasFlags(NTownFlags::kViceroySeat) && town->GetNation() < 4) ++seats[town->GetNation()];
+    });
+    for (const CNPC* npc = handler->GetFirst(); npc; npc = handler->GetNext(npc->GetHandle())) {
+      if (npc->GetType() != CNPC::TYPE_VICEROY) continue;
+      const CStadt* town = npc->GetTown().Get();
+      if (!town || !town->HasFlags(NTownFlags::kViceroySeat) || town->GetNation() != npc->GetNation() ||
+          !town->GetNpcs().Contains(npc->GetHandle()) || npc->GetNation() >= 4) {
+        fail.Add() << "viceroy " << npc->GetHandle().GetValue() << " stands in no seat of his nation";
+        continue;
+      }
+      ++viceroys[npc->GetNation()];
+    }
+    for (uint8_t n = 0; n < 4; ++n)
+      if (viceroys[n] != (seats[n] ? 1u : 0u))
+        fail.Add() << "nation " << int(n) << " has " << viceroys[n] << " viceroys in " << seats[n] << " seats";
     return fail.Take();
   }
   std::string Summary() const {

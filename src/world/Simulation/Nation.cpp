@@ -326,6 +326,12 @@ void CNation::StartAnnexationTimer(uint8_t target) {
 }
 
 uint8_t CNation::SelectNationForAnnexation() const {
+  std::vector<uint8_t> candidates;
+  return SelectNationForAnnexation(candidates);
+}
+
+uint8_t CNation::SelectNationForAnnexation(std::vector<uint8_t>& candidates) const {
+  candidates.clear();
   if (GetAnnexationTimer()) return kNoTarget;
   INationEvents* events = Events();
   if (!events || !events->HasPeaceEvent()) {
@@ -335,13 +341,14 @@ uint8_t CNation::SelectNationForAnnexation() const {
     s_Refusal.Note([&] { return "nation " + std::to_string(m_uIndex); });
     return kNoTarget;
   }
-  if (GetStrength() != 2) return kNoTarget;
   const CWelt& world = GetWelt();
   for (uint8_t n = 0; n < kCount; ++n) {
     const CNation* other = world.GetNation(n);
-    if (n == m_uIndex || !other || !IsAtWar(n) || other->GetNumTowns() < 2) continue;
-    if (other->GetStrength() == 0) return n;
+    if (n != m_uIndex && other && IsAtWar(n) && other->GetNumTowns() >= 2) candidates.push_back(n);
   }
+  if (GetStrength() != 2) return kNoTarget;
+  for (uint8_t n : candidates)
+    if (world.GetNation(n)->GetStrength() == 0) return n;
   return kNoTarget;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
@@ -119,10 +120,19 @@ class CNation {
   CEventBase* GetAnnexationTimer() const;
   CEventHandle GetAnnexationTimerHandle() const { return m_AnnexationTimer; }
   uint8_t SelectNationForAnnexation() const;
+  // The same, also giving the candidates it chose from: the nations at war with this one that
+  // hold two towns or more, in index order (none while a timer runs or without a peace event).
+  uint8_t SelectNationForAnnexation(std::vector<uint8_t>& candidates) const;
   bool CanAnnexTown(CStadtHandle town) const;
   bool AnnexTown(CStadtHandle town);
   void OnAnnexationTimerExpired();
   uint32_t GetFlags() const { return m_uFlags; }
+  // How the last annexation campaign ended, kept until a viceroy has told the player.
+  enum EAnnexResult : uint8_t { kAnnexNone = 0, kAnnexSucceeded = 1, kAnnexFailed = 2 };
+  EAnnexResult GetAnnexResult() const {
+    return (m_uFlags & kAnnexationSucceeded) ? kAnnexSucceeded : (m_uFlags & kAnnexationExpired) ? kAnnexFailed : kAnnexNone;
+  }
+  void ClearAnnexResult() { m_uFlags &= ~uint32_t{kAnnexationSucceeded | kAnnexationExpired}; }
   bool HasLuxuryShortage() const { return (m_uFlags & kLuxuryShortage) != 0; }
   void SetLuxuryShortage(bool on) { m_uFlags = on ? (m_uFlags | kLuxuryShortage) : (m_uFlags & ~uint32_t{kLuxuryShortage}); }
   uint16_t GetTownsLost() const { return m_uTownsLost; }

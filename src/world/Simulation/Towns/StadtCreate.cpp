@@ -99,7 +99,11 @@ void CStadtCreate(uint32_t total) {
 
 CStadtHandle FoundTown(uint8_t number, uint8_t nation) {
   CNation* founder = GetWelt().GetNation(nation);
-  if (!GetPlayerHandle().Get() || !founder) return CStadtHandle();
+  if (!GetPlayerHandle().Get() || !founder || number == CNation::kNone) return CStadtHandle();
+  // A site a town already stands on is taken, whatever the offer still says.
+  IWorldConvoys* convoys = GetWorldServices().convoys;
+  if (convoys && (number >= convoys->GetTownNumberCount() || convoys->GetTownNumberUse(number) != 0))
+    return CStadtHandle();
   bool offered = false;
   for (uint8_t slot = 0; slot < CNation::kCount; ++slot) offered |= founder->GetChosenTown(slot) == number;
   if (!offered) return CStadtHandle();

@@ -33,5 +33,6 @@ void DistributeStartEnterprises(CStadtTabelle& table, const SStartLists& lists, 
 void CStadtCreate(uint32_t total);
 
 // A town founded for the player by a nation on one of the sites it offers; the unset handle
-// when there is no player, no such nation or no such offer.
+// when there is no player, no such nation or no such offer, and for the site 255 (no site) or
+// one a town stands on.
 CStadtHandle FoundTown(uint8_t number, uint8_t nation);

@@ -157,6 +157,8 @@ TEST(NewGame, TheShippedWorldKeepsItsInvariantsSavesTheSameTakesAFoundedTownAndR
   EXPECT_EQ(town->GetHouseList().GetStalls(), 1);
   for (uint8_t slot = 0; slot < 4; ++slot) EXPECT_EQ(england.GetChosenTown(slot), 255);
   EXPECT_EQ(FoundTown(site, 0), CStadtHandle());
+  // The spent slots read 255, which names no site.
+  EXPECT_EQ(FoundTown(255, 0), CStadtHandle());
 
   // The world runs a year.
   CSynchronisation& sync = GetSynchronisation();

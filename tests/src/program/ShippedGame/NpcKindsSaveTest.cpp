@@ -40,8 +40,10 @@ TEST_F(NpcKindsSave, EveryKindSavesLoadsAndSavesTheSameAndDamageIsALoadError) {
                  "Global_CreateCaptainNPC(" + h + ", {FN = 3, LN = 4}, 2, 6) return 1"),
             "1");
   ASSERT_TRUE(services.Exists(services.Create(CNPC::TYPE_PIRATE, home)));
-  // The church's three, the prayers counted; the festival accepted, its timer running.
-  for (uint8_t type : {CNPC::TYPE_CHURCH_PRAY, CNPC::TYPE_CHURCH_BLESS, CNPC::TYPE_CHURCH_DONATE})
+  // The palace officials and the church's three, the prayers counted; the festival accepted,
+  // its timer running.
+  for (uint8_t type : {CNPC::TYPE_GENERAL, CNPC::TYPE_TREASURER, CNPC::TYPE_BMASTER, CNPC::TYPE_CHURCH_PRAY,
+                       CNPC::TYPE_CHURCH_BLESS, CNPC::TYPE_CHURCH_DONATE})
     ASSERT_TRUE(services.Exists(services.GetWandering(type, home)));
   CNPC& pray = *GetNPCHandler()->GetElement(services.GetWandering(CNPC::TYPE_CHURCH_PRAY, home));
   pray.StartDialog(me);
@@ -54,8 +56,8 @@ TEST_F(NpcKindsSave, EveryKindSavesLoadsAndSavesTheSameAndDamageIsALoadError) {
   std::set<int32_t> kinds;
   for (const CNPC* npc = GetNPCHandler()->GetFirst(); npc; npc = GetNPCHandler()->GetNext(npc->GetHandle()))
     kinds.insert(npc->GetType());
-  // The new game's governors and their daughters, too.
-  EXPECT_EQ(kinds, (std::set<int32_t>{1, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  // The new game's governors with their daughters and its viceroys, too.
+  EXPECT_EQ(kinds, (std::set<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 
   const std::vector<uint8_t> good = Save();
   Load(good);

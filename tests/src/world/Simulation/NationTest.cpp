@@ -331,6 +331,10 @@ TEST_F(Annexation, TheTimerNeedsAWarAndHoldsItUntilItRuns) {
   while (nation.GetAnnexationTimer()) GetWelt().Tick();
   EXPECT_EQ(GetWelt().GetGameTime(), today + 13055);
   EXPECT_EQ(nation.GetFlags(), uint32_t{CNation::kAnnexationExpired});
+  EXPECT_EQ(nation.GetAnnexResult(), CNation::kAnnexFailed);
+  nation.ClearAnnexResult();
+  EXPECT_EQ(nation.GetAnnexResult(), CNation::kAnnexNone);
+  EXPECT_EQ(nation.GetFlags(), 0u);
   EXPECT_TRUE(order.IsRead());
   EXPECT_FALSE(order.achieved);
   EXPECT_FALSE(otherOrder.IsRead());
@@ -353,6 +357,14 @@ TEST_F(Annexation, AViceroyOffersOnlyAStrongNationsWeakEnemies) {
   strong.SetMilitaryToBuild(5);
   ASSERT_EQ(strong.GetStrength(), 1);
   EXPECT_EQ(strong.SelectNationForAnnexation(), CNation::kNoTarget);
+  // The candidates are the enemies with two towns or more, whatever the strengths.
+  std::vector<uint8_t> candidates{9};
+  EXPECT_EQ(strong.SelectNationForAnnexation(candidates), CNation::kNoTarget);
+  EXPECT_EQ(candidates, std::vector<uint8_t>{1});
+  world.seams.events.peace = false;
+  EXPECT_EQ(strong.SelectNationForAnnexation(candidates), CNation::kNoTarget);
+  EXPECT_TRUE(candidates.empty());
+  world.seams.events.peace = true;
 }
 
 TEST_F(Annexation, OnlyTheTargetsTownsMayBeTakenAndNotItsLastSeat) {
@@ -401,6 +413,7 @@ TEST_F(Annexation, TakingTheViceroysSeatMovesHimToAnotherSeat) {
   EXPECT_FALSE(elsewhere.IsRead());
   EXPECT_EQ(Messages(), (std::vector<std::string>{"25 " + std::to_string(seat->GetHandle().GetValue()) + " -1 -1"}));
   EXPECT_EQ(nation.GetFlags(), uint32_t{CNation::kAnnexationSucceeded});
+  EXPECT_EQ(nation.GetAnnexResult(), CNation::kAnnexSucceeded);
   EXPECT_EQ(nation.GetAnnexationTimer(), nullptr);
   EXPECT_EQ(GetPlayerHandle().Get()->GetPlayerData()->GetAnnexCounter(1), 1);
   EXPECT_FALSE(nation.AnnexTown(plain->GetHandle())) << "the timer is used up";

@@ -1,6 +1,7 @@
-// The content the governor, the daughter and the wedding organiser read: every text key in the
-// game's English texts with as many arguments as the character passes, and every voice file of
-// the daughter's and the wife's pages in the game's data.
+// The content the governor, the daughter, the wedding organiser, the palace officials and the
+// viceroy read: every text key in the game's English texts with as many arguments as the
+// character passes, and every voice file of the daughter's, the wife's and the viceroy's pages
+// in the game's data.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "missions/npc/ViceroyNPC.h"
 #include "missions/npc/WifeNPC.h"
 
 #include "support/BuildTree.h"
@@ -127,6 +130,34 @@ TEST(GovernorFamilyContent, EveryVoiceFileIsThere) {
     EXPECT_GT(std::filesystem::file_size(data / file), 1000u) << file;
   }
   EXPECT_EQ(voices, 36u) << "33 files, three of them on two pages";
+}
+
+// The viceroy's table: the arguments each page passes, and one voice file a nation for every
+// text that is spoken (34 stems, "3e" on two texts).
+TEST(ViceroyContent, EveryKeyIsThereWithItsArgumentsAndEverySpokenOneItsFourVoices) {
+  const std::map<std::string, std::string> texts = ReadTexts();
+  static constexpr int kArguments[CViceroyNPC::kTexts] = {0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0,
+                                                          0, 0, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 1, 0, 2, 2, 2, 0, 1};
+  for (size_t i = 0; i < CViceroyNPC::kTexts; ++i) {
+    const auto it = texts.find(CViceroyNPC::kTextKeys[i]);
+    ASSERT_NE(it, texts.end()) << CViceroyNPC::kTextKeys[i];
+    EXPECT_EQ(Arguments(it->second), kArguments[i]) << it->first << "=" << it->second;
+  }
+  const std::filesystem::path data = std::filesystem::path(CORVALA_SOURCE_DIR) / "data";
+  std::set<std::string> files;
+  for (size_t i = 0; i < CViceroyNPC::kTexts; ++i)
+    for (uint8_t nation = 0; nation < 4; ++nation) {
+      const std::string file = CViceroyNPC::VoiceFile(i, nation);
+      EXPECT_EQ(file.empty(), !*CViceroyNPC::kVoiceStems[i]) << i;
+      if (file.empty()) continue;
+      files.insert(file);
+      EXPECT_TRUE(std::filesystem::is_regular_file(data / file)) << file;
+      EXPECT_GT(std::filesystem::file_size(data / file), 1000u) << file;
+    }
+  EXPECT_EQ(files.size(), 136u);
+  EXPECT_EQ(CViceroyNPC::VoiceFile(1, 0), "music/voice/0b_En.mp3");
+  EXPECT_EQ(CViceroyNPC::VoiceFile(1, 2), "music/voice/0b_Ho.mp3");
+  EXPECT_EQ(CViceroyNPC::VoiceFile(1, 4), "");
 }
 
 }  // namespace
