@@ -19,6 +19,7 @@
 #include "kestrand/Exception.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/IniFile.h"
+#include "support/BuildTree.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -234,7 +235,7 @@ TEST(ShipCollider, ALoadedListTooLongOrMissingAFileIsRefused) {
 // at most 30 a side.
 TEST(ShipCollider, TheCommittedHullsFollowTheOutlinesAndCarryTheirPorts) {
   NPlexa::g_pArchiveMgr->Reset();
-  NPlexa::g_pArchiveMgr->SetDiscFolder(CORVALA_SOURCE_DIR "/data");
+  NPlexa::g_pArchiveMgr->SetDiscFolder((SourceDir() / "data").string());
   NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
   GetBattleConstants().Load();
   constexpr float kScale = 6.0104074f;
