@@ -143,7 +143,7 @@ TEST(ViceroyContent, EveryKeyIsThereWithItsArgumentsAndEverySpokenOneItsFourVoic
     ASSERT_NE(it, texts.end()) << CViceroyNPC::kTextKeys[i];
     EXPECT_EQ(Arguments(it->second), kArguments[i]) << it->first << "=" << it->second;
   }
-  const std::filesystem::path data = std::filesystem::path(CORVALA_SOURCE_DIR) / "data";
+  const std::filesystem::path data = SourceDir() / "data";
   std::set<std::string> files;
   for (size_t i = 0; i < CViceroyNPC::kTexts; ++i)
     for (uint8_t nation = 0; nation < 4; ++nation) {
