@@ -372,7 +372,7 @@ void CCannonDeck::ResumeLoading(CShipLocal& ship) {
 bool CCannonDeck::KnockOutNearest(const float (&point)[3], uint8_t side) {
   int best = -1;
   float bestD = 10000.0f;
-  for (uint8_t i = side; i < count; i += 2) {
+  for (int i = side; i < count; i += 2) {
     const CCannon& c = m_pCannons[i];
     if (!c.intact) continue;
     const float dx = c.x - point[0], dh = c.height - point[1], dz = c.z - point[2];

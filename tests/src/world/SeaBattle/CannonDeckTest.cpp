@@ -298,3 +298,21 @@ TEST_F(CannonDeck, MarkingKeepsTheSideWithTheBetterTargetAndFiringStartsTheHitCo
 }
 
 }  // namespace
+
+namespace {
+// A loaded deck may hold 255 cannons: the search for the nearest still ends, on either side.
+TEST_F(CannonDeck, TheNearestCannonIsFoundOnAFullDeck) {
+  CTestSeaBattle& element = PlayerAgainstPirates(1, 1);
+  CShipLocal& pirate = *element.battle.GetShip(1);
+  Cannons(pirate, 255);
+  CCannonDeck& deck = pirate.Deck();
+  for (uint8_t side : {0, 1}) {
+    const float point[3] = {side ? 20.0f : -20.0f, 6, 40};
+    EXPECT_TRUE(deck.KnockOutNearest(point, side));
+    EXPECT_EQ(deck.GetCannons()[side].intact, 0);
+  }
+  // Too far from every cannon: none is knocked out.
+  const float far[3] = {500, 6, 40};
+  EXPECT_FALSE(deck.KnockOutNearest(far, 1));
+}
+}  // namespace
