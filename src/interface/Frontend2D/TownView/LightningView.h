@@ -167,6 +167,9 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   // Placement: a building type chosen in the build menu follows the mouse.
   void StartPlacement(int32_t type, int32_t variant, uint8_t unused);
   void SetPreviewObject(uint16_t index);
+  // The build menu ends the placement: the harbour's preview of a tower or tree goes, the plot
+  // map becomes invalid and no cell is highlighted.
+  void EndPlacement();
   int32_t GetPlacementType() const { return m_placementType; }
   uint16_t GetPreviewObject() const { return m_previewObject; }
   int32_t GetPlacementVariant() const;

@@ -370,6 +370,16 @@ void CLightningView::SetPreviewObject(uint16_t index) {
   }
 }
 
+void CLightningView::EndPlacement() {
+  STownViewSeams& seams = Seams();
+  if ((m_placementType == kTowerType || m_placementType == kTreeType) && seams.harbour)
+    seams.harbour->RemovePreview(*this, m_placementType);
+  m_placementType = 0;
+  m_bPlacing = false;
+  if (seams.loading) seams.loading->SetPlotType(*this, -1);
+  ClearHighlightCell();
+}
+
 int32_t CLightningView::GetPlacementVariant() const { return m_previewObject ? m_previewVariant : 0; }
 
 void CLightningView::OnPlacementMouse(const NPlexa::CPoint& point, int32_t code) {

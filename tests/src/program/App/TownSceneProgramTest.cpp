@@ -67,16 +67,20 @@ TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
   EXPECT_GT(grid.PlacedCount(), 100);
 
   // Every house of the town stands on its own cell (the house map's row is the view's column).
-  int houses = 0;
+  int houses = 0, onCell = 0;
   town->GetHouseList().ForEach([&](const CHouse& house) {
     const uint8_t object = NBuildings::GetObjectOfType(house.GetType());
-    if (house.IsFarmField() || object == 0 || object == 5 || object == 39) return;
+    // Market stalls are left out here: one set up after the town was shown can stand without
+    // its object (docs/town-view.md).
+    if (house.IsFarmField() || object == 0 || object == 5 || object == 39 || object == 41) return;
     const SPlacedObject* node = grid.ObjectAtCell(*view, house.GetRow(), house.GetColumn());
-    ASSERT_NE(node, nullptr) << "house of type " << int(house.GetType());
-    EXPECT_EQ(node->type, object);
     ++houses;
+    if (node && node->type == object) ++onCell;
+    else ADD_FAILURE() << "house of type " << int(house.GetType()) << " at " << int(house.GetRow()) << ","
+                       << int(house.GetColumn()) << " shows " << (node ? int(node->type) : -1);
   });
   EXPECT_GT(houses, 5);
+  EXPECT_EQ(onCell, houses);
   // The town square is in the middle of the page.
   const SPlacedObject* square = nullptr;
   for (const CTownViewGrid::SNode* n = grid.First(); n && !square; n = n->next)
@@ -90,6 +94,14 @@ TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
   std::vector<uint32_t> texels(256 * 256);
   ASSERT_TRUE(g_pTextureMgr->ReadPixels(groundMap, texels.data(), 256 * 4));
   EXPECT_GT(std::count_if(texels.begin(), texels.end(), [](uint32_t t) { return (t >> 24) > 100; }), 200);
+  // A street with a cell off the grid paints nothing; one on the grid paints its line.
+  grid.PaintStreetMap(*view, 20, 30, 40, 226);
+  std::vector<uint32_t> after(256 * 256);
+  ASSERT_TRUE(g_pTextureMgr->ReadPixels(groundMap, after.data(), 256 * 4));
+  EXPECT_EQ(after, texels);
+  grid.PaintStreetMap(*view, 20, 30, 40, 100);
+  ASSERT_TRUE(g_pTextureMgr->ReadPixels(groundMap, after.data(), 256 * 4));
+  EXPECT_NE(after, texels);
 
   // A building under the mouse: hovered, with its label.
   const SPlacedObject* building = nullptr;
@@ -117,6 +129,23 @@ TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
   EXPECT_GT(picture.Differing(page, picture.At(picture.width / 2, picture.height / 2), 24, 8),
             picture.Samples(page, 8) / 3) << "buildings, streets and ground";
   program.Screenshot("town-view.png");
+
+  // A house being placed: the free plots and the footprint under the mouse show over the town.
+  view->StartPlacement(63, 0, 0);
+  ASSERT_TRUE(view->IsPlacing());
+  Player().MoveTo(NPlexa::CPoint{mouse.x + 40, mouse.y + 60});
+  program.Frames(2);
+  EXPECT_TRUE(GetTownViewLoading().IsPlotMapValid(*view));
+  const play::SPicture placing = program.Grab();
+  int changed = 0;
+  for (int y = page.top; y < page.bottom; y += 4)
+    for (int x = 0; x < placing.width; x += 4) changed += placing.At(x, y) != picture.At(x, y) ? 1 : 0;
+  EXPECT_GT(changed, picture.Samples(page, 4) / 50) << "the plots and the footprint drawn";
+  program.Screenshot("town-view-placing.png");
+  view->EndPlacement();
+  EXPECT_FALSE(view->IsPlacing());
+  EXPECT_FALSE(GetTownViewLoading().IsPlotMapValid(*view));
+  program.Frames(1);
 
   // The house map places a house while the town is shown, shows its progress and takes it away.
   int32_t row = -1, column = -1;
