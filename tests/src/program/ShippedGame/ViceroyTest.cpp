@@ -1,8 +1,8 @@
 // The viceroy in the palace of a new game's viceroy's seat, with the nations' real towns, seats,
 // town sites and annexation timer: his welcome and portrait, the price of reputation, letters of
 // marque, the town founded for the player and its new land, the annexation he orders (timer,
-// mission count, letter 47, letter of marque) and its outcome told once, and the war convoy he
-// takes into service.
+// mission count, letter 47, letter of marque), its outcome told once and a taken seat's viceroy
+// moved on, and the war convoy he takes into service.
 
 #include <gtest/gtest.h>
 
@@ -404,6 +404,20 @@ TEST_F(Viceroy, AnAcceptedAnnexationStartsTheTimerMailsTheOrderAndItsOutcomeIsTo
   EXPECT_EQ(Talk(viceroy), CViceroyNPC::kWelcome);
   viceroy.EndDialog(GetPlayerHandle());
   EXPECT_EQ(Nation(n).GetAnnexResult(), CNation::kAnnexNone);
+
+  // Taking the target's viceroy's seat moves its viceroy to another seat of his nation.
+  CViceroyNPC& beaten = Of(target);
+  const CStadtHandle oldSeat = beaten.GetTown();
+  ASSERT_GE(Nation(target).CountMarkedTowns(), 1);
+  Nation(n).StartAnnexationTimer(target);
+  ASSERT_TRUE(Nation(n).AnnexTown(oldSeat));
+  const CStadt* newSeat = beaten.GetTown().Get();
+  ASSERT_NE(newSeat, nullptr);
+  EXPECT_NE(beaten.GetTown(), oldSeat);
+  EXPECT_EQ(newSeat->GetNation(), target);
+  EXPECT_TRUE(newSeat->HasFlags(NTownFlags::kViceroySeat));
+  EXPECT_EQ(newSeat->GetViceroy(), beaten.GetHandle());
+  EXPECT_FALSE(oldSeat->GetNpcs().Contains(beaten.GetHandle()));
 }
 
 TEST_F(Viceroy, OnlyAFiveShipConvoyWithHundredFiftyCannonsIsTakenAndServesItsDays) {

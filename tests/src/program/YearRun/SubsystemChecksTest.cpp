@@ -10,7 +10,10 @@
 
 #include "Simulation/Events/EventTownDay.h"
 #include "Simulation/Events/EventTownCalamities.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Towns/PiratesIslands.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "missions/npc/NPCHandler.h"
 #include "support/RoutedConvoy.h"
 #include "support/SubsystemChecks.h"
 #include "support/YearRun.h"
@@ -65,6 +68,16 @@ TEST_F(SubsystemChecksTest, PassADayOfPlayAndNameEachPlantedFault) {
   GetWorldObservers().trade(trade, true);
   route.GetStation(1)->SetGoodState(NGoods::SIEDLER, AUTOTRADE_GOOD_AUTOMATIC, CAutoTradeLogic::kAllGoods);
 
+  // Characters: a viceroy gone from his seat into a plain town of his nation.
+  CNPC* viceroy = nullptr;
+  for (CNPC* npc = GetNPCHandler()->GetFirst(); npc && !viceroy; npc = GetNPCHandler()->GetNext(npc->GetHandle()))
+    if (npc->GetType() == CNPC::TYPE_VICEROY) viceroy = npc;
+  ASSERT_NE(viceroy, nullptr);
+  CStadtHandle plain;
+  for (CStadtHandle t : GetWelt().GetNation(viceroy->GetNation())->GetTowns())
+    if (!t->HasFlags(NTownFlags::kGovernorSeat) && !t->HasFlags(NTownFlags::kViceroySeat) && !plain.Get()) plain = t;
+  ASSERT_TRUE(viceroy->SetTown(plain));
+
   const std::vector<std::string> failures = checks.Check(2);
   const std::string r = std::to_string(routed.GetValue());
   EXPECT_TRUE(NamesFailure(failures, "day 2: event class 7 exists 2 times for " + std::to_string(town.GetValue())));
@@ -75,7 +88,9 @@ TEST_F(SubsystemChecksTest, PassADayOfPlayAndNameEachPlantedFault) {
   EXPECT_TRUE(NamesFailure(failures, "convoy " + std::to_string(pirates.GetHandle().GetValue()) + " of type 3 is not in the list"));
   EXPECT_TRUE(NamesFailure(failures, "the route of convoy " + r + " counted 0 barrels, its trades 2"));
   EXPECT_TRUE(NamesFailure(failures, "the route of convoy " + r + ": station 1 goods 19 at position"));
-  EXPECT_EQ(failures.size(), 7u);
+  EXPECT_TRUE(NamesFailure(failures, "viceroy " + std::to_string(viceroy->GetHandle().GetValue()) + " stands in no seat"));
+  EXPECT_TRUE(NamesFailure(failures, "nation " + std::to_string(viceroy->GetNation()) + " has 0 viceroys in 1 seats"));
+  EXPECT_EQ(failures.size(), 9u);
 }
 
 }  // namespace
