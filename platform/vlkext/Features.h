@@ -53,6 +53,10 @@ class IShipScene {
   virtual bool DrawShipPicture(int shipType, int nation, const NSkarnel::Viewport& viewport) = 0;
   // One world tick of the played sea battle that holds the world.
   virtual void StepBattle() = 0;
+  // The id of the scene's 3D object (a harbour's convoy or ship) under the screen point, seen
+  // through the 3D renderer's present view and projection; false when none lies there. The
+  // ships join the scene with the harbour: until then nothing is found.
+  virtual bool PickObject(int /*x*/, int /*y*/, uint32_t& /*id*/) { return false; }
 
  protected:
   virtual ~IShipScene() = default;

@@ -26,6 +26,7 @@
 #include "plexa/DrawableFactory.h"
 #include "plexa/EngineLink.h"
 #include "plexa/PlexaFile.h"
+#include "Synchronisation/Synchronisation.h"
 #include "support/ConvoyWorld.h"
 
 namespace gamemenu {
@@ -86,9 +87,15 @@ class CTestControl : public CBarControlInterface {
   }
   void SetConvoy(CConvoyHandle convoy) override { shown = convoy; }
   CConvoyHandle GetConvoy() const override { return shown; }
+  void SetHarbourTown(CStadtHandle town) override {
+    harbour = town;
+    ++harbourTold;
+  }
   bool HasRouteEditor() const override { return editor; }
   void CloseRouteEditor() override { editor = false; }
   CConvoyHandle shown;
+  CStadtHandle harbour;
+  int harbourTold = 0;
   bool editor = false;
 };
 
@@ -190,6 +197,21 @@ struct SGameMenuWorld {
     }
     BindMenu();
   }
+  // Built with the game menu's events recorded, the bar shown and the town's view: the town's
+  // screens can open. TearInTown takes it down with the recording.
+  void BuildInTown() {
+    RecordEvents();
+    Build();
+    GetWelt().SetTime(100);
+    menu->ShowInterfaceBar(true);
+    screen->SetCurrentTown(town);
+    screen->SetViewMode(CGameScreen::VIEW_TOWN);
+  }
+  void TearInTown() {
+    Tear();
+    SetGameMenuEventHook(nullptr);
+    GetSynchronisation().Pause();
+  }
   // The layout templates and the hotkey table with its default keys.
   void Prepare() {
     LoadResolutionLayout(0);
@@ -231,6 +253,8 @@ struct SGameMenuWorld {
   }
 
   void Tear() {
+    // The menu lets go of its windows while the game screen they reach still stands.
+    if (menu) menu->Shutdown();
     screen.reset();
     menu.reset();
     SetGameScreen(nullptr);

@@ -13,9 +13,13 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
+#include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Haendler.h"
+#include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
 
 namespace play {
@@ -55,6 +59,17 @@ class CPlayedGameTest : public ::testing::Test {
     Player().Press(win::VK_BACK);
     ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
     program.Frames(1);
+  }
+  // On the chart: the player's home town's marker, and the start convoy picked by a click on
+  // its anchor.
+  void PickStartConvoy(CSeekarteStadt*& marker, CConvoyHandle& convoy) {
+    CHaendler* trader = GetPlayerHandle().Get();
+    ASSERT_NE(trader, nullptr);
+    marker = GetGameScreen()->GetSeaChartPage()->FindTownMarker(trader->GetHomeTown());
+    ASSERT_NE(marker, nullptr);
+    Player().ClickAt(AnchorPoint(*marker));
+    convoy = *trader->GetConvoys().begin();
+    ASSERT_EQ(GetGameScreen()->GetSelectionManager()->GetFirstConvoy(), convoy);
   }
   // The quick save chosen on the save and load page by a click on its row, and the load
   // plank clicked.

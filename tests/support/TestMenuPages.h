@@ -132,6 +132,29 @@ class CConvoyListPage : public CTestPage, public IConvoyListPage {
   int32_t sort = 0, scrolls = 0;
 };
 
+// A transfer page: its mode, its partners (a town and a convoy, or two convoys), the views it
+// is asked for, and whether goods are left on the giving side.
+class CTransferPage : public CTestPage, public ITransferMenuPage {
+ public:
+  void SetMode(int32_t m) override { mode = m; }
+  void SetConvoys(CConvoyHandle a, CConvoyHandle b) override {
+    first = a.GetValue();
+    second = b.GetValue();
+  }
+  void SetTownAndConvoy(CStadtHandle t, CConvoyHandle c) override {
+    first = t.GetValue();
+    second = c.GetValue();
+  }
+  uint32_t GetPartnerHandle(int32_t index) const override { return index == 0 ? first : second; }
+  bool HasGoods(int32_t selector) const override { return selector == 1 && goodsLeft; }
+  void ShowView(int32_t v) override { views.push_back(v); }
+  int32_t GetMenuMode() const override { return mode; }
+  int32_t mode = 0;
+  uint32_t first = 0xFFFFFFFFu, second = 0xFFFFFFFFu;
+  bool goodsLeft = false;
+  std::vector<int32_t> views;
+};
+
 template <class TPage>
 FnMenuPage Creator(std::vector<TPage*>& made) {
   return [&made](CGameMenu&) {

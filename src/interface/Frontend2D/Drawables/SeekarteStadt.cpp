@@ -223,8 +223,16 @@ void CSeekarteStadt::OnDisable() {
   SetPartState(5, 0);
 }
 
+CSeekarteStadt::FnEventTooltip& CSeekarteStadt::EventTooltipSource() {
+  static FnEventTooltip source;
+  return source;
+}
+
 std::u16string CSeekarteStadt::TooltipText() const {
   switch (m_hovered) {
+    case PART_EVENT:
+      if (m_eventKind == -1 || !EventTooltipSource()) return {};
+      return EventTooltipSource()(m_town, m_eventKind);
     case PART_SETTLER: {
       static const char* const keys[3] = {"IDT_SIEDLERUEBERSCHUSS", "IDT_SIEDLERMANGEL", "IDT_STADT_FEINDLICH"};
       if (m_settlerState < 0 || m_settlerState > 2) return {};

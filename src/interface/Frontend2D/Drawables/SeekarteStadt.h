@@ -8,6 +8,7 @@
 #include <sigc++/sigc++.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Simulation/Templates/Handles.h"
@@ -71,6 +72,10 @@ class CSeekarteStadt : public NPlexa::CDrawable, public virtual SigC::Object {
   NPlexa::CPoint EventPos() const { return m_eventPos; }
   // The tooltip the hovered part shows (empty for none).
   std::u16string TooltipText() const;
+  // The name of a town's event for the event icon's tooltip, from the game screen while it
+  // runs; without it the icon shows none.
+  using FnEventTooltip = std::function<std::u16string(CStadtHandle, int32_t)>;
+  static FnEventTooltip& EventTooltipSource();
 
   CStadtHandle m_town;
   bool m_bHoverImage = true;

@@ -232,7 +232,7 @@ void CGameMenu::CloseEverything() {
   CloseBattleEncounter();
   CloseTownBattleTroops();
   CloseSeaBattlePage();
-  CloseWindow(MENU_WND_HELP);
+  ShowHelp(false);
   if (m_interfaceBar) {
     m_interfaceBar->Close();
     m_interfaceBar.reset();
@@ -303,11 +303,6 @@ bool CGameMenu::TakesRequest(const CBaseControl* window) const {
 const IGameMenuPage* CGameMenu::FirstPage(EMenuWindow which) const {
   const SWindowSlot& slot = m_windows[which];
   return slot.pages.empty() ? nullptr : dynamic_cast<const IGameMenuPage*>(slot.pages.front().get());
-}
-
-bool CGameMenu::MayCloseTransfer() const {
-  const IGameMenuPage* page = FirstPage(MENU_WND_TRANSFER);
-  return !page || page->MayClose();
 }
 
 bool CGameMenu::CloseTopmost() {
@@ -808,6 +803,16 @@ void CGameMenu::Init(CGameScreen* screen) {
     };
     hotkeys->SetSlots(kActionEscape, &escape, nullptr);
     hotkeys->SetSlots(kActionQuickSave, nullptr, &quickSave);
+    // The help shows while its key is held.
+    const sigc::slot<int()> helpOn = [this] {
+      ShowHelp(true);
+      return 1;
+    };
+    const sigc::slot<int()> helpOff = [this] {
+      ShowHelp(false);
+      return 1;
+    };
+    hotkeys->SetSlots(kActionHelp, &helpOn, &helpOff);
     // The keys of the screens, the repair and the trade amount, on their press.
     const std::pair<int32_t, std::function<void()>> pressed[] = {
         {1, [this] { RepairConvoy(); }},

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,19 +141,47 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void OpenPoliticalMap() override;
   // The town's buildings, in the interface bar's tab window.
   void OpenTrade(CStadtHandle town) override;
-  void OpenWarehouse(CHouseHandle house);
-  CBaseControl* OpenPlayerPalace();
-  void OpenShipyard();
-  void OpenConstructionMenu(bool needLicence);
-  void OpenBusinessMenu(uint8_t kind, CHouseHandle house);
-  void OpenResidentialMenu(CHouseHandle house);
-  void OpenSpecialBuildingInfo(uint8_t kind, CHouseHandle house);
-  void OpenRivalWarehouseInfo();
+  void OpenWarehouse(CHouseHandle house) override;
+  CBaseControl* OpenPlayerPalace() override;
+  void OpenShipyard() override;
+  void OpenConstructionMenu(bool needLicence) override;
+  void OpenBusinessMenu(uint8_t kind, CHouseHandle house) override;
+  void OpenResidentialMenu(CHouseHandle house) override;
+  void OpenSpecialBuildingInfo(uint8_t kind, CHouseHandle house) override;
+  void OpenRivalWarehouseInfo() override;
   // The NPC rooms: one tab per character present, all showing the shared conversation window.
-  void OpenGovernorPalace();
-  void OpenChurch();
-  void OpenMarket();
-  void OpenPub();
+  void OpenGovernorPalace() override;
+  void OpenChurch() override;
+  void OpenMarket() override;
+  void OpenPub() override;
+
+  // The transfers in the bar's tab window. The goods transfer (a town's store and a convoy after
+  // a battle at the town) and the ship transfer (the player's ships in the harbour and his
+  // convoy) answer the open transfer when there is one; the convoy transfer (two convoys: mode 1
+  // after a boarding, 2 two of the player's own) answers null then, and for modes 0 and 3. All
+  // answer null when their pages are not registered.
+  struct SConvoyTransfer {
+    CConvoyHandle first, second;
+    int32_t mode = 0;
+    int32_t firstTab = 0;
+  };
+  CBaseControl* OpenGoodsTransfer(CStadtHandle town, CConvoyHandle convoy);
+  CBaseControl* OpenShipTransfer(CStadtHandle town, CConvoyHandle convoy) override;
+  CBaseControl* OpenConvoyTransfer(const SConvoyTransfer& request);
+  // Whether the transfer may close now. After a boarding with goods left on the beaten side and
+  // room on the player's convoy it asks first, and an overloaded convoy gets a notice: both keep
+  // the transfer open (false).
+  bool MayCloseTransfer();
+  // The convoy transfer's close and the question's yes: with the question's box, the box and
+  // the transfer close; without, the transfer closes when it may.
+  void ConfirmTransferClose(CGenericDialog* box);
+  // A convoy or ship of the harbour clicked in the town view; select is a plain selection click.
+  void OnHarbourObjectClicked(uint32_t handle, bool select) override;
+  // The notice that a repairing convoy cannot change its ships.
+  void ShowRepairNotice() override;
+  // The help window, shown while the help key is held; it pauses a running game.
+  void ShowHelp(bool show);
+  CBaseControl* GetHelpWindow() const { return m_windows[MENU_WND_HELP].window; }
 
   // What the windows' tabs and pages ask.
   void FillBuildTabs(bool needLicence);
@@ -234,7 +263,6 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) override;
   void OnEscape();
   bool FilterHotkey(int32_t action);
-  bool MayCloseTransfer() const;
 
   // The in-game main menu over the paused game.
   void Lock() override;
@@ -284,6 +312,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void SetQuestionOpen(bool open) { m_bQuestionOpen = open; }
   bool IsQuestionOpen() const { return m_bQuestionOpen; }
   void SetHelpPaused(bool paused) { m_bHelpPaused = paused; }
+  bool IsHelpPaused() const { return m_bHelpPaused; }
 
   // IGameScreenMenu: what the game screen drives when its view changes. The ship information
   // panels, the sea-battle page and the political map come with their own screens; until then
@@ -337,6 +366,12 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   // UpdateTradeTabs; inside the trade window's own tab signal a close waits for the next frame.
   void CheckTradeTabs(bool closeLater);
   CBaseControl* OpenPlainPageWindow(EMenuWindow which, const char* screenFile);
+  // The transfer window in the bar's tab window with the pages of the creators (given in
+  // `shown`), counted, modal; null, with nothing opened, when a page is not registered.
+  CTabScreen* OpenTransferWindow(std::initializer_list<const FnMenuPage*> creators, int32_t handle1, int32_t handle2,
+                                 std::vector<CBaseControl*>& shown);
+  ITransferMenuPage* GoodsTransferPage() const;
+  void FillHelp();
 
   CGameScreen* m_pGameScreen = nullptr;
   std::unique_ptr<CInterfaceBar> m_interfaceBar;

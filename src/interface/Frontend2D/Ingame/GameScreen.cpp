@@ -165,7 +165,9 @@ void CGameScreen::ConnectWorldSignals() {
       GetBattleEndedSignal().connect([this](CBattleHandle battle) { OnBattleEnded(battle); }),
       GetSeaMarkerChangedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerChanged(marker); }),
       GetSeaMarkerRemovedSignal().connect([this](CSeaMarkerHandle marker) { OnSeaMarkerRemoved(marker); }),
+      GetBuildingClickedSignal().connect([this](int kind, int house) { OnBuildingClicked(kind, house); }),
   };
+  CSeekarteStadt::EventTooltipSource() = [](CStadtHandle town, int32_t kind) { return EventTooltipText(town, kind); };
   GetSeaMarkerHooks().findActionPosition = [this](uint8_t picture) {
     const NPlexa::CPoint p = RandomPosForMarkerPicture(picture);
     return CMapPos(int16_t(p.x), int16_t(p.y));
@@ -176,6 +178,7 @@ void CGameScreen::DisconnectWorldSignals() {
   for (sigc::connection& c : m_worldSignals) c.disconnect();
   m_worldSignals.clear();
   GetSeaMarkerHooks().findActionPosition = nullptr;
+  CSeekarteStadt::EventTooltipSource() = nullptr;
 }
 
 void CGameScreen::ShowSeaChart(bool show) {
@@ -846,18 +849,6 @@ int32_t CGameScreen::TownSizeClass(uint32_t population) {
   if (population <= 3000) return 2;
   if (population < 4000) return 3;
   return 4;
-}
-
-int32_t CGameScreen::TownEventKind(const CStadt& town) {
-  const uint32_t state = town.GetState();
-  if (state & (NTownState::kHarbourBattle | NTownState::kLandBattle)) return 1;
-  if (state & NTownState::kPlague) return 2;
-  if (state & NTownState::kFamine) return 3;
-  if (state & NTownState::kRats) return 7;
-  if (town.GetFlags() & NTownFlags::kTreasureFleet) return 5;
-  if (state & NTownState::kGoldRush) return 4;
-  if (town.GetStormDays() != 0) return 8;
-  return -1;
 }
 
 void CGameScreen::OnTownMarkerUpdate(CStadtHandle town) {

@@ -151,8 +151,22 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   NPlexa::CPoint RandomPosForMarkerPicture(int32_t index);
   // Size class by inhabitants: up to 1,000 is 0, then a class per thousand, 4,000 and more 4.
   static int32_t TownSizeClass(uint32_t population);
-  // The event a town's marker shows (-1 none).
+  // The event a town's marker shows: -1 none, 0 another event (by the town's event code),
+  // 1 attack, 2 plague, 3 famine, 4 gold rush, 5 treasure fleet, 7 rats, 8 storm.
   static int32_t TownEventKind(const CStadt& town);
+  // The name of that event for the marker's tooltip; empty for a kind without one.
+  static std::u16string EventTooltipText(CStadtHandle town, int32_t kind);
+
+  // The town view's clicks: a building (its kind and house) opens its screen; a click on the
+  // ground (1 left, 2 right) picks the harbour's ships or moves the selected convoy's ships;
+  // the press on empty ground (value 1) lets the convoys go; an inhabitant says a line.
+  void OnBuildingClicked(int32_t kind, int32_t house);
+  void OnTownViewClick(const NPlexa::CPoint& point, int32_t button);
+  void OnTownViewSignal(int32_t value);
+  void ShowCitizenTalk();
+  // An inhabitant's line about the town, drawn from the interface's own generator: its wanted
+  // goods, its troubles or the player's standing with its nation. Empty without a town or player.
+  std::u16string CitizenTalkText() const;
   int32_t GetWaveCount() const { return m_waveCount; }
   uint32_t GetNextWaveTime() const { return m_nextWaveTime; }
   uint32_t GetNextWhaleTime() const { return m_nextWhaleTime; }

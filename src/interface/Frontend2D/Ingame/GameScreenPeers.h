@@ -11,6 +11,7 @@
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Geometry.h"
 
+class CBaseControl;
 class CSelectionManager;
 
 // The music and sound-effect managers.
@@ -74,6 +75,23 @@ class IGameScreenMenu {
   virtual void OpenTrade(CStadtHandle) {}
   virtual void OpenTownInfo(CStadtHandle) {}
   virtual void AddMapPanelConvoy(CConvoyHandle) {}
+  // The screens the town view's clicks open: the buildings' and the harbour's.
+  virtual void OpenBusinessMenu(uint8_t /*kind*/, CHouseHandle) {}
+  virtual void OpenResidentialMenu(CHouseHandle) {}
+  virtual void OpenWarehouse(CHouseHandle) {}
+  virtual void OpenRivalWarehouseInfo() {}
+  virtual void OpenSpecialBuildingInfo(uint8_t /*kind*/, CHouseHandle) {}
+  virtual void OpenMarket() {}
+  virtual void OpenPub() {}
+  virtual void OpenShipyard() {}
+  virtual void OpenChurch() {}
+  virtual void OpenGovernorPalace() {}
+  virtual CBaseControl* OpenPlayerPalace() { return nullptr; }
+  virtual void OpenConstructionMenu(bool /*needLicence*/) {}
+  virtual CBaseControl* OpenShipTransfer(CStadtHandle, CConvoyHandle) { return nullptr; }
+  virtual void ShowRepairNotice() {}
+  // A convoy or ship of the harbour scene clicked; select for a plain left click.
+  virtual void OnHarbourObjectClicked(uint32_t /*handle*/, bool /*select*/) {}
 };
 
 // The top menu bar over the game view.
@@ -103,6 +121,11 @@ class IGameScreenTown {
   virtual void SetMousePoint(const NPlexa::CPoint&) {}
   virtual void OnMouseWheel(int) {}
   virtual void ScrollBy(const NPlexa::CPoint&) {}
+  // The 3D object of the harbour scene under the screen point, through the town view's camera:
+  // false when there is none (or no harbour scene).
+  virtual bool PickHarbourObject(const NPlexa::CPoint&, uint32_t& /*id*/) { return false; }
+  // The page's speech bubble shown with the text; false without a page.
+  virtual bool ShowSpeech(const std::u16string&) { return false; }
 };
 
 // The pages of the played sea battle and of the duel.

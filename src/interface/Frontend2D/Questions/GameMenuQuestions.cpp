@@ -43,6 +43,15 @@ CArtifactDisplay* CGameMenuQuestions::ShowArtifacts() {
   return shown;
 }
 
+CBaseControl* CGameMenuQuestions::OpenConvoyTransfer(CConvoyHandle first, CConvoyHandle second, int32_t mode) {
+  constexpr int32_t kGoodsTab = 0xBBAA;
+  return m_menu.OpenConvoyTransfer({first, second, mode, kGoodsTab});
+}
+
+CBaseControl* CGameMenuQuestions::OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) {
+  return m_menu.OpenGoodsTransfer(town, convoy);
+}
+
 void ConnectQuestionStore(CGameMenu* menu, CQuestionStore* store) {
   static std::unique_ptr<CGameMenuQuestions> connected;
   SGameMenuParts& parts = GetGameMenuParts();

@@ -21,6 +21,9 @@ class CGameMenuQuestions : public IQuestionMenu, public virtual SigC::Object {
   // In the menu's window slots, which count, close (right click, CloseAll) and delete them.
   CBattleEndDialog* OpenBattleEndDialog() override;
   CArtifactDisplay* ShowArtifacts() override;
+  // After a battle: the two convoys' transfer (mode 1 on the goods tab) and the town's goods.
+  CBaseControl* OpenConvoyTransfer(CConvoyHandle first, CConvoyHandle second, int32_t mode) override;
+  CBaseControl* OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) override;
 
   CGameMenu& Menu() const { return m_menu; }
 

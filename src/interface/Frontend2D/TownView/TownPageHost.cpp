@@ -1,10 +1,15 @@
 #include "Frontend2D/TownView/TownPageHost.h"
 
+#include "Base/EngineHost.h"
+#include "Base/ExtLoader.h"
+#include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownScreen.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
+#include "skarnel/Renderer3D.h"
+#include "vlkext/Features.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetTownPageHost().Connect(); },
@@ -46,6 +51,7 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   if (show && !m_page) {
     m_page = std::make_unique<CTownScreen>();
     m_page->Setup(nullptr);
+    ConnectGameScreen();
   }
   if (!m_page) return;
   CLightningView* view = m_page->View();
@@ -60,7 +66,44 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   if (view) MarksFromTown(*view, town.Get());
 }
 
+void CTownPageHost::ConnectGameScreen() {
+  for (sigc::connection& c : m_clicks) c.disconnect();
+  m_clicks.clear();
+  m_clicks.push_back(m_page->SignalClick.connect([](NPlexa::CPoint point, int32_t flags) {
+    if (CGameScreen* game = GetGameScreen()) game->OnTownViewClick(point, flags);
+  }));
+  CLightningView* view = m_page->View();
+  if (!view) return;
+  m_clicks.push_back(view->SignalPress.connect([](int32_t value) {
+    if (CGameScreen* game = GetGameScreen()) game->OnTownViewSignal(value);
+  }));
+  m_clicks.push_back(view->SignalSpeak.connect([](NPlexa::CPoint, int32_t) {
+    if (CGameScreen* game = GetGameScreen()) game->ShowCitizenTalk();
+  }));
+}
+
+bool CTownPageHost::PickHarbourObject(const NPlexa::CPoint& point, uint32_t& id) {
+  // The pick looks through the town view's camera.
+  const CViewCamera& camera = GetViewCamera();
+  if (g_pRenderer3D) {
+    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformView, ToEngine(camera.View()));
+    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformProjection, ToEngine(camera.Projection()));
+  }
+  CCV2ExtLoader* loader = GetExtLoader();
+  auto* ships = loader ? static_cast<NVlkExt::IShipScene*>(loader->GetFeature(NVlkExt::kFeatureShipScene)) : nullptr;
+  return ships && ships->PickObject(point.x, point.y, id);
+}
+
+bool CTownPageHost::ShowSpeech(const std::u16string& text) {
+  if (!m_page) return false;
+  m_page->ShowSpeechBubble(true);
+  m_page->SetSpeechText(text);
+  return true;
+}
+
 void CTownPageHost::DestroyPage() {
+  for (sigc::connection& c : m_clicks) c.disconnect();
+  m_clicks.clear();
   if (!m_page) return;
   m_page->DisconnectSelection();
   if (CLightningView* view = m_page->View()) {

@@ -4,7 +4,10 @@
 // game screen), the missions' and the characters' view of the town view (the town it shows and
 // its three mission marks), and the sea battle's view of the harbour's towers. Registered as the component "TownView" for the program's run.
 
+#include <sigc++/sigc++.h>
+
 #include <memory>
+#include <vector>
 
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Simulation/MissionSeams.h"
@@ -32,6 +35,8 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   void SetMousePoint(const NPlexa::CPoint& point) override;
   void OnMouseWheel(int delta) override;
   void ScrollBy(const NPlexa::CPoint& delta) override;
+  bool PickHarbourObject(const NPlexa::CPoint& point, uint32_t& id) override;
+  bool ShowSpeech(const std::u16string& text) override;
 
   // The missions and the characters: the marks of the town the view shows.
   void RefreshMarkers(CStadtHandle town) override;
@@ -47,7 +52,11 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   CTownScreen* Page() const { return m_page.get(); }
 
  private:
+  void ConnectGameScreen();
+
   std::unique_ptr<CTownScreen> m_page;
+  // The page's and the view's clicks to the game screen, while the page exists.
+  std::vector<sigc::connection> m_clicks;
 };
 
 CTownPageHost& GetTownPageHost();

@@ -2,12 +2,15 @@
 // town, the player's start convoy waits outside it with an armed crew, and a land battle
 // against the town begins. The battle takes the game screen into its land-battle view; the
 // player answers the battle's boxes by their buttons (the troop question's box sends every man
-// with a sabre) and, the town having no soldiers, it falls at once and is raided; the view
-// goes back to the town.
+// with a sabre) and, the town having no soldiers, it falls at once and is raided; the town's
+// goods after the raid are left by the transfer's close button; the view goes back to the town.
 
 #include <gtest/gtest.h>
 
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Battles/LandBattle.h"
@@ -49,10 +52,18 @@ TEST_F(LandBattleProgram, ALandBattleAtTheShownTownTakesTheViewAndGivesItBack) {
   EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
   EXPECT_TRUE(GetLightningView()->IsLandBattle());
 
-  // Every box the battle raises is answered by its first button, until the battle is over.
+  // Every box the battle raises is answered by its first button, and the transfer of the town's
+  // goods closed by its button, until the battle is over.
   int boxes = 0;
+  const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
   while (GetLandBattle(battle) && boxes < 8) {
-    if (!program.Until([&] { return !GameMenu().MessageBoxes().empty() || !GetLandBattle(battle); }, 100)) break;
+    if (!program.Until([&] { return !GameMenu().MessageBoxes().empty() || transfer() || !GetLandBattle(battle); }, 100))
+      break;
+    if (transfer()) {
+      ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
+      program.Frames(1);
+      continue;
+    }
     if (GameMenu().MessageBoxes().empty()) break;
     ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
     ++boxes;

@@ -122,6 +122,20 @@ TEST_F(MusicManagerTest, GroupsPlayOnlyInTheirModes) {
   EXPECT_EQ(Music().GetGroupVolume(11), 0);
 }
 
+TEST_F(MusicManagerTest, ATrackPlaysWhileItsStreamSoundsAndIsNotStopped) {
+  WriteStandard();
+  Load(MUSIC_MODE_CHART);
+  Music().Play(MUSIC_GROUP_VIDEOS, 1, -1, false);
+  ASSERT_NE(Entry(MUSIC_GROUP_VIDEOS), nullptr);
+  EXPECT_TRUE(Music().IsPlaying(MUSIC_GROUP_VIDEOS, 1));
+  EXPECT_FALSE(Music().IsPlaying(MUSIC_GROUP_VIDEOS, 2)) << "another sub-category";
+  EXPECT_FALSE(Music().IsPlaying(MUSIC_GROUP_EVENTS, 1)) << "another group";
+  // Its stream stopped under the manager: listed, but no longer playing.
+  GetMusicPlayer()->Stop(Entry(MUSIC_GROUP_VIDEOS)->track->m_uStream);
+  ASSERT_NE(Entry(MUSIC_GROUP_VIDEOS), nullptr);
+  EXPECT_FALSE(Music().IsPlaying(MUSIC_GROUP_VIDEOS, 1));
+}
+
 TEST_F(MusicManagerTest, AnEventTuneWaitsThirtySecondsAfterTheLast) {
   WriteStandard();
   Load(MUSIC_MODE_CHART);

@@ -63,14 +63,11 @@ TEST_F(TradeProgram, TheStartTownTradesWithTheWarehouseAndTheConvoyAtTheMarketsP
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
   ASSERT_NE(FindKontor(GetPlayerHandle(), home), nullptr) << "the player starts with a warehouse at home";
-  CSeekarteStadt* marker = GetGameScreen()->GetSeaChartPage()->FindTownMarker(home);
-  ASSERT_NE(marker, nullptr);
-  const NPlexa::CPoint town = play::PicturePoint(*marker);
-
   // The start convoy picked by a click on its town's anchor: the convoy's tab.
-  player.ClickAt(play::AnchorPoint(*marker));
-  const CConvoyHandle handle = *trader->GetConvoys().begin();
-  ASSERT_EQ(GetGameScreen()->GetSelectionManager()->GetFirstConvoy(), handle);
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle handle;
+  ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, handle));
+  const NPlexa::CPoint town = play::PicturePoint(*marker);
   player.ClickAt(town, play::CPlayHarness::RIGHT);
   program.Frames(2);
   ASSERT_NE(TradeWindow(), nullptr);
