@@ -213,7 +213,11 @@ TEST_F(Viceroy, WelcomePortraitAndPriceFollowReputationRankAndSeats) {
   EXPECT_EQ(Talk(viceroy), CViceroyNPC::kWelcome);
   EXPECT_EQ(Answer(viceroy, 0), CViceroyNPC::kReputationOffer);
   EXPECT_EQ(viceroy.GetValue(), 1010000);
-  EXPECT_NE(Text(viceroy).find("1010000"), std::string::npos) << Text(viceroy);
+  // The digits of the price, whatever groups them.
+  std::string digits;
+  for (char c : Text(viceroy))
+    if (c >= '0' && c <= '9') digits += c;
+  EXPECT_NE(digits.find("1010000"), std::string::npos) << Text(viceroy);
   // Declined: the closing words.
   EXPECT_EQ(Answer(viceroy, 1), CViceroyNPC::kClosing);
   EXPECT_EQ(Page(viceroy).GetVoice(), Voice(viceroy, 20));
