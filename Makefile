@@ -3,7 +3,7 @@
 # builds the benchmarks and the content tools; `make profile` counts where a month of a new
 # game spends its instructions (docs/benchmarks.md). docs/build.md says what each costs.
 
-PACKAGES := build-essential cmake pkg-config ninja-build ccache \
+PACKAGES := build-essential cmake pkg-config ninja-build ccache lld \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
             libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev libvorbis-dev \
             libphysfs-dev liblua5.4-dev libglm-dev libpugixml-dev \

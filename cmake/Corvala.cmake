@@ -21,6 +21,11 @@ function(corvala_test name dir)
   add_executable(test_${name} ${srcs})
   set_property(GLOBAL APPEND PROPERTY CORVALA_TEST_PROGRAMS test_${name})
   target_compile_options(test_${name} PRIVATE ${CORVALA_WARNINGS})
+  if(CORVALA_SANITIZE)
+    # Test files are mostly assertions, and optimising them takes over half their compile time;
+    # the code they test keeps -O1, so the sanitizer runs keep their speed.
+    target_compile_options(test_${name} PRIVATE -O0)
+  endif()
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60)
