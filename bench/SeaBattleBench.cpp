@@ -28,7 +28,6 @@ class CFullArena {
   // Shoals of the first sea variants; the coast arena with a coast along its south side.
   explicit CFullArena(bool coast = false) {
     GetBattleConstants().Load();
-    GetSeaBattleRules() = FightingRules();
     const CHaendlerHandle player = m_World.AddPlayer().GetHandle();
     const CStadtHandle town = m_World.AddTownAt(0, m_Chart.positions[3]).GetHandle();
     CKonvoi& mine = BattleFleet(m_World, player, town, 10);

@@ -1,16 +1,12 @@
 #pragma once
-// A played sea battle for tests and benchmarks: a battle element that owns a CSeaBattle, and
-// scripted rules standing in for the ships that sail and fight: bodies that take their places
-// and keep them, decks that get the world ship's cannons. A user fills further hooks itself;
-// the table is emptied again when the rules go. And the view of the running game as the end of
-// a battle asks it to follow a ship.
+// A played sea battle for tests and benchmarks: a battle element that owns a CSeaBattle, the
+// fleets and the battle of the two, ships put where a test wants them, and the view of the
+// running game as the end of a battle asks it to follow a ship.
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "SeaBattle/SeaBattle.h"
-#include "SeaBattle/SeaBattleRules.h"
 #include "SeaBattle/SeaBattleSeams.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Konvoi.h"
@@ -69,7 +65,8 @@ class CTestSeaBattle : public CBaseElement {
   EBattleType m_Type;
 };
 
-// Bodies placed where the rules put them: a heading with its sine, cosine and byte.
+// A body put at a place and heading (with its sine, cosine and byte), its transform left as it
+// was: the next tick builds it.
 inline void PlaceAt(CShipLocal& ship, float x, float y, float heading) {
   CShipBody& body = ship.Body();
   body.x = x;
@@ -80,67 +77,6 @@ inline void PlaceAt(CShipLocal& ship, float x, float y, float heading) {
   const float turns = (heading + 0.012271847f) * 40.743664f;
   body.heading.angleByte = std::isfinite(turns) ? static_cast<uint8_t>(static_cast<int32_t>(std::fmod(turns, 256.0f))) : 0;
 }
-
-// The scripted rules of most tests: a ship's body takes its world ship's hull and stands at a
-// start place by its slot (a player's ship waiting at the mirrored place), placing moves it,
-// and its deck gets the world ship's cannons split between the sides. A tower's body stands at
-// its place with the tower's hull. Every rule call is counted by its name.
-struct SScriptedRules {
-  SScriptedRules() {
-    SSeaBattleRules& r = GetSeaBattleRules();
-    r = SSeaBattleRules();
-    r.setupBody = [this](CShipLocal& ship) {
-      Count("setupBody");
-      CShipBody& body = ship.Body();
-      if (const CSchiff* record = ship.GetWorldShip()) {
-        body.hull = static_cast<uint32_t>(record->GetHull());
-        body.sails.points = body.sails.maxPoints = static_cast<uint32_t>(record->GetMaxHull());
-      }
-      body.maxSpeed = 4.0f;
-      const float x = 1000.0f + 300.0f * ship.GetSlot(), y = ship.GetSide() ? 6000.0f : 2000.0f;
-      PlaceAt(ship, ship.IsPlayers() ? -x : x, ship.IsPlayers() ? -y : y, ship.GetSide() ? 3.1415927f : 0.0f);
-    };
-    r.setupTowerBody = [this](CShipLocal& ship, float x, float y) {
-      Count("setupTowerBody");
-      ship.Body().hull = ship.Body().sails.points = ship.Body().sails.maxPoints = 50u << 17;
-      PlaceAt(ship, x, y, 0.7853982f);
-    };
-    r.setupDeck = [this](CShipLocal& ship) {
-      Count("setupDeck");
-      const CSchiff* record = ship.GetWorldShip();
-      CCannonDeck& deck = ship.Deck();
-      deck.AllocateCannons(record ? record->GetCannons() : 0);
-      deck.sideCount[0] = static_cast<uint8_t>((deck.count + 1) / 2);
-      deck.sideCount[1] = static_cast<uint8_t>(deck.count / 2);
-    };
-    r.setupTowerDeck = [this](CShipLocal& ship) {
-      Count("setupTowerDeck");
-      ship.Deck().AllocateCannons(1);
-      ship.Deck().sideCount[0] = 1;
-    };
-    r.placeBody = [this](CShipLocal& ship, float x, float y, float heading) {
-      Count("placeBody");
-      PlaceAt(ship, x, y, heading);
-    };
-    r.updateTransform = [this](CShipLocal&) { Count("updateTransform"); };
-    r.moveBody = [this](CShipLocal&, float) { Count("moveBody"); };
-    r.chooseHeading = [this](CShipLocal&, float&) { Count("chooseHeading"); };
-    r.stepDeck = [this](CShipLocal&) { Count("stepDeck"); };
-    r.towerFire = [this](CShipLocal&) { Count("towerFire"); };
-  }
-  // The running table again.
-  ~SScriptedRules() { GetSeaBattleRules() = FightingRules(); }
-  SScriptedRules(const SScriptedRules&) = delete;
-  SScriptedRules& operator=(const SScriptedRules&) = delete;
-
-  void Count(const std::string& name) { calls.push_back(name); }
-  int Calls(const std::string& name) const {
-    int n = 0;
-    for (const std::string& c : calls) n += c == name;
-    return n;
-  }
-  std::vector<std::string> calls;
-};
 
 // The view of the running game as the end of a battle asks it to follow a ship.
 class CFakePresentation : public ISeaBattlePresentation {

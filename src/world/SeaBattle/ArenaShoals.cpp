@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "SeaBattle/LoadLines.h"
+#include "SeaBattle/SeaBattleSounds.h"
+#include "SeaBattle/ShipDamage.h"
 #include "SeaBattle/ShipLocal.h"
 #include "SeaBattle/ShipSteering.h"
 #include "Simulation/Battles/BattleConst.h"
@@ -19,16 +21,9 @@ struct SPoint {
   float x, y;
 };
 
-const SSeaBattleRules& Rules() { return GetSeaBattleRules(); }
-
 bool IsTower(const CShipLocal& ship) { return NSeaShipStates::In(ship.GetState(), NSeaShipStates::kTowers); }
 bool Avoids(const CShipLocal& ship) { return NSeaShipStates::In(ship.GetState(), NSeaShipStates::kAvoiding); }
-bool WantsToBoard(CShipLocal& ship, CShipLocal& other, bool onContact) {
-  return Rules().wantsToBoard && Rules().wantsToBoard(ship, other, onContact);
-}
-void Cue(const CShipLocal& ship, ESeaBattleCue cue, float x, float y) {
-  if (Rules().playCue) Rules().playCue(ship, cue, x, y);
-}
+using NShipDamage::WantsToBoard;
 float Bearing(const CShipLocal& ship, float px, float py) { return std::atan2(px - ship.GetX(), py - ship.GetY()); }
 
 // The hull outline in sea coordinates.
@@ -121,7 +116,8 @@ bool CArenaShoals::Contact(CShipLocal& a, CShipLocal& b) {
     }
     firstBump |= ship.Body().Nudge(other.x - turned.x, other.y - turned.y, turn);
   }
-  if (firstBump) Cue(*ships[0], ESeaBattleCue::kCollision, p.x, p.y);
+  const CSoundAnchor* anchor = ships[0]->GetSoundAnchor();
+  if (firstBump && anchor) NSeaBattleSound::PlayRamming(*anchor, p.x, p.y);
 
   // Momentum: each ship takes its mass share of the pair's momentum.
   float mass[2], px = 0, py = 0;
@@ -180,11 +176,9 @@ void CArenaShoals::Collide(const std::unique_ptr<CShipLocal>* slots) const {
                                static_cast<uint32_t>(96 - c));
         }
         if (Contact(*a, *b) && (WantsToBoard(*a, *b, true) || WantsToBoard(*b, *a, true))) {
-          if (Rules().startBoarding) {
-            Rules().startBoarding(*a, *b);
-            Rules().startBoarding(*b, *a);
-          }
-          Cue(*a, ESeaBattleCue::kBoarding, a->GetX(), a->GetY());
+          NShipDamage::StartBoarding(*a, *b);
+          NShipDamage::StartBoarding(*b, *a);
+          if (const CSoundAnchor* anchor = a->GetSoundAnchor()) NSeaBattleSound::PlayBoardingStart(*anchor, a->GetX(), a->GetY());
         }
       } else {
         for (int k = 0; k < 2; ++k) {
@@ -209,7 +203,7 @@ void CArenaShoals::Collide(const std::unique_ptr<CShipLocal>* slots) const {
         const uint8_t bytes = ClampByte(side * kBytesPerRadian);
         a->Avoid().AddBump(NShipMotion::HeadingByte(beta), bytes, bytes);
       }
-      if (d2 < 5625 && Rules().scrapeShoal) Rules().scrapeShoal(*a, d2 * 0.00017777778f);
+      if (d2 < 5625) NShipDamage::ScrapeShoal(*a, d2 * 0.00017777778f);
     }
   }
 }

@@ -3,7 +3,7 @@
 // the arena is set up and saved with the battle; and the battle's collision pass over them and
 // the ships: ships steer around each other and around the shoals, touching hulls are pushed
 // apart, turned and trade momentum, and a hull with a draught scrapes a shoal it sails over.
-// Boarding at contact and the shoal's damage are the fighting's (the rule hooks).
+// Boarding at contact and the shoal's damage are the fighting's (NShipDamage).
 
 #include <cstdint>
 #include <memory>

@@ -64,13 +64,8 @@ void ForEachOther(const CShipLocal& ship, F&& f) {
   }
 }
 
-const CSoundAnchor* Anchor(const CShipLocal& ship) {
-  const CSeaBattle* battle = ship.GetSeaBattle();
-  return battle ? &battle->GetSoundAnchor() : nullptr;
-}
-
 void Broadside(const CShipLocal& ship, uint8_t cannons) {
-  if (const CSoundAnchor* anchor = Anchor(ship)) NSeaBattleSound::PlayBroadside(*anchor, ship.GetX(), ship.GetY(), cannons);
+  if (const CSoundAnchor* anchor = ship.GetSoundAnchor()) NSeaBattleSound::PlayBroadside(*anchor, ship.GetX(), ship.GetY(), cannons);
 }
 
 // The broadside cue of a player's ship: as many cannons as the convoy has balls for.
@@ -292,7 +287,7 @@ void NGunnery::TowerFire(CShipLocal& ship) {
       float x = bx + lead * best->Body().heading.sinA, y = by + lead * best->Body().heading.cosA;
       x += 0.2f * (128.0f - static_cast<float>(random.Next() & 255));
       y += 0.2f * (128.0f - static_cast<float>(random.Next() & 255));
-      if (const CSoundAnchor* anchor = Anchor(ship)) NSeaBattleSound::PlayTowerShot(*anchor, ship.GetX(), ship.GetY());
+      if (const CSoundAnchor* anchor = ship.GetSoundAnchor()) NSeaBattleSound::PlayTowerShot(*anchor, ship.GetX(), ship.GetY());
       if (std::isfinite(x) && std::isfinite(y)) deck.FireSide(0, x, y, best->GetCannonDeck().TargetHeight(deck.ammo));
     }
   }

@@ -4,8 +4,10 @@
 #include <new>
 
 #include "SeaBattle/LoadLines.h"
-#include "SeaBattle/SeaBattleRules.h"
+#include "SeaBattle/ArenaEntry.h"
+#include "SeaBattle/Gunnery.h"
 #include "SeaBattle/SeaBattleSeams.h"
+#include "SeaBattle/SeaBattleSounds.h"
 #include "SeaBattle/SeaBattleTactics.h"
 #include "SeaBattle/ShipCollider.h"
 #include "Simulation/Battles/BattleConst.h"
@@ -23,8 +25,6 @@ std::array<std::unique_ptr<CShipCollider>, NShipGeometry::kTypes>& SharedCollide
   static std::array<std::unique_ptr<CShipCollider>, NShipGeometry::kTypes> colliders;
   return colliders;
 }
-
-const SSeaBattleRules& Rules() { return GetSeaBattleRules(); }
 
 // The low 8 bits of the value truncated towards zero (a value that is no number gives 0).
 uint8_t LowByteOfTruncated(float v) {
@@ -50,7 +50,6 @@ CSeaBattle::~CSeaBattle() {
   } else {
     g_uLiveBattles = 0;
     for (auto& collider : SharedColliders()) collider.reset();
-    if (Rules().releaseShared) Rules().releaseShared();
   }
 }
 
@@ -117,7 +116,6 @@ void CSeaBattle::SetupArena(bool coast, uint8_t direction, uint8_t seaVariant) {
   m_fWindAngle = m_uWindByte * kByteAngle;
   ComputeRangeTables();
   SetupCones();
-  if (Rules().setupCones) Rules().setupCones(*this);
 }
 
 uint8_t CSeaBattle::AddShip(CSchiffHandle handle, bool duelShip) {
@@ -168,8 +166,7 @@ void CSeaBattle::PlaceCoastObstacles(uint32_t seed) {
   for (int attempt = 0; attempt < 30 && count > 0; ++attempt) {
     const float x = static_cast<float>(m_uWidth / 6 + random.Next() % spanX);
     const float y = static_cast<float>(m_uHeight / 6 + random.Next() % spanY);
-    const bool land = Rules().isOnLand && Rules().isOnLand(*this, x, y);
-    if (!land && m_Obstacles.Place(x, y)) --count;
+    if (!GetCoast().IsOnLand(x, y) && m_Obstacles.Place(x, y)) --count;
   }
 }
 
@@ -185,9 +182,7 @@ void CSeaBattle::PrepareShips() {
 }
 
 void CSeaBattle::RebuildTransforms() {
-  ForEachShip([](CShipLocal& ship) {
-    if (Rules().updateTransform) Rules().updateTransform(ship);
-  });
+  ForEachShip([](CShipLocal& ship) { ship.Body().UpdateTransform(); });
 }
 
 void CSeaBattle::UpdateShipPositions() {
@@ -238,14 +233,14 @@ bool CSeaBattle::Step() {
   }
   if (m_iWindTurn == 0) ChangeWind();
 
-  if (Rules().collideShoals) Rules().collideShoals(*this);
-  if (GetCoast().HasCoast() && Rules().collideCoast) Rules().collideCoast(*this);
-  if (Rules().flyBalls) Rules().flyBalls(*this);
+  m_Obstacles.Collide(GetSlots());
+  if (GetCoast().HasCoast()) GetCoast().Collide(GetSlots());
+  Update(GetSlots());
 
   const bool fullPass = (m_uBattleTicks & static_cast<uint32_t>(constants.logMask)) == 0;
   if (fullPass) m_uReplanPending = 1;
   if (m_uReplanPending) {
-    if (Rules().planTactics) Rules().planTactics(*this, fullPass);
+    ReplanTactics(fullPass);
     m_uReplanPending = 0;
   }
 
@@ -268,7 +263,7 @@ bool CSeaBattle::Step() {
     // No computer ship left: the player has won.
     m_uSelectTimer = 0;
     if (++m_uFinishTicks == 1) {
-      if (Rules().playResult) Rules().playResult(true);
+      NSeaBattleSound::PlayResult(true);
       GiveEndCue();
       m_uTieBreakSide = m_uPlayerSide;
       return false;
@@ -284,7 +279,7 @@ bool CSeaBattle::Step() {
   // No player's ship commanded, boarding or waiting: the player has lost.
   m_uSelectTimer = 0;
   if (++m_uFinishTicks == 1) {
-    if (Rules().playResult) Rules().playResult(false);
+    NSeaBattleSound::PlayResult(false);
     GiveEndCue();
     m_uTieBreakSide = static_cast<uint8_t>(1 - m_uPlayerSide);
     return false;
@@ -371,7 +366,7 @@ void CSeaBattle::TakeControl(CSchiffHandle handle) {
     if (!ship.IsPlayers()) return;
     if (&ship == wanted) {
       float x = std::fabs(ship.GetX()), y = std::fabs(ship.GetY());
-      if (Rules().entryPoint) Rules().entryPoint(*this, ship, beforeFirstTick, x, y);
+      NArenaEntry::PlaceEnteringShip(*this, ship, beforeFirstTick, x, y);
       ship.EnterArena(x, y);
     } else if (ship.GetState() == SEASHIP_PLAYER) {
       ship.WithdrawBeforeStart();
@@ -394,7 +389,7 @@ void CSeaBattle::SetAmmunition(uint8_t kind) {
     ship.SetAmmunition(kind);
     if (!voiced && before != kind && ship.GetAmmunition() == kind) {
       voiced = true;
-      if (Rules().playAmmunitionVoice) Rules().playAmmunitionVoice(kind);
+      NSeaBattleSound::PlayAmmunitionVoice(kind);
     }
     if (state != SEASHIP_PLAYER) return;
     if (ISeaBattlePresentation* view = GetSeaBattleSeams().presentation)
@@ -410,7 +405,7 @@ void CSeaBattle::SteerPlayerShip(float x, float y) {
 
 void CSeaBattle::FirePlayerShip() {
   ForEachShip([](CShipLocal& ship) {
-    if (ship.GetState() == SEASHIP_PLAYER && Rules().firePlayerBroadside) Rules().firePlayerBroadside(ship);
+    if (ship.GetState() == SEASHIP_PLAYER) NGunnery::FirePlayerBroadside(ship);
   });
 }
 

@@ -17,11 +17,6 @@
 namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 
-const CSoundAnchor* Anchor(const CShipLocal& ship) {
-  const CSeaBattle* battle = ship.GetSeaBattle();
-  return battle ? &battle->GetSoundAnchor() : nullptr;
-}
-
 bool InCombat(int32_t state) { return NSeaShipStates::In(state, NSeaShipStates::kCombat); }
 bool Boarding(int32_t state) { return state == SEASHIP_BOARDING || state == SEASHIP_BOARDING_ALT; }
 
@@ -75,7 +70,7 @@ bool NShipDamage::OnBallHit(CShipLocal& ship, const CBullet& ball) {
   const uint32_t crew = ball.CrewLoss(h);
   const uint32_t chance = ball.KnockOutChance();
   CSeaBattle* battle = ship.GetSeaBattle();
-  const CSoundAnchor* anchor = Anchor(ship);
+  const CSoundAnchor* anchor = ship.GetSoundAnchor();
   CSchiff* record = ship.GetWorldShip();
 
   if (!record) {
@@ -149,7 +144,7 @@ void NShipDamage::ScrapeShoal(CShipLocal& ship, float closeness) {
   // The first tick of a contact sounds; a lasting one keeps the count up.
   if (body.bumpCount == 0) {
     body.bumpCount = 4;
-    if (const CSoundAnchor* anchor = Anchor(ship)) NSeaBattleSound::PlayGrounding(*anchor, ship.GetX(), ship.GetY());
+    if (const CSoundAnchor* anchor = ship.GetSoundAnchor()) NSeaBattleSound::PlayGrounding(*anchor, ship.GetX(), ship.GetY());
   } else {
     body.bumpCount = static_cast<uint8_t>(std::min<int>(body.bumpCount + 2, CShipBody::kMaxBumps));
   }

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "SeaBattle/ArenaEntry.h"
+#include "SeaBattle/Gunnery.h"
 #include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/ShipDamage.h"
+#include "SeaBattle/ShipSteering.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/WorldServices.h"
@@ -16,7 +20,38 @@ constexpr float kTurnAwayLimit = 2.8274333f;
 // Into -π..π; a value that is no number stays one instead of looping.
 float Wrap(float a) { return std::remainder(a, 2 * kPi); }
 
-const SSeaBattleRules& Rules() { return GetSeaBattleRules(); }
+// The skill a ship turns by: the player's ships 4 × their captain's first skill (20 above 23),
+// the computer's ships 2 × the player's rank.
+uint32_t Skill(const CShipLocal& ship) {
+  if (!ship.IsPlayers()) return 2u * CShipBase::GetPlayerRank();
+  const CSchiff* record = ship.GetWorldShip();
+  const uint32_t skill = record ? 4u * record->GetCaptainSkill() : 0u;
+  return skill > 23 ? 20 : skill;
+}
+
+// The body from its world ship, at its start position.
+void SetupBody(CShipLocal& ship) {
+  CShipBody& body = ship.Body();
+  const CSchiff* record = ship.GetWorldShip();
+  const uint32_t maxHull = record && record->GetMaxHull() > 0 ? static_cast<uint32_t>(record->GetMaxHull()) : 0;
+  body.sails.Setup(maxHull, ship.GetShipHandle().GetIndex(), ship.GetSideFlags() >> 5);
+  body.hull = record && record->GetHull() > 0 ? static_cast<uint32_t>(record->GetHull()) : 0;
+  body.SetTypeSpeeds(ship.GetShipType());
+  float x, y, heading;
+  NArenaEntry::StartPosition(ship, x, y, heading);
+  body.x = x;
+  body.y = y;
+  body.heading.Init(heading, ship.GetShipType(), Skill(ship));
+  body.ApplyHullCondition();
+  body.bumpCount = body.hitCountdown = 0;
+  body.shipBodyFlag = 1;
+  body.speed = body.hullFactor * body.maxSpeed;
+  const CSeaBattle* battle = ship.GetSeaBattle();
+  body.windByte = battle ? battle->GetWindByte() : 0;
+  body.sails.Update(body.windByte, body.heading.angleByte);
+  body.UpdateTransform();
+  body.brake = 1.0f;
+}
 }  // namespace
 
 CShipLocal::CShipLocal() : m_pData(&m_Body), m_Outline(NShipGeometry::Outline(0)) {}
@@ -142,8 +177,8 @@ bool CShipLocal::IsInside(float margin) const {
 void CShipLocal::SetupFromShip(uint8_t slot, CSchiffHandle ship, bool duelShip) {
   m_uSlot = slot;
   BindShip(ship, duelShip);
-  Call(Rules().setupBody);
-  Call(Rules().setupDeck);
+  SetupBody(*this);
+  m_Deck.SetupForShip(*this);
   m_Avoid.Clear();
   const uint8_t tactics = GetTacticFlags();
   if (IsPlayers())
@@ -165,8 +200,8 @@ void CShipLocal::SetupTower(uint8_t slot, float x, float y, uint8_t column, uint
   m_uSlot = slot;
   m_iState = SEASHIP_TOWER;
   SetupTowerBase(column, row);
-  if (Rules().setupTowerBody) Rules().setupTowerBody(*this, x, y);
-  Call(Rules().setupTowerDeck);
+  m_Body.SetupTower(x, y);
+  m_Deck.SetupTower();
   m_Avoid.Clear();
   m_Outline = NShipGeometry::Outline(CShipBase::GetShipType());
   m_uCourseMarkerShown = 0;
@@ -185,6 +220,11 @@ float CShipLocal::GetCrewFactor() const {
   return 1.0f;
 }
 
+const CSoundAnchor* CShipLocal::GetSoundAnchor() const {
+  const CSeaBattle* battle = GetSeaBattle();
+  return battle ? &battle->GetSoundAnchor() : nullptr;
+}
+
 void CShipLocal::RaiseStatus(int32_t status) const {
   if (IWorldMissions* missions = GetWorldServices().missions) missions->TriggerBattleShipStatus(GetShipHandle(), status);
 }
@@ -192,22 +232,19 @@ void CShipLocal::RaiseStatus(int32_t status) const {
 // ---------------------------------------------------------------------------------------
 // The tick
 
-int32_t CShipLocal::Steer(ESteering steering, float& wanted) {
-  return Rules().steer ? Rules().steer(*this, steering, wanted) : m_iState;
-}
+int32_t CShipLocal::Steer(ESteering steering, float& wanted) { return NShipSteering::Steer(*this, steering, wanted); }
 
 void CShipLocal::ArenaCheck() {
   if (!IsInside(3)) m_iState = SEASHIP_RETREATING;
 }
 
 void CShipLocal::PlaceBody(float x, float y, float heading) {
-  if (Rules().placeBody) Rules().placeBody(*this, x, y, heading);
+  m_Body.Place(x, y, heading);
 }
 
 uint32_t CShipLocal::Update() {
   const CSeaBattle* battle = GetSeaBattle();
   if (!battle) return 0;
-  const SSeaBattleRules& rules = Rules();
   const int32_t state = GetState();
   const float length = NShipGeometry::Of(CShipBase::GetShipType()).length;
   float wanted = m_Body.heading.angle;
@@ -217,7 +254,7 @@ uint32_t CShipLocal::Update() {
       return 0;
     case SEASHIP_SINKING_DEEP:
     case SEASHIP_SINKING:
-      if (rules.sinkStep) m_iState = rules.sinkStep(*this);
+      m_iState = NShipDamage::SinkStep(*this, NShipGeometry::Of(CShipBase::GetShipType()).bow);
       return 0;
     case SEASHIP_WAITING:
       return kStatusWaiting;
@@ -229,7 +266,7 @@ uint32_t CShipLocal::Update() {
       if (m_uTargetMarked) GetSeaBattle()->MarkTargetSlot(m_uSlot);
       return 0;
     case SEASHIP_CAPTURED:
-      if (rules.setSails) rules.setSails(*this, 0.0f);
+      m_Body.sails.SetSetting(0.0f);
       m_Avoid.Clear();
       if (GetSlotShip(m_Order.targetSlot)) Steer(ESteering::kKeepStation, wanted);
       result = 0;
@@ -243,7 +280,7 @@ uint32_t CShipLocal::Update() {
       result = 0;
       break;
     case SEASHIP_RETREATING:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       Steer(ESteering::kFlee, wanted);
       if (!IsInside(3)) {
         if (CSchiff* record = GetWorldShip()) record->SetFleeing();
@@ -257,29 +294,30 @@ uint32_t CShipLocal::Update() {
         LeaveArena();
         return 0;
       }
-      Call(rules.ammunitionFromStock);
-      Call(rules.escortFire);
+      NGunnery::AmmunitionFromStock(*this);
+      NGunnery::EscortFire(*this);
       Steer(ESteering::kEscort, wanted);
       result = kStatusEscorting;
       break;
     case SEASHIP_BOARDING:
     case SEASHIP_BOARDING_ALT:
-      if (rules.boardingStep) rules.boardingStep(*this, wanted);
-      Call(rules.pushInsideBorder);
+      NShipDamage::Lash(*this, wanted);
+      NShipDamage::BoardingStep(*this);
+      m_Body.PushInsideBorder(static_cast<float>(battle->GetWidth()), static_cast<float>(battle->GetHeight()));
       result = IsPlayers() ? kStatusCommanded : kStatusFighting;
       break;
     case SEASHIP_TOWER:
-      Call(rules.towerFire);
+      NGunnery::TowerFire(*this);
       if (m_uTargetMarked) GetSeaBattle()->MarkTargetSlot(m_uSlot);
       return kStatusFighting;
     case SEASHIP_LEAVING:
-      if (rules.setSails) rules.setSails(*this, 0.0f);
+      m_Body.sails.SetSetting(0.0f);
       m_Avoid.Clear();
       ArenaCheck();
       result = kStatusComputer;
       break;
     case SEASHIP_SEEKING:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kSeek, wanted);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       ArenaCheck();
@@ -292,13 +330,13 @@ uint32_t CShipLocal::Update() {
         m_iState = SEASHIP_RETREATING;
       break;
     case SEASHIP_EVADING:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kEvade, wanted);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       ArenaCheck();
       break;
     case SEASHIP_TURNING_AWAY:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       m_iState = Steer(ESteering::kTurnAway, wanted);
       ArenaCheck();
@@ -309,7 +347,7 @@ uint32_t CShipLocal::Update() {
       ArenaCheck();
       break;
     case SEASHIP_ATTACKING:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       m_iState = Steer(ESteering::kAttack, wanted);
       m_iState = Steer(ESteering::kTurnDecision, wanted);
@@ -317,12 +355,12 @@ uint32_t CShipLocal::Update() {
       break;
     case SEASHIP_TURN_PORT:
     case SEASHIP_TURN_STARBOARD: {
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       Steer(ESteering::kAttack, wanted);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       const bool port = state == SEASHIP_TURN_PORT;
       const float d = Wrap(wanted - m_Body.heading.angle);
-      const bool blocked = rules.blockedTowards && rules.blockedTowards(*this, port ? -1 : 1);
+      const bool blocked = m_Avoid.BlockedTowards(m_Body.heading.angleByte, port ? -1 : 1);
       const bool onThatSide = port ? (d < 0 && -d < kTurnAwayLimit) : (d > 0 && d < kTurnAwayLimit);
       if (blocked || onThatSide)
         m_iState = SEASHIP_ATTACKING;
@@ -335,14 +373,14 @@ uint32_t CShipLocal::Update() {
     case SEASHIP_BROADSIDE_STARBOARD:
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       m_iState = Steer(ESteering::kBroadsideRun, wanted);
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       if (!IsInside(3))
         m_iState = SEASHIP_RETREATING;
       else
         Steer(ESteering::kCallFriends, wanted);
       break;
     case SEASHIP_CHASING:
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kChase, wanted);
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
       m_iState = Steer(ESteering::kTurnDecision, wanted);
@@ -350,19 +388,19 @@ uint32_t CShipLocal::Update() {
       break;
     case SEASHIP_BOARD_APPROACH:
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kBoardingApproach, wanted);
       ArenaCheck();
       break;
     case SEASHIP_SHADOWING:
       m_iState = Steer(ESteering::kEdgeAvoidance, wanted);
-      Call(rules.broadsideFire);
+      NGunnery::BroadsideFire(*this);
       m_iState = Steer(ESteering::kShadow, wanted);
       ArenaCheck();
       break;
     case SEASHIP_PLAYER:
       if (IsInside(3)) {
-        Call(rules.playerAiming);
+        NGunnery::PlayerAiming(*this);
         Steer(ESteering::kPlayer, wanted);
       } else {
         EndCommand();
@@ -375,9 +413,9 @@ uint32_t CShipLocal::Update() {
       return 0;
   }
   m_Body.windByte = battle->GetWindByte();
-  if (rules.chooseHeading) rules.chooseHeading(*this, wanted);
-  if (rules.moveBody) rules.moveBody(*this, wanted);
-  Call(rules.stepDeck);
+  m_Avoid.ChooseHeading(wanted, m_Body.heading.angleByte);
+  m_Body.Step(wanted);
+  m_Deck.Step(*this);
   return result;
 }
 
@@ -411,18 +449,23 @@ void CShipLocal::WithdrawBeforeStart() {
 }
 
 void CShipLocal::EndCommand() {
-  if (m_Deck.ammo == NAmmunition::kNone) Call(IsPlayers() ? Rules().ammunitionFromStock : Rules().resumeLoading);
+  if (m_Deck.ammo == NAmmunition::kNone) {
+    if (IsPlayers())
+      NGunnery::AmmunitionFromStock(*this);
+    else
+      m_Deck.ResumeLoading(*this);
+  }
   if (m_iState == SEASHIP_BOARDING || m_iState == SEASHIP_BOARDING_ALT) {
     m_iState = SEASHIP_CAPTURED;
     if (CSchiff* record = GetWorldShip()) record->SetBesieged();
-    Call(Rules().resumeLoading);
+    m_Deck.ResumeLoading(*this);
     m_uWasPlayerControlled = 0;
     RaiseStatus(kEventCaptured);
     m_Order.Reset();
   } else if (IsPlayers()) {
     m_iState = SEASHIP_ESCORTING;
     m_uWasPlayerControlled = 0;
-    Call(Rules().resumeLoading);
+    m_Deck.ResumeLoading(*this);
     m_Order.Reset();
   } else if (!NSeaShipStates::In(m_iState, NSeaShipStates::kTowers)) {
     m_iState = SEASHIP_RETREATING;
@@ -438,17 +481,17 @@ int32_t CShipLocal::RememberCommand() {
 void CShipLocal::OrderHeadingTowards(float x, float y) { m_Order.OrderVector(x - m_Body.x, y - m_Body.y); }
 
 void CShipLocal::AddAvoidance(uint8_t direction, uint8_t strength, bool nudge) {
-  if (m_iState == SEASHIP_PLAYER || !Rules().addAvoidance) return;
-  Rules().addAvoidance(*this, direction, strength, nudge);
+  if (m_iState == SEASHIP_PLAYER) return;
+  NShipSteering::AddAvoidance(*this, direction, strength, nudge);
 }
 
 void CShipLocal::SetAmmunition(uint8_t kind) {
   if (kind == NAmmunition::kNone && IsInCoastArena()) return;
-  if (Rules().setAmmunition) Rules().setAmmunition(*this, kind);
+  m_Deck.SetAmmunition(*this, kind);
 }
 
 void CShipLocal::HoldFire(bool on) {
-  if (Rules().holdFire) Rules().holdFire(*this, on);
+  NGunnery::HoldFire(*this, on);
 }
 
 void CShipLocal::ChooseTarget(uint8_t slot, uint8_t pointKind) {

@@ -2,20 +2,22 @@
 // One ship or cannon tower of a played sea battle, in one of the battle's 15 slots. Everything
 // it does hangs off its state: the state decides which steering runs, whether it fires, flees,
 // boards, sinks or has left, and what its tick reports to the battle (the status bits below).
-// Its parts (body, hull outline, cannon deck, avoidance map, order) are members; the rules
-// that move, steer and fight them are reached through the sea battle's rule hooks.
+// Its parts (body, hull outline, cannon deck, avoidance map, order) are members; its tick calls
+// the rules that move, steer and fight them (steering, gunnery, damage) directly.
 
 #include <cstdint>
 
 #include "SeaBattle/CannonDeck.h"
 #include "SeaBattle/DirectionMap.h"
-#include "SeaBattle/SeaBattleRules.h"
 #include "SeaBattle/SeaShipState.h"
 #include "SeaBattle/ShipBase.h"
 #include "SeaBattle/ShipBody.h"
 #include "SeaBattle/ShipGeometry.h"
 #include "SeaBattle/ShipOrder.h"
+#include "SeaBattle/ShipSteering.h"
 #include "SeaBattle/ShipView.h"
+
+struct CSoundAnchor;
 
 class CShipLocal : public IShipView, public CShipBase {
  public:
@@ -111,6 +113,8 @@ class CShipLocal : public IShipView, public CShipBase {
   float GetCrewFactor() const;
   // Raises OnBattleShipStatus with the ship's world handle.
   void RaiseStatus(int32_t status) const;
+  // Its battle's sound anchor, which places the sounds at a battle point; none outside a battle.
+  const CSoundAnchor* GetSoundAnchor() const;
   // The view draws the ship again.
   void MarkDirty() { m_Body.MarkDirty(); }
 
@@ -140,10 +144,6 @@ class CShipLocal : public IShipView, public CShipBase {
 
  private:
   int32_t Steer(ESteering steering, float& wanted);
-  // Runs a rule of the table when it is there.
-  void Call(const std::function<void(CShipLocal&)>& rule) {
-    if (rule) rule(*this);
-  }
   void ArenaCheck();
   void PlaceBody(float x, float y, float heading);
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/ShipDamage.h"
 #include "SeaBattle/ShipLocal.h"
 #include "Simulation/Battles/BattleConst.h"
 
@@ -54,11 +55,6 @@ void ForEachOther(const CShipLocal& ship, F&& f) {
     if (!other) return;
     if (other != &ship) f(*other);
   }
-}
-
-bool WantsToBoard(CShipLocal& ship, CShipLocal& other, bool onContact) {
-  const SSeaBattleRules& rules = GetSeaBattleRules();
-  return rules.wantsToBoard && rules.wantsToBoard(ship, other, onContact);
 }
 
 // The target is stronger and close: within twice the round shot's range, three times when it
@@ -325,7 +321,7 @@ int32_t BroadsidePositioning(CShipLocal& ship, const CShipLocal& target) {
 }
 
 bool BoardingRunPossible(CShipLocal& ship, CShipLocal& target, float bearing) {
-  if (!WantsToBoard(ship, target, false)) {
+  if (!NShipDamage::WantsToBoard(ship, target, false)) {
     Replan(ship);
     return false;
   }
@@ -359,7 +355,7 @@ int32_t Attack(CShipLocal& ship, CShipLocal& target, float& wanted) {
   CShipOrder& order = ship.Order();
   if ((ship.GetTacticFlags() & CShipBase::kHasFormation) &&
       static_cast<int64_t>(target.GetCannonDeck().count) * GetBattleConstants().battle.defRelHits / 65536 < order.counter) {
-    if (GetSeaBattleRules().setAmmunition) GetSeaBattleRules().setAmmunition(ship, NAmmunition::kRoundShot);
+    ship.Deck().SetAmmunition(ship, NAmmunition::kRoundShot);
     wanted = ship.GetHeading();
     order.ClearCounter();
     return SEASHIP_BOARD_APPROACH;

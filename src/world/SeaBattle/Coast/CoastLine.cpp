@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "SeaBattle/LoadLines.h"
-#include "SeaBattle/SeaBattleRules.h"
+#include "SeaBattle/SeaBattleSounds.h"
 #include "SeaBattle/ShipLocal.h"
 #include "Simulation/Templates/MemStream.h"
 
@@ -321,8 +321,8 @@ void CCoastLine::Apply(const SCoastContacts& contacts, CShipLocal& ship) {
     ship.AddAvoidance(centre, static_cast<uint8_t>(std::min<uint32_t>(half, 255)), i == 0 && contacts.overlap);
   }
   ship.Body().Push(ship.Body().speed * contacts.factor * -0.3f, 0);
-  const SSeaBattleRules& rules = GetSeaBattleRules();
-  if (contacts.sound && rules.playCue) rules.playCue(ship, ESeaBattleCue::kGrounding, ship.GetX(), ship.GetY());
+  const CSoundAnchor* anchor = ship.GetSoundAnchor();
+  if (contacts.sound && anchor) NSeaBattleSound::PlayGrounding(*anchor, ship.GetX(), ship.GetY());
 }
 
 // ---------------------------------------------------------------------------------------

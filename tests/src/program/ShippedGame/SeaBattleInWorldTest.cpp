@@ -1,7 +1,7 @@
 // A played sea battle in the shipped new game, headless: a battle element owning the sea battle
 // holds the world through the synchronisation's ticks, each held tick reaching the engine
-// extension's ship scene, until the scripted pirates are lost and the battle ends; each loss
-// reaches a mission's OnBattleShipStatus through the real mission events.
+// extension's ship scene, until the pirates are lost and the battle ends; each loss reaches a
+// mission's OnBattleShipStatus through the real mission events.
 
 #include <gtest/gtest.h>
 
@@ -73,13 +73,6 @@ TEST_F(SeaBattleInWorld, APlayedBattleHoldsTheWorldToItsEndAndItsLossesReachTheM
   pirates.Get()->FullyEquip();
   pirates.Get()->ChooseEscortShips();
 
-  // The scripted pirates are lost 20 ticks into the battle: they fall into a state the battle
-  // does not know, and the next tick removes them.
-  SScriptedRules rules;
-  GetSeaBattleRules().steer = [](CShipLocal& ship, ESteering, float&) {
-    return !ship.IsPlayers() && ship.GetSeaBattle()->GetBattleTicks() >= 20 ? 99 : ship.GetState();
-  };
-
   auto* element = new CTestSeaBattle;
   const CBattleHandle battle = AddBattle(element);
   element->convoys[0] = mine->GetHandle();
@@ -104,11 +97,16 @@ TEST_F(SeaBattleInWorld, APlayedBattleHoldsTheWorldToItsEndAndItsLossesReachTheM
   for (int tick = 0; tick < 1000 && battle.Get(); ++tick) {
     sync.DoTick(false);
     if (battle.Get()) ++held;
+    // The pirates are lost 21 ticks into the battle: they fall into a state the battle does not
+    // know, and its next tick removes them.
+    if (held == 21 && battle.Get())
+      for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot)
+        if (CShipLocal* ship = element->battle.GetShip(slot); ship && !ship->IsPlayers()) ship->SetState(99);
   }
   EXPECT_EQ(battle.Get(), nullptr);
-  // 20 fighting ticks, one in which the pirates go, then 281 ticks of the won battle's end;
-  // the last of them lets the world go on.
-  EXPECT_EQ(held, 20 + 1 + 280);
+  // 21 fighting ticks, one in which the pirates go, then 280 more of the won battle's end; the
+  // last of them lets the world go on.
+  EXPECT_EQ(held, 21 + 280);
   EXPECT_EQ(ships.steps, held);
   EXPECT_EQ(GetWelt().GetGameTime(), time + 1);
   EXPECT_EQ(sync.GetFastTickLength(), 25u);

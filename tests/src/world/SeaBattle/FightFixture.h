@@ -1,6 +1,6 @@
 #pragma once
 // The sea battle as it fights: the battle constants of the tests' own (the built-in defaults
-// unless a test gives ini text), the whole rule table, the committed ship colliders, and every
+// unless a test gives ini text), the committed ship colliders, and every
 // sound the battle plays recorded by type, with its offset when it is placed.
 
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ class FightFixture : public SeaBattleFixture {
   void SetUp() override {
     SeaBattleFixture::SetUp();
     Constants("");
-    GetSeaBattleRules() = FightingRules();
     SetSfxPlayer([this](int type) { sounds.push_back({type, 0, 0, false}); });
     SetSfxPositionalPlayer([this](int type, int dx, int dy) { sounds.push_back({type, dx, dy, true}); });
   }

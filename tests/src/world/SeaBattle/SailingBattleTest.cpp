@@ -11,7 +11,6 @@
 #include "../Simulation/ConvoyFixture.h"
 #include "SeaBattle/ArenaEntry.h"
 #include "SeaBattle/SeaBattle.h"
-#include "SeaBattle/SeaBattleRules.h"
 #include "SeaBattle/SeaBattleSeams.h"
 #include "SeaBattle/ShipSteering.h"
 #include "Simulation/Battles/BaseElement.h"
@@ -30,11 +29,9 @@ class SailingBattle : public ConvoyFixture {
     ConvoyFixture::SetUp();
     m_Previous = CBaseElement::ReplaceFactory(BATTLE_OCEAN, &CTestSeaBattle::Make);
     GetBattleConstants().Load(NPlexa::CIniFile());
-    GetSeaBattleRules() = SailingRules();
     GetSynchronisation().GetRandom().Seed(5);
   }
   void TearDown() override {
-    GetSeaBattleRules() = FightingRules();
     CBaseElement::ReplaceFactory(BATTLE_OCEAN, m_Previous);
     ConvoyFixture::TearDown();
   }
@@ -359,26 +356,27 @@ TEST_F(SailingBattle, CloseShipsBumpTheirMapsAndATowerEndsTheCollisionPass) {
 TEST_F(SailingBattle, OnlyHullsWithADraughtScrapeShoals) {
   CTestSeaBattle& element = Battle(2, 10);
   CSeaBattle& battle = element.battle;
-  std::vector<uint8_t> scraped;
-  GetSeaBattleRules().scrapeShoal = [&](CShipLocal& ship, float closeness) {
-    scraped.push_back(ship.GetSlot());
-    EXPECT_NEAR(closeness, 900.0f / 5625.0f, 1e-5);
-  };
   ASSERT_TRUE(battle.GetShoals().Place(3000, 3000));
   // Slot 0 a frigate (draught 1), slot 1 a corvette (none).
-  ASSERT_NE(ShipTypes().tief[battle.GetShip(0)->GetShipType()], 0);
+  ASSERT_EQ(ShipTypes().tief[battle.GetShip(0)->GetShipType()], 1);
   ASSERT_EQ(ShipTypes().tief[battle.GetShip(1)->GetShipType()], 0);
   for (uint8_t near : {0, 1}) {
+    SCOPED_TRACE(int(near));
     for (uint8_t i = 0; i < 4; ++i) {
       battle.GetShip(i)->SetState(SEASHIP_SEEKING);
       battle.GetShip(i)->Body().Place(500.0f + 2000 * i, 7000, 0);
     }
-    battle.GetShip(near)->Body().Place(3030, 3000, 0);
+    CShipLocal& ship = *battle.GetShip(near);
+    ship.Body().Place(3030, 3000, 0);
+    const uint32_t hull = ship.Body().hull;
     battle.PrepareShips();
     battle.GetShoals().Collide(battle.GetSlots());
-    EXPECT_EQ(battle.GetShip(near)->GetAvoid().cleared, near == 1);
+    EXPECT_EQ(ship.GetAvoid().cleared, near == 1);
+    // 30 from the shoal: the closeness (30 / 75)² takes (1 − 0.16) × 256 of the hull, and the
+    // first tick of the contact counts four bumps.
+    EXPECT_EQ(hull - ship.Body().hull, near == 0 ? 215u : 0u);
+    EXPECT_EQ(ship.Body().bumpCount, near == 0 ? 4 : 0);
   }
-  EXPECT_EQ(scraped, std::vector<uint8_t>{0});
 }
 
 // Every tick: positions finite, headings within −π..π, no fighting ship on land.

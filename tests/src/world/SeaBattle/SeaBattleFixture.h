@@ -1,7 +1,8 @@
 #pragma once
 // The sea battle on the convoy fixture's chart: the tests' battle element owning a CSeaBattle
 // (stood in for the ocean battle's type while a test runs), the player's and the pirates'
-// convoys taken into it, under the scripted rules of support/SeaBattleWorld.h.
+// convoys taken into it (support/SeaBattleWorld.h); the ships sail and fight by the battle's
+// own rules.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 #include "../Simulation/ConvoyFixture.h"
 #include "SeaBattle/SeaBattle.h"
-#include "SeaBattle/SeaBattleRules.h"
 #include "SeaBattle/SeaBattleSeams.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleConst.h"
@@ -76,8 +76,6 @@ class SeaBattleFixture : public ConvoyFixture {
     }
     return "";
   }
-
-  SScriptedRules rules;
 
  private:
   CBaseElement::Factory m_Previous = nullptr;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "Base/SfxPlayer.h"
+#include "SeaBattle/SeaBattleSounds.h"
+#include "SeaBattle/ShipSteering.h"
 #include "SeaBattleFixture.h"
 #include "Simulation/Random.h"
 #include "Simulation/Welt.h"
@@ -117,8 +121,10 @@ TEST_F(SeaBattleModel, AddingAShipThatIsInNoConvoyIsRefusedAndLeavesTheSlotFree)
 // ---------------------------------------------------------------------------------------
 // The end of a battle
 
-// Two player's ships and one pirate stand in the arena in the states of a case; the battle
-// ticks until Step reports the end.
+// Two player's ships and one pirate start in the arena in the states of a case (boarding ones
+// lashed to each other); the battle ticks until Step reports the end. A battle that goes on (none
+// of its ships waiting) is watched for 300 ticks: past the 281 of a won or lost end, and short
+// of the boarding's end, when its crews are spent.
 TEST_F(SeaBattleModel, TheEndFollowsTheUnionOfTheShipsStatusBits) {
   enum EView { kNoSeam, kFollows, kNoViewRuns };
   struct SCase {
@@ -126,14 +132,14 @@ TEST_F(SeaBattleModel, TheEndFollowsTheUnionOfTheShipsStatusBits) {
     int32_t own[2], pirate;
     EView view;
     bool fastForward;
-    int endsOn;  // the tick on which Step first gives true; 0: not within 4000
+    int endsOn;  // the tick on which Step first gives true; 0: not within 300
     uint8_t tieBreak;
     bool noEngagement;
   };
   const SCase cases[] = {
       {"both sides fight", {27, 2}, 14, kNoSeam, false, 0, 255, false},
       {"both fight, nobody engaged", {27, 2}, 8, kNoSeam, false, 0, 255, true},
-      {"a player's ship boarding fights on", {10, 5}, 14, kNoSeam, false, 0, 255, false},
+      {"a player's ship boarding fights on", {10, 5}, 10, kNoSeam, false, 0, 255, false},
       {"won", {27, 2}, 5, kNoSeam, false, 281, 0, false},
       {"won, the view followed the end", {27, 2}, 0, kFollows, false, 381, 0, false},
       {"won, no view of the running game", {27, 2}, 0, kNoViewRuns, false, 281, 0, false},
@@ -157,8 +163,12 @@ TEST_F(SeaBattleModel, TheEndFollowsTheUnionOfTheShipsStatusBits) {
       ship.SetState(states[slot]);
       PlaceAt(ship, 3000.0f + 500 * slot, 4000.0f, 0.0f);
     }
+    if (t.pirate == SEASHIP_BOARDING) {
+      battle.GetShip(0)->Order().SetTarget(2, CShipOrder::kNoTarget);
+      battle.GetShip(2)->Order().SetTarget(0, CShipOrder::kNoTarget);
+    }
     int endedOn = 0;
-    for (int tick = 1; tick <= 4000 && !endedOn; ++tick)
+    for (int tick = 1; tick <= (t.endsOn ? t.endsOn : 300) && !endedOn; ++tick)
       if (battle.Step()) endedOn = tick;
     EXPECT_EQ(endedOn, t.endsOn);
     EXPECT_EQ(battle.GetTieBreakSide(), t.tieBreak);
@@ -262,46 +272,47 @@ TEST_F(SeaBattleModel, ThePlayersShipIsTheCommandedOneElseABoardingElseAnEscorti
 }
 
 TEST_F(SeaBattleModel, TakingCommandBeforeTheFirstTickSendsTheOtherShipBackToWait) {
-  std::vector<bool> entries;
-  GetSeaBattleRules().entryPoint = [&](CSeaBattle&, CShipLocal&, bool beforeFirstTick, float& x, float&) {
-    entries.push_back(beforeFirstTick);
-    if (!beforeFirstTick) x += 1000;
-  };
-  GetSeaBattleRules().steer = [](CShipLocal& ship, ESteering steering, float& wanted) {
-    if (steering == ESteering::kEscort) wanted = 0.5f;
-    return ship.GetState();
-  };
   CTestSeaBattle& element = PlayerAgainstPirates(2, 1);
   CSeaBattle& battle = element.battle;
   CShipLocal& first = *battle.GetShip(0);
   CShipLocal& second = *battle.GetShip(1);
-  // The first player's ship took command as it came, at its own place mirrored in.
+  // The first player's ship took command as it came, at its own place mirrored in; the second
+  // waits at negative coordinates.
   EXPECT_EQ(first.GetState(), SEASHIP_PLAYER);
   EXPECT_EQ(first.WasPlayerControlled(), 1);
   EXPECT_EQ(second.GetState(), SEASHIP_WAITING);
-  EXPECT_FLOAT_EQ(first.GetX(), 1000.0f);
-  EXPECT_FLOAT_EQ(first.GetY(), 2000.0f);
+  const float firstX = first.GetX(), firstY = first.GetY();
+  const float secondX = second.GetX(), secondY = second.GetY();
+  EXPECT_GT(firstX, 0);
+  EXPECT_GT(firstY, 0);
+  EXPECT_LT(secondX, 0);
+  EXPECT_LT(secondY, 0);
   const uint32_t ticks = battle.GetTickCount();
 
   battle.TakeControl(second.GetShipHandle());
   EXPECT_EQ(second.GetState(), SEASHIP_PLAYER);
   EXPECT_EQ(first.GetState(), SEASHIP_WAITING);
-  EXPECT_FLOAT_EQ(first.GetX(), -1000.0f);  // back at its waiting place
-  EXPECT_FLOAT_EQ(second.GetX(), 1300.0f);
+  EXPECT_EQ(first.GetX(), -firstX);  // back at its waiting place
+  EXPECT_EQ(first.GetY(), -firstY);
+  EXPECT_EQ(second.GetX(), -secondX);
+  EXPECT_EQ(second.GetY(), -secondY);
   EXPECT_EQ(battle.GetTickCount(), ticks + 1);
   EXPECT_EQ(battle.GetPlayerShip(), &second);
 
-  // After the first tick the commanded ship escorts, and the new one enters where the rules
-  // put it, facing in from where escorting would take it.
-  PlaceAt(*battle.GetShip(2), 4000, 4000, 0);
+  // After the first tick the commanded ship escorts, and the new one enters at the free cell of
+  // the placement grid (200 units square at sea) the rules give, facing in from where escorting
+  // would take it.
   battle.Step();
   battle.TakeControl(first.GetShipHandle());
   EXPECT_EQ(first.GetState(), SEASHIP_PLAYER);
-  EXPECT_FLOAT_EQ(first.GetX(), 2000.0f);
-  EXPECT_NEAR(first.GetHeading(), 0.5f - 3.1415927f, 1e-5f);
+  EXPECT_EQ(std::fmod(first.GetX(), 200.0f), 100.0f);
+  EXPECT_EQ(std::fmod(first.GetY(), 200.0f), 100.0f);
+  EXPECT_NE(first.GetX(), -firstX);
+  float escort = first.GetHeading();
+  NShipSteering::Steer(first, ESteering::kEscort, escort);
+  EXPECT_NEAR(std::fabs(NShipMotion::Wrap(first.GetHeading() - escort)), 3.1415927f, 1e-4f);
   EXPECT_EQ(second.GetState(), SEASHIP_ESCORTING);
   EXPECT_EQ(second.WasPlayerControlled(), 0);
-  EXPECT_EQ(entries, (std::vector<bool>{true, true, false}));
 
   // Ships that are not waiting, and handles of no ship, are not taken.
   battle.TakeControl(second.GetShipHandle());
@@ -311,18 +322,20 @@ TEST_F(SeaBattleModel, TakingCommandBeforeTheFirstTickSendsTheOtherShipBackToWai
 }
 
 TEST_F(SeaBattleModel, AmmunitionOrdersReachThePlayersShipsAndTheRangeRing) {
-  std::vector<uint8_t> voices;
-  GetSeaBattleRules().playAmmunitionVoice = [&](uint8_t kind) { voices.push_back(kind); };
-  GetSeaBattleRules().setAmmunition = [](CShipLocal& ship, uint8_t kind) { ship.Deck().ammo = kind; };
+  std::vector<int> voices;
+  SetSfxPlayer([&](int type) { voices.push_back(type); });
   CFakePresentation view;
   GetSeaBattleSeams().presentation = &view;
   CTestSeaBattle& element = PlayerAgainstPirates(2, 1);
   CSeaBattle& battle = element.battle;
+  const uint8_t pirates = battle.GetShip(2)->GetAmmunition();
   battle.SetAmmunition(NAmmunition::kChainShot);
   battle.SetAmmunition(NAmmunition::kChainShot);  // no change: no voice
-  EXPECT_EQ(voices, std::vector<uint8_t>{NAmmunition::kChainShot});
+  SetSfxPlayer(nullptr);
+  EXPECT_EQ(voices, std::vector<int>{NSeaBattleSound::kVoiceChainShot});
+  EXPECT_EQ(battle.GetShip(0)->GetAmmunition(), NAmmunition::kChainShot);
   EXPECT_EQ(battle.GetShip(1)->GetAmmunition(), NAmmunition::kChainShot);  // the waiting one too
-  EXPECT_EQ(battle.GetShip(2)->GetAmmunition(), NAmmunition::kRoundShot);  // not the pirate's
+  EXPECT_EQ(battle.GetShip(2)->GetAmmunition(), pirates);                  // not the pirate's
   ASSERT_EQ(view.rings.size(), 2u);
   EXPECT_EQ(view.rings[0].slot, 0);
   EXPECT_FLOAT_EQ(view.rings[0].range, CBulletArray::GetAmmunitionTables().range[NAmmunition::kChainShot]);

@@ -74,6 +74,7 @@ class SeaBattleSave : public SeaBattleFixture {
     AddShips(battle, theirs);
     SCannonTower towers[2] = {{2, 3}, {5, 6}};
     for (SCannonTower& tower : towers) battle.AddTower(tower);
+    battle.Step();  // the wind turns and the counters run
     const int32_t states[10] = {SEASHIP_PLAYER,       SEASHIP_WAITING, SEASHIP_ESCORTING, SEASHIP_BOARDING,
                                 SEASHIP_BOARDING_ALT, SEASHIP_SINKING, SEASHIP_CAPTURED,  SEASHIP_SEEKING,
                                 SEASHIP_TOWER,        SEASHIP_TOWER_DESTROYED};
@@ -95,7 +96,6 @@ class SeaBattleSave : public SeaBattleFixture {
     CBullet& splinter = *battle.AddSplinter();
     splinter.phase = 13;
     splinter.side = 2;
-    battle.Step();  // the wind turns and the counters run
     return battle;
   }
   static std::vector<uint8_t> SavedWithChangeFlags(CSeaBattle& battle, uint8_t changed) {

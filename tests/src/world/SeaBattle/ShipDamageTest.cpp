@@ -214,20 +214,24 @@ TEST_F(ShipDamage, ABoardingWithoutPartnerEndsAfterFinEnterStepsAndACrewlessShip
   battle.Step();
   CShipLocal& mine = *battle.GetShip(0);
   CShipLocal& pirate = *battle.GetShip(1);
-  const SSeaBattleRules& rules = GetSeaBattleRules();
+  // One tick of a boarding ship: lashed to its partner, then the fight.
+  const auto boardingStep = [](CShipLocal& ship, float& wanted) {
+    NShipDamage::Lash(ship, wanted);
+    NShipDamage::BoardingStep(ship);
+  };
   pirate.SetState(SEASHIP_BOARDING);
   pirate.Order().Reset();
   float wanted = 0;
-  for (int tick = 0; tick < 25; ++tick) rules.boardingStep(pirate, wanted);
+  for (int tick = 0; tick < 25; ++tick) boardingStep(pirate, wanted);
   EXPECT_EQ(pirate.GetState(), SEASHIP_BOARDING);
-  rules.boardingStep(pirate, wanted);
+  boardingStep(pirate, wanted);
   EXPECT_EQ(pirate.GetState(), SEASHIP_SEEKING);
   EXPECT_EQ(pirate.Body().sails.setting, 1.0f);
   // The player's ship goes back under command when it was commanded.
   mine.SetState(SEASHIP_BOARDING);
   mine.SetWasPlayerControlled(1);
   mine.Order().Reset();
-  for (int tick = 0; tick < 26; ++tick) rules.boardingStep(mine, wanted);
+  for (int tick = 0; tick < 26; ++tick) boardingStep(mine, wanted);
   EXPECT_EQ(mine.GetState(), SEASHIP_PLAYER);
 
   // A boarded ship without crew is taken.

@@ -23,13 +23,16 @@ TEST_F(SeaBattleShip, AWaitingShipOnlyReportsThatItWaits) {
   CTestSeaBattle& element = PlayerAgainstPirates(2, 1);
   CShipLocal& waiting = *element.battle.GetShip(1);
   ASSERT_EQ(waiting.GetState(), SEASHIP_WAITING);
-  rules.calls.clear();
+  const auto image = [](const CShipLocal& ship) { return MemStream::SaveTwoPass([&](MemStream& s) { ship.Save(s); }); };
+  const std::vector<uint8_t> before = image(waiting);
   EXPECT_EQ(waiting.Update(), CShipLocal::kStatusWaiting);
-  EXPECT_TRUE(rules.calls.empty());  // it does not steer, move or fire
+  EXPECT_EQ(image(waiting), before);  // it does not steer, move or fire
+  // A seeking ship sails on.
   CShipLocal& seeking = *element.battle.GetShip(2);
   PlaceAt(seeking, 4000, 4000, 0);
+  ASSERT_GT(seeking.Body().speed, 0);
   EXPECT_EQ(seeking.Update(), CShipLocal::kStatusFighting);
-  EXPECT_EQ(rules.calls, (std::vector<std::string>{"chooseHeading", "moveBody", "stepDeck"}));
+  EXPECT_GT(std::hypot(seeking.GetX() - 4000, seeking.GetY() - 4000), 0.5f * seeking.Body().speed);
 }
 
 TEST_F(SeaBattleShip, ATowerFiresWhereItStandsAndNeverMoves) {
@@ -53,10 +56,15 @@ TEST_F(SeaBattleShip, ATowerFiresWhereItStandsAndNeverMoves) {
   EXPECT_FLOAT_EQ(battle.GetShip(3)->GetX(), 34 * 3 + 34.0f);
   EXPECT_FALSE(battle.GetShipContainer().Contains(&tower));  // towers join no list
 
-  rules.calls.clear();
+  // An enemy in range: the tower fires at it and stays where it stands.
+  PlaceAt(*battle.GetShip(0), tower.GetX() + 300, tower.GetY(), 0);
+  const float x = tower.GetX(), y = tower.GetY();
+  ASSERT_EQ(battle.GetBallCount(), 0);
   tower.SetTargetMarked(1);
   EXPECT_EQ(tower.Update(), CShipLocal::kStatusFighting);
-  EXPECT_EQ(rules.calls, std::vector<std::string>{"towerFire"});
+  EXPECT_EQ(battle.GetBallCount(), 1);
+  EXPECT_EQ(tower.GetX(), x);
+  EXPECT_EQ(tower.GetY(), y);
   EXPECT_EQ(battle.GetTargetedSlots(), 1u << 2);
 
   // The town view's harbour offset moves each waiting tower once, the tilt stretching y.
@@ -152,9 +160,6 @@ TEST_F(SeaBattleShip, EndingACommandCapturesABoarderAndSendsOthersToEscortOrRetr
       {"a pirate retreats", 1, SEASHIP_SEEKING, SEASHIP_RETREATING, -1, SHIPSTATE_BATTLE},
       {"a tower stays", 2, SEASHIP_TOWER, SEASHIP_TOWER, -1, SHIPSTATE_BATTLE},
   };
-  std::vector<const CShipLocal*> stock, resumed;
-  GetSeaBattleRules().ammunitionFromStock = [&](CShipLocal& ship) { stock.push_back(&ship); };
-  GetSeaBattleRules().resumeLoading = [&](CShipLocal& ship) { resumed.push_back(&ship); };
   for (const SCase& t : cases) {
     SCOPED_TRACE(t.name);
     CTestSeaBattle& element = PlayerAgainstPirates(1, 1);
@@ -180,17 +185,19 @@ TEST_F(SeaBattleShip, EndingACommandCapturesABoarderAndSendsOthersToEscortOrRetr
       EXPECT_EQ(ship.WasPlayerControlled(), 0);
     }
   }
-  // A deck without ammunition: the player's ship takes some from stock, a pirate resumes.
-  stock.clear();
-  resumed.clear();
+  // A deck without ammunition: the player's ship takes the first kind its convoy holds (chain
+  // shot first), a pirate loads its last kind again.
   CTestSeaBattle& element = PlayerAgainstPirates(1, 1);
   CShipLocal& mine = *element.battle.GetShip(0);
   CShipLocal& pirate = *element.battle.GetShip(1);
+  ASSERT_GT(mine.GetConvoy()->GetArmsAmount(NAmmunition::kChainShot), 0);
+  const uint8_t last = pirate.GetCannonDeck().lastAmmo;
+  ASSERT_NE(last, NAmmunition::kNone);
   mine.Deck().ammo = pirate.Deck().ammo = NAmmunition::kNone;
   mine.EndCommand();
   pirate.EndCommand();
-  EXPECT_EQ(stock, std::vector<const CShipLocal*>{&mine});
-  EXPECT_EQ(resumed, (std::vector<const CShipLocal*>{&mine, &pirate}));  // the escort resumes too
+  EXPECT_EQ(mine.GetAmmunition(), NAmmunition::kChainShot);
+  EXPECT_EQ(pirate.GetAmmunition(), last);
   EXPECT_EQ(mine.Order().targetSlot, CShipOrder::kNoTarget);
 }
 
