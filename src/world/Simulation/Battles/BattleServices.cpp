@@ -8,6 +8,8 @@
 #include "Simulation/Battles/ChooseBattle.h"
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
+#include "Simulation/Battles/OceanBattle.h"
+#include "Simulation/Battles/BattleHooks.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
@@ -19,10 +21,12 @@ void CBattleServices::Connect() {
   GetConvoyHooks().newChooseBattle = [](CConvoyHandle attacker, CConvoyHandle defender, CBattleHandle parent) {
     NewChooseBattle(attacker, defender, parent);
   };
+  GetBattleHooks().newShipBattle = &NewShipBattle;
 }
 
 void CBattleServices::Disconnect() {
   GetConvoyHooks().newChooseBattle = nullptr;
+  GetBattleHooks().newShipBattle = nullptr;
   if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
   GetWelt().Battles().Uninstall();
 }
@@ -55,7 +59,8 @@ namespace {
 const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
                       CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create),
                       CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create),
-                      CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create), true);
+                      CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create),
+                      CBaseElement::Register(BATTLE_OCEAN, &COceanBattle::Create), true);
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },
