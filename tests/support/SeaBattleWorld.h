@@ -4,10 +4,14 @@
 // running game as the end of a battle asks it to follow a ship.
 
 #include <cmath>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/SeaBattleSeams.h"
+#include "SeaBattle/SeaShipState.h"
+#include "SeaBattle/ShipBody.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
@@ -144,4 +148,29 @@ inline std::vector<uint8_t> AddConvoyShips(CSeaBattle& battle, const CKonvoi& co
   for (uint32_t i = 0; i < CConvoyShips::kMaxShips; ++i)
     if (convoy.GetShip(i)) slots.push_back(battle.AddShip(convoy.GetShipHandle(i), false));
   return slots;
+}
+
+// The player's gunner: keeps the enemy abeam within reach and fires whenever a side bears.
+inline void PlayerGunner(CSeaBattle& battle) {
+  constexpr float kPi = std::numbers::pi_v<float>;
+  CShipLocal* mine = battle.GetPlayerShip();
+  if (!mine || mine->GetState() != SEASHIP_PLAYER) return;
+  const CShipLocal* enemy = nullptr;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots && battle.GetShip(i); ++i) {
+    const CShipLocal* s = battle.GetShip(i);
+    if (s->GetSide() != mine->GetSide() && NSeaShipStates::StillFights(s->GetState())) enemy = s;
+  }
+  if (!enemy) return;
+  const float dx = enemy->GetX() - mine->GetX(), dy = enemy->GetY() - mine->GetY();
+  const float bearing = std::atan2(dx, dy);
+  float heading = bearing;
+  if (std::hypot(dx, dy) < 0.7f * mine->GetCannonDeck().Range()) {
+    const float a = NShipMotion::Wrap(bearing + kPi / 2), b = NShipMotion::Wrap(bearing - kPi / 2);
+    heading = std::fabs(NShipMotion::Wrap(a - mine->GetHeading())) < std::fabs(NShipMotion::Wrap(b - mine->GetHeading())) ? a : b;
+  }
+  // Away from the edges back to the middle.
+  const float x = mine->GetX(), y = mine->GetY(), w = static_cast<float>(battle.GetWidth()), h = static_cast<float>(battle.GetHeight());
+  if (x < 2000 || y < 2000 || x > w - 2000 || y > h - 2000) heading = std::atan2(w / 2 - x, h / 2 - y);
+  battle.SteerPlayerShip(x + 100 * std::sin(heading), y + 100 * std::cos(heading));
+  battle.FirePlayerShip();
 }

@@ -6,7 +6,10 @@
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/ChooseBattle.h"
+#include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
+#include "Simulation/Battles/OceanBattle.h"
+#include "Simulation/Battles/BattleHooks.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Welt.h"
 #include "kestrand/Core.h"
@@ -18,10 +21,12 @@ void CBattleServices::Connect() {
   GetConvoyHooks().newChooseBattle = [](CConvoyHandle attacker, CConvoyHandle defender, CBattleHandle parent) {
     NewChooseBattle(attacker, defender, parent);
   };
+  GetBattleHooks().newShipBattle = &NewShipBattle;
 }
 
 void CBattleServices::Disconnect() {
   GetConvoyHooks().newChooseBattle = nullptr;
+  GetBattleHooks().newShipBattle = nullptr;
   if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
   GetWelt().Battles().Uninstall();
 }
@@ -53,7 +58,9 @@ namespace {
 // The battle classes built so far, registered once at program start.
 const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
                       CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create),
-                      CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create), true);
+                      CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create),
+                      CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create),
+                      CBaseElement::Register(BATTLE_OCEAN, &COceanBattle::Create), true);
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },

@@ -116,30 +116,6 @@ TEST_F(FightingBattle, BattlesAtSeaAndBeforeTowersEndInTimeWithinBoundsAndRunThe
   }
 }
 
-// The player's gunner: keeps the enemy abeam within reach and fires whenever a side bears.
-void Gunner(CSeaBattle& battle) {
-  CShipLocal* mine = battle.GetPlayerShip();
-  if (!mine || mine->GetState() != SEASHIP_PLAYER) return;
-  const CShipLocal* enemy = nullptr;
-  for (uint8_t i = 0; i < CSeaBattle::kSlots && battle.GetShip(i); ++i) {
-    const CShipLocal* s = battle.GetShip(i);
-    if (s->GetSide() != mine->GetSide() && NSeaShipStates::StillFights(s->GetState())) enemy = s;
-  }
-  if (!enemy) return;
-  const float dx = enemy->GetX() - mine->GetX(), dy = enemy->GetY() - mine->GetY();
-  const float bearing = std::atan2(dx, dy);
-  float heading = bearing;
-  if (std::hypot(dx, dy) < 0.7f * mine->GetCannonDeck().Range()) {
-    const float a = NShipMotion::Wrap(bearing + kPi / 2), b = NShipMotion::Wrap(bearing - kPi / 2);
-    heading = std::fabs(NShipMotion::Wrap(a - mine->GetHeading())) < std::fabs(NShipMotion::Wrap(b - mine->GetHeading())) ? a : b;
-  }
-  // Away from the edges back to the middle.
-  const float x = mine->GetX(), y = mine->GetY(), w = static_cast<float>(battle.GetWidth()), h = static_cast<float>(battle.GetHeight());
-  if (x < 2000 || y < 2000 || x > w - 2000 || y > h - 2000) heading = std::atan2(w / 2 - x, h / 2 - y);
-  battle.SteerPlayerShip(x + 100 * std::sin(heading), y + 100 * std::cos(heading));
-  battle.FirePlayerShip();
-}
-
 TEST_F(FightingBattle, ADuelOfEqualFrigatesIsDecidedInTwoToSixMinutes) {
   GetBattleConstants().Load();
   GetGameInfo().m_uLevel = 1;
@@ -156,7 +132,7 @@ TEST_F(FightingBattle, ADuelOfEqualFrigatesIsDecidedInTwoToSixMinutes) {
     ASSERT_EQ(battle.GetShip(0)->GetShipType(), battle.GetShip(1)->GetShipType());
     uint32_t tick = 0;
     for (; tick < 3 * kTwentyMinutes; ++tick) {
-      Gunner(battle);
+      PlayerGunner(battle);
       battle.Step();
       const int32_t a = battle.GetShip(0)->GetState(), b = battle.GetShip(1)->GetState();
       // Decided: a ship sinks or is taken, or the computer's breaks off and runs.
