@@ -56,6 +56,7 @@ class CBenchTown {
     NPlexa::CContextObject::SetContext(&client);
     client.OnSizeChange(1024, 768);
     CLightningView::SetClockSource([this] { return now; });
+    GetTownViewSeams().walkers = &GetBuergerVerwaltung();
     view = std::make_unique<CLightningView>("CLightningView");
     view->Initialized(true);
     view->Resize(1024, 768);
@@ -93,6 +94,7 @@ class CBenchTown {
     g_pTextureMgr->ReleaseTexture(texture);
     view.reset();
     CLightningView::SetClockSource({});
+    GetTownViewSeams() = STownViewSeams{};
     NPlexa::CContextObject::SetContext(nullptr);
     StopEngine();
     NSkarnel::UseNullDevice(false);
@@ -117,6 +119,7 @@ void BM_MoveAndDraw300(benchmark::State& state) {
   InterfaceRandom().Seed(3);
   town.Spawn(kWalkers);
   town.view->UpdateWalkers(town.now);
+  int64_t replaced = 0;
   for (auto _ : state) {
     town.now += 33;
     town.view->UpdateWalkers(town.now);
@@ -129,9 +132,10 @@ void BM_MoveAndDraw300(benchmark::State& state) {
     g_pRenderer2D->End2D();
     int present = 0;
     town.view->ForEachWalker([&](CWalker&) { ++present; });
-    if (present < kWalkers) town.Spawn(kWalkers - present);
+    if (present < kWalkers) replaced += kWalkers - present, town.Spawn(kWalkers - present);
   }
   state.SetItemsProcessed(state.iterations() * kWalkers);
+  state.counters["replaced"] = benchmark::Counter(double(replaced), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MoveAndDraw300)->Unit(benchmark::kMicrosecond);
 

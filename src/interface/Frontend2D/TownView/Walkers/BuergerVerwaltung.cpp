@@ -111,7 +111,7 @@ CWalker* CBuergerVerwaltung::SpawnWalker(CLightningView& view, uint8_t type, boo
   }
   if (scatter) m_planner->SkipSteps(*route, Rand());
   const NPlexa::CPoint aim = AimOf(route->GetCell());
-  CWalker* walker = view.AddWalker(aim.x << 16, aim.y << 16, 0, type, 32, 0);
+  CWalker* walker = view.AddWalker(aim.x << 16, aim.y << 16, 0, type, 32, 0, ::CreateWalker(type));
   if (!walker) {
     m_planner->ReleaseRoute(route);
     return nullptr;
