@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "App/SfxManager.h"
@@ -12,9 +13,11 @@
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "Frontend2D/TownView/TownScreen.h"
+#include "Frontend2D/TownView/TownViewGrid.h"
 #include "Frontend2D/TownView/Walkers/BuergerVerwaltung.h"
 #include "Frontend2D/TownView/Walkers/SoldierWalker.h"
 #include "Frontend2D/TownView/Walkers/WalkerTypes.h"
+#include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/Stadt.h"
 #include "support/PlayedGame.h"
 
@@ -154,9 +157,19 @@ TEST_F(TownWalkersProgram, ALandBattlesSoldiersShowWithRingsSilhouettesAndBars) 
   }
   view->SetMaxHealth(100);
   ASSERT_NE(soldiers[0]->GetGraphicsSet(), nullptr) << "the guards' set of the weapon";
-  // No refill while the battle is shown.
+  // No refill while the battle is shown, but the walk grid follows the house map.
   program.Frames(12);
   EXPECT_EQ(GetBuergerVerwaltung().GetCount(CBuergerVerwaltung::kPeople), 0);
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  town->GetHouseMap().SetDirty(CHouseMap::kDirtyWalkers);
+  const uint32_t due = GetBuergerVerwaltung().GetNextRefill();
+  GetBuergerVerwaltung().RefillCitizens(*view, 2);
+  EXPECT_EQ(town->GetHouseMap().GetDirty() & CHouseMap::kDirtyWalkers, 0) << "the grid rebuilt";
+  EXPECT_NE(GetBuergerVerwaltung().GetNextRefill(), due);
+  int citizens = 0;
+  view->ForEachWalker([&](CWalker& w) { citizens += IsRouteWalker(w.GetType()) ? 1 : 0; });
+  EXPECT_EQ(citizens, 0);
   for (CSoldierWalker* s : soldiers) s->ShowBars();
   program.Frames(1, 0);
   const play::SPicture picture = program.Grab();
@@ -175,4 +188,48 @@ TEST_F(TownWalkersProgram, ALandBattlesSoldiersShowWithRingsSilhouettesAndBars) 
   }
   view->EndLandBattle();
   EXPECT_GT(GetBuergerVerwaltung().GetCount(CBuergerVerwaltung::kPeople), 0);
+}
+
+// Depth: a figure whose foot lies behind a house's front is hidden by its wall, one in front of
+// it stands over it; a bird flies over the roofs whatever its depth.
+TEST_F(TownWalkersProgram, FiguresStandBeforeAndBehindHousesAndBirdsFlyOverTheRoofs) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CTownViewGrid& grid = GetTownViewGrid();
+  // A house (residential or a warehouse), in the middle of the page.
+  const SPlacedObject* house = nullptr;
+  for (const CTownViewGrid::SNode* n = grid.First(); n && !house; n = n->next)
+    if ((n->type >= 63 && n->type <= 68) || n->type == 60) house = n;
+  ASSERT_NE(house, nullptr);
+  const NPlexa::CPoint foot = CLightningView::CellToMapPos(house->column, house->row);
+  view->SetCentre(float(foot.x), float(foot.y - 60));
+  view->ScrollBy(0.0f, 0.0f);
+  view->RemoveAll();
+  program.Frames(1, 0);
+  const play::SPicture empty = program.Grab();
+
+  const auto add = [&](uint8_t type, int32_t x, int32_t y, int16_t height, uint8_t heading) {
+    CWalker* w = view->AddWalker(x << 16, y << 16, height, type, heading, 0);
+    EXPECT_NE(w, nullptr);
+    return w;
+  };
+  CWalker* behind = add(36, foot.x, foot.y - 35, 0, 128);
+  CWalker* before = add(36, foot.x + 60, foot.y + 40, 0, 128);
+  CWalker* bird = add(14, foot.x - 40, foot.y - 60, 60, 100);
+  ASSERT_TRUE(behind && before && bird);
+  program.Frames(1, 0);
+  const play::SPicture drawn = program.Grab();
+  program.Screenshot("town-walkers-depth.png");
+  const auto changed = [&](const CWalker& w) {
+    const NPlexa::CRect rect = ScreenRect(*view, w);
+    int n = 0, all = 0;
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, drawn.height); ++y)
+      for (int x = std::max(rect.left, 0); x < std::min(rect.right, drawn.width); ++x, ++all)
+        n += drawn.At(x, y) != empty.At(x, y) ? 1 : 0;
+    return all ? n * 100 / all : -1;
+  };
+  EXPECT_LT(changed(*behind), 10) << "hidden by the house's wall";
+  EXPECT_GT(changed(*before), 25) << "in front of everything";
+  EXPECT_GT(changed(*bird), 10) << "over the roof";
 }
