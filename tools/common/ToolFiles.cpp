@@ -54,4 +54,22 @@ int WriteOrCheck(const fs::path& root, const std::string& folder,
   return differing;
 }
 
+int RunTextGenerator(int argc, char** argv, const char* program, const fs::path& defaultRoot, const char* input,
+                     const std::function<GeneratedFiles(const std::string&)>& generate) {
+  const auto args = ParseRootCheckArgs(argc, argv, program, defaultRoot);
+  if (!args) return 2;
+  try {
+    const std::vector<uint8_t> text = ReadFile(args->root / input);
+    const GeneratedFiles files = generate(std::string(text.begin(), text.end()));
+    size_t total = 0;
+    for (const auto& file : files) total += file.second.size();
+    const int differing = WriteOrCheck(args->root, "data", files, args->check);
+    std::printf("%zu files, %zu bytes%s\n", files.size(), total, differing ? ", some differ" : "");
+    return differing ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", program, e.what());
+    return 1;
+  }
+}
+
 }  // namespace tools

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,5 +29,13 @@ std::optional<SRootCheckArgs> ParseRootCheckArgs(int argc, char** argv, const ch
 // there and names each one that differs or is missing. Returns the number that differ.
 int WriteOrCheck(const std::filesystem::path& root, const std::string& folder,
                  const std::map<std::string, std::vector<uint8_t>>& files, bool check);
+
+using GeneratedFiles = std::map<std::string, std::vector<uint8_t>>;
+// The whole program of a generator whose input is one committed text file (relative to the
+// root): "[--root DIR] [--check]", the files made from the text written under root/data or
+// compared with them, a line of totals; 0 when all is well, 1 when a file differs or the making
+// fails, 2 for a bad command line.
+int RunTextGenerator(int argc, char** argv, const char* program, const std::filesystem::path& defaultRoot,
+                     const char* input, const std::function<GeneratedFiles(const std::string&)>& generate);
 
 }  // namespace tools

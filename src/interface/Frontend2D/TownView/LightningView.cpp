@@ -48,7 +48,10 @@ STownViewSeams& Seams() { return GetTownViewSeams(); }
 CLightningView* GetLightningView() { return g_pTownView; }
 void SetLightningView(CLightningView* view) { g_pTownView = view; }
 
-void CLightningView::SetClockSource(std::function<uint32_t()> clock) { Clock() = std::move(clock); }
+void CLightningView::SetClockSource(std::function<uint32_t()> clock) {
+  SetWalkerClock(clock);
+  Clock() = std::move(clock);
+}
 
 CLightningView* CreateLightningView(const std::string& name, NPlexa::CObject* parent, int32_t, const std::u16string&) {
   auto* view = new CLightningView(name, parent, NPlexa::CDrawable::ID_NONE);
@@ -132,6 +135,7 @@ void CLightningView::ResetState() {
   m_bObjectsChanged = false;
   m_town = CStadtHandle();
   m_townNumber = 255;
+  m_townNation = 255;
 }
 
 void CLightningView::Reset() {
@@ -164,7 +168,7 @@ bool CLightningView::EnterTown(CStadtHandle town, bool load) {
   Reset();
   g_pTownView = this;
   m_town = town;
-  if (const CStadt* t = town.Get()) m_townNumber = t->GetTownNumber();
+  if (const CStadt* t = town.Get()) m_townNumber = t->GetTownNumber(), m_townNation = t->GetEffectiveNation();
   if (ITownViewLoading* loading = Seams().loading) loading->BindTown(*this, m_town);
   // No part of the game makes status windows: the factory answers none, and the view lives
   // without them.
@@ -209,6 +213,7 @@ void CLightningView::Activate(CStadtHandle town, int32_t, int32_t, int32_t, int3
   m_town = town;
   const CStadt* visited = town.Get();
   m_townNumber = visited ? visited->GetTownNumber() : 255;
+  m_townNation = visited ? visited->GetEffectiveNation() : 255;
   if (seams.loading) {
     seams.loading->BindTown(*this, m_town);
     seams.loading->PrepareTown(*this);

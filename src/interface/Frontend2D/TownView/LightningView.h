@@ -220,6 +220,9 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   uint8_t GetHarbourDirection() const;
   bool GetLandRect(float& left, float& top, float& right, float& bottom) const;
   uint8_t GetTownNumber() const { return m_townNumber; }
+  // The nation of the shown town (0-3; 255 none): the colours of its guards.
+  uint8_t GetTownNation() const { return m_townNation; }
+  void SetTownNation(uint8_t nation) { m_townNation = nation; }
   uint8_t GetTownDetail() const { return m_townDetail; }
   int32_t GetAnimationOption() const { return m_animationOption; }
   bool GetSetColourFlag() const { return m_bSetColour; }
@@ -242,6 +245,8 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   bool HasObjectsChanged() const { return m_bObjectsChanged; }
   void SetObjectsChanged() { m_bObjectsChanged = true; }
   bool IsAmbientWalkerFlagSet() const { return m_bAmbientWalkers; }
+  // The citizens' refill starts its second anew (a new crowd was spawned).
+  void ResetCitizenTimer() { m_citizenTimer = 0.0f; }
   bool IsRainShown() const { return m_bRainShown; }
   bool IsBandActive() const { return m_bBand; }
   // The band's corners in map pixels, as dragged.
@@ -293,6 +298,7 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   // Binding.
   CStadtHandle m_town;
   uint8_t m_townNumber = 255;
+  uint8_t m_townNation = 255;
   // Camera.
   float m_zoom = 1.0f, m_scale = 1.0f;
   float m_centreX = 2176.0f, m_centreY = 1186.0f;

@@ -191,6 +191,7 @@ void CTownViewGrid::DrawShadows(CLightningView& view) {
       DrawMapFrame(r, view, shadow.texture, x, y, f.x, f.y, f.w, f.h);
       if (node->type == 5) ++trees;
     }
+    view.ForEachWalker([&](CWalker& walker) { walker.DrawShadow(view); });
   }
   view.SetTreeCount(trees);
   view.Flush2D();
@@ -332,14 +333,46 @@ void CTownViewGrid::DrawObjects(CLightningView& view, bool tops) {
   }
 }
 
-void CTownViewGrid::DrawWalkers(CLightningView&) {
-  // The walkers draw themselves with their own graphics (the citizens and soldiers' part of the
-  // town view); until it stands there is nothing to draw here.
+uint32_t CTownViewGrid::SilhouetteColour(uint8_t type, bool selected, bool hovered) {
+  const bool own = type == 36 || type == 37;
+  if (hovered) return own ? 0xFFA9C5E5u : 0xFFEC9191u;
+  if (selected) return own ? 0xFF5098E8u : 0xFFF03838u;
+  return own ? 0xFF0A53A5u : 0xFFB00000u;
+}
+
+void CTownViewGrid::DrawWalkers(CLightningView& view) {
+  NSkarnel::IRenderer2D& r = *g_pRenderer2D;
+  CSavedState saved(r);
+  r.SetDrawMode(NSkarnel::kDrawPicture);
+  r.SetBlendMode(NSkarnel::kBlendAlpha);
+  if (view.IsLandBattle())
+    view.ForEachWalker([&](CWalker& walker) {
+      const auto* soldier = IsSoldier(walker) ? dynamic_cast<const CSoldierWalker*>(&walker) : nullptr;
+      if (!soldier) return;
+      r.SetColor(SilhouetteColour(walker.GetType(), walker.selection != 0, soldier->hoverMark != 0));
+      walker.DrawOverlay(view);
+    });
+  r.SetColor(kWhite);
+  view.ForEachWalker([&](CWalker& walker) {
+    if (walker.GetType() != kAmbientKind) walker.DrawFigure(view);
+  });
 }
 
 void CTownViewGrid::DrawAmbientWalkers(CLightningView& view) {
-  // Drawn over the finished scene by the walkers' own graphics, once they stand.
-  (void)view;
+  NSkarnel::IRenderer2D& r = *g_pRenderer2D;
+  view.Flush2D();
+  {
+    CSavedState saved(r);
+    r.SetColor(kWhite);
+    r.SetBlendMode(NSkarnel::kBlendMasked);
+    r.SetRenderSetting(NSkarnel::kSettingAlphaRef, 1);
+    r.SetDrawMode(kModeFlatTiles);
+    // The birds fly over the finished scene: over the roofs, whatever their depth.
+    view.ForEachWalker([&](CWalker& walker) {
+      if (walker.GetType() == kAmbientKind) walker.DrawFigureOver(view);
+    });
+  }
+  view.Flush2D();
 }
 
 bool CTownViewGrid::CrossVisible(float t) { return t > 1.2f || (t > 0.6f && t <= 0.9f) || t <= 0.3f; }

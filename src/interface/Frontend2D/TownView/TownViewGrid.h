@@ -159,6 +159,8 @@ class CTownViewGrid final : public ITownViewGrid, public ITownView {
   void DrawPlacementFootprint(CLightningView& view);
   void DrawObjects(CLightningView& view, bool tops);
   void DrawWalkers(CLightningView& view);
+  // The colour of a soldier's silhouette by its side and marks (hovered wins over selected).
+  static uint32_t SilhouetteColour(uint8_t type, bool selected, bool hovered);
   void DrawTargetCross(CLightningView& view);
   void DrawAmbientWalkers(CLightningView& view);
   void DrawBand(CLightningView& view);

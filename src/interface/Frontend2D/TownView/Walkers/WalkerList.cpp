@@ -1,8 +1,17 @@
 #include "Frontend2D/TownView/Walkers/WalkerList.h"
 
+#include "win/Time.h"
+
 namespace {
 float g_fCellAspect = 21.0f / 34.0f;
+std::function<uint32_t()>& ClockSource() {
+  static std::function<uint32_t()> clock;
+  return clock;
+}
 }  // namespace
+
+void SetWalkerClock(std::function<uint32_t()> clock) { ClockSource() = std::move(clock); }
+uint32_t WalkerClock() { return ClockSource() ? ClockSource()() : win::timeGetTime(); }
 
 void SetWalkerCellAspect(float aspect) { g_fCellAspect = aspect; }
 float GetWalkerCellAspect() { return g_fCellAspect; }
@@ -28,6 +37,7 @@ bool CWalkerList::Insert(std::unique_ptr<CWalker> walker, uint32_t index) {
   if (!walker || index == 0 || index > 0xFFFF) return false;
   if (index >= m_walkers.size()) m_walkers.resize(size_t(index) + 100);
   if (m_walkers[index]) RemoveAt(index);
+  walker->SetList(this);
   m_walkers[index] = std::move(walker);
   if (index > m_highest) m_highest = index;
   return true;
@@ -54,6 +64,7 @@ void CWalkerList::ClearWalkers(bool notify) {
 }
 
 void CWalkerList::ClearAll() {
+  for (auto& t : m_templates) t->ReleaseClassGraphics();
   m_templates.clear();
   ClearWalkers(true);
 }

@@ -15,6 +15,8 @@
 // when it enters a town.
 void SetWalkerCellAspect(float aspect);
 float GetWalkerCellAspect();
+// The clock walkers animate by: the interface's milliseconds unless the view's clock is set.
+void SetWalkerClock(std::function<uint32_t()> clock);
 
 class CWalkerList {
  public:
