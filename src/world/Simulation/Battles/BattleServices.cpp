@@ -6,6 +6,7 @@
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/ChooseBattle.h"
+#include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Welt.h"
@@ -53,7 +54,8 @@ namespace {
 // The battle classes built so far, registered once at program start.
 const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
                       CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create),
-                      CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create), true);
+                      CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create),
+                      CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create), true);
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },

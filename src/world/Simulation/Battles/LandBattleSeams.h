@@ -70,6 +70,28 @@ class ILandBattleView {
   // previous poll.
   enum : int32_t { kKeyDown = 0x8000, kKeyPressed = 1 };
   virtual int32_t PollKey(int32_t vk) = 0;
+
+  // The played sea battles and the duel on the game screen (the screen's own methods). Each
+  // does nothing while the interface has no game screen; a stand-in need not give them.
+  virtual void EnterSeaBattle(CBattleHandle /*battle*/) {}
+  // Back to the chart after an ocean battle, the player's convoy selected.
+  virtual void ReturnFromSeaBattle(CBattleHandle /*battle*/) {}
+  virtual void EnterHarbourBattle(CStadtHandle /*town*/, CBattleHandle /*battle*/) {}
+  virtual void ReturnToChart() {}
+  virtual void EnterDuel(CBattleHandle /*battle*/) {}
+  virtual void EndDuel() {}
+  // View mode 2 with the town current.
+  virtual void ShowTown(CStadtHandle town) {
+    SetCurrentTown(town);
+    SetViewMode(kViewTown);
+  }
+  // The harbour scene's markers over the sea battle's ships: cleared, one per slot, and
+  // following the ships.
+  virtual void ClearHarbourMarkers() {}
+  virtual void AddHarbourMarker(uint8_t /*slot*/) {}
+  virtual void UpdateHarbourMarkers() {}
+  // Whether the game has a duel page to fence on; no duel starts without one.
+  virtual bool HasDuelPage() { return false; }
 };
 
 // Null while the interface does not show the battles.
