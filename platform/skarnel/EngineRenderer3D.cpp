@@ -6,11 +6,14 @@
 #include <glm/matrix.hpp>
 
 #include "skarnel/Depth.h"
+#include "skarnel/EffectNodes.h"
 #include "skarnel/EngineScene.h"
 
 namespace NSkarnel {
 namespace {
 using Frustum = std::array<glm::vec4, 6>;
+// How dark a shadow object's shadow is.
+constexpr float kShadowObjectStrength = 0.5f;
 
 // The six planes of the view volume, pointing inwards, normalised.
 Frustum PlanesOf(const glm::mat4& m) {
@@ -92,14 +95,23 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   pass.clip = m_clip;
   pass.clipPlane = m_plane;
   pass.time = m_scene.Now();
+  // The node controllers set their bones before anything is drawn.
+  CControllerNode::UpdateControllers(*scene->Root());
   if (!m_painter.Begin(pass, scene->Environment())) return;
   const glm::mat4 parent = root->Parent() ? root->Parent()->WorldAt(pass.time) : glm::mat4(1.0f);
   m_drawn.clear();
   SWalk{m_painter, PlanesOf(m_projection * m_view), pass.time, m_drawn}.Visit(*root, parent);
   // The scene's shadows fall on the ground after what casts them; a mirrored pass has none.
-  const float strength = scene->Environment().shadowStrength;
+  // A shadow object casts along its light onto its plane, else the scene's own on the ground.
+  float strength = scene->Environment().shadowStrength;
+  glm::vec3 direction = scene->Environment().sunDirection;
+  glm::vec4 plane(0.0f, 1.0f, 0.0f, 0.0f);
+  if (const CShadowNode* shadow = CShadowNode::FindActive(*scene->Root())) {
+    shadow->Active(direction, plane);
+    strength = kShadowObjectStrength;
+  }
   if (strength > 0.0f && !(pass.flags & kPassReflection) && !m_drawn.empty()) {
-    m_painter.BeginShadows(strength, scene->Environment().sunDirection);
+    m_painter.BeginShadows(strength, direction, plane);
     for (const auto& [mesh, world] : m_drawn) m_painter.DrawShadow(*mesh, world);
   }
   m_painter.End();

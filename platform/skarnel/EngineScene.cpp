@@ -6,6 +6,7 @@
 
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
+#include "skarnel/EffectNodes.h"
 #include "skarnel/Exception.h"
 #include "skarnel/PathFollower.h"
 #include "skarnel/SceneFile.h"
@@ -104,7 +105,24 @@ void* CEngineScene::FindObject(INode* root, const char* name, int interfaceId) {
 }
 
 void* CEngineScene::CreateObject(int, const char* name, const void* args) {
-  if (!name || !m_current || std::strcmp(name, CPathFollower::kClassName) != 0 || !args) return nullptr;
+  if (!name || !m_current || !args) return nullptr;
+  const auto* a0 = static_cast<const SCreateArgs*>(args);
+  if (std::strcmp(name, CControllerNode::kClassName) == 0) {
+    // Below the node it drives (the first argument), or the root.
+    CSceneNode* on = a0->arg[0] ? OwnNode(static_cast<INode*>(const_cast<void*>(a0->arg[0]))) : m_current->Root();
+    if (!on) return nullptr;
+    auto object = std::make_shared<CControllerNode>(NKestrand::FormatString("%s%d", name, m_objectCounter++), &m_context);
+    CControllerNode* raw = object.get();
+    on->AddChild(std::move(object));
+    return static_cast<INode*>(raw);
+  }
+  if (std::strcmp(name, CShadowNode::kClassName) == 0) {
+    auto object = std::make_shared<CShadowNode>(NKestrand::FormatString("%s%d", name, m_objectCounter++), &m_context);
+    CShadowNode* raw = object.get();
+    m_current->Root()->AddChild(std::move(object));
+    return static_cast<INode*>(raw);
+  }
+  if (std::strcmp(name, CPathFollower::kClassName) != 0) return nullptr;
   const auto* a = static_cast<const SCreateArgs*>(args);
   CSceneNode* path = OwnNode(static_cast<INode*>(const_cast<void*>(a->arg[0])));
   if (!path) return nullptr;

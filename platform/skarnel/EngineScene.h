@@ -40,6 +40,9 @@ class CEngineScene final : public IScene {
   void DetachDrawable(ISceneDrawable* drawable) override;
   void SetShadowStrength(float strength) override;
   float GetShadowStrength() override;
+  uint32_t GetTime() override { return Now(); }
+  bool IsSuspended() override { return m_suspended; }
+  void SetSuspended(bool suspended) override { m_suspended = suspended; }
 
   CLogicClock& Clock() { return m_clock; }
   // The engine's time in milliseconds: the clock's source.
@@ -58,6 +61,7 @@ class CEngineScene final : public IScene {
   std::map<std::string, std::unique_ptr<CNamedScene>> m_scenes;
   CNamedScene* m_current = nullptr;
   int m_objectCounter = 0;
+  bool m_suspended = false;
 };
 
 }  // namespace NSkarnel

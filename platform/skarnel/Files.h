@@ -14,4 +14,11 @@ using FileReader = std::function<bool(const char* name, std::string& data)>;
 void SetFileReader(FileReader reader);
 bool ReadDataFile(const std::string& name, std::string& data);
 
+// The search path: 100 slots (0 to 99) of folders that scene files are also looked for in, after
+// their own name. A folder with '\\' separators is taken with '/'. False for a slot outside.
+constexpr int kSearchPathSlots = 100;
+bool SetSearchPath(int slot, const char* folder);
+// The folder of the slot with a '/' at its end, "" when it is empty or outside.
+std::string SearchPath(int slot);
+
 }  // namespace NSkarnel

@@ -32,11 +32,12 @@ uniform vec3 uFogColour;
 uniform vec2 uFog;
 uniform int uFlat;
 uniform mat4 uFlatten;
+uniform vec4 uShadowPlane;
 out vec4 vColour;
 out float vHeight;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vHeight = world.y;
+  vHeight = dot(uShadowPlane, world);
   // A shadow: flattened onto the ground, the tint alone, unlit.
   if (uFlat != 0) world = uFlatten * world;
   gl_ClipDistance[0] = dot(world, uClipPlane);
@@ -176,14 +177,19 @@ void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::ve
   ++m_drawn;
 }
 
-void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun) {
-  // Along the light onto y = 0: p - (p.y / sun.y) sun; a light along the ground casts straight down.
-  const float sy = sun.y < -1e-3f ? sun.y : -1.0f;
-  const glm::vec3 d = sun.y < -1e-3f ? sun : glm::vec3(0.0f, -1.0f, 0.0f);
+void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun, const glm::vec4& plane) {
+  // Along the light onto the plane: p - ((P . p) / (P . L)) L with P = (n, -d), L = (light, 0);
+  // a light along the plane casts straight onto it.
+  const glm::vec3 n = glm::length(glm::vec3(plane)) > 1e-6f ? glm::normalize(glm::vec3(plane)) : glm::vec3(0, 1, 0);
+  const glm::vec4 p(n, -plane.w / std::max(glm::length(glm::vec3(plane)), 1e-6f));
+  const glm::vec3 d = glm::dot(n, sun) < -1e-3f ? sun : -n;
+  const float pl = glm::dot(n, d);
   m_flatten = glm::mat4(1.0f);
-  m_flatten[1] = glm::vec4(-d.x / sy, 0.0f, -d.z / sy, 0.0f);
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) m_flatten[c][r] -= d[r] * p[c] / pl;
   CGLProgram& program = m_objects.Program();
   glUniform1i(program.Uniform("uFlat"), 1);
+  glUniform4fv(program.Uniform("uShadowPlane"), 1, glm::value_ptr(p));
   glUniformMatrix4fv(program.Uniform("uFlatten"), 1, GL_FALSE, glm::value_ptr(m_flatten));
   glUniform4f(program.Uniform("uTint"), 0.0f, 0.0f, 0.0f, std::clamp(strength, 0.0f, 1.0f));
   glEnable(GL_BLEND);

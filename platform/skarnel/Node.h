@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 namespace NSkarnel {
@@ -11,6 +12,9 @@ namespace NSkarnel {
 // Interface ids of engine objects.
 constexpr int kInterfaceNode = 1;       // every scene node
 constexpr int kInterfaceCamera = 13;    // ICamera
+constexpr int kInterfaceLight = 14;     // ILight
+constexpr int kInterfaceShadow = 24;    // IShadow
+constexpr int kInterfaceController = 31;  // IControllerObject
 constexpr int kInterfaceAnimated = 32;  // IAnimatedObject
 
 class INode {
@@ -66,6 +70,46 @@ class ICamera {
 
  protected:
   virtual ~ICamera() = default;
+};
+
+// A directional light of a scene file (<light>): the direction its light travels, in the scene.
+class ILight {
+ public:
+  virtual glm::vec3 GetDirection() = 0;
+
+ protected:
+  virtual ~ILight() = default;
+};
+
+// What an engine object of class "CharacterAnimator" (interface 31) calls once per rendering of
+// its scene, before anything is drawn, with the node the object sits on.
+class INodeController {
+ public:
+  virtual ~INodeController() = default;
+  virtual void Update(INode* node) = 0;
+  // The object carrying the controller went away with its scene; it calls no more.
+  virtual void OnDetached() {}
+};
+
+// An object that carries a node controller (not owned); null takes it off.
+class IControllerObject {
+ public:
+  virtual void SetController(INodeController* controller) = 0;
+
+ protected:
+  virtual ~IControllerObject() = default;
+};
+
+// The planar shadow of a scene ("Shadow", interface 24): every mesh of the scene cast along a
+// light onto the plane n . p = d, given as (n, d). It shows once Finish has been called.
+class IShadow {
+ public:
+  virtual void SetLight(ILight* light) = 0;
+  virtual void SetPlane(const glm::vec4& plane) = 0;
+  virtual void Finish(int flags) = 0;
+
+ protected:
+  virtual ~IShadow() = default;
 };
 
 // The three creation arguments of a named engine object (IScene::CreateObject).

@@ -2,6 +2,8 @@
 // The scene interface: the engine's fixed-step clock and frame update, the named scenes with
 // their node trees, and the creation of engine objects.
 
+#include <cstdint>
+
 namespace NSkarnel {
 
 class INode;
@@ -54,6 +56,11 @@ class IScene {
   virtual void SetShadowStrength(float strength) = 0;
   virtual float GetShadowStrength() = 0;
   virtual void DetachDrawable(ISceneDrawable* drawable) = 0;
+  // The engine's clock in milliseconds (what paths and node controllers play on).
+  virtual uint32_t GetTime() = 0;
+  // While suspended, node controllers hold their poses (a paused game).
+  virtual bool IsSuspended() = 0;
+  virtual void SetSuspended(bool suspended) = 0;
 
  protected:
   virtual ~IScene() = default;

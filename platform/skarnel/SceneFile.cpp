@@ -11,6 +11,7 @@
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
 #include "skarnel/CameraNode.h"
+#include "skarnel/EffectNodes.h"
 #include "skarnel/Files.h"
 
 namespace NSkarnel {
@@ -107,6 +108,7 @@ class CReader {
     if (depth > CSceneFile::kMaxDepth) Fault(element, "nodes nested too deep");
     if (++m_count > CSceneFile::kMaxNodes) Fault(element, "too many nodes");
     const bool camera = std::strcmp(element.name(), "camera") == 0;
+    if (std::strcmp(element.name(), "light") == 0) return Light(element);
     std::shared_ptr<CSceneNode> node;
     const glm::vec3 pos = Vec3(element, "pos", glm::vec3(0.0f));
     if (camera) {
@@ -141,7 +143,8 @@ class CReader {
       if (child.type() != pugi::node_element) continue;
       if (std::strcmp(child.name(), "key") == 0) {
         Key(child, node->Track());
-      } else if (std::strcmp(child.name(), "node") == 0 || std::strcmp(child.name(), "camera") == 0) {
+      } else if (std::strcmp(child.name(), "node") == 0 || std::strcmp(child.name(), "camera") == 0 ||
+                 std::strcmp(child.name(), "light") == 0) {
         node->AddChild(Node(child, depth + 1));
       } else {
         Fault(child, std::string("unknown element <") + child.name() + "> in <" + element.name() + ">");
@@ -154,6 +157,18 @@ class CReader {
       node->SetLoop(how == "loop");
       node->Play(1);
     }
+    return node;
+  }
+
+  // A directional light: a node without children whose light travels along `dir`.
+  std::shared_ptr<CSceneNode> Light(const pugi::xml_node& element) {
+    CheckAttributes(element, {"name", "pos", "dir"});
+    const glm::vec3 dir = Vec3(element, "dir", glm::vec3(0.0f, -1.0f, 0.0f));
+    if (glm::length(dir) < 1e-4f) Fault(element, "'dir' needs a direction");
+    for (const pugi::xml_node& child : element.children())
+      if (child.type() == pugi::node_element) Fault(child, "a <light> has no children");
+    auto node = std::make_shared<CLightNode>(Name(element), m_context, dir);
+    node->SetTransform(ComposeTransform(Vec3(element, "pos", glm::vec3(0.0f)), glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(1.0f)));
     return node;
   }
 
@@ -206,11 +221,18 @@ class CReader {
 
 bool CSceneFile::Load(const std::string& file, std::string* error) {
   std::string text;
-  if (!ReadDataFile(kFolder + file, text)) {
-    if (error) *error = kFolder + file + ": file not found";
-    return false;
+  if (ReadDataFile(kFolder + file, text)) return Parse(kFolder + file, text, error);
+  // Then in the folders of the search path, each once.
+  std::string tried;
+  for (int slot = 0; slot < kSearchPathSlots; ++slot) {
+    const std::string folder = SearchPath(slot);
+    if (folder.empty() || folder == tried) continue;
+    tried = folder;
+    if (SafeDataPath(folder + file) && ReadDataFile(kFolder + folder + file, text))
+      return Parse(kFolder + folder + file, text, error);
   }
-  return Parse(kFolder + file, text, error);
+  if (error) *error = kFolder + file + ": file not found";
+  return false;
 }
 
 bool CSceneFile::Parse(const std::string& file, const std::string& text, std::string* error) {
@@ -239,7 +261,8 @@ bool CSceneFile::Parse(const std::string& file, const std::string& text, std::st
       if (std::strcmp(child.name(), "environment") == 0) {
         if (m_environment) Fault(child, "a second <environment>");
         m_environment = reader.Environment(child);
-      } else if (std::strcmp(child.name(), "node") == 0 || std::strcmp(child.name(), "camera") == 0) {
+      } else if (std::strcmp(child.name(), "node") == 0 || std::strcmp(child.name(), "camera") == 0 ||
+                 std::strcmp(child.name(), "light") == 0) {
         m_nodes.push_back(reader.Node(child, 1));
       } else {
         Fault(child, std::string("unknown element <") + child.name() + ">");

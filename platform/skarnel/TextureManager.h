@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "archive/Archive.h"
+#include "skarnel/Files.h"
 
 namespace NYor {
 class CImage;
@@ -86,6 +87,8 @@ class ITextureManager {
   // Where the archive set comes from (the 2D library's archive manager, in the game).
   virtual void SetArchiveSource(std::function<ARC_HANDLE()> source) = 0;
   virtual IImageLoader* GetImageLoader() = 0;
+  // Slot 0 to 99 of the engine's search path (skarnel/Files.h), where scene files are looked for.
+  virtual bool SetSearchPath(int slot, const char* folder) { return NSkarnel::SetSearchPath(slot, folder); }
   // Number of live textures (tests and the leak report at exit).
   virtual size_t TextureCount() const = 0;
 

@@ -56,6 +56,8 @@ void WriteTownInfoArt(const std::filesystem::path& data);
 // The tavern card game's cards with their scripts, the stack of backs, the tabletop and the
 // pictures of a game won and lost.
 void WriteCardArt(const std::filesystem::path& data);
+// The duel's backdrops, spark sheets and pause sign.
+void WriteFencingArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

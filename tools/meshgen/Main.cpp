@@ -1,6 +1,7 @@
 // meshgen <data folder>: writes the placeholder models and scene files of the 3D scenes into
-// <data folder>/scenes/: the harbour behind the main menu, the gull, and the ships; and the
-// sea battle's ship colliders into <data folder>/CV2ShipCollider/.
+// <data folder>/scenes/: the harbour behind the main menu, the gull, the ships and the duel's
+// figures; the sea battle's ship colliders into <data folder>/CV2ShipCollider/; and the duel's
+// clips into <data folder>/Fechtkampf/Animations/.
 
 #include <cstdio>
 #include <exception>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Fencing.h"
 #include "Hulls.h"
 #include "Models.h"
 #include "Scenes.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     write("Hauptmenu.xml", HarbourScene());
     for (int type = 0; type < kHullTypes; ++type) writeTo(colliders, ColliderName(type), ColliderFile(type));
     writeTo(colliders, "list.txt", ColliderList());
+    // The duel's scene, figures and clips.
+    for (const auto& [name, bytes] : FencingFiles()) writeTo(argv[1], name, bytes);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
     return 1;

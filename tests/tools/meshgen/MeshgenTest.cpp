@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 const fs::path kScenes = SourceDir() / "data/scenes";
 const fs::path kColliders = SourceDir() / "data/CV2ShipCollider";
+const fs::path kClips = SourceDir() / "data/Fechtkampf/Animations";
 }  // namespace
 
 TEST(Meshgen, WritesTheCommittedScenesAgain) {
@@ -41,4 +42,11 @@ TEST(Meshgen, WritesTheCommittedScenesAgain) {
   for (const std::string& name : colliders)
     EXPECT_TRUE(ReadWholeFile(tree / "CV2ShipCollider" / name) == ReadWholeFile(kColliders / name))
         << name << " differs from what the tool writes: run meshgen " << (kColliders.parent_path()).string();
+  // The duel's clips: the base clip and the 93 moves.
+  const std::vector<std::string> clips = FilesBelow(kClips);
+  ASSERT_EQ(clips.size(), 94u);
+  ASSERT_EQ(FilesBelow(tree / "Fechtkampf/Animations"), clips);
+  for (const std::string& name : clips)
+    EXPECT_TRUE(ReadWholeFile(tree / "Fechtkampf/Animations" / name) == ReadWholeFile(kClips / name))
+        << name << " differs from what the tool writes: run meshgen " << (kClips.parent_path().parent_path()).string();
 }

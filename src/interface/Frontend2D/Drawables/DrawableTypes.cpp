@@ -34,6 +34,7 @@
 #include "Frontend2D/Drawables/WerftSchiff.h"
 #include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Drawables/XpBar.h"
+#include "Frontend2D/Fencing/FencingView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "plexa/DrawableFactory.h"
 
@@ -81,6 +82,7 @@ const SRow kRows[] = {
     Row<CInterfaceCreature>("CInterfaceCreature", 126),
     Row<CFlag>("CFlag", 127),
     Row<C3DHarbourScene>("C3DHarbourScene", 128),
+    Row<CFencingView>("CFencingView", CFencingView::kTypeId),
     Row<CHourglas>("CHourglas", 130),
     Row<CWindrose>("CWindrose", 131),
     Row<CSeamapStorm>("CSeamapStorm", 132),

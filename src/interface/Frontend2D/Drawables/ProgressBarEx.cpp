@@ -21,7 +21,7 @@ void CProgressBarEx::SetSteps(uint32_t steps) {
 }
 
 bool CProgressBarEx::SetPos(uint32_t step) {
-  if (!m_hasImage && !m_bevel) return false;
+  if (!m_hasImage && !m_bevel && !m_colourOverride) return false;
   // One step fewer than the count divides the width: fewer than two would divide by zero.
   const uint32_t steps = std::max<uint32_t>(m_steps, 2);
   m_step = std::min(step, steps - 1);
@@ -29,9 +29,16 @@ bool CProgressBarEx::SetPos(uint32_t step) {
   m_value = uint32_t(uint64_t(m_barRect.AbsWidth()) * m_step / (steps - 1));
   if (m_animated) {
     m_shown = previous;
+    m_animStart = previous;
     m_animationTime = 0;
   }
   return m_animated;
+}
+
+void CProgressBarEx::SetColour(uint32_t argb) {
+  m_colourOverride = true;
+  m_overrideColour = argb;
+  m_barRect = Rect();
 }
 
 void CProgressBarEx::SetAnimated(bool animated) {
@@ -140,15 +147,21 @@ void CProgressBarEx::PulseStep(uint32_t frameTime) {
 }
 
 void CProgressBarEx::OnDraw(NPlexa::CRenderData& render) {
-  if (!m_hasImage && !m_bevel) return;
+  if (!m_hasImage && !m_bevel && !m_colourOverride) return;
   CStatic::OnDraw(render);
   if (m_pulse) PulseStep(render.FrameTime());
   NSkarnel::IRenderer2D* r = render.Renderer();
   if (m_animated && m_shown != m_value) {
     const uint32_t now = win::timeGetTime();
     if (m_animationTime == 0) m_animationTime = now;
+    if (m_animDuration > 0) {
+      // The whole way in the set time.
+      const uint64_t elapsed = std::min<uint64_t>(now - m_animationTime, m_animDuration);
+      const int64_t way = int64_t(m_value) - int64_t(m_animStart);
+      m_shown = uint32_t(int64_t(m_animStart) + way * int64_t(elapsed) / int64_t(m_animDuration));
+    }
     const uint32_t d = uint32_t(uint64_t(now - m_animationTime) * kPixelsPerSecond / 1000);
-    if (d > 0) {
+    if (m_animDuration == 0 && d > 0) {
       m_animationTime = now;
       m_shown = m_shown < m_value ? std::min(m_value, m_shown + d) : (m_shown - m_value > d ? m_shown - d : m_value);
     }
@@ -160,9 +173,11 @@ void CProgressBarEx::OnDraw(NPlexa::CRenderData& render) {
   const int W = m_barRect.AbsWidth(), H = m_barRect.AbsHeight(), Hc = Height();
   const uint32_t colour = r->GetColor(), mode = r->GetDrawMode();
   r->SetDrawMode(NSkarnel::kDrawPicture);
-  if (!m_bevel && !m_partLook) {
+  if (m_colourOverride && !m_hasImage) {
+    if (v > 0 && Hc > 0) render.FillRect(NPlexa::CRect{y0, x0, y0 + Hc, x0 + v}, m_overrideColour);
+  } else if (!m_bevel && !m_partLook) {
     if (m_texture && m_texture.Owner() == render.Textures()) {
-      r->SetColor(m_colour);
+      r->SetColor(m_colourOverride ? m_overrideColour : m_colour);
       const NSkarnel::TextureHandle previous = r->GetTexture();
       r->SetTexture(m_texture.Get());
       if (v > 3) {

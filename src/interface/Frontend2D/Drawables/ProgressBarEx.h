@@ -36,6 +36,16 @@ class CProgressBarEx : public NPlexa::CStatic, public virtual SigC::Object {
   // A further clip of the part look (screen coordinates); none while it has no area.
   void SetLimitRect(const NPlexa::CRect& rect) { m_limit = rect; }
   void SetPulse(bool on);
+  // A flat bar in the colour (or the picture tinted by it); the bar takes the control's
+  // rectangle. Gives the bar a look, so SetPos works.
+  void SetColour(uint32_t argb);
+  // Where the bar starts inside the control.
+  void SetOffset(const NPlexa::CPoint& offset) { m_barPos = offset; }
+  // A smooth move takes this long (milliseconds) whatever its length; 0 moves at
+  // kPixelsPerSecond.
+  void SetAnimDuration(uint32_t milliseconds) { m_animDuration = milliseconds; }
+  bool HasColour() const { return m_colourOverride; }
+  uint32_t OverrideColour() const { return m_overrideColour; }
   void SetBarPos(const NPlexa::CPoint& position) { m_barPos = position; }
 
   uint32_t Steps() const { return m_steps; }
@@ -72,6 +82,10 @@ class CProgressBarEx : public NPlexa::CStatic, public virtual SigC::Object {
   bool m_bevel = false;
   uint32_t m_barColour = 0xFF00C800u;
   bool m_animated = false;
+  bool m_colourOverride = false;
+  uint32_t m_overrideColour = 0xFFFFFFFFu;
+  uint32_t m_animDuration = 0;
+  uint32_t m_animStart = 0;
   uint32_t m_shown = 0;
   uint32_t m_animationTime = 0;
   NPlexa::CRect m_limit;

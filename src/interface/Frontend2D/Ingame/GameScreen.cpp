@@ -227,7 +227,7 @@ void CGameScreen::ShowCurrentPage(bool show) {
       if (peers.battle) peers.battle->ShowSeaBattlePage(show, m_currentBattle, m_selection.get());
       break;
     case VIEW_DUEL:
-      if (peers.battle) peers.battle->ShowDuelPage(show, m_currentBattle);
+      if (peers.battle) peers.battle->ShowDuelView(show);
       break;
     default: break;
   }
@@ -598,6 +598,8 @@ void CGameScreen::ReturnFromSeaBattle(CBattleHandle battle) {
 void CGameScreen::EnterDuel(CBattleHandle battle) {
   m_currentBattle = battle;
   SetViewMode(VIEW_DUEL);
+  // The page runs its start step: the help of a game's first duels, or the countdown.
+  if (IGameScreenBattle* peer = GetGameScreenPeers().battle; peer && m_viewMode == VIEW_DUEL) peer->BeginDuel();
 }
 
 void CGameScreen::EndDuel() {

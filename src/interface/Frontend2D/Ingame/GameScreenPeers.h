@@ -138,6 +138,11 @@ class IGameScreenBattle {
   virtual void ShowDuelPage(bool, CBattleHandle) {}
   virtual bool IsDuelFinished() { return false; }
   virtual void DestroyDuelPage() {}
+  // The duel page's view alone (the in-game main menu covers the game), its start step (the
+  // help or the countdown), and whether the game has a duel page at all.
+  virtual void ShowDuelView(bool) {}
+  virtual void BeginDuel() {}
+  virtual bool HasDuelPage() { return false; }
   // The player's ship of the battle's sea battle, the unset handle without one.
   virtual CSchiffHandle GetPlayerShip(CBattleHandle) { return CSchiffHandle(); }
   // A land battle running at the town, and its handle.

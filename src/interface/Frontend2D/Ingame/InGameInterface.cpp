@@ -5,6 +5,8 @@
 #include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Fencing/FencingInterface.h"
+#include "Frontend2D/Fencing/FencingPages.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -53,6 +55,13 @@ class CGameScreenBattles : public IGameScreenBattle {
     landBattle = battle ? battle->GetHandle() : CBattleHandle();
     return battle != nullptr;
   }
+  // The duel's page (Frontend2D/Fencing).
+  void ShowDuelPage(bool show, CBattleHandle battle) override { ShowFencingPage(show, battle); }
+  bool IsDuelFinished() override { return IsFencingDuelFinished(); }
+  void DestroyDuelPage() override { DestroyFencingPage(); }
+  void ShowDuelView(bool show) override { ShowFencingView(show); }
+  void BeginDuel() override { BeginFencingDuel(); }
+  bool HasDuelPage() override { return true; }
 };
 
 CGameScreenBattles g_battles;
@@ -99,6 +108,7 @@ void CInGameInterface::Connect() {
   parts.landBattleTime = [](CBattleHandle battle, int32_t& limit, int32_t& elapsed) {
     return GetLandBattleTime(battle, limit, elapsed);
   };
+  parts.fencerPanel = [] { return std::make_unique<CFencingInterface>(); };
   if (!GetGameScreenPeers().battle) GetGameScreenPeers().battle = &g_battles;
   CGameInfo::SetView(this);
 }
@@ -122,6 +132,7 @@ void CInGameInterface::Disconnect() {
   UnregisterTownPages(parts);
   UnregisterInfoPages(parts);
   parts.landBattleTime = nullptr;
+  parts.fencerPanel = nullptr;
   if (GetGameScreenPeers().battle == &g_battles) GetGameScreenPeers().battle = nullptr;
   CGameInfo::SetView(nullptr);
   m_menu.reset();

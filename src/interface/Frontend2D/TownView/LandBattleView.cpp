@@ -6,6 +6,7 @@
 #include "Base/SeamLink.h"
 #include "Base/SfxPlayer.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"
 #include "Frontend2D/TownView/Walkers/SoldierWalker.h"
@@ -90,6 +91,17 @@ class CLandBattleView : public ILandBattleView {
     PlaySfxAt(effect, int(x - view->GetCentreX()), int(y - view->GetCentreY()));
   }
   int32_t PollKey(int32_t vk) override { return uint16_t(win::GetAsyncKeyState(vk)); }
+  void EnterDuel(CBattleHandle battle) override {
+    if (CGameScreen* screen = GetGameScreen(); screen && screen->IsInitialised()) screen->EnterDuel(battle);
+  }
+  void EndDuel() override {
+    if (CGameScreen* screen = GetGameScreen()) screen->EndDuel();
+  }
+  bool HasDuelPage() override {
+    const CGameScreen* screen = GetGameScreen();
+    IGameScreenBattle* peer = GetGameScreenPeers().battle;
+    return screen && screen->IsInitialised() && peer && peer->HasDuelPage();
+  }
 
  private:
   static constexpr uint8_t kStartHeading = 32;
