@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
       WriteBookArt(root);
       WriteTownInfoArt(root);
       WriteCardArt(root);
+      WriteBuildMenuArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {
