@@ -53,6 +53,9 @@ void WriteBookArt(const std::filesystem::path& data);
 // The town dialogs' licence pies, the standing's small flags and the prosperity's in-text symbols.
 void WriteTownInfoArt(const std::filesystem::path& data);
 
+// The build menu's 26 building buttons on one sheet, with a script each.
+void WriteBuildMenuArt(const std::filesystem::path& data);
+
 // The tavern card game's cards with their scripts, the stack of backs, the tabletop and the
 // pictures of a game won and lost.
 void WriteCardArt(const std::filesystem::path& data);

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       WriteTownInfoArt(root);
       WriteCardArt(root);
       WriteFencingArt(root);
+      WriteBuildMenuArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

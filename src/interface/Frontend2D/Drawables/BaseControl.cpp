@@ -140,6 +140,18 @@ CDrawable* CBaseControl::FindNamedChild(const std::string& name) {
   return found;
 }
 
+NPlexa::CDrawable* CreateSubScreen(NPlexa::CDrawable* parent, const char* file) {
+  NPlexa::CDrawable* sub = NPlexa::g_pDrawableFab->CreateType(parent, file, nullptr, nullptr);
+  if (!sub) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
+  if (std::strcmp(sub->ClassName(), "CScreen") != 0) {
+    delete sub;
+    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
+  }
+  sub->Create();
+  sub->Show(false);
+  return sub;
+}
+
 void ThrowControlMissing(const std::string& name) {
   throw CException(0, NKestrand::FormatString("?::CreateControl : Could not load drawable: '%s'", name.c_str()));
 }

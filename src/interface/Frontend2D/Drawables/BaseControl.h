@@ -99,3 +99,7 @@ T* FindChildControl(const NPlexa::CObject& parent, const std::string& name, cons
 NPlexa::CDrawable* FindAnyControl(const std::string& name);
 // Throws the CreateControl exception for the name.
 [[noreturn]] void ThrowControlMissing(const std::string& name);
+// A screen file made below a controller's screen as a panel of its own: created and hidden.
+// Throws "Could not screenfile: '%s'" when it does not load and "Invalid type! 'CScreen'
+// expected! Could not load screen '%s'" when its root is no screen.
+NPlexa::CDrawable* CreateSubScreen(NPlexa::CDrawable* parent, const char* file);

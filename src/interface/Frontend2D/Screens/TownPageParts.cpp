@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Screens/Buildings/BauMenu.h"
 #include "Frontend2D/Screens/Buildings/BetriebInfo.h"
 #include "Frontend2D/Screens/Buildings/SpielerPalast.h"
 #include "Frontend2D/Screens/Buildings/WohngebietDialog.h"
@@ -12,6 +13,7 @@
 void RegisterTownPages(SGameMenuParts& parts) {
   parts.messageBox = [] { return std::make_unique<CMessageBox>(); };
   parts.nextMessage = TakeWorldMessage;
+  parts.buildPage = [](CGameMenu&) { return std::make_unique<CBauMenu>(); };
   parts.businessPage = [](CGameMenu&) { return std::make_unique<CBetriebInfo>(); };
   parts.residentialPage = [](CGameMenu&) { return std::make_unique<CWohngebietDialog>(); };
   parts.palacePage = [](CGameMenu& menu) {
@@ -29,5 +31,5 @@ void RegisterTownPages(SGameMenuParts& parts) {
 void UnregisterTownPages(SGameMenuParts& parts) {
   parts.messageBox = nullptr;
   parts.nextMessage = nullptr;
-  parts.businessPage = parts.residentialPage = parts.palacePage = parts.gamblingPage = nullptr;
+  parts.buildPage = parts.businessPage = parts.residentialPage = parts.palacePage = parts.gamblingPage = nullptr;
 }

@@ -79,17 +79,7 @@ bool CKneipeGluecksspiel::TavernPlays() const {
 
 // --- set-up and teardown -----------------------------------------------------------------------
 
-CDrawable* CKneipeGluecksspiel::CreatePanel(const char* file) {
-  CDrawable* panel = NPlexa::g_pDrawableFab->CreateType(GetScreen(), file, nullptr, nullptr);
-  if (!panel) throw CException(0, NKestrand::FormatString("Could not screenfile: '%s'", file));
-  if (std::strcmp(panel->ClassName(), "CScreen") != 0) {
-    delete panel;
-    throw CException(0, NKestrand::FormatString("Invalid type! 'CScreen' expected! Could not load screen '%s'", file));
-  }
-  panel->Create();
-  panel->Show(false);
-  return panel;
-}
+CDrawable* CKneipeGluecksspiel::CreatePanel(const char* file) { return CreateSubScreen(GetScreen(), file); }
 
 void CKneipeGluecksspiel::Setup(NPlexa::CObject* parent) {
   CDrawable* screen = SetupFromFile(parent, kScreenFile);
