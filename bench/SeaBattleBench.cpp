@@ -68,23 +68,34 @@ class CFullArena {
   CTestSeaBattle* m_pElement = nullptr;
 };
 
-// The arena in mid-fight: the two lines close enough for every gun to bear, run until the
-// broadsides ripple and the balls fly; slot 0 and slot 10 lashed in a boarding. Its image, to
-// start again from while the fight would otherwise end.
+// The arena in mid-fight: the two lines abeam of each other within gun range (the pirates
+// spread along the player's line), slot 0 and slot 10 lashed in a boarding, run until the
+// tactics have planned and the ships are under way. Then the decks' reloads are staggered, as
+// a fight that has gone on a while leaves them, so that through the next second one side after
+// another comes ready and ripples its broadside. That second's image, to start again from.
 class CMidFight {
  public:
+  static constexpr int kWindow = 40;  // a second of ticks at msecTS 25
+
   CMidFight() {
     CSeaBattle& battle = m_Arena.Battle();
     for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot) {
       CShipLocal& ship = *battle.GetShip(slot);
       const bool players = ship.IsPlayers();
-      ship.Body().Place(2600.0f + 280 * static_cast<float>(players ? slot : slot - 10) + (players ? 0 : 140),
-                        players ? 3700.0f : 4300.0f, players ? 1.5707964f : -1.5707964f);
+      ship.Body().Place(players ? 2600.0f + 280 * static_cast<float>(slot) : 2740.0f + 560 * static_cast<float>(slot - 10),
+                        players ? 3800.0f : 4250.0f, players ? 1.5707964f : -1.5707964f);
     }
-    battle.GetShip(10)->Body().Place(2640, 3700, 1.5707964f);
+    battle.GetShip(10)->Body().Place(2640, 3800, 1.5707964f);
     NShipDamage::StartBoarding(*battle.GetShip(0), *battle.GetShip(10));
     NShipDamage::StartBoarding(*battle.GetShip(10), *battle.GetShip(0));
-    for (int i = 0; i < 120; ++i) battle.Step();
+    for (int i = 0; i < 60; ++i) battle.Step();
+    for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot) {
+      CCannonDeck& deck = battle.GetShip(slot)->Deck();
+      for (uint8_t side = 0; side < 2; ++side) {
+        if (deck.nextCannon[side] < deck.count) continue;
+        deck.reload[side] = (7 * slot + 20 * side) % kWindow + 1;
+      }
+    }
     m_Image = MemStream::SaveTwoPass([&](MemStream& s) { battle.Save(s); });
   }
   CSeaBattle& Battle() { return m_Arena.Battle(); }
@@ -98,40 +109,78 @@ class CMidFight {
   std::vector<uint8_t> m_Image;
 };
 
+// What a tick of the fight holds: cannon balls in flight (splinters apart), sides rippling a
+// broadside, ships lashed in a boarding.
+struct SFightCounts {
+  int64_t ticks = 0, balls = 0, ripples = 0, boarding = 0;
+  void Add(const CSeaBattle& battle) {
+    ++ticks;
+    for (uint16_t i = 0; i < battle.GetBallCount(); ++i) balls += battle.GetBalls()[i].kind != 0;
+    for (uint8_t slot = 0; slot < CSeaBattle::kSlots; ++slot) {
+      const CShipLocal* ship = battle.GetShip(slot);
+      if (!ship) continue;
+      const CCannonDeck& deck = ship->GetCannonDeck();
+      for (uint8_t side = 0; side < 2; ++side) ripples += deck.nextCannon[side] < deck.count;
+      boarding += ship->GetState() == SEASHIP_BOARDING || ship->GetState() == SEASHIP_BOARDING_ALT;
+    }
+  }
+  void Report(benchmark::State& state) const {
+    const double n = static_cast<double>(std::max<int64_t>(ticks, 1));
+    state.counters["balls"] = static_cast<double>(balls) / n;
+    state.counters["ripples"] = static_cast<double>(ripples) / n;
+    state.counters["boarding"] = static_cast<double>(boarding) / n;
+  }
+};
+
+// The fight's second from its image, tick by tick (the tactics asked to replan on each, or
+// when the battle's own flags ask); the counts of the second.
+SFightCounts CountSecond(CMidFight& fight, bool replanEachTick) {
+  SFightCounts counts;
+  fight.Restart();
+  for (int i = 0; i < CMidFight::kWindow; ++i) {
+    if (replanEachTick) fight.Battle().RequestReplan();
+    fight.Battle().Step();
+    counts.Add(fight.Battle());
+  }
+  return counts;
+}
+
+// A tick of the fight's second, the tactics asked to replan on each; the second starts again
+// from its image (outside the timing) once its ticks have run.
 void BM_BattleTick(benchmark::State& state) {
   CMidFight fight;
   CSeaBattle& battle = fight.Battle();
-  int64_t ticks = 0, balls = 0;
+  const SFightCounts counts = CountSecond(fight, true);
+  int64_t ticks = 0;
   for (auto _ : state) {
-    if (ticks++ % 200 == 0) {
+    if (ticks++ % CMidFight::kWindow == 0) {
       state.PauseTiming();
       fight.Restart();
       state.ResumeTiming();
     }
     battle.RequestReplan();
     benchmark::DoNotOptimize(battle.Step());
-    balls += battle.GetBallCount();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["balls"] = static_cast<double>(balls) / static_cast<double>(std::max<int64_t>(ticks, 1));
+  counts.Report(state);
 }
 BENCHMARK(BM_BattleTick);
 
-// One second of battle: 1000 / msecTS ticks.
+// The fight's second: 1000 / msecTS ticks, from its image each time, the tactics replanning
+// when the battle asks them to.
 void BM_BattleSecond(benchmark::State& state) {
   CMidFight fight;
   CSeaBattle& battle = fight.Battle();
   const int32_t ticks = 1000 / GetBattleConstants().battle.msecTS;
-  int64_t seconds = 0;
+  const SFightCounts counts = CountSecond(fight, false);
   for (auto _ : state) {
-    if (seconds++ % 5 == 0) {
-      state.PauseTiming();
-      fight.Restart();
-      state.ResumeTiming();
-    }
+    state.PauseTiming();
+    fight.Restart();
+    state.ResumeTiming();
     for (int32_t i = 0; i < ticks; ++i) benchmark::DoNotOptimize(battle.Step());
   }
   state.SetItemsProcessed(state.iterations() * ticks);
+  counts.Report(state);
 }
 BENCHMARK(BM_BattleSecond)->Unit(benchmark::kMicrosecond);
 

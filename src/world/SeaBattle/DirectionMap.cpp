@@ -8,6 +8,13 @@
 namespace {
 uint8_t Add(uint8_t a, uint32_t b) { return static_cast<uint8_t>(std::min<uint32_t>(255, a + b)); }
 uint8_t At(const uint8_t* w, int32_t byte) { return w[static_cast<uint8_t>(byte)]; }
+// The n values added (saturating) to the weights from the start byte on, wrapping past 255; in
+// runs of consecutive bytes, which the compiler turns into vector adds.
+void AddRun(uint8_t* w, uint8_t start, const uint8_t* values, uint32_t n) {
+  const uint32_t first = std::min<uint32_t>(n, 256u - start);
+  for (uint32_t i = 0; i < first; ++i) w[start + i] = Add(w[start + i], values[i]);
+  for (uint32_t i = first; i < n; ++i) w[i - first] = Add(w[i - first], values[i]);
+}
 }  // namespace
 
 void CDirectionMap::Clear() {
@@ -21,14 +28,18 @@ void CDirectionMap::AddBump(uint8_t centre, uint8_t strength, uint32_t width) {
   weights[centre] = Add(weights[centre], strength);
   // Past half a turn the triangle would only wrap onto itself again.
   const uint32_t reach = std::min<uint32_t>(width, 128);
+  // The k-th byte out each way takes strength − (⌈k × strength / width⌉ − 1), at least 0 (at
+  // most 255: only strength 0 has the quotient 0), the quotient kept as it grows. The values
+  // outwards, and inwards for the bytes below the centre.
+  uint8_t out[128], in[128];
+  uint64_t quotient = 0, rest = width > 0 ? width - 1 : 0;
   for (uint32_t k = 1; k <= reach; ++k) {
-    const int64_t drop = (int64_t{k} * strength + width - 1) / width - 1;
-    const uint32_t v = static_cast<uint32_t>(std::max<int64_t>(0, strength - drop));
-    uint8_t& below = weights[static_cast<uint8_t>(centre - k)];
-    below = Add(below, v);
-    uint8_t& above = weights[static_cast<uint8_t>(centre + k)];
-    above = Add(above, v);
+    for (rest += strength; rest >= width; rest -= width) ++quotient;
+    const int64_t drop = static_cast<int64_t>(quotient) - 1;
+    out[k - 1] = in[reach - k] = static_cast<uint8_t>(std::max<int64_t>(0, strength - drop));
   }
+  AddRun(weights, static_cast<uint8_t>(centre + 1), out, reach);
+  AddRun(weights, static_cast<uint8_t>(centre - reach), in, reach);
 }
 
 void CDirectionMap::AddWall(uint8_t centre, uint32_t width) {

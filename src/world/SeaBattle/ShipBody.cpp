@@ -218,8 +218,8 @@ void CShipBody::UpdateTransform() {
   // one to port, taken relative to the attitude of a flat sea there, tilts the drawn ship.
   const NWaveMotion::SSeaPoint p0{x, y}, p1{x - s, y - c}, p2{x - c, y + s};
   const auto time = static_cast<int32_t>(wakeCounter & 0x7FFFFFFF);
-  CMatrix4 waves = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 1);
-  CMatrix4 flat = NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, time, 0);
+  CMatrix4 waves, flat;
+  NWaveMotion::WaveAndFlatAttitudes(p0, p1, p2, 0.5f, time, waves, flat);
   const float lift = waves.At(3, 1) - flat.At(3, 1);
   for (CMatrix4* m : {&waves, &flat})
     for (int c = 0; c < 3; ++c) m->Set(3, c, 0);

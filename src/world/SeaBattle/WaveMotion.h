@@ -20,4 +20,8 @@ struct SSeaPoint {
 // height scale) under three points: rows the side, up and forward axes, translation the centre
 // in (x, height, y). Points that span no plane give the upright attitude at their centre.
 CMatrix4 WaveAttitude(SSeaPoint p0, SSeaPoint p1, SSeaPoint p2, float heightScale, int32_t time, int32_t amplitude);
+// The attitudes at amplitude 1 and 0 under the same points, each as WaveAttitude gives it, the
+// water heights taken once for both.
+void WaveAndFlatAttitudes(SSeaPoint p0, SSeaPoint p1, SSeaPoint p2, float heightScale, int32_t time, CMatrix4& waves,
+                          CMatrix4& flat);
 }  // namespace NWaveMotion

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "Base/Matrix4.h"
 #include "SeaBattle/DirectionMap.h"
@@ -172,6 +174,15 @@ TEST_F(Sailing, TheSeaRisesWithinOneAndRepeatsAndItsAttitudeStaysUpright) {
       ASSERT_EQ(h, NWaveMotion::WaveHeight(x, y, t + 10000000));
     }
   }
+  // The waves' and the flat sea's attitudes taken together are each the one taken alone.
+  for (int i = 0; i < 200; ++i) {
+    const NWaveMotion::SSeaPoint p0{place(random), place(random)}, p1{p0.x - 0.6f, p0.y - 0.8f}, p2{p0.x - 0.8f, p0.y + 0.6f};
+    const int32_t t = time(random);
+    CMatrix4 waves, flat;
+    NWaveMotion::WaveAndFlatAttitudes(p0, p1, p2, 0.5f, t, waves, flat);
+    ASSERT_TRUE(waves == NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, t, 1));
+    ASSERT_TRUE(flat == NWaveMotion::WaveAttitude(p0, p1, p2, 0.5f, t, 0));
+  }
   // A flat sea (amplitude 0) gives the upright attitude at the points' centre.
   const CMatrix4 a = NWaveMotion::WaveAttitude({0, 0}, {0, -3}, {-3, 0}, 0.5f, 12345, 0);
   EXPECT_NEAR(a.At(1, 1), 1, 1e-6);
@@ -232,6 +243,26 @@ TEST_F(Sailing, BumpsAreTrianglesThatSaturateAndWallsFallFromTheCentre) {
   EXPECT_EQ(map.weights[6], 0);
   map.AddBump(10, 250, 2);
   EXPECT_EQ(map.weights[10], 255);
+
+  // The flanks wrap past byte 255; strength 0 still lays 1 across its width; at the widest the
+  // two flanks meet half a turn round and both add there; width 0 is the centre alone.
+  struct SCase {
+    uint8_t centre, strength;
+    uint32_t width;
+    std::vector<std::pair<uint8_t, uint8_t>> bytes;  // byte, weight
+  };
+  const SCase cases[] = {
+      {254, 6, 3, {{250, 0}, {251, 1}, {252, 3}, {253, 5}, {254, 6}, {255, 5}, {0, 3}, {1, 1}, {2, 0}}},
+      {0, 0, 4, {{251, 0}, {252, 1}, {255, 1}, {0, 0}, {1, 1}, {4, 1}, {5, 0}}},
+      // v_k = 200 − (⌈200k / 300⌉ − 1): 200 at k = 1, 116 at k = 127, 115 at k = 128 from both sides.
+      {100, 200, 300, {{100, 200}, {101, 200}, {99, 200}, {227, 116}, {228, 230}, {229, 116}}},
+      {50, 9, 0, {{49, 0}, {50, 9}, {51, 0}}},
+  };
+  for (const SCase& t : cases) {
+    CDirectionMap bump;
+    bump.AddBump(t.centre, t.strength, t.width);
+    for (const auto& [byte, weight] : t.bytes) EXPECT_EQ(bump.weights[byte], weight) << int(t.centre) << " byte " << int(byte);
+  }
 
   CDirectionMap wall;
   wall.AddWall(0, 3);
