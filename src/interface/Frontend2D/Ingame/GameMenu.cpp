@@ -371,13 +371,23 @@ bool CGameMenu::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
     const auto* key = static_cast<const NPlexa::CKeyEvent*>(event);
     return key->Key() == win::VK_RETURN && !key->IsRepeat() && AnswerMessageBoxKey(win::VK_RETURN);
   }
+  if (event->Type() == NPlexa::EVENT_MOUSE_UP) {
+    // The release of the right press that ended the build menu's placement is no right click
+    // of its own (on the town it would open the ships' transfer and close the menu).
+    const auto* mouse = static_cast<const NPlexa::CMouseEvent*>(event);
+    if (!m_bRightUpTaken || (mouse->Buttons() & NPlexa::MOUSE_RIGHT) == 0) return false;
+    m_bRightUpTaken = false;
+    return true;
+  }
   if (event->Type() != NPlexa::EVENT_MOUSE_DOWN) return false;
   const auto* mouse = static_cast<const NPlexa::CMouseEvent*>(event);
   if ((mouse->Buttons() & NPlexa::MOUSE_RIGHT) == 0) return false;
   if (!m_windows[MENU_WND_CONSTRUCTION].pages.empty())
     if (auto* page = dynamic_cast<IGameMenuPage*>(m_windows[MENU_WND_CONSTRUCTION].pages.front().get());
-        page && page->CancelPlacing())
+        page && page->CancelPlacing()) {
+      m_bRightUpTaken = true;
       return true;
+    }
   CloseTopmost();
   return true;
 }
@@ -863,6 +873,7 @@ void CGameMenu::Shutdown() {
   m_bInitialised = false;
   m_pGameScreen = nullptr;
   m_bResume = false;
+  m_bRightUpTaken = false;
   m_iModalCount = m_iOpenCount = 0;
   if (m_mainMenu) {
     m_mainMenu->Close();

@@ -395,6 +395,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bQuestionOpen = false;
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
+  // The right press that ended the build menu's placement: its release is taken too.
+  bool m_bRightUpTaken = false;
   uint32_t m_closeRequests = 0;
   std::vector<CGenericDialog*> m_boxesToClose;
   std::vector<std::function<void()>> m_later;

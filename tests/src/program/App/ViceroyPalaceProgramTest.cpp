@@ -141,9 +141,8 @@ TEST_F(ViceroyPalaceProgram, TheSeatsPalaceHasItsViceroyTreasurerAndGeneral) {
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
 
-  // The building master stands in the seat for its construction window (the window itself opens
-  // once the program registers its build page; tests/src/interface/Frontend2D/GameMenuScreensTest
-  // shows his tab there).
+  // The building master stands in the seat for its construction window (BuildMenuProgramTest
+  // opens that window; tests/src/interface/Frontend2D/GameMenuScreensTest shows his tab there).
   const CNPC* master = GetNPCHandler()->GetElement(seat->GetBuildingMaster());
   ASSERT_NE(master, nullptr);
   EXPECT_EQ(master->GetType(), CNPC::TYPE_BMASTER);
