@@ -51,8 +51,9 @@ void GridToScreen(double x, double y, double& sx, double& sy) {
   constexpr double c = 0.7071067811865476;
   const double fx = std::floor(x), fy = std::floor(y);
   const int32_t ix = int32_t(fx), iy = int32_t(fy);
-  const int32_t column = (ix + 127) / 2 - (iy + (ix & 1)) / 2;
-  const int32_t row = iy + ix - 127;
+  // The house map's (row, column) is the view's (column, row).
+  int32_t column = 0, row = 0;
+  CHouseMap::FromWalk(ix, iy, column, row);
   sx = 34.0 * column + 17.0 + ((row & 1) ? 17.0 : 0.0);
   sy = 21.0 * (row / 2) + 11.0 + ((row & 1) ? 11.0 : 0.0);
   sy -= 21.0;

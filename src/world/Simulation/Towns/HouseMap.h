@@ -82,6 +82,11 @@ class CHouseMap {
   // The square walk-grid coordinates of a cell (241 × 241).
   static int32_t WalkX(int32_t row, int32_t column) { return (column + 1) / 2 + row; }
   static int32_t WalkY(int32_t row, int32_t column) { return column / 2 - row + 127; }
+  // The cell of walk-grid coordinates (the inverse of WalkX and WalkY).
+  static void FromWalk(int32_t x, int32_t y, int32_t& row, int32_t& column) {
+    row = (x + 127) / 2 - (y + (x & 1)) / 2;
+    column = x + y - 127;
+  }
   uint8_t GetCell(int32_t index) const { return InMap(index) ? m_Cells[index] : kOutside; }
   uint8_t GetCode(int32_t index) const { return GetCell(index) & 0x0F; }
   uint8_t GetCodeAt(int32_t row, int32_t column) const {

@@ -81,8 +81,7 @@ std::array<int32_t, CBuergerVerwaltung::kGroups> CBuergerVerwaltung::RefillTarge
 }
 
 void CBuergerVerwaltung::WalkCellToHouseCell(int32_t x, int32_t y, int32_t& column, int32_t& row) {
-  column = (x + 127) / 2 - (y + (x & 1)) / 2;
-  row = x + y - 127;
+  CHouseMap::FromWalk(x, y, column, row);
 }
 
 CStadt* CBuergerVerwaltung::GetTown() const { return m_town.Get(); }
