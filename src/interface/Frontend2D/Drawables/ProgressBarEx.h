@@ -36,6 +36,7 @@ class CProgressBarEx : public NPlexa::CStatic, public virtual SigC::Object {
   // A further clip of the part look (screen coordinates); none while it has no area.
   void SetLimitRect(const NPlexa::CRect& rect) { m_limit = rect; }
   void SetPulse(bool on);
+  bool IsPulsing() const { return m_pulse; }
   void SetBarPos(const NPlexa::CPoint& position) { m_barPos = position; }
 
   uint32_t Steps() const { return m_steps; }

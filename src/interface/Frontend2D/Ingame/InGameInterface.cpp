@@ -5,6 +5,7 @@
 #include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -67,6 +68,7 @@ void CInGameInterface::Connect() {
   GetFrontEndServices().game = this;
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
+  parts.controlInterface = [] { return std::make_unique<CControlInterface>(); };
   parts.logbookPages[CHandelsroutenPage::kTabKey] = {CHandelsroutenPage::kTabCaption, kTradeRoutesIcon,
                                                      [](CGameMenu& menu) {
                                                        auto page = std::make_unique<CHandelsroutenPage>();
@@ -109,6 +111,7 @@ void CInGameInterface::Disconnect() {
   if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = nullptr;
+  parts.controlInterface = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   UnregisterLogbookPages(parts);
   parts.routeFiles = nullptr;
