@@ -28,6 +28,7 @@
 #include "plexa/TextBox.h"
 #include "support/GameMenuWorld.h"
 #include "support/SeaBattleWorld.h"
+#include "support/WorldSaves.h"
 
 namespace {
 using gamemenu::Events;
@@ -527,4 +528,30 @@ TEST_F(ControlInterfaceTest, TheHarbourGuardNeedsATownAndAnEscortWhileTheTownAtt
   page.SetConvoy(pirates.GetHandle());
   page.OnAttackTownsToggled(!(mask & CKonvoiMapBase::kAttackTown));
   EXPECT_EQ(pirates.GetTargetMask(), mask);
+}
+
+TEST_F(ControlInterfaceTest, TheEscortAndTownAttackSwitchesSurviveASaveByteForByte) {
+  CKonvoi& convoy = OwnConvoy({TYP_FREGATTE, TYP_BRIGG});
+  for (uint32_t i = 0; i < 2; ++i) convoy.GetShip(i)->SetBattleShip(false);
+  CI().SetConvoy(convoy.GetHandle());
+  ClickTab(CControlInterface::kShipsTab);
+  const NPlexa::CRect spot = Find("SchiffInfo_01_SSI_Sign_00")->AbsRect();
+  Click((spot.left + spot.right) / 2, (spot.top + spot.bottom) / 2);
+  const CSchiffHandle escort = Ships().GetSlot(1).ship;
+  ClickTab(CControlInterface::kAttackTab);
+  const NPlexa::CRect attack = CI().GetAttackPage()->GetAttackTownsButton()->AbsRect();
+  Click((attack.left + attack.right) / 2, (attack.top + attack.bottom) / 2);
+  ASSERT_TRUE(escort.Get()->IsBattleShip());
+  ASSERT_NE(convoy.GetTargetMask() & CKonvoiMapBase::kAttackTown, 0);
+  const CConvoyHandle handle = convoy.GetHandle();
+  const std::vector<uint8_t> image = SaveWorldImage();
+  // Both taken back before the load: the saved image must bring them.
+  escort.Get()->SetBattleShip(false);
+  convoy.SetTargetMask(uint16_t(convoy.GetTargetMask() & ~CKonvoiMapBase::kAttackTown));
+  ExpectReloadSavesTheSame(image);
+  ASSERT_NE(handle.Get(), nullptr);
+  EXPECT_TRUE(escort.Get()->IsBattleShip());
+  EXPECT_NE(handle.Get()->GetTargetMask() & CKonvoiMapBase::kAttackTown, 0);
+  CI().Update();
+  EXPECT_TRUE(CI().GetAttackPage()->GetAttackTownsButton()->IsChecked());
 }
