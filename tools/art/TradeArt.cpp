@@ -119,5 +119,8 @@ void WriteTradeArt(const fs::path& data) {
   SaveArt(data, "imagesSD/Cv2_Progress_Small_Schwarz.yor", DrawSmallBar(Rgb(130, 130, 136), Rgb(52, 52, 58), Rgb(16, 16, 20)));
   SaveArt(data, "imagesSD/Cv2_Progress_Small_Blau.yor", DrawSmallBar(Rgb(120, 170, 240), Rgb(40, 90, 200), Rgb(14, 36, 110)));
   SaveArt(data, "images/interface/produktion_punkt.yor", ProductionMark());
+  // The convoy head's bars of condition and load.
+  SaveArt(data, "images/interface/progress_rot.yor", DrawSmallBar(Rgb(250, 120, 100), Rgb(196, 36, 28), Rgb(110, 14, 10)));
+  SaveArt(data, "images/interface/progress_gelb.yor", DrawSmallBar(Rgb(255, 236, 140), Rgb(226, 178, 30), Rgb(130, 92, 8)));
   // The ship cards' symbols are the ship-type icons the shipyard's art writes.
 }

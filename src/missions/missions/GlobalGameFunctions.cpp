@@ -13,6 +13,7 @@
 #include "Simulation/MissionSeams.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Options.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/SaveFile.h"
 #include "Synchronisation/Synchronisation.h"
@@ -179,6 +180,12 @@ int LUAGlobal_GetSelectedConvoy(CLuaState* L) {
   const IScriptInterface* ui = GameInterface();
   const CConvoyHandle convoy = ui ? ui->GetSelectedConvoy() : CConvoyHandle();
   return convoy.Get() ? PushHandle(*L, convoy.GetValue()) : PushNumber(*L, -1);
+}
+
+int LUAGlobal_GetSelectedShip(CLuaState* L) {
+  const IScriptInterface* ui = GameInterface();
+  const CSchiffHandle ship = ui ? ui->GetSelectedShip() : CSchiffHandle();
+  return ship.Get() ? PushHandle(*L, ship.GetValue()) : PushNumber(*L, -1);
 }
 
 int LUAGlobal_ClearConvoyShipSelection(CLuaState*) {

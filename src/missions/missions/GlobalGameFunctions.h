@@ -19,6 +19,7 @@ int LUAGlobal_GetView(NKestrand::CLuaState* state);
 int LUAGlobal_GetViewTown(NKestrand::CLuaState* state);
 int LUAGlobal_IsMenuOpen(NKestrand::CLuaState* state);
 int LUAGlobal_GetSelectedConvoy(NKestrand::CLuaState* state);
+int LUAGlobal_GetSelectedShip(NKestrand::CLuaState* state);
 int LUAGlobal_ClearConvoyShipSelection(NKestrand::CLuaState* state);
 int LUAGlobal_PlaySample(NKestrand::CLuaState* state);
 int LUAGlobal_StopSamples(NKestrand::CLuaState* state);

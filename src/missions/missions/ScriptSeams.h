@@ -19,6 +19,9 @@ class IScriptInterface {
   virtual bool IsMenuOpen(int32_t menu, int32_t submenu, int32_t subject, int32_t extra) const = 0;
   // The first selected convoy; the unset handle without a selection.
   virtual CConvoyHandle GetSelectedConvoy() const = 0;
+  // The ship the control interface shows while a live ship is selected; the unset handle
+  // otherwise.
+  virtual CSchiffHandle GetSelectedShip() const = 0;
   // Every convoy, or every ship, taken out of the selection with its notification (whose
   // handlers may close the game screen).
   virtual void ClearConvoySelection() = 0;

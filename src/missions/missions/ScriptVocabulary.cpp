@@ -290,7 +290,7 @@ const SScriptRow kVocabulary[] = {
     {"Global_SaveGame", Guarded<LUAGlobal_SaveGame>},
     {"Global_GetRandomIsland", Guarded<LUAGlobal_GetRandomIsland>},
     {"Global_CreateMissionConvoy", Guarded<LUAGlobal_CreateMissionConvoy>},
-    {"Global_GetSelectedShip"},
+    {"Global_GetSelectedShip", Guarded<LUAGlobal_GetSelectedShip>},
     {"Global_SetRelations", Guarded<LUAGlobal_SetRelations>},
     {"Global_DeleteShip", Guarded<LUAGlobal_DeleteShip>},
     {"Global_ClearChronicles", Guarded<LUAGlobal_ClearChronicles>},

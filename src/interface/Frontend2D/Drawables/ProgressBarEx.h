@@ -46,6 +46,7 @@ class CProgressBarEx : public NPlexa::CStatic, public virtual SigC::Object {
   void SetAnimDuration(uint32_t milliseconds) { m_animDuration = milliseconds; }
   bool HasColour() const { return m_colourOverride; }
   uint32_t OverrideColour() const { return m_overrideColour; }
+  bool IsPulsing() const { return m_pulse; }
   void SetBarPos(const NPlexa::CPoint& position) { m_barPos = position; }
 
   uint32_t Steps() const { return m_steps; }

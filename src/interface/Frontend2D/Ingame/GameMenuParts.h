@@ -45,6 +45,8 @@ class CBarControlInterface : public CTabScreen {
   // What its head shows (2 the harbour) and the harbour's town.
   virtual int32_t GetHeadKind() const { return 0; }
   virtual void SetHarbourTown(CStadtHandle) {}
+  // A played sea battle (the harbour's with boarding disabled) shown with the player's ship.
+  virtual void SetSeaBattle(CBattleHandle, bool /*boardingDisabled*/) {}
   // The route editor of its automatic-trade panel.
   virtual bool HasRouteEditor() const { return false; }
   virtual bool RouteEditorTakesRequest(int32_t /*modalCount*/) const { return false; }

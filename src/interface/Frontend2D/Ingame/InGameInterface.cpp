@@ -7,6 +7,7 @@
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Fencing/FencingInterface.h"
 #include "Frontend2D/Fencing/FencingPages.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -76,6 +77,7 @@ void CInGameInterface::Connect() {
   GetFrontEndServices().game = this;
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
+  parts.controlInterface = [] { return std::make_unique<CControlInterface>(); };
   parts.logbookPages[CHandelsroutenPage::kTabKey] = {CHandelsroutenPage::kTabCaption, kTradeRoutesIcon,
                                                      [](CGameMenu& menu) {
                                                        auto page = std::make_unique<CHandelsroutenPage>();
@@ -119,6 +121,7 @@ void CInGameInterface::Disconnect() {
   if (GetFrontEndServices().game == this) GetFrontEndServices().game = nullptr;
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = nullptr;
+  parts.controlInterface = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   UnregisterLogbookPages(parts);
   parts.routeFiles = nullptr;

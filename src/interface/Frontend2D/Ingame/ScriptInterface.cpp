@@ -8,6 +8,7 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
+#include "Simulation/Ships/Schiff.h"
 #include "missions/ScriptSeams.h"
 
 namespace {
@@ -29,6 +30,13 @@ class CScriptInterface : public IScriptInterface {
   CConvoyHandle GetSelectedConvoy() const override {
     const CSelectionManager* selection = Selection();
     return selection ? selection->GetFirstConvoy() : CConvoyHandle();
+  }
+  CSchiffHandle GetSelectedShip() const override {
+    const CSelectionManager* selection = Selection();
+    const CGameMenu* menu = GetInGameInterface().Menu();
+    if (!selection || !selection->GetFirstShip().Get() || !menu || !menu->GetInterfaceBar()) return CSchiffHandle();
+    const CBarControlInterface* control = menu->GetInterfaceBar()->GetControlInterface();
+    return control ? control->GetShip() : CSchiffHandle();
   }
   void ClearConvoySelection() override {
     if (CSelectionManager* selection = Selection()) selection->ClearConvoys(true);

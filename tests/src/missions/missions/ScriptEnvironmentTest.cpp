@@ -43,11 +43,11 @@ TEST_F(ScriptEnvironmentTest, TheVocabularyHasItsNamesAndConstants) {
     EXPECT_EQ(Number(name), value) << name;
   }
   EXPECT_EQ(Number("BARREL_KG"), NGoods::GetBarrelSize());
-  // Families that have not landed stay unregistered; those of this layer are there.
-  EXPECT_EQ(Text("type(Global_GetSelectedShip) .. type(Global_CreateMarketNPC)"), "nilfunction");
+  // Every family has landed; the interface's functions answer nothing without a game screen.
+  EXPECT_EQ(Text("type(Global_GetSelectedShip) .. type(Global_CreateMarketNPC)"), "functionfunction");
   EXPECT_EQ(Text("type(Global_CreateMission) .. type(Global_CreateTimer)"), "functionfunction");
   EXPECT_EQ(Text("type(Script_Register) .. type(Mission_Accept) .. type(Mission_Complete)"), "functionfunctionfunction");
-  EXPECT_NE(Run("Global_GetSelectedShip()").find("attempt to call a nil value"), std::string::npos);
+  EXPECT_EQ(Text("Global_GetSelectedShip()"), "-1");
   EXPECT_EQ(Text("type(GLOBALS) .. COUNT(GLOBALS)"), "table0");
 }
 
