@@ -137,6 +137,8 @@ class IGameScreenBattle {
   virtual void DestroySeaBattlePage() {}
   virtual void ShowDuelPage(bool, CBattleHandle) {}
   virtual bool IsDuelFinished() { return false; }
+  // Whether a duel page can be shown: no duel starts without one.
+  virtual bool HasDuelPage() { return false; }
   virtual void DestroyDuelPage() {}
   // The player's ship of the battle's sea battle, the unset handle without one.
   virtual CSchiffHandle GetPlayerShip(CBattleHandle) { return CSchiffHandle(); }

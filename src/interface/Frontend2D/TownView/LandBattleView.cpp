@@ -6,6 +6,7 @@
 #include "Base/SeamLink.h"
 #include "Base/SfxPlayer.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"
 #include "Frontend2D/TownView/Walkers/SoldierWalker.h"
@@ -91,7 +92,35 @@ class CLandBattleView : public ILandBattleView {
   }
   int32_t PollKey(int32_t vk) override { return uint16_t(win::GetAsyncKeyState(vk)); }
 
+  // The played sea battles and the duel: the game screen's own methods.
+  void EnterSeaBattle(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterSeaBattle(battle);
+  }
+  void ReturnFromSeaBattle(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->ReturnFromSeaBattle(battle);
+  }
+  void EnterHarbourBattle(CStadtHandle town, CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterHarbourBattle(town, battle);
+  }
+  void ReturnToChart() override {
+    if (CGameScreen* screen = Screen()) screen->ReturnToChart();
+  }
+  void EnterDuel(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterDuel(battle);
+  }
+  void EndDuel() override {
+    if (CGameScreen* screen = Screen()) screen->EndDuel();
+  }
+  bool HasDuelPage() override {
+    IGameScreenBattle* battle = GetGameScreenPeers().battle;
+    return Screen() && battle && battle->HasDuelPage();
+  }
+
  private:
+  static CGameScreen* Screen() {
+    CGameScreen* screen = GetGameScreen();
+    return screen && screen->IsInitialised() ? screen : nullptr;
+  }
   static constexpr uint8_t kStartHeading = 32;
 };
 
