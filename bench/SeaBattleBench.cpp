@@ -15,6 +15,7 @@
 #include "SeaBattle/SeaBattleTactics.h"
 #include "SeaBattle/ShipCollider.h"
 #include "SeaBattle/ShipDamage.h"
+#include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Synchronisation/Synchronisation.h"
@@ -287,6 +288,64 @@ void BM_CoastPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CoastPass);
+
+// A frame of the running game (eight ticks) while an ocean battle of the player's and the
+// pirates' ten-ship convoys holds the world: the battle elements' step, the sea battle's tick
+// and nothing of the world's tick. The player's ships fight on automatic control; a battle
+// that ends is followed by a new one (outside the timing).
+class COceanBattleWorld {
+ public:
+  COceanBattleWorld() {
+    GetBattleConstants().Load();
+    GetSeaBattleRules() = FightingRules();
+    m_Player = m_World.AddPlayer().GetHandle();
+    m_Town = m_World.AddTownAt(0, m_Chart.positions[3]).GetHandle();
+  }
+  // The battle under way, a new one when the last has ended.
+  void Keep() {
+    // A battle past its fight waits for the player's answers: given at once.
+    for (int i = 0; i < 100; ++i) {
+      auto* ocean = static_cast<COceanBattle*>(m_Battle.Get());
+      if (!ocean || ocean->GetState() <= COceanBattle::kFighting) break;
+      ocean->OnAnswer(1);
+      GetSynchronisation().DoTick(false);
+    }
+    if (m_Battle.Get()) return;
+    CKonvoi& mine = BattleFleet(m_World, m_Player, m_Town, 10);
+    for (uint32_t i = 0; i < CConvoyShips::kMaxShips; ++i)
+      if (CSchiff* ship = mine.GetShip(i)) ship->SetBattleShip(true);
+    CKonvoi& pirates = BattleFleet(m_World, CHaendlerHandle(), m_Town, 10);
+    m_Battle = NewShipBattle(mine.GetHandle(), pirates.GetHandle(), CBattleHandle());
+    // Set up and let run.
+    GetSynchronisation().DoTick(false);
+    GetSynchronisation().Resume();
+    if (auto* ocean = static_cast<COceanBattle*>(m_Battle.Get())) COceanBattle::FightOnAutomatic(*ocean->GetSeaBattle());
+    ++battles;
+  }
+  int64_t battles = 0;
+
+ private:
+  CRealChart m_Chart;
+  CConvoyWorld m_World;
+  CHaendlerHandle m_Player;
+  CStadtHandle m_Town;
+  CBattleHandle m_Battle;
+};
+
+void BM_OceanBattleFrame(benchmark::State& state) {
+  COceanBattleWorld world;
+  CSynchronisation& sync = GetSynchronisation();
+  world.Keep();
+  for (auto _ : state) {
+    for (int i = 0; i < 8; ++i) sync.DoTick(i == 7);
+    state.PauseTiming();
+    world.Keep();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 8);
+  state.counters["battles"] = static_cast<double>(world.battles);
+}
+BENCHMARK(BM_OceanBattleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // the question store, so the world asks it what it would ask a person: every question is shown
 // as the store shows it (a real message box, or the screen's stand-in when the screen cannot
 // be had) and answered with the box's first button, the way a click answers it, at once after
-// the tick that asked it. Each question leaves a line in its log. Its turn (every seventh day
+// the tick that asked it, except that it fights when a fight is offered: it then lets the
+// played battle run with its ships on automatic control. Each question leaves a line in its log. Its turn (every seventh day
 // of a year run) trades a few barrels at the market its convoy lies at and sends the convoy to
 // another town by the sea chart's order. It draws from a generator of its own: the world's
 // draws stay those of a game without it.
@@ -18,6 +19,7 @@
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Questions/QuestionMenu.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Random.h"
@@ -26,9 +28,11 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Action.h"
+#include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"
 #include "plexa/ContextObject.h"
 #include "plexa/SkarnelClient.h"
+#include "plexa/StringManager.h"
 #include "plexa/WindowManager.h"
 #include "support/MessageBoxStack.h"
 
@@ -42,7 +46,7 @@ class CHeadlessPlayer : public IQuestionMenu {
   static constexpr int32_t kCrewHiredPerTurn = 10;
 
   struct SFigures {
-    uint32_t questions = 0, turns = 0, barrelsSold = 0, barrelsBought = 0, voyagesOrdered = 0;
+    uint32_t questions = 0, turns = 0, barrelsSold = 0, barrelsBought = 0, voyagesOrdered = 0, battlesFought = 0;
   };
 
   explicit CHeadlessPlayer(uint32_t seed) {
@@ -85,8 +89,12 @@ class CHeadlessPlayer : public IQuestionMenu {
       }
       if (!store->IsQuestionOpen()) throw std::runtime_error("CHeadlessPlayer: a question the store does not show");
       if (!m_Boxes.empty()) {
-        Log(question, "first button");
-        NPlexa::CButton* button = m_Boxes.back()->GetButton(0);
+        int index = 0;
+        const std::u16string fight = NPlexa::g_pStringMgr ? NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN") : u"";
+        for (int i = 0; i < m_Boxes.back()->ButtonCount(); ++i)
+          if (question.m_nType == 0 && m_Boxes.back()->GetButton(i)->Caption() == fight) index = i;
+        Log(question, index ? "fights" : "first button");
+        NPlexa::CButton* button = m_Boxes.back()->GetButton(index);
         if (!button) throw std::runtime_error("CHeadlessPlayer: a question box without buttons");
         NPlexa::CWindowManager::CBusy busy;
         button->SignalClicked().emit();
@@ -95,6 +103,19 @@ class CHeadlessPlayer : public IQuestionMenu {
         Log(question, "first answer");
         store->OnJa();
       }
+    }
+    LetBattlesRun();
+  }
+
+  // A played battle waiting for the player to begin: it runs, his ships on their own.
+  void LetBattlesRun() {
+    CBattleArray* battles = GetBattleArray();
+    if (!battles) return;
+    for (CBaseElement* e = battles->First(); e; e = battles->Next(e->GetHandle())) {
+      if (e->GetType() != BATTLE_OCEAN || static_cast<COceanBattle*>(e)->GetState() != COceanBattle::kReady) continue;
+      GetSynchronisation().Resume();
+      COceanBattle::FightOnAutomatic(*e->GetSeaBattle());
+      ++m_Figures.battlesFought;
     }
   }
 

@@ -212,15 +212,23 @@ void CQuestionStore::OpenBox(const QuestionRecord& question) {
   m_eOpened = EOpened::kBox;
 }
 
-void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t button) {
+void CQuestionStore::OpenFallbackBox(const QuestionRecord& question, uint8_t button, const std::vector<SChoice>& choices) {
   PlaySound(EQuestionSound::kPopupNegative);
   m_pMenu->CloseAll(false);
   CGenericDialog* box = m_pMenu->ShowMessageBox(u"", u"", true);
   if (!box) throw CException(0, "CQuestionStore::ShowMessageBox - the game menu has no message box");
   // It has no caption to show: an empty plank would only look broken.
   box->ShowCaption(false);
-  box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
-  box->SetCancelButton(0);
+  if (choices.empty()) {
+    box->AddButton(kLongButton, Text("IDCV_SBD_ABBRECHEN"), true, AnswerSlot(question.m_nId, button));
+    box->SetCancelButton(0);
+  } else {
+    // The dialog's own choices, so that a battle can be fought without its dialog.
+    for (size_t i = 0; i < choices.size(); ++i) {
+      box->AddButton(kLongButton, Text(choices[i].key), true, AnswerSlot(question.m_nId, choices[i].answer));
+      if (choices[i].answer == button) box->SetCancelButton(int(i));
+    }
+  }
   PlaceDialog(box, true);
   MarkOpen(true);
   m_eOpened = EOpened::kBox;
@@ -238,11 +246,7 @@ void CQuestionStore::OpenEncounter(const QuestionRecord& question) {
   const CConvoyHandle first = battle->GetConvoy(0), second = battle->GetConvoy(1);
   CGenericDialog* dialog = nullptr;
   int style = kLongButton;
-  struct SButton {
-    const char* key;
-    uint8_t answer;
-  };
-  std::vector<SButton> buttons;
+  std::vector<SChoice> buttons;
   EQuestionSound sound = EQuestionSound::kPopupNegative;
   switch (type) {
     case 0: {
@@ -276,8 +280,8 @@ void CQuestionStore::OpenEncounter(const QuestionRecord& question) {
       break;
   }
   // A dialog that cannot be opened must still end the question, or the game stays paused.
-  if (!dialog) return OpenFallbackBox(question, cancel);
-  for (const SButton& button : buttons)
+  if (!dialog) return OpenFallbackBox(question, cancel, buttons);
+  for (const SChoice& button : buttons)
     dialog->AddButton(style, Text(button.key), true, AnswerSlot(question.m_nId, button.answer));
   PlaySound(sound);
   MarkOpen(true);

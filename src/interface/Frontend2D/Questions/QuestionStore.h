@@ -7,6 +7,7 @@
 // answered. It is the world's IWorldQuestions and the save game's question part.
 
 #include <cstdint>
+#include <vector>
 #include <list>
 #include <memory>
 #include <string>
@@ -83,8 +84,14 @@ class CQuestionStore : public IWorldQuestions, public ISavePart, public virtual 
   void OpenPopup(const QuestionRecord& question, bool goods);
   // The screens that answer when they close; false when they cannot be opened.
   bool OpenSpecialScreen(const QuestionRecord& question);
-  // A dialog that cannot be opened: one button with the type's cancel answer.
-  void OpenFallbackBox(const QuestionRecord& question, uint8_t button);
+  // A button of an encounter: its text key and the button number it answers with.
+  struct SChoice {
+    const char* key;
+    uint8_t answer;
+  };
+  // A dialog that cannot be opened: a box with the dialog's choices (the type's cancel answer
+  // alone when none are given), the cancel one on Escape.
+  void OpenFallbackBox(const QuestionRecord& question, uint8_t button, const std::vector<SChoice>& choices = {});
   void PlaySound(EQuestionSound sound);
   // Removes the front question without closing anything, then the next opens or the game runs.
   void DropFront();

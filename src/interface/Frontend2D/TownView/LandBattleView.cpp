@@ -103,7 +103,35 @@ class CLandBattleView : public ILandBattleView {
     return screen && screen->IsInitialised() && peer && peer->HasDuelPage();
   }
 
+  // The played sea battles and the duel: the game screen's own methods.
+  void EnterSeaBattle(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterSeaBattle(battle);
+  }
+  void ReturnFromSeaBattle(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->ReturnFromSeaBattle(battle);
+  }
+  void EnterHarbourBattle(CStadtHandle town, CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterHarbourBattle(town, battle);
+  }
+  void ReturnToChart() override {
+    if (CGameScreen* screen = Screen()) screen->ReturnToChart();
+  }
+  void EnterDuel(CBattleHandle battle) override {
+    if (CGameScreen* screen = Screen()) screen->EnterDuel(battle);
+  }
+  void EndDuel() override {
+    if (CGameScreen* screen = Screen()) screen->EndDuel();
+  }
+  bool HasDuelPage() override {
+    IGameScreenBattle* battle = GetGameScreenPeers().battle;
+    return Screen() && battle && battle->HasDuelPage();
+  }
+
  private:
+  static CGameScreen* Screen() {
+    CGameScreen* screen = GetGameScreen();
+    return screen && screen->IsInitialised() ? screen : nullptr;
+  }
   static constexpr uint8_t kStartHeading = 32;
 };
 

@@ -10,6 +10,8 @@
 struct SBattleHooks {
   // The played ocean battle of two convoys (attacker first) under a parent battle or none.
   std::function<CBattleHandle(CConvoyHandle, CConvoyHandle, CBattleHandle)> newShipBattle;
+  // The harbour battle of a convoy lying in the town it attacks from the sea side.
+  std::function<void(CConvoyHandle)> newHarbourBattle;
 };
 
 SBattleHooks& GetBattleHooks();

@@ -6,9 +6,11 @@
 #include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/ChooseBattle.h"
+#include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Battles/OceanBattle.h"
+#include "Simulation/Battles/SmugglerBattle.h"
 #include "Simulation/Battles/BattleHooks.h"
 #include "Simulation/ConvoyHooks.h"
 #include "Simulation/Welt.h"
@@ -22,11 +24,15 @@ void CBattleServices::Connect() {
     NewChooseBattle(attacker, defender, parent);
   };
   GetBattleHooks().newShipBattle = &NewShipBattle;
+  GetConvoyHooks().newSmugglerBattle = &NewSmugglerBattle;
+  GetConvoyHooks().newCoastBattle = &NewCoastBattle;
 }
 
 void CBattleServices::Disconnect() {
   GetConvoyHooks().newChooseBattle = nullptr;
   GetBattleHooks().newShipBattle = nullptr;
+  GetConvoyHooks().newSmugglerBattle = nullptr;
+  GetConvoyHooks().newCoastBattle = nullptr;
   if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
   GetWelt().Battles().Uninstall();
 }
@@ -60,7 +66,9 @@ const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
                       CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create),
                       CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create),
                       CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create),
-                      CBaseElement::Register(BATTLE_OCEAN, &COceanBattle::Create), true);
+                      CBaseElement::Register(BATTLE_OCEAN, &COceanBattle::Create),
+                      CBaseElement::Register(BATTLE_SMUGGLER, &CSmugglerBattle::Create),
+                      CBaseElement::Register(BATTLE_COAST, &CCoastBattle::Create), true);
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Base/SfxPlayer.h"
+#include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattleSeams.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Haendler.h"
@@ -169,7 +170,13 @@ bool CLandBattle::Step() {
     case kRetreat: StepRetreat(); break;
     case kEvaluate: Evaluate(); break;
     case kDuelPending:
-      // No duel is fought yet: the questions must not praise one.
+      // The town's guard fences when the game can show the duel; the question field names it.
+      if (const CBattleHandle duel = StartDuel(GetHandle()); duel.Get()) {
+        m_iQuestion = int32_t(duel.GetValue());
+        m_uState = kDuelRunning;
+        break;
+      }
+      // No duel is fought: the questions must not praise one.
       m_uState = kDefeatCheck;
       m_uDuelPending = 0;
       m_uResult = uint8_t(m_uResult & ~kResultDuel);

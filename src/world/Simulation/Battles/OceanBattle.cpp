@@ -591,6 +591,7 @@ void COceanBattle::Final() {
   for (int c = 1; c >= 0; --c) {
     CKonvoi* convoy = m_ahConvoys[c].Get();
     if (!convoy) continue;
+    convoy->ApplyHullDamage(1);
     const int32_t type = convoy->GetType();
     if (type == CONVOY_AI_TRADER || type == CONVOY_TRANSPORT) {
       if (const CConvoyTradeOrder* order = convoy->GetTradeOrder())

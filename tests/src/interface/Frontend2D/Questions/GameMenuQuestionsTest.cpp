@@ -114,10 +114,11 @@ TEST_F(GameMenuQuestionsTest, TheChoiceBattleIsAskedOnceTheWorldWaitsAndTheAnswe
   EXPECT_TRUE(w.menu->CloseTopmost());
   EXPECT_EQ(TopBox(), box);
 
-  // Without the encounter dialog the box offers to call the attack off; that answer goes to
-  // the battle, which lets both convoys go.
-  ASSERT_EQ(box->ButtonCount(), 1);
+  // Without the encounter dialog the box offers the dialog's choices: to call the attack off
+  // and to fight. Calling it off goes to the battle, which lets both convoys go.
+  ASSERT_EQ(box->ButtonCount(), 2);
   EXPECT_EQ(box->GetButton(0)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_ABBRECHEN"));
+  EXPECT_EQ(box->GetButton(1)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN"));
   Press(box->GetButton(0));
   EXPECT_TRUE(choice->IsFinished());
   EXPECT_NE(mine.GetBattle(), battle);

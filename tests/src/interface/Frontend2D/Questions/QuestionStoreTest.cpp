@@ -198,24 +198,34 @@ TEST_F(QuestionStoreTest, BattleAnswersGoToTheBattleAndAVanishedBattlesQuestionI
   EXPECT_TRUE(sync.IsRunning());
 }
 
-TEST_F(QuestionStoreTest, ADialogThatCannotBeOpenedGivesTheTypesCancelAnswer) {
+TEST_F(QuestionStoreTest, ADialogThatCannotBeOpenedOffersItsChoicesInABox) {
   CAnswerBattle& battle = NewBattle();
   const uint32_t subject = battle.GetHandle().GetValue();
+  // The battle has no convoys: the player is attacked, and has no escort for a town or island.
   struct SCase {
     uint8_t type;
+    std::vector<const char*> keys;
     int32_t cancel;
-  } cases[] = {{0, 1}, {10, 1}, {13, 1}, {2, 0}, {9, 0}};
+  } cases[] = {{0, {"IDCV_SBD_AUSWEICHEN", "IDCV_SBD_KAEMPFEN"}, 1},
+               {10, {"IDCV_SBD_AUSWEICHEN", "IDCV_SBD_KAEMPFEN"}, 1},
+               {13, {"IDCV_SBD_ABBRECHEN"}, 1},
+               {2, {"IDCV_SBD_ABBRECHEN", "IDCV_SBD_ANGRIFF_LANDSEITE"}, 0},
+               {9, {"IDCV_SBD_ABBRECHEN"}, 0}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(int(c.type));
     Ask(c.type, subject, 1, -1);
     ASSERT_NE(menu.Box(), nullptr);
-    ASSERT_EQ(menu.Box()->ButtonCount(), 1);
-    EXPECT_EQ(menu.Box()->GetButton(0)->Caption(), Text("IDCV_SBD_ABBRECHEN"));
+    ASSERT_EQ(menu.Box()->ButtonCount(), int(c.keys.size()));
+    for (size_t i = 0; i < c.keys.size(); ++i) EXPECT_EQ(menu.Box()->GetButton(int(i))->Caption(), Text(c.keys[i]));
     menu.Click(0);
     ASSERT_FALSE(battle.answers.empty());
     EXPECT_EQ(battle.answers.back(), c.cancel);
     EXPECT_TRUE(menu.boxes.empty());
   }
+  // Fighting is the same answer as in the dialog.
+  Ask(0, subject, 1, -1);
+  menu.Click(1);
+  EXPECT_EQ(battle.answers.back(), 0);
 }
 
 TEST_F(QuestionStoreTest, TheLootDialogAnswersWhenItClosesAndAMissingResultAnswersOnce) {

@@ -202,4 +202,32 @@ TEST_F(OceanBattleTest, ARecordWithTooManySlotsOrAnUnknownStateIsRefused) {
   }
 }
 
+TEST_F(OceanBattleTest, AWonDuelEndsTheBuccaneersServiceAndALostOneChangesNoConvoy) {
+  for (int32_t result : {1, 0}) {
+    SCOPED_TRACE(result);
+    CKonvoi& mine = Fleet(true, 2);
+    CKonvoi& buccaneer = world->AddSeaConvoy(CONVOY_BUCCANEER, 1, CMapPos(1700, 450), {TYP_FREGATTE, TYP_KORVETTE});
+    buccaneer.FullyEquip();
+    buccaneer.ChooseEscortShips();
+    const CBattleHandle handle = NewShipBattle(mine.GetHandle(), buccaneer.GetHandle(), CBattleHandle());
+    COceanBattle& battle = *Ocean(handle);
+    battle.Step();
+    GetSynchronisation().Resume();
+    COceanBattle::FightOnAutomatic(*battle.GetSeaBattle());
+    battle.Step();
+    ASSERT_EQ(battle.GetState(), COceanBattle::kFighting);
+    // A buccaneer's battle ship is always the duel candidate: the duel ship.
+    EXPECT_NE(battle.GetDuelShip().GetIndex(), NHandle::kNoIndex);
+    const size_t asked = world->questions.asked.size();
+    battle.OnSubBattleResult(result);
+    EXPECT_TRUE(battle.DuelFought());
+    ASSERT_EQ(world->questions.asked.size(), asked + 1);
+    EXPECT_EQ(world->questions.asked.back().type, COceanBattle::kQuestionDuel);
+    EXPECT_EQ(world->questions.asked.back().first, result == 0 ? 1u : 0u);
+    EXPECT_EQ(buccaneer.GetType(), result == 0 ? CONVOY_MILITARY : CONVOY_BUCCANEER);
+    EXPECT_EQ(battle.GetDuelShip().GetIndex() == NHandle::kNoIndex, result == 0);
+    GetBattleArray()->Clear();
+  }
+}
+
 }  // namespace
