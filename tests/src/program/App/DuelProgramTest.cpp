@@ -78,12 +78,17 @@ TEST_F(DuelProgram, ADuelOfferedByABattleIsFoughtWithTheMouseAndReportsBack) {
   EXPECT_EQ(view->FigureFile(1).rfind("Stadtwache_", 0), 0u);
   EXPECT_EQ(view->BackdropName().rfind("fechtkampf/background_wall_", 0), 0u);
   // Both panels, the town's commandant without crew and cannons.
+  // The first panel is the screen file itself, the second its copy under "FencerEnemy_".
   auto* enemyName = dynamic_cast<NPlexa::CTextBoxEx*>(Player().Find("FencerEnemy_FKI_Name"));
+  auto* playerName = dynamic_cast<NPlexa::CTextBoxEx*>(Player().Find("FKI_Name"));
   ASSERT_NE(enemyName, nullptr);
-  ASSERT_NE(Player().Find("FencerPlayer_FKI_Name"), nullptr);
+  ASSERT_NE(playerName, nullptr);
   EXPECT_EQ(enemyName->Text(), u"Town commandant");
-  EXPECT_FALSE(Player().Find("FencerEnemy_FKI_Crew")->IsVisible());
-  EXPECT_TRUE(Player().Find("FencerPlayer_FKI_Crew")->IsVisible());
+  EXPECT_EQ(playerName->Text().rfind(u"Captain ", 0), 0u);
+  // A duel at a town shows no crew and cannons, on either side.
+  EXPECT_EQ(Player().Find("FencerEnemy_FKI_Crew"), nullptr);
+  EXPECT_NE(Player().Window().FindDrawable("FencerEnemy_FKI_Crew", 0), nullptr);
+  EXPECT_EQ(Player().Find("FKI_Kanonen"), nullptr);
 
   // The game's first duel shows the help; the countdown waits for its button.
   ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 20));
