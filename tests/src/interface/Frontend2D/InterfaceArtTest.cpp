@@ -47,8 +47,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // sheet with its 20 scripts; the town dialogs' two licence pies and four small flags with
   // their scripts and six in-text pictures with their screen files; the tavern's card sheet with
   // its 32 scripts, the stack of backs, the tabletop and the pictures of a game won and lost; the
-  // chronicle's sheet of symbols with its 16 scripts.
-  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37 + 17);
+  // chronicle's sheet of symbols with its 16 scripts; the duel's five backdrops, two spark
+  // sheets and pause sign.
+  EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37 + 17 + 8);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -20,31 +20,9 @@
 #include "Simulation/Konvoi.h"
 #include "plexa/TextBoxEx.h"
 #include "support/PlayedGame.h"
+#include "support/TownFight.h"
 
 namespace {
-
-// A battle at the start town with the player's convoy, which only hears the duel's result.
-class CTownFight : public CBaseElement {
- public:
-  EBattleType GetType() const override { return BATTLE_LAND; }
-  bool IsFinished() const override { return false; }
-  void Save(MemStream&) override {}
-  void Load(MemStream&, uint32_t) override {}
-  bool Step() override { return true; }
-  void OnSubBattleResult(int32_t result) override { results.push_back(result); }
-  CHaendlerHandle GetAttacker() const override { return GetPlayerHandle(); }
-  CHaendlerHandle GetDefender() const override { return CHaendlerHandle(); }
-  CIslandHandle GetIsland() const override { return CIslandHandle(); }
-  CConvoyHandle GetConvoy(int32_t side) const override { return side == 0 ? convoy : CConvoyHandle(); }
-  CStadtHandle GetTown() const override { return town; }
-  CSeaBattle* GetSeaBattle() override { return nullptr; }
-  bool IsFighting() const override { return true; }
-  bool AllowsSave() const override { return false; }
-
-  CConvoyHandle convoy;
-  CStadtHandle town;
-  std::vector<int32_t> results;
-};
 
 class DuelProgram : public play::CPlayedGameTest {
  protected:

@@ -14,27 +14,9 @@
 #include "Simulation/GameInfo.h"
 #include "plexa/TextBoxEx.h"
 #include "support/ConvoyWorld.h"
+#include "support/TownFight.h"
 
 namespace {
-
-class CTownFight : public CBaseElement {
- public:
-  EBattleType GetType() const override { return BATTLE_LAND; }
-  bool IsFinished() const override { return false; }
-  void Save(MemStream&) override {}
-  void Load(MemStream&, uint32_t) override {}
-  bool Step() override { return true; }
-  void OnSubBattleResult(int32_t) override {}
-  CHaendlerHandle GetAttacker() const override { return CHaendlerHandle(); }
-  CHaendlerHandle GetDefender() const override { return CHaendlerHandle(); }
-  CIslandHandle GetIsland() const override { return CIslandHandle(); }
-  CConvoyHandle GetConvoy(int32_t) const override { return CConvoyHandle(); }
-  CStadtHandle GetTown() const override { return town; }
-  CSeaBattle* GetSeaBattle() override { return nullptr; }
-  bool IsFighting() const override { return true; }
-  bool AllowsSave() const override { return false; }
-  CStadtHandle town;
-};
 
 class FencingPanel : public InterfaceTest {
  protected:
