@@ -152,8 +152,8 @@ std::string DuelScene() {
   w.Element("camera", {{"name", "cameraShape3"}, {"pos", W::Vec(glm::vec3(0.0f, 1.15f, 3.6f))},
                        {"target", W::Vec(glm::vec3(0.0f, 0.9f, 0.0f))}, {"fov", "38"}, {"near", "0.1"}, {"far", "40"}});
   // The player on the left facing right, the opponent on the right facing left.
-  w.Element("node", {{"name", "vorne"}, {"pos", W::Vec(glm::vec3(-0.62f, 0.0f, 0.0f))}});
-  w.Element("node", {{"name", "hinten"}, {"pos", W::Vec(glm::vec3(0.62f, 0.0f, 0.0f))}, {"rot", "0 180 0"}});
+  w.Element("node", {{"name", "vorne"}, {"pos", W::Vec(glm::vec3(-0.95f, 0.0f, 0.0f))}});
+  w.Element("node", {{"name", "hinten"}, {"pos", W::Vec(glm::vec3(0.95f, 0.0f, 0.0f))}, {"rot", "0 180 0"}});
   return w.Finish();
 }
 

@@ -134,9 +134,13 @@ uint32_t PackRotation(const float (&q)[4]) {
   const float alpha = std::acos(ClampUnit(b));
   const float sinAlpha = std::sin(alpha);
   const float r = sinAlpha >= 1.0f / 8388608.0f ? a / sinAlpha : 0.0f;
-  const auto s = static_cast<uint32_t>(alpha * 511.0f / kHalfPi);
-  const uint32_t v = s * s + static_cast<uint32_t>(std::acos(ClampUnit(r)) * static_cast<float>(2 * s + 1) * 2.0f /
-                                                   static_cast<float>(M_PI));
+  const auto s = std::min(static_cast<uint32_t>(alpha * 511.0f / kHalfPi), 511u);
+  // A ring holds the cells 0 to 2s: the cell of r = 0 (a turn about z alone) would otherwise
+  // land in the next ring, and on the last ring wrap to the turn about y.
+  const uint32_t cell = std::min(
+      static_cast<uint32_t>(std::acos(ClampUnit(r)) * static_cast<float>(2 * s + 1) * 2.0f / static_cast<float>(M_PI)),
+      2 * s);
+  const uint32_t v = s * s + cell;
   const auto t = static_cast<uint32_t>(theta * 1023.0f / kHalfPi);
   return (t << 22) + ((v & 0x3FFFFu) << 4) + bits;
 }

@@ -2,8 +2,6 @@
 
 #include "Frontend2D/Fencing/FencingScreen.h"
 #include "Frontend2D/Fencing/FencingView.h"
-#include "plexa/ContextObject.h"
-#include "plexa/SkarnelClient.h"
 
 namespace {
 std::unique_ptr<CFencingScreen>& Page() {
@@ -22,7 +20,7 @@ void ShowFencingPage(bool show, CBattleHandle battle) {
   }
   if (!page) {
     page = std::make_unique<CFencingScreen>();
-    page->Setup(NPlexa::CContextObject::Context());
+    page->Setup(nullptr);
   }
   page->StartDuel(battle);
 }

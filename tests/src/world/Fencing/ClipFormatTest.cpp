@@ -52,6 +52,16 @@ TEST(ClipFormat, PackedWordsDecodeAndRoundTrip) {
   NClipFormat::UnpackRotation(1, q);
   EXPECT_EQ(q[0], 0.0f); EXPECT_EQ(q[1], 0.0f); EXPECT_EQ(q[2], 0.0f); EXPECT_EQ(q[3], -1.0f);
 
+  // Turns about each axis alone come back about that axis (the cell of a turn about z is the
+  // last of its ring, never the first of the next).
+  for (int axis = 0; axis < 3; ++axis)
+    for (float angle : {0.3f, 1.1f, 2.5f}) {
+      float in[4] = {0.0f, 0.0f, 0.0f, std::cos(angle / 2)};
+      in[axis] = std::sin(angle / 2);
+      float out[4];
+      NClipFormat::UnpackRotation(NClipFormat::PackRotation(in), out);
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(out[i], in[i], 0.004f) << axis << " " << angle << " " << i;
+    }
   // Any unit quaternion comes back within the grid's resolution, signs and all.
   std::mt19937 random(7);
   std::uniform_real_distribution<float> c(-1.0f, 1.0f);

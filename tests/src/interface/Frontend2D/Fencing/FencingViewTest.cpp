@@ -1,0 +1,174 @@
+// The duel's view drawn for real under the offscreen driver from the committed content: the
+// backdrop, both figures with their shadow, a spark and the pause sign, checked by their pixels;
+// the set-up's choices of figures and backdrops, and a set-up after a release.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "Frontend2D/Fencing/FencingView.h"
+#include "plexa/RenderData.h"
+#include "skarnel/Node.h"
+#include "skarnel/Renderer2D.h"
+#include "skarnel/Scene.h"
+#include "support/BuildTree.h"
+#include "support/EngineDevice.h"
+
+namespace {
+
+class FencingView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device = std::make_unique<CEngineDevice>(1024, 768);
+    ASSERT_TRUE(device->ready);
+    CFencingView::SetClockSource([this] { return device->now; });
+    view.SetPos({0, 0});
+    view.SetSize(1024, 768);
+    view.Show(true);
+    ASSERT_TRUE(view.LoadResources());
+  }
+  void TearDown() override {
+    view.ReleaseDuel();
+    view.ReleaseResources();
+    CFencingView::SetClockSource({});
+  }
+  // One frame after the time passed, read back.
+  std::vector<uint32_t> Frame(uint32_t advance) {
+    device->now += advance;
+    g_pRenderer->BeginScene();
+    const float depth = 1.0f;
+    g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, 0xFF000000u, &depth, 0);
+    g_pRenderer2D->Begin2D();
+    NPlexa::CRenderData render(g_pRenderer2D, g_pTextureMgr, device->now, 40);
+    view.RenderFrame(render);
+    g_pRenderer2D->End2D();
+    g_pRenderer->EndScene();
+    return device->Read();
+  }
+  // Where a point of the duel's scene lands on the view.
+  glm::ivec2 OnScreen(const glm::vec3& p) {
+    g_pScene->SelectScene(CFencingView::kSceneName);
+    auto* camera = static_cast<NSkarnel::ICamera*>(g_pScene->FindObject(g_pScene->GetRootNode(), "cameraShape3", 13));
+    const glm::vec4 clip = camera->GetProjectionMatrix() * camera->GetViewMatrix(0.1f) * glm::vec4(p, 1.0f);
+    return {static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * 1024.0f),
+            static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * 768.0f)};
+  }
+  glm::vec3 NodeAt(const char* figure, const char* bone) {
+    g_pScene->SelectScene(CFencingView::kSceneName);
+    NSkarnel::INode* root = g_pScene->GetRootNode()->FindNode(figure);
+    return glm::vec3(root->FindNode(bone)->GetWorldTransform()[3]);
+  }
+  // The backdrop's own pixel, as the picture file has it.
+  uint32_t Backdrop(int x, int y) {
+    std::vector<uint32_t> argb(1024u * 768u);
+    g_pTextureMgr->ReadPixels(view.Backdrop(), argb.data(), 1024 * 4);
+    return argb[static_cast<size_t>(y) * 1024 + x] & 0xFFFFFF;
+  }
+  static int Brightness(uint32_t rgb) { return ((rgb >> 16) & 255) + ((rgb >> 8) & 255) + (rgb & 255); }
+  static uint32_t At(const std::vector<uint32_t>& p, glm::ivec2 at) { return p[static_cast<size_t>(at.y) * 1024 + at.x]; }
+
+  std::unique_ptr<CEngineDevice> device;
+  CFencingView view{"FencingView"};
+};
+
+}  // namespace
+
+TEST(FencingViewChoices, FiguresAndBackdrops) {
+  // A pirate named "Jarvo Tesk" always wears the third pirate's look; appearance 5 gives it too.
+  EXPECT_EQ(CFencingView::OpponentFile(0, 0, 1, u"Jarvo Tesk"), "Pirat_03.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(0, 0, 5, u"Red Hollis"), "Pirat_03.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(0, 0, 3, u"Red Hollis"), "Pirat_01.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(1, 2, 0, u""), "Freibeuter_HO.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(2, 3, 0, u""), "Stadtwache_SP.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(4, 1, 0, u""), "Stadtwache_FR.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(3, 0, 4, u""), "Haendler_02.xml");
+  // A nation outside the four takes the first one's look, not the player's.
+  EXPECT_EQ(CFencingView::OpponentFile(1, 4, 0, u""), "Freibeuter_EN.xml");
+  EXPECT_EQ(CFencingView::OpponentFile(2, 200, 0, u""), "Stadtwache_EN.xml");
+  // Place 0 a ship, 1 to 4 a town wall, anything else the first wall.
+  EXPECT_EQ(CFencingView::BackdropFile(0, 7), "fechtkampf/background_ship_1.yor");
+  EXPECT_EQ(CFencingView::BackdropFile(1, 7), "fechtkampf/background_wall_1.yor");
+  EXPECT_EQ(CFencingView::BackdropFile(4, 8), "fechtkampf/background_wall_2.yor");
+  EXPECT_EQ(CFencingView::BackdropFile(7, 8), "fechtkampf/background_wall_0.yor");
+}
+
+TEST_F(FencingView, SetUpLoadsEveryClipAndRebuildsAfterARelease) {
+  view.SetupDuel(CBattleHandle());
+  ASSERT_TRUE(view.HasDuel());
+  // The base clip and the 111 named ones; a PARRY_ clip shares its file with SPECIAL_PARRY_.
+  EXPECT_EQ(view.Clips().Count(), 112u);
+  for (int clip = 0; clip < CLIP_COUNT; ++clip) EXPECT_GT(view.Logic().clipLengths[static_cast<size_t>(clip)], 0.1f) << clip;
+  EXPECT_EQ(view.Animator(0).BoneCount(), 12u);
+  EXPECT_EQ(view.Animator(1).BoneCount(), 12u);
+  // Without an element: the defaults, and a town guard of the first nation.
+  EXPECT_EQ(view.Logic().level, 6);
+  EXPECT_EQ(view.Logic().attackCost, 170);
+  EXPECT_EQ(view.FigureFile(1), "Stadtwache_EN.xml");
+  EXPECT_EQ(view.BackdropName().rfind("fechtkampf/background_ship_", 0), 0u);
+  EXPECT_EQ(view.Logic().fighters[0].state, FIGHTER_START);
+
+  view.ReleaseDuel();
+  EXPECT_FALSE(view.HasDuel());
+  EXPECT_EQ(view.Clips().Count(), 0u);
+  EXPECT_EQ(view.Animator(0).BoneCount(), 0u);
+  EXPECT_FALSE(g_pScene->SelectScene(CFencingView::kSceneName));
+
+  view.SetupDuel(CBattleHandle());
+  EXPECT_EQ(view.Clips().Count(), 112u);
+  EXPECT_EQ(view.Animator(1).BoneCount(), 12u);
+  EXPECT_EQ(view.Logic().fighters[1].state, FIGHTER_START);
+  EXPECT_EQ(view.Logic().finished, 0);
+}
+
+TEST_F(FencingView, AFrameShowsBackdropFiguresShadowSparkAndPause) {
+  view.SetupDuel(CBattleHandle());
+  // The first frame after the set-up advances nothing and shows the pause sign.
+  std::vector<uint32_t> frame = Frame(300);
+  EXPECT_FLOAT_EQ(view.Logic().fighters[0].clipTimer, view.Logic().fighters[0].clipLength);
+  const uint32_t pause = At(frame, {21 + 48, 273 + 48});
+  EXPECT_GT((pause >> 16) & 255, 140u) << std::hex << pause;
+  EXPECT_LT(pause & 255, 90u) << std::hex << pause;
+
+  // Then the countdown, a second of fighting stance, and a hit spark.
+  view.SetStartCountdown();
+  for (int i = 0; i < 30; ++i) frame = Frame(40);
+  EXPECT_LT(view.Logic().refusalCooldown, 0.0f);
+  // A hit spark, moved to open sky to be seen clearly.
+  view.Logic().ShowSpark(1, 4, 1);
+  EXPECT_EQ(view.Logic().sparkX, 736 - 3);
+  EXPECT_EQ(view.Logic().sparkY, 403 - 22);
+  const glm::ivec2 spark{900, 150};
+  view.Logic().sparkX = spark.x;
+  view.Logic().sparkY = spark.y;
+  frame = Frame(40);
+  // Hidden for its first 0.2 s.
+  EXPECT_EQ(At(frame, spark), Backdrop(spark.x, spark.y));
+  for (int i = 0; i < 6; ++i) frame = Frame(40);
+  EXPECT_GT(Brightness(At(frame, spark)), Brightness(Backdrop(spark.x, spark.y)) + 60);
+  // A new spark replaces it, hidden again.
+  view.Logic().ShowSpark(3, 0, 0);
+  view.Logic().sparkX = spark.x;
+  view.Logic().sparkY = spark.y;
+  frame = Frame(40);
+  EXPECT_EQ(At(frame, spark), Backdrop(spark.x, spark.y));
+  for (int i = 0; i < 6; ++i) frame = Frame(40);
+
+  // The backdrop where nothing stands; both figures' chests; the player's shadow on the deck.
+  EXPECT_EQ(At(frame, {1000, 20}), Backdrop(1000, 20));
+  for (const char* figure : {"vorne", "hinten"}) {
+    const glm::ivec2 chest = OnScreen(NodeAt(figure, "Koerper") + glm::vec3(0.0f, 0.3f, 0.0f));
+    EXPECT_NE(At(frame, chest), Backdrop(chest.x, chest.y)) << figure;
+  }
+  // The shadow falls along the light (towards +x and away): the deck beside the player's feet
+  // is darker than the picture there.
+  const glm::ivec2 feet = OnScreen(NodeAt("vorne", "Huefte") * glm::vec3(1.0f, 0.0f, 1.0f));
+  int darker = 0;
+  for (int y = feet.y - 70; y < feet.y; y += 2)
+    for (int x = feet.x + 40; x < feet.x + 220; x += 2)
+      darker += Brightness(At(frame, {x, y})) < Brightness(Backdrop(x, y)) - 60 ? 1 : 0;
+  EXPECT_GT(darker, 400);
+
+  ASSERT_TRUE(device->SavePng(frame, BinaryPath("screens/duel_view.png")));
+}
