@@ -297,7 +297,6 @@ class COceanBattleWorld {
  public:
   COceanBattleWorld() {
     GetBattleConstants().Load();
-    GetSeaBattleRules() = FightingRules();
     m_Player = m_World.AddPlayer().GetHandle();
     m_Town = m_World.AddTownAt(0, m_Chart.positions[3]).GetHandle();
   }

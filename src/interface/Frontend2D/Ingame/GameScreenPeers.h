@@ -137,8 +137,6 @@ class IGameScreenBattle {
   virtual void DestroySeaBattlePage() {}
   virtual void ShowDuelPage(bool, CBattleHandle) {}
   virtual bool IsDuelFinished() { return false; }
-  // Whether a duel page can be shown: no duel starts without one.
-  virtual bool HasDuelPage() { return false; }
   virtual void DestroyDuelPage() {}
   // The duel page's view alone (the in-game main menu covers the game), its start step (the
   // help or the countdown), and whether the game has a duel page at all.

@@ -91,17 +91,6 @@ class CLandBattleView : public ILandBattleView {
     PlaySfxAt(effect, int(x - view->GetCentreX()), int(y - view->GetCentreY()));
   }
   int32_t PollKey(int32_t vk) override { return uint16_t(win::GetAsyncKeyState(vk)); }
-  void EnterDuel(CBattleHandle battle) override {
-    if (CGameScreen* screen = GetGameScreen(); screen && screen->IsInitialised()) screen->EnterDuel(battle);
-  }
-  void EndDuel() override {
-    if (CGameScreen* screen = GetGameScreen()) screen->EndDuel();
-  }
-  bool HasDuelPage() override {
-    const CGameScreen* screen = GetGameScreen();
-    IGameScreenBattle* peer = GetGameScreenPeers().battle;
-    return screen && screen->IsInitialised() && peer && peer->HasDuelPage();
-  }
 
   // The played sea battles and the duel: the game screen's own methods.
   void EnterSeaBattle(CBattleHandle battle) override {
