@@ -40,12 +40,14 @@ class CLandBattleView : public ILandBattleView {
   }
   void RemoveWalker(ILandSoldier* soldier) override {
     CLightningView* view = GetLightningView();
-    auto* walker = dynamic_cast<CSoldierWalker*>(soldier);
-    if (!view || !walker) return;
-    // Only a walker the view still holds: it may have emptied its list meanwhile.
-    bool held = false;
-    view->ForEachWalker([&](CWalker& w) { held = held || &w == walker; });
-    if (held) view->RemoveWalker(*walker);
+    if (!view || !soldier) return;
+    // Only a walker the view still holds: it may have emptied its list meanwhile, so the soldier
+    // is compared with the live walkers and never looked into itself.
+    CWalker* held = nullptr;
+    view->ForEachWalker([&](CWalker& w) {
+      if (!held && static_cast<ILandSoldier*>(dynamic_cast<CSoldierWalker*>(&w)) == soldier) held = &w;
+    });
+    if (held) view->RemoveWalker(*held);
   }
   void SetMouseCallback(std::function<void(ILandSoldier*, int32_t, int32_t, int32_t)> callback) override {
     CLightningView* view = GetLightningView();
