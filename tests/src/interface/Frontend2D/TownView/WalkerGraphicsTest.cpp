@@ -14,7 +14,7 @@
 #include "win/Rand.h"
 
 namespace {
-struct SLcrSpec {
+struct SLcrLayout {
   uint8_t version = 6;
   int32_t type = 8;
   uint32_t directions = 8;
@@ -46,7 +46,7 @@ class CBytes {
   std::vector<uint8_t> b;
 };
 
-std::vector<uint8_t> Build(const SLcrSpec& s) {
+std::vector<uint8_t> Build(const SLcrLayout& s) {
   CBytes o;
   o.U8(0), o.U8(s.version), o.U8(0), o.U8(0);
   o.I32(s.type), o.I32(0), o.I32(7), o.I32(500), o.I32(int32_t(s.directions)), o.I32(int32_t(s.fps));
@@ -103,10 +103,10 @@ bool Parse(const std::vector<uint8_t>& bytes, CWalkerGraphics& set, SImages& ima
 }  // namespace
 
 TEST(WalkerGraphics, ReadsTheHeaderFramesAndImagesOfBothVersions) {
-  SLcrSpec spec;
+  SLcrLayout layout;
   CWalkerGraphics set;
   SImages images;
-  ASSERT_TRUE(Parse(Build(spec), set, images));
+  ASSERT_TRUE(Parse(Build(layout), set, images));
   EXPECT_EQ(set.type, 8);
   EXPECT_EQ(set.spare, 7);
   EXPECT_EQ(set.speed, 500u);
@@ -129,14 +129,14 @@ TEST(WalkerGraphics, ReadsTheHeaderFramesAndImagesOfBothVersions) {
   EXPECT_EQ(set.Frame(CWalkerGraphics::kShadow, 0, 0)->offsetX, -7);
 
   // Version 7 always has the overlay's field: 0 names none, a name gives the third image.
-  spec.version = 7;
+  layout.version = 7;
   images.asked.clear();
-  ASSERT_TRUE(Parse(Build(spec), set, images));
+  ASSERT_TRUE(Parse(Build(layout), set, images));
   EXPECT_FALSE(set.HasImage(CWalkerGraphics::kOverlay));
-  spec.overlay = "lcr/o.yor";
-  spec.subRects = true;
+  layout.overlay = "lcr/o.yor";
+  layout.subRects = true;
   images.asked.clear();
-  ASSERT_TRUE(Parse(Build(spec), set, images));
+  ASSERT_TRUE(Parse(Build(layout), set, images));
   EXPECT_EQ(images.asked, (std::vector<std::string>{"lcr/s.yor", "lcr/o.yor", "lcr/f.yor"}));
   ASSERT_TRUE(set.HasImage(CWalkerGraphics::kOverlay));
   EXPECT_EQ(set.Frame(CWalkerGraphics::kOverlay, 3, 0)->offsetY, -50);
@@ -146,36 +146,36 @@ TEST(WalkerGraphics, ReadsTheHeaderFramesAndImagesOfBothVersions) {
 
 TEST(WalkerGraphics, FrameTimeOfTheFrameRate) {
   for (const auto& [fps, ms] : std::vector<std::pair<uint32_t, uint32_t>>{{0, 1}, {1500, 1}, {12, 83}, {1000, 1}}) {
-    SLcrSpec spec;
-    spec.fps = fps;
+    SLcrLayout layout;
+    layout.fps = fps;
     CWalkerGraphics set;
     SImages images;
-    ASSERT_TRUE(Parse(Build(spec), set, images));
+    ASSERT_TRUE(Parse(Build(layout), set, images));
     EXPECT_EQ(set.frameTime, ms) << fps << " frames a second";
   }
 }
 
 TEST(WalkerGraphics, AMissingFigureFailsTheLoadButKeepsTheSet) {
-  SLcrSpec spec;
-  spec.figure = "lcr/missing.yor";
+  SLcrLayout layout;
+  layout.figure = "lcr/missing.yor";
   CWalkerGraphics set;
   SImages images;
   bool refused = true;
-  EXPECT_FALSE(Parse(Build(spec), set, images, 8, &refused));
+  EXPECT_FALSE(Parse(Build(layout), set, images, 8, &refused));
   EXPECT_FALSE(refused);
   EXPECT_EQ(set.sequences, 8u);
   // A missing shadow does not fail it.
-  spec = SLcrSpec();
-  spec.shadow = "lcr/missing.yor";
-  EXPECT_TRUE(Parse(Build(spec), set, images));
+  layout = SLcrLayout();
+  layout.shadow = "lcr/missing.yor";
+  EXPECT_TRUE(Parse(Build(layout), set, images));
 }
 
 TEST(WalkerGraphics, RefusesFilesThatDoNotHoldTogether) {
-  using SpecChange = std::function<void(SLcrSpec&)>;
+  using SpecChange = std::function<void(SLcrLayout&)>;
   using ByteChange = std::function<void(std::vector<uint8_t>&)>;
   struct SCase {
     const char* what;
-    SpecChange spec;
+    SpecChange layout;
     ByteChange bytes;
     uint8_t type = 8;
   };
@@ -183,15 +183,15 @@ TEST(WalkerGraphics, RefusesFilesThatDoNotHoldTogether) {
   // name's NUL at 78.
   const std::vector<SCase> cases = {
       {"first byte", {}, [](std::vector<uint8_t>& b) { b[0] = 1; }},
-      {"version 5", [](SLcrSpec& s) { s.version = 5; }, {}},
-      {"no directions", [](SLcrSpec& s) { s.directions = 0; }, {}},
-      {"three directions", [](SLcrSpec& s) { s.directions = 3; }, {}},
-      {"128 directions", [](SLcrSpec& s) { s.directions = 128; }, {}},
-      {"a class block of two", [](SLcrSpec& s) { s.classBlock = {2, 0, 0}; }, {}},
-      {"a bird's block of one", [](SLcrSpec& s) { s.type = 14; }, {}, 14},
-      {"an inverted rectangle", [](SLcrSpec& s) { s.rect = {41, 20, 10, 67}; }, {}},
-      {"a rectangle beyond 16 bits", [](SLcrSpec& s) { s.rect = {10, 20, 70000, 67}; }, {}},
-      {"no figure name", [](SLcrSpec& s) { s.figure.clear(); }, {}},
+      {"version 5", [](SLcrLayout& s) { s.version = 5; }, {}},
+      {"no directions", [](SLcrLayout& s) { s.directions = 0; }, {}},
+      {"three directions", [](SLcrLayout& s) { s.directions = 3; }, {}},
+      {"128 directions", [](SLcrLayout& s) { s.directions = 128; }, {}},
+      {"a class block of two", [](SLcrLayout& s) { s.classBlock = {2, 0, 0}; }, {}},
+      {"a bird's block of one", [](SLcrLayout& s) { s.type = 14; }, {}, 14},
+      {"an inverted rectangle", [](SLcrLayout& s) { s.rect = {41, 20, 10, 67}; }, {}},
+      {"a rectangle beyond 16 bits", [](SLcrLayout& s) { s.rect = {10, 20, 70000, 67}; }, {}},
+      {"no figure name", [](SLcrLayout& s) { s.figure.clear(); }, {}},
       {"more animations than bytes", {}, [](std::vector<uint8_t>& b) { b[38] = 0xFF, b[39] = 0xFF; }},
       {"a name without its end", {}, [](std::vector<uint8_t>& b) { b[78] = 'x'; }},
       {"cut short", {}, [](std::vector<uint8_t>& b) { b.erase(b.end() - 3, b.end()); }},
@@ -199,9 +199,9 @@ TEST(WalkerGraphics, RefusesFilesThatDoNotHoldTogether) {
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SLcrSpec spec;
-    if (c.spec) c.spec(spec);
-    std::vector<uint8_t> bytes = Build(spec);
+    SLcrLayout layout;
+    if (c.layout) c.layout(layout);
+    std::vector<uint8_t> bytes = Build(layout);
     if (c.bytes) c.bytes(bytes);
     CWalkerGraphics set;
     SImages images;
@@ -212,20 +212,20 @@ TEST(WalkerGraphics, RefusesFilesThatDoNotHoldTogether) {
     EXPECT_TRUE(set.frameCounts.empty());
   }
   // Extra blocks that fit are passed over.
-  SLcrSpec spec;
-  spec.extraBlocks = 2;
+  SLcrLayout layout;
+  layout.extraBlocks = 2;
   CWalkerGraphics set;
   SImages images;
-  EXPECT_TRUE(Parse(Build(spec), set, images));
+  EXPECT_TRUE(Parse(Build(layout), set, images));
 }
 
 TEST(WalkerGraphics, MutatedFilesNeverCrashTheReader) {
-  SLcrSpec spec;
-  spec.version = 7;
-  spec.overlay = "lcr/o.yor";
-  spec.subRects = true;
-  spec.extraBlocks = 1;
-  const std::vector<uint8_t> good = Build(spec);
+  SLcrLayout layout;
+  layout.version = 7;
+  layout.overlay = "lcr/o.yor";
+  layout.subRects = true;
+  layout.extraBlocks = 1;
+  const std::vector<uint8_t> good = Build(layout);
   win::CRand rand(1234);
   int loaded = 0;
   for (int round = 0; round < 4000; ++round) {
