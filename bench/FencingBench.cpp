@@ -16,36 +16,20 @@
 #include "skarnel/DrawContext.h"
 #include "skarnel/Renderer2D.h"
 #include "support/BuildTree.h"
+#include "BenchEngine.h"
 #include "support/DeviceWindow.h"
 #include "win/Window.h"
 
 namespace {
-constexpr int kWidth = 1024, kHeight = 768;
-
-struct SEngine {
-  SEngine() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
-    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-    if (StartEngine() != 1) std::abort();
-    window = support::CreateHiddenWindow(kWidth, kHeight);
-    if (!support::CreateDeviceOn(g_pRenderer, window, kWidth, kHeight)) std::abort();
-    CFencingView::SetClockSource([this] { return now; });
-    NSkarnel::SetClockSource([this] { return now; });
-  }
-  uint32_t now = 1000;
-  win::HWND window = nullptr;
-};
+using benchengine::kHeight;
+using benchengine::kWidth;
+using benchengine::ProcessMilliseconds;
+using benchengine::SEngine;
 
 SEngine& Engine() {
-  static SEngine engine;
+  static SEngine engine(nullptr,
+                        [](std::function<uint32_t()> clock) { CFencingView::SetClockSource(std::move(clock)); });
   return engine;
-}
-
-double ProcessMilliseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
 }
 
 void Frame(CFencingView& view, SEngine& e) {

@@ -2,7 +2,8 @@
 // display under the offscreen driver: the menu's update and frame step with the bar shown over
 // the chart (its experience bar, map panel, message book and a tab window of two pages), alone
 // and as a whole frame drawn with the bar; and the update with the trade window open in town,
-// whose tabs are checked every frame.
+// whose tabs are checked every frame; and the land battle's panel on the bar refreshed during a
+// fight on a shipped town plot, its ten unit panels each showing a soldier.
 
 #include "BenchDisplay.h"
 #include "Frontend2D/Drawables/TabScreen.h"
@@ -11,6 +12,7 @@
 #include "Simulation/PlayerData.h"
 #include "support/GameMenuWorld.h"
 #include "support/InterfaceDemo.h"
+#include "support/LandBattleStage.h"
 #include "support/TestMenuPages.h"
 
 namespace {
@@ -102,6 +104,28 @@ void BM_GameMenuUpdateTrade(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GameMenuUpdateTrade)->Unit(benchmark::kMicrosecond);
+
+// The panel's refresh as the bar runs it at every update of the game menu during a fight: ten
+// unit panels (each soldier looked up among the view's live ones, its men, grave, mark and
+// tooltip), both armies' counts into the strength panel and the command tabs.
+void BM_LandBattleInterfaceUpdate(benchmark::State& state) {
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  {
+    landstage::SLandBattleStage stage;
+    if (!stage.Build() || !stage.ToFight(450)) {
+      state.SkipWithError("the land battle did not begin");
+      stage.Tear();
+      return;
+    }
+    stage.ViewFrame();
+    CLandBattleInterface& panel = *stage.Panel();
+    display.Frame();
+    for (auto _ : state) panel.Update();
+    stage.Tear();
+  }
+}
+BENCHMARK(BM_LandBattleInterfaceUpdate)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,41 +14,20 @@
 #include "plexa/ArchiveManager.h"
 #include "skarnel/DrawContext.h"
 #include "support/BuildTree.h"
+#include "BenchEngine.h"
 #include "support/DeviceWindow.h"
 #include "vlkext/Features.h"
 #include "win/Window.h"
 
 namespace {
-constexpr int kWidth = 1024, kHeight = 768;
-
-// The engine on a device of the start menu's size, the game's data read from the source tree.
-struct SEngine {
-  SEngine() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    // The options' defaults (reflection on), whatever the machine's own settings say.
-    setenv("XDG_CONFIG_HOME", "/nonexistent-harbour-bench", 1);
-    NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
-    NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-    if (StartEngine() != 1) std::abort();
-    window = support::CreateHiddenWindow(kWidth, kHeight);
-    if (!support::CreateDeviceOn(g_pRenderer, window, kWidth, kHeight)) std::abort();
-    C3DHarbourScene::SetClockSource([this] { return now; });
-    NSkarnel::SetClockSource([this] { return now; });
-  }
-  uint32_t now = 1000;
-  win::HWND window = nullptr;
-};
-
-// Processor time of the whole process, the renderer's threads included, in milliseconds: the
-// work a frame costs, which a busy machine does not inflate as it does the wall time.
-double ProcessMilliseconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
-}
+using benchengine::kHeight;
+using benchengine::kWidth;
+using benchengine::ProcessMilliseconds;
+using benchengine::SEngine;
 
 SEngine& Engine() {
-  static SEngine engine;
+  static SEngine engine("/nonexistent-harbour-bench",
+                        [](std::function<uint32_t()> clock) { C3DHarbourScene::SetClockSource(std::move(clock)); });
   return engine;
 }
 

@@ -50,9 +50,11 @@ void CDragObject::MoveTo(CPoint point) {
 
 void CDragObject::Drop(CDrawable* target) {
   m_target = target;
-  if (target && m_dragging) {
+  if (m_dragging && m_wm) {
+    // Through the window manager, so that the event filters of the screens see every drop;
+    // a drop over nothing goes to the root.
     CDropEvent drop(this, m_copy ? m_copy->AbsPos() + m_grab : CPoint{});
-    target->SendEvent(&drop);
+    m_wm->Dispatch(target ? target : m_wm->Root(), &drop);
   }
   End();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Drag and drop: a drag object carries a value and a copy of a drawable (made as a class of
-// the factory) that follows the mouse from where it was grabbed. Letting go over a drawable
-// sends it the drop event (28); the drag then ends. The owner keeps the object.
+// the factory) that follows the mouse from where it was grabbed. Letting go sends the drop
+// event (28) through the window manager (the screens' event filters see it first) to the
+// drawable below, or to the root over nothing; the drag then ends. The owner keeps the object.
 
 #include <string>
 

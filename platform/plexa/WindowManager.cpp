@@ -189,7 +189,8 @@ void CWindowManager::MouseButton(int type, CPoint point, uint32_t button, uint32
   if (type == EVENT_MOUSE_UP && m_drag) {
     CDragObject* drag = m_drag;
     m_drag = nullptr;
-    drag->Drop(m_hover);
+    // What lies below the mouse, also while the button the drag began on holds the capture.
+    drag->Drop(HitTest(point));
   }
   CMouseEvent event(type, point, button, keys);
   Dispatch(target ? target : &m_root, &event);

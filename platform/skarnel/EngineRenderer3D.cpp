@@ -95,6 +95,7 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   pass.clip = m_clip;
   pass.clipPlane = m_plane;
   pass.time = m_scene.Now();
+  pass.states = m_states;
   // The node controllers set their bones before anything is drawn.
   CControllerNode::UpdateControllers(*scene->Root());
   if (!m_painter.Begin(pass, scene->Environment())) return;
@@ -118,6 +119,51 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   // The scene's own drawables (its water) come with its root, after the nodes.
   if (root == scene->Root())
     for (ISceneDrawable* d : scene->Drawables()) d->Draw(pass);
+}
+
+void CEngineRenderer3D::SetRenderState(uint32_t state, uint32_t value) {
+  const bool compare = value >= kCmpNever && value <= kCmpAlways;
+  switch (state) {
+    case kStateZFunc:
+      if (compare) m_states.zFunc = value;
+      break;
+    case kStateCullMode:
+      if (value >= kCullNone && value <= kCullCounterClockwise) m_states.cullMode = value;
+      break;
+    case kStateStencilEnable:
+      m_states.stencil = value != 0;
+      break;
+    case kStateStencilFunc:
+      if (compare) m_states.stencilFunc = value;
+      break;
+    case kStateStencilPass:
+      if (value >= kStencilKeep && value <= kStencilReplace) m_states.stencilPass = value;
+      break;
+    case kStateStencilRef:
+      m_states.stencilRef = value & 0xFF;
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t CEngineRenderer3D::GetRenderState(uint32_t state) const {
+  switch (state) {
+    case kStateZFunc:
+      return m_states.zFunc;
+    case kStateCullMode:
+      return m_states.cullMode;
+    case kStateStencilEnable:
+      return m_states.stencil ? 1 : 0;
+    case kStateStencilFunc:
+      return m_states.stencilFunc;
+    case kStateStencilPass:
+      return m_states.stencilPass;
+    case kStateStencilRef:
+      return m_states.stencilRef;
+    default:
+      return 0;
+  }
 }
 
 void CEngineRenderer3D::Prepare() {

@@ -18,6 +18,8 @@ class CEngineRenderer3D final : public IRenderer3D {
  public:
   explicit CEngineRenderer3D(CEngineScene& scene) : m_scene(scene) {}
 
+  void SetRenderState(uint32_t state, uint32_t value) override;
+  uint32_t GetRenderState(uint32_t state) const override;
   void SetTransform(int which, const glm::mat4& matrix) override;
   void SetRowTransform(int which, const glm::mat4& rows) override;
   glm::mat4 GetTransform(int which) const override;
@@ -42,6 +44,7 @@ class CEngineRenderer3D final : public IRenderer3D {
   bool m_clip = false;
   glm::vec4 m_plane{0.0f, 0.0f, 0.0f, 1.0f};
   unsigned m_flags = 0;
+  SRenderStates m_states;
   CMeshPainter m_painter;
   // What the walk drew, for the shadows drawn after it.
   std::vector<std::pair<const CMesh*, glm::mat4>> m_drawn;

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <string>
 
 #include "skarnel/DrawContext.h"
 
@@ -29,7 +30,10 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// One source for every kind of call; a call whose triangles all draw the same way gets a
+// program with only that way compiled in. The software renderer runs every branch of a shader
+// under a mask, so the general program costs the sum of all ways on each pixel.
+const char* kFragmentShader = R"(
 in vec2 vUV;
 in vec2 vUV2;
 in vec4 vColour;
@@ -37,33 +41,60 @@ flat in uint vMode;
 uniform sampler2D uTexture;
 uniform sampler2D uStage1;
 out vec4 oColour;
+void TwoStage() {
+  // Two stages: the repeating detail gives the colour, the coverage of stage 0 the alpha.
+  vec4 t0 = textureLod(uTexture, vUV, 0.0);
+  vec4 t1 = texture(uStage1, vUV2);
+  oColour = vec4(t1.rgb * vColour.rgb, t0.a * t1.a * vColour.a);
+}
+void Textured(bool nearest) {
+  vec4 t;
+  if (nearest) {
+    ivec2 size = textureSize(uTexture, 0);
+    t = texelFetch(uTexture, clamp(ivec2(floor(vUV * vec2(size))), ivec2(0), size - 1), 0);
+  } else {
+    t = textureLod(uTexture, vUV, 0.0);
+  }
+  bool modulate = (vMode & 4u) != 0u;
+  vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
+  float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
+  if ((vMode & 32u) != 0u && (vMode & 2u) == 0u) a *= t.a;
+  if ((vMode & 128u) != 0u && t.a * 255.0 <= float((vMode >> 8u) & 255u) + 0.5) discard;
+  oColour = vec4(rgb, a);
+}
 void main() {
+#if KIND == 1
+  TwoStage();
+#elif KIND == 2
+  oColour = vColour;
+#elif KIND == 3
+  Textured(false);
+#elif KIND == 4
+  Textured(true);
+#else
   if ((vMode & 64u) != 0u) {
-    // Two stages: the repeating detail gives the colour, the coverage of stage 0 the alpha.
-    vec4 t0 = textureLod(uTexture, vUV, 0.0);
-    vec4 t1 = texture(uStage1, vUV2);
-    oColour = vec4(t1.rgb * vColour.rgb, t0.a * t1.a * vColour.a);
+    TwoStage();
   } else if ((vMode & 3u) == 0u) {
     oColour = vColour;
   } else {
-    vec4 t;
-    if ((vMode & 16u) != 0u) {
-      ivec2 size = textureSize(uTexture, 0);
-      t = texelFetch(uTexture, clamp(ivec2(floor(vUV * vec2(size))), ivec2(0), size - 1), 0);
-    } else {
-      t = textureLod(uTexture, vUV, 0.0);
-    }
-    bool modulate = (vMode & 4u) != 0u;
-    vec3 rgb = (vMode & 1u) != 0u ? (modulate ? t.rgb * vColour.rgb : t.rgb) : vColour.rgb;
-    float a = (vMode & 2u) != 0u ? (modulate ? t.a * vColour.a : t.a) : vColour.a;
-    if ((vMode & 32u) != 0u && (vMode & 2u) == 0u) a *= t.a;
-    if ((vMode & 128u) != 0u && t.a * 255.0 <= float((vMode >> 8u) & 255u) + 0.5) discard;
-    oColour = vec4(rgb, a);
+    Textured((vMode & 16u) != 0u);
   }
+#endif
   // A sprite's clear texels neither show nor hide what lies behind them.
   if ((vMode & 8u) != 0u && oColour.a < 0.5 / 255.0) discard;
 }
 )";
+
+// The program kind of a vertex's mode (the KIND above; 0 is the general one).
+uint32_t KindOf(uint32_t mode) {
+  if (mode & kModeTwoStage) return 1;
+  if ((mode & 3u) == 0) return 2;
+  return (mode & kModeNearest) ? 4 : 3;
+}
+
+std::string FragmentSource(uint32_t kind) {
+  return "#version 330 core\n#define KIND " + std::to_string(kind) + "\n" + kFragmentShader;
+}
 
 void ApplyBlend(uint32_t blend) {
   switch (blend) {
@@ -85,7 +116,8 @@ void ApplyBlend(uint32_t blend) {
 }  // namespace
 
 bool CGL2DPipeline::Ready() {
-  if (!m_objects.Ready("2D", kVertexShader, kFragmentShader)) return false;
+  static const std::string general = FragmentSource(0);
+  if (!m_objects.Ready("2D", kVertexShader, general.c_str())) return false;
   if (m_serial != m_objects.Serial()) {
     // A new device: what was made on the old one went with it.
     m_atlas.Abandon();
@@ -132,6 +164,7 @@ void CGL2DPipeline::Release() {
   }
   m_white = 0;
   m_serial = 0;
+  for (CDeviceObjects& kind : m_kinds) kind.Release();
   m_objects.Release();
 }
 
@@ -212,6 +245,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
     uint32_t blend, firstIndex, indexCount;
     bool depth;
     unsigned texture2 = 0;
+    uint32_t kind = 0;
   };
   std::vector<SCall> calls;
   for (const SRun2D& run : runs) {
@@ -221,18 +255,24 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
     unsigned texture2 = 0;
     if (run.texture2)
       if (CEngineTextureManager::Texture* t2 = textures.Find(run.texture2)) texture2 = PrepareOwn(*t2);
-    if (tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f)
-      for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
+    const bool moved = tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f;
+    uint32_t kind = run.vertexCount ? KindOf(vertices[run.firstVertex].mode) : 0;
+    for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {
+      if (moved) {
         vertices[i].u = tr[2] + vertices[i].u * tr[0];
         vertices[i].v = tr[3] + vertices[i].v * tr[1];
       }
+      if (kind && KindOf(vertices[i].mode) != kind) kind = 0;
+    }
     if (!calls.empty() && calls.back().blend == run.blend && calls.back().depth == run.depth &&
         calls.back().texture2 == texture2 && (calls.back().texture == texture || run.texture == 0) &&
         calls.back().firstIndex + calls.back().indexCount == run.firstIndex) {
       calls.back().indexCount += run.indexCount;
+      // Runs drawn different ways share the general program rather than split the call.
+      if (calls.back().kind != kind) calls.back().kind = 0;
       continue;
     }
-    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount, run.depth, texture2});
+    calls.push_back(SCall{texture, run.blend, run.firstIndex, run.indexCount, run.depth, texture2, kind});
   }
 
   glDisable(GL_DEPTH_TEST);
@@ -240,11 +280,29 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  CGLProgram& program = m_objects.Program();
-  program.Use();
-  glUniform2f(program.Uniform("uScale"), 2.0f / float(width), 2.0f / float(height));
-  glUniform1i(program.Uniform("uTexture"), 0);
-  glUniform1i(program.Uniform("uStage1"), 1);
+  // The programs of the kinds this pass uses; a kind whose program does not build draws with
+  // the general one.
+  CGLProgram* programs[kKinds] = {&m_objects.Program()};
+  for (SCall& c : calls) {
+    if (c.kind && !programs[c.kind]) {
+      static const std::string sources[kKinds] = {"", FragmentSource(1), FragmentSource(2), FragmentSource(3),
+                                                  FragmentSource(4)};
+      if (m_kinds[c.kind].Ready("2D kind", kVertexShader, sources[c.kind].c_str()))
+        programs[c.kind] = &m_kinds[c.kind].Program();
+    }
+    if (!programs[c.kind]) c.kind = 0;
+  }
+  const float scaleX = 2.0f / float(width), scaleY = 2.0f / float(height);
+  uint32_t used = kKinds;
+  auto use = [&](uint32_t kind) {
+    if (kind == used) return;
+    used = kind;
+    CGLProgram& program = *programs[kind];
+    program.Use();
+    glUniform2f(program.Uniform("uScale"), scaleX, scaleY);
+    glUniform1i(program.Uniform("uTexture"), 0);
+    glUniform1i(program.Uniform("uStage1"), 1);
+  };
   m_objects.BindArrays();
   const size_t vertexBytes = vertices.size() * sizeof(SVertex2D);
   // A fresh store each pass, so the driver never waits for the previous frame's draws.
@@ -259,6 +317,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   glActiveTexture(GL_TEXTURE0);
   bool depthOn = false;
   for (const SCall& c : calls) {
+    use(c.kind);
     if (c.texture2) {
       // The second stage repeats; the texture's wrap goes back to the edge after the draw.
       glActiveTexture(GL_TEXTURE1);

@@ -36,7 +36,11 @@ class CGL2DPipeline {
   // stage of a two-stage quad.
   unsigned PrepareOwn(CEngineTextureManager::Texture& t);
 
+  // The general program with the vertex arrays, and the programs of the single kinds of call
+  // (made when a pass first needs them, on the same device).
+  static constexpr uint32_t kKinds = 5;
   CDeviceObjects m_objects;
+  CDeviceObjects m_kinds[kKinds];
   uint32_t m_serial = 0;  // the device of the white texture and the atlas pages
   unsigned m_white = 0;
   size_t m_vboCapacity = 0, m_iboCapacity = 0;

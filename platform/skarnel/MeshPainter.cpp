@@ -10,6 +10,7 @@
 #include "kestrand/Logging.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Mesh.h"
+#include "skarnel/Renderer3D.h"
 
 namespace NSkarnel {
 namespace {
@@ -121,6 +122,13 @@ void CMeshPainter::Upload(const CMesh& mesh) {
   if (Ready()) Buffers(mesh);
 }
 
+namespace {
+GLenum CompareOf(uint32_t compare) {
+  static constexpr GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+  return compare >= kCmpNever && compare <= kCmpAlways ? kCompare[compare - 1] : GL_LEQUAL;
+}
+}  // namespace
+
 bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   m_drawn = m_shadows = 0;
   if (!Ready()) return false;
@@ -140,10 +148,25 @@ bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   glUniform1i(program.Uniform("uFlat"), 0);
 
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  glDepthFunc(CompareOf(pass.states.zFunc));
   glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  // Direct3D's culling names the winding that is left out: counter-clockwise is the usual back.
+  if (pass.states.cullMode == kCullNone) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(pass.states.cullMode == kCullClockwise ? GL_FRONT : GL_BACK);
+  }
+  if (pass.states.stencil) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(CompareOf(pass.states.stencilFunc), static_cast<GLint>(pass.states.stencilRef), 0xFF);
+    const GLenum op = pass.states.stencilPass == kStencilReplace ? GL_REPLACE
+                      : pass.states.stencilPass == kStencilZero  ? GL_ZERO
+                                                                 : GL_KEEP;
+    glStencilOp(GL_KEEP, GL_KEEP, op);
+  } else {
+    glDisable(GL_STENCIL_TEST);
+  }
   // A projection that keeps depth rising away from the eye (a left-handed view), or a mirrored
   // view, turns the triangles' winding round on the screen.
   glFrontFace(glm::determinant(glm::mat3(pass.projection) * glm::mat3(pass.view)) > 0.0f ? GL_CW : GL_CCW);

@@ -2,6 +2,7 @@
 // The 3D renderer: the view and projection transforms, and the drawing of node trees into the
 // bound target (the back buffer, or a reflection target) within the renderer's viewport.
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
@@ -13,8 +14,23 @@ class ICamera;
 // Transforms of SetTransform and GetTransform.
 constexpr int kTransformView = 0, kTransformProjection = 1;
 
+// Render states of the 3D draws that follow, by Direct3D's state numbers and values (the
+// reflection pass masks the water with the stencil and draws the mirrored ships under it).
+constexpr uint32_t kStateCullMode = 22, kStateZFunc = 23, kStateStencilEnable = 52, kStateStencilPass = 55,
+                   kStateStencilFunc = 56, kStateStencilRef = 57;
+constexpr uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4, kCmpGreater = 5, kCmpNotEqual = 6,
+                   kCmpGreaterEqual = 7, kCmpAlways = 8;
+constexpr uint32_t kStencilKeep = 1, kStencilZero = 2, kStencilReplace = 3;
+constexpr uint32_t kCullNone = 1, kCullClockwise = 2, kCullCounterClockwise = 3;
+
 class IRenderer3D {
  public:
+  // A render state (above); unknown states and values out of range are ignored. The defaults:
+  // depth test less-or-equal, culling counter-clockwise, stencil off, stencil test always,
+  // pass keep, reference 0.
+  virtual void SetRenderState(uint32_t state, uint32_t value) = 0;
+  // 0 for an unknown state.
+  virtual uint32_t GetRenderState(uint32_t state) const = 0;
   virtual void SetTransform(int which, const glm::mat4& matrix) = 0;
   // The same from a row-vector matrix of a left-handed view with depth 0 to 1 (p' = p * m,
   // element (row r, column c) at m[c][r]): turned into the column form once here, with the

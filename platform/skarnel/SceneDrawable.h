@@ -2,6 +2,7 @@
 // Something the engine's extension draws as part of a scene (the water): attached to a scene,
 // drawn by the 3D renderer after the scene's nodes, in the pass the renderer is drawing.
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -10,6 +11,16 @@ namespace NSkarnel {
 
 // Pass flags of the 3D renderer.
 constexpr unsigned kPassReflection = 1;  // drawing the mirrored scene into a reflection target
+
+// The render states of IRenderer3D::SetRenderState that a pass draws its meshes with.
+struct SRenderStates {
+  uint32_t zFunc = 4;        // less-or-equal
+  uint32_t cullMode = 3;     // counter-clockwise
+  bool stencil = false;
+  uint32_t stencilFunc = 8;  // always
+  uint32_t stencilPass = 1;  // keep
+  uint32_t stencilRef = 0;
+};
 
 struct SRenderPass {
   glm::mat4 view{1.0f};
@@ -21,6 +32,7 @@ struct SRenderPass {
   glm::vec4 clipPlane{0.0f, 0.0f, 0.0f, 1.0f};
   // Milliseconds of the engine's clock at which the pass is drawn.
   unsigned time = 0;
+  SRenderStates states;
 };
 
 class ISceneDrawable {

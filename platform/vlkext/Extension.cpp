@@ -1,12 +1,14 @@
 #include "vlkext/Extension.h"
 
 #include "skarnel/DrawContext.h"
+#include "vlkext/Coast.h"
 #include "vlkext/Features.h"
 #include "vlkext/Options.h"
 #include "vlkext/ParticleLoader.h"
 #include "vlkext/ParticleRenderer.h"
 #include "vlkext/ReflectionTarget.h"
 #include "vlkext/SeaChartTiles.h"
+#include "vlkext/SeaFeatures.h"
 #include "vlkext/ShipScene.h"
 #include "vlkext/WaterSurface.h"
 
@@ -18,9 +20,14 @@ class CExtension final : public IExtension {
              NSkarnel::ITextureManager* textures, NSkarnel::IScene* scene)
       : m_chart(renderer2D, textures),
         m_ships(scene, renderer, renderer3D),
-        m_water(scene),
+        m_water(scene, renderer3D),
         m_reflection(renderer, renderer3D),
         m_particles(m_particleLoader, renderer3D),
+        m_balls(m_particleLoader, m_particles),
+        m_whitecaps(m_particles),
+        m_environment(scene, renderer3D),
+        m_fly(scene, renderer3D),
+        m_coast(m_particles),
         m_drawable(renderer && renderer3D && scene) {
     m_options.Load(COptions::DefaultPath());
   }
@@ -37,6 +44,16 @@ class CExtension final : public IExtension {
         return static_cast<IShipScene*>(&m_ships);
       case kFeatureWater:
         return static_cast<IWaterSurface*>(&m_water);
+      case kFeatureCoast:
+        return static_cast<ICoast*>(&m_coast);
+      case kFeatureFly:
+        return static_cast<IFlyObject*>(&m_fly);
+      case kFeatureSeaEnvironment:
+        return static_cast<ISeaEnvironment*>(&m_environment);
+      case kFeatureBallRenderer:
+        return static_cast<IBallRenderer*>(&m_balls);
+      case kFeatureWhitecaps:
+        return static_cast<IWhitecaps*>(&m_whitecaps);
       case kFeatureReflection:
         return m_options.GetBool("REFLECTION") ? static_cast<IReflectionTarget*>(&m_reflection) : nullptr;
       case kFeatureParticles:
@@ -61,6 +78,11 @@ class CExtension final : public IExtension {
   CReflectionTarget m_reflection;
   CParticleLoader m_particleLoader;
   CParticleRenderer m_particles;
+  CBallRenderer m_balls;
+  CWhitecaps m_whitecaps;
+  CSeaEnvironment m_environment;
+  CFlyObject m_fly;
+  CCoast m_coast;
   bool m_drawable;
 };
 }  // namespace

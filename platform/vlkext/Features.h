@@ -14,9 +14,51 @@ namespace NVlkExt {
 constexpr int kFeatureSeaChart = 0;
 constexpr int kFeatureShipScene = 1;
 constexpr int kFeatureWater = 2;
+constexpr int kFeatureCoast = 3;
+constexpr int kFeatureFly = 4;
 constexpr int kFeatureReflection = 5;
+constexpr int kFeatureSeaEnvironment = 7;
 constexpr int kFeatureParticles = 8;
+constexpr int kFeatureBallRenderer = 9;
+constexpr int kFeatureWhitecaps = 10;
 constexpr int kFeatureParticleLoader = 11;
+
+// What the ship scene draws of one ship of the sea battle, as the game hands it over each frame.
+struct SShipPose {
+  static constexpr int kMaxFlashes = 16;
+  int type = 0;                 // hull type, 0 .. 17
+  uint32_t damageLevel = 0;     // 0 intact .. 4 less than a fifth of the hull left
+  float transform[16] = {};     // world matrix, rows (translation in the fourth row)
+  uint32_t marker = 0;          // 0 none, 1 a marked target, 2 the commanded ship
+  uint32_t stateClass = 2;      // 1 waiting/gone/tower, 2 afloat, 4 sinking, 8 sinking deep
+  float x = 0, y = 0;           // battle point (x, 0, y)
+  float heading = 0;            // radians, ahead is (sin, cos)
+  float sailRatio = 0;          // 0 sails furled .. 1 full sail
+  float reload[2] = {};         // port, starboard: 0 idle, else 0.3 + 0.7 of the reload done
+  bool hasCourse = false;       // the course marker at (courseX, 0, courseY)
+  float courseX = 0, courseY = 0;
+  int flashCount = 0;           // muzzle flashes of cannons that fired this tick
+  float flashes[kMaxFlashes][3] = {};
+};
+
+// The ships a ship scene draws: the game walks its container and hands each ship over.
+class IShipList {
+ public:
+  virtual void ForEachShip(void (*visit)(const SShipPose& pose, void* context), void* context) = 0;
+
+ protected:
+  virtual ~IShipList() = default;
+};
+
+// The cannon balls the ball renderer draws: (x, height, y) of every ball in flight.
+class IBallList {
+ public:
+  virtual int BallCount() = 0;
+  virtual bool GetBall(int index, float (&position)[3]) = 0;
+
+ protected:
+  virtual ~IBallList() = default;
+};
 
 // Feature 0: the sea chart's background, drawn from square picture tiles of a folder named
 // "map<column>_<row>.yor", loaded when first seen and kept in a cache of the most recently
@@ -58,6 +100,21 @@ class IShipScene {
   // ships join the scene with the harbour: until then nothing is found.
   virtual bool PickObject(int /*x*/, int /*y*/, uint32_t& /*id*/) { return false; }
 
+  // The battle's ships (nullptr: none), drawn by RenderPass until the scene is released.
+  virtual void SetShips(IShipList* ships) = 0;
+  // Ship detail 0 low, 1 normal, 2 high (sails and flashes from 1, the fine hulls at 2).
+  virtual void SetDetail(int level) = 0;
+  // Obstacle items 0 .. 7 (rocks and the tower of the arena): shown at (x, height, y) or hidden.
+  virtual void SetItem(int index, bool visible, float x, float height, float y) = 0;
+  static constexpr int kItems = 8;
+  // Passes: 4 the water mask (stencil), 2 the mirrored ships, 12 the marker rings and course
+  // markers under the water line, 6 hulls, sails, obstacles and flashes. reflection 1 inside a
+  // reflection pass.
+  virtual void RenderPass(int pass, int reflection) = 0;
+  static constexpr int kPassMask = 4, kPassMirrored = 2, kPassMarkers = 12, kPassShips = 6;
+  // Forgets the ships and hides every item.
+  virtual void ReleaseScene() = 0;
+
  protected:
   virtual ~IShipScene() = default;
 };
@@ -77,6 +134,18 @@ class IWaterSurface {
   virtual void SetReflection(uint32_t texture, const glm::mat4& textureMatrix) = 0;
   // Takes the water out of its scene and frees it.
   virtual void Release() = 0;
+  // The fine detail switch: waves and glints per pixel (on) or only per vertex (off).
+  virtual void SetDetail(bool on) = 0;
+  // Multiplies the water's colours (1, 1, 1 keeps those of the settings file).
+  virtual void SetColour(float red, float green, float blue) = 0;
+  // A ripple ring of a slot (0 .. kRipples - 1) at (x, y, z) with a strength; 0 or less ends it.
+  static constexpr int kRipples = 21;
+  virtual void SetRipple(int slot, float x, float y, float z, float strength) = 0;
+  // Draws the water now with the 3D renderer's present transforms (the tilted views draw it
+  // themselves rather than with their scene's root).
+  virtual void Render() = 0;
+  // Moves the plane's centre to (x, 0, z); the set-up puts it at the origin.
+  virtual void SetCentre(float x, float z) = 0;
 
  protected:
   virtual ~IWaterSurface() = default;
@@ -116,6 +185,77 @@ class IParticleRenderer {
   virtual ~IParticleRenderer() = default;
 };
 
+// Feature 3: the harbour's coast with its surf, from a ".coa" coast file.
+class ICoast {
+ public:
+  // Loads the coast and the surf picture; false (no coast) when the file is missing or damaged.
+  virtual bool Load(const char* coastFile, const char* surfImage) = 0;
+  // Moves the coast's origin to (x, 0, z) of the scene.
+  virtual void Place(float x, float z) = 0;
+  // The coast model's vertices (x, height, y every stride floats) for the arena's coast line.
+  virtual const float* GetVertices() = 0;
+  virtual uint32_t GetVertexStride() = 0;
+  virtual uint32_t GetVertexCount() = 0;
+  // One 40 ms step of the surf.
+  virtual void Step() = 0;
+  virtual void Render() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~ICoast() = default;
+};
+
+// Feature 4: the gulls circling the camera's fly-around at the end of a sea battle.
+class IFlyObject {
+ public:
+  virtual void Start() = 0;
+  virtual void Step() = 0;
+  virtual void Render() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~IFlyObject() = default;
+};
+
+// Feature 7: the sea environment around the arena (islands, reefs, the open sea's colour).
+class ISeaEnvironment {
+ public:
+  static constexpr int kSeaVariants = 15;
+  static constexpr int kHarbour = 16;
+  // variant 0 .. 14 a sea battle's sea (town -1, the rest 0); kHarbour the harbour of the town
+  // (its map number) on a grid of columns x rows tiles of 160 units from the tile offset.
+  virtual bool Init(int variant, int town, int columns, int rows, int offsetX, int offsetY) = 0;
+  virtual void Render() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~ISeaEnvironment() = default;
+};
+
+// Feature 9: the flying cannon balls of a ball list.
+class IBallRenderer {
+ public:
+  // The ball's look from a particle definition file, the balls from the list.
+  virtual bool Init(const char* file, IBallList* balls) = 0;
+  virtual void Render() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~IBallRenderer() = default;
+};
+
+// Feature 10: whitecaps on the open sea: count patches of life steps, respawned spread apart.
+class IWhitecaps {
+ public:
+  virtual bool Init(int perCell, int cells, int spread) = 0;
+  virtual void Step() = 0;
+  virtual void Render() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  virtual ~IWhitecaps() = default;
+};
+
 // An emitter of a definition: a handle the caller only passes back.
 class IParticleEmitter {
  protected:
@@ -130,6 +270,9 @@ class IParticleDefinition {
   // Whether the emitter is one of this definition's and still runs (a burst ends by itself).
   virtual bool HasEmitter(IParticleEmitter* emitter) = 0;
   virtual void RemoveEmitter(IParticleEmitter* emitter) = 0;
+  // Adds to the emitter's motion (its particles are born moving with it); false when the
+  // emitter is not one of this definition's running ones.
+  virtual bool AddMotion(IParticleEmitter* emitter, float dx, float dy, float dz) = 0;
 
  protected:
   virtual ~IParticleDefinition() = default;

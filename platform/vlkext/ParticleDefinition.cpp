@@ -82,6 +82,12 @@ void CParticleDefinition::RemoveEmitter(IParticleEmitter* emitter) {
                    m_emitters.end());
 }
 
+bool CParticleDefinition::AddMotion(IParticleEmitter* emitter, float dx, float dy, float dz) {
+  if (!HasEmitter(emitter) || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return false;
+  static_cast<CParticleEmitter*>(emitter)->AddMotion(glm::vec3(dx, dy, dz));
+  return true;
+}
+
 void CParticleDefinition::Step(float dt) {
   // A burst that has ended is gone: HasEmitter then answers false.
   m_emitters.erase(std::remove_if(m_emitters.begin(), m_emitters.end(), [&](const auto& e) { return !e->Step(dt); }),
@@ -124,7 +130,8 @@ bool CParticleEmitter::Step(float dt) {
         p.position = m_position + m_scale * glm::vec3(Between(-l.spread.x, l.spread.x), Between(-l.spread.y, l.spread.y),
                                                       Between(-l.spread.z, l.spread.z));
         p.velocity = m_scale * (l.velocity + glm::vec3(Between(-l.jitter.x, l.jitter.x), Between(-l.jitter.y, l.jitter.y),
-                                                       Between(-l.jitter.z, l.jitter.z)));
+                                                       Between(-l.jitter.z, l.jitter.z))) +
+                     m_motion;
         p.life = Between(l.lifeMin, l.lifeMax);
         // Born somewhere within this step, so a steady stream shows no pulse of the step.
         p.age = Random() * dt;

@@ -49,6 +49,9 @@ class CParticleEmitter final : public IParticleEmitter {
   const std::vector<SParticle>& Particles(size_t layer) const { return m_particles[layer]; }
   size_t LiveParticles() const;
   float Scale() const { return m_scale; }
+  // Particles born from now on move with this much more (units per second, not scaled).
+  void AddMotion(const glm::vec3& motion) { m_motion += motion; }
+  const glm::vec3& Motion() const { return m_motion; }
 
  private:
   float Random();  // 0 .. 1
@@ -59,6 +62,7 @@ class CParticleEmitter final : public IParticleEmitter {
   float m_scale;
   uint32_t m_random;
   float m_age = 0.0f;
+  glm::vec3 m_motion{0.0f};
   std::vector<float> m_due;  // particles owed to each layer
   std::vector<std::vector<SParticle>> m_particles;
 };
@@ -74,6 +78,7 @@ class CParticleDefinition final : public IParticleDefinition {
   IParticleEmitter* CreateEmitter(float x, float y, float z, float scale) override;
   bool HasEmitter(IParticleEmitter* emitter) override;
   void RemoveEmitter(IParticleEmitter* emitter) override;
+  bool AddMotion(IParticleEmitter* emitter, float dx, float dy, float dz) override;
 
   void Step(float dt);
   const std::vector<SParticleLayer>& Layers() const { return m_layers; }

@@ -52,8 +52,8 @@ void CParticleRenderer::Step() {
   for (const auto& definition : m_loader.Definitions()) definition->Step(kStepSeconds);
 }
 
-void CParticleRenderer::Render() {
-  if (!m_running || !m_objects.Ready("particle", kVertexShader, kFragmentShader)) return;
+bool CParticleRenderer::BeginDrawing() {
+  if (!m_objects.Ready("particle", kVertexShader, kFragmentShader)) return false;
   const glm::mat4 view = m_renderer3D->GetTransform(NSkarnel::kTransformView);
   const glm::mat4 projection = m_renderer3D->GetTransform(NSkarnel::kTransformProjection);
   const glm::mat4 toScene = glm::inverse(view);
@@ -78,7 +78,29 @@ void CParticleRenderer::Render() {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
+  return true;
+}
 
+void CParticleRenderer::Flush(bool additive) {
+  if (m_vertices.empty()) return;
+  // Glowing particles add their light; the others cover what lies behind them.
+  if (additive)
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / kFloatsPerVertex));
+}
+
+void CParticleRenderer::Add(const glm::vec3& position, float size, const glm::vec4& colour) {
+  for (const auto& c : kCorners)
+    m_vertices.insert(m_vertices.end(),
+                      {position.x, position.y, position.z, c[0], c[1], size, colour.r, colour.g, colour.b, colour.a});
+}
+
+void CParticleRenderer::Render() {
+  if (!m_running || !BeginDrawing()) return;
   for (bool additive : {false, true}) {
     m_vertices.clear();
     for (const auto& definition : m_loader.Definitions())
@@ -88,23 +110,19 @@ void CParticleRenderer::Render() {
           if (layer.additive != additive) continue;
           for (const CParticleEmitter::SParticle& particle : emitter->Particles(i)) {
             const float share = particle.age / particle.life;
-            const glm::vec4 colour = ColourAt(layer, share);
-            const float size = particle.size * (1.0f + (layer.grow - 1.0f) * share);
-            for (const auto& c : kCorners)
-              m_vertices.insert(m_vertices.end(), {particle.position.x, particle.position.y, particle.position.z, c[0],
-                                                   c[1], size, colour.r, colour.g, colour.b, colour.a});
+            Add(particle.position, particle.size * (1.0f + (layer.grow - 1.0f) * share), ColourAt(layer, share));
           }
         }
-    if (m_vertices.empty()) continue;
-    // Glowing particles add their light; the others cover what lies behind them.
-    if (additive)
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / kFloatsPerVertex));
+    Flush(additive);
   }
+  NSkarnel::ResetDrawState();
+}
+
+void CParticleRenderer::DrawBillboards(const std::vector<SBillboard>& billboards, bool additive) {
+  if (billboards.empty() || !BeginDrawing()) return;
+  m_vertices.clear();
+  for (const SBillboard& b : billboards) Add(b.position, b.size, b.colour);
+  Flush(additive);
   NSkarnel::ResetDrawState();
 }
 

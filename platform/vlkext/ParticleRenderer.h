@@ -2,6 +2,8 @@
 // Feature 8: steps every emitter of the loaded definitions and draws their particles as soft
 // round billboards facing the eye: blended layers (smoke) first, then the glowing ones.
 
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "skarnel/DeviceObjects.h"
@@ -22,8 +24,20 @@ class CParticleRenderer final : public IParticleRenderer {
   void Render() override;
   void Release() override;
 
+  // Round soft billboards facing the eye, drawn now with the 3D renderer's transforms: the
+  // cannon balls, the whitecaps and the surf use them.
+  struct SBillboard {
+    glm::vec3 position;
+    float size;
+    glm::vec4 colour;
+  };
+  void DrawBillboards(const std::vector<SBillboard>& billboards, bool additive);
 
  private:
+  bool BeginDrawing();
+  void Add(const glm::vec3& position, float size, const glm::vec4& colour);
+  void Flush(bool additive);
+
   const CParticleLoader& m_loader;
   NSkarnel::IRenderer3D* m_renderer3D;
   bool m_running = false;

@@ -28,6 +28,7 @@ bool SWaterSettings::Parse(const std::string& file, const std::string& text, std
   in.Numbers("Water", "Fade", fade, 2, 0.0f, 1.0f);
   s.fadeStart = fade[0];
   s.fadeEnd = fade[1];
+  s.squareRim = in.Choice("Water", "Rim", {"Round", "Square"}, s.squareRim ? 1 : 0) == 1;
   float reflectivity[2] = {s.reflectivityMin, s.reflectivityMax};
   in.Numbers("Water", "Reflectivity", reflectivity, 2, 0.0f, 1.0f);
   s.reflectivityMin = reflectivity[0];

@@ -22,6 +22,7 @@ struct SWaterSettings {
   glm::vec3 horizonColour{0.4f, 0.55f, 0.65f};  // at a grazing angle, where nothing is mirrored
   float opacity = 0.95f;
   float fadeStart = 0.8f, fadeEnd = 1.0f;  // the rim fades out between these fractions of the radius
+  bool squareRim = false;                  // the rim follows the square's edges, not a circle
   float reflectivityMin = 0.1f, reflectivityMax = 0.8f;
   float distortion = 0.03f;  // how far the waves shift the mirrored picture
   glm::vec3 sunDirection{-0.4f, -0.6f, -0.7f};

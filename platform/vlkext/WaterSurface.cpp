@@ -9,6 +9,7 @@
 #include "kestrand/Logging.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/Files.h"
+#include "skarnel/Renderer3D.h"
 #include "skarnel/Scene.h"
 
 namespace NVlkExt {
@@ -20,6 +21,8 @@ const char* const kWaves = R"(uniform vec4 uWave[WAVES + 1];
 uniform float uWaveHeight[WAVES + 1];
 uniform float uTime;
 uniform mat4 uTextureMatrix;
+uniform vec4 uRipple[RIPPLES];
+uniform float uCalm;
 // A parabola for the cosine: the waves need its shape, not its last digit, and it costs a
 // fraction of the real one on a software renderer.
 float WaveCos(float phase) {
@@ -32,6 +35,15 @@ vec3 WaveNormal(vec2 p) {
     float phase = dot(uWave[i].xy, p) * uWave[i].z + uTime * uWave[i].w;
     slope += uWaveHeight[i] * WaveCos(phase) * uWave[i].xy;
   }
+  slope *= uCalm;
+  // A ripple is a ring running out from its point while its strength fades.
+  for (int i = 0; i < RIPPLES; ++i) {
+    if (uRipple[i].w <= 0.0) continue;
+    vec2 d = p - uRipple[i].xy;
+    float r = length(d);
+    float ring = r - uRipple[i].z;
+    if (abs(ring) < 12.0 && r > 0.001) slope += uRipple[i].w * 0.6 * WaveCos(ring * 0.5236) * (1.0 - abs(ring) / 12.0) * d / r;
+  }
   return normalize(vec3(-slope.x, 1.0, -slope.y));
 }
 )";
@@ -39,15 +51,16 @@ vec3 WaveNormal(vec2 p) {
 const char* const kVertexShader = R"(
 layout(location = 0) in vec2 aPlane;
 uniform mat4 uViewProjection;
+uniform vec2 uCentre;
 uniform vec4 uClipPlane;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vReflection;
 void main() {
-  vec4 world = vec4(aPlane.x, 0.0, aPlane.y, 1.0);
+  vec4 world = vec4(aPlane.x + uCentre.x, 0.0, aPlane.y + uCentre.y, 1.0);
   vWorld = world.xyz;
 #if PER_VERTEX
-  vNormal = WaveNormal(aPlane);
+  vNormal = WaveNormal(world.xz);
 #else
   vNormal = vec3(0.0, 1.0, 0.0);
 #endif
@@ -72,6 +85,7 @@ uniform float uDistortion;
 uniform float uOpacity;
 uniform vec2 uFade;
 uniform float uRadius;
+uniform vec2 uCentre;
 uniform sampler2D uReflection;
 out vec4 fColour;
 void main() {
@@ -98,14 +112,21 @@ void main() {
   float g = max(1.0 - (1.0 - max(dot(reflect(uSun, n), toEye), 0.0)) * uShininess * 0.25, 0.0);
   float glint = (g * g) * (g * g);
   colour += uSpecular * glint;
-  float rim = length(vWorld.xz) / uRadius;
+  vec2 fromCentre = vWorld.xz - uCentre;
+#if SQUARE_RIM
+  float rim = max(abs(fromCentre.x), abs(fromCentre.y)) / uRadius;
+#else
+  float rim = length(fromCentre) / uRadius;
+#endif
   fColour = vec4(colour, uOpacity * (1.0 - smoothstep(uFade.x, uFade.y, rim)));
 }
 )";
 
-std::string Source(const char* body, bool perVertex, bool mirror, int waves) {
-  return "#version 330 core\n#define PER_VERTEX " + std::to_string(perVertex ? 1 : 0) + "\n#define MIRROR " +
-         std::to_string(mirror ? 1 : 0) + "\n#define WAVES " + std::to_string(waves) + "\n" + kWaves + body;
+std::string Source(const char* body, bool perVertex, bool mirror, int waves, bool squareRim) {
+  return "#version 330 core\n#define SQUARE_RIM " + std::to_string(squareRim ? 1 : 0) + "\n#define PER_VERTEX " +
+         std::to_string(perVertex ? 1 : 0) + "\n#define MIRROR " +
+         std::to_string(mirror ? 1 : 0) + "\n#define WAVES " + std::to_string(waves) + "\n#define RIPPLES " + std::to_string(IWaterSurface::kRipples) + "\n" +
+         kWaves + body;
 }
 }  // namespace
 
@@ -148,12 +169,16 @@ bool CWaterSurface::Setup(float size, int gridWidth, int gridHeight, const char*
     m_heights[m_waveCount++] = w.height;
   }
   for (int mirror = 0; mirror < 2; ++mirror) {
-    m_vertexSource[mirror] = Source(kVertexShader, m_perVertex, mirror != 0, m_waveCount);
-    m_fragmentSource[mirror] = Source(kFragmentShader, m_perVertex, mirror != 0, m_waveCount);
+    m_vertexSource[mirror] = Source(kVertexShader, m_perVertex, mirror != 0, m_waveCount, m_settings.squareRim);
+    m_fragmentSource[mirror] = Source(kFragmentShader, m_perVertex, mirror != 0, m_waveCount, m_settings.squareRim);
   }
   m_time = 0;
   m_reflection = 0;
   m_uploaded = 0;
+  m_detail = true;
+  m_colour = glm::vec3(1.0f);
+  m_centre = glm::vec2(0.0f);
+  for (glm::vec4& r : m_ripples) r = glm::vec4(0.0f);
   m_scene->AttachDrawable(this);
   m_active = true;
   return true;
@@ -166,6 +191,36 @@ void CWaterSurface::Step() {
 void CWaterSurface::SetReflection(uint32_t texture, const glm::mat4& textureMatrix) {
   m_reflection = texture;
   m_textureMatrix = textureMatrix;
+}
+
+void CWaterSurface::SetDetail(bool on) { m_detail = on; }
+
+void CWaterSurface::SetCentre(float x, float z) {
+  if (std::isfinite(x) && std::isfinite(z) && std::fabs(x) <= 100000.0f && std::fabs(z) <= 100000.0f) m_centre = glm::vec2(x, z);
+}
+
+void CWaterSurface::SetColour(float red, float green, float blue) {
+  // A colour beyond 0 .. 4 is no tint the settings could mean; it keeps the file's colours.
+  const auto ok = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 4.0f; };
+  m_colour = ok(red) && ok(green) && ok(blue) ? glm::vec3(red, green, blue) : glm::vec3(1.0f);
+}
+
+void CWaterSurface::SetRipple(int slot, float x, float y, float z, float strength) {
+  if (slot < 0 || slot >= kRipples || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(strength)) return;
+  (void)y;  // the plane lies at height 0
+  // The ring runs out as the strength fades from its start: 8 units at full strength, 40 at none.
+  const float s = std::clamp(strength, 0.0f, 1.0f);
+  m_ripples[slot] = strength > 0.0f ? glm::vec4(x, z, 8.0f + 32.0f * (1.0f - s), s) : glm::vec4(0.0f);
+}
+
+void CWaterSurface::Render() {
+  if (!m_active || !m_renderer3D) return;
+  NSkarnel::SRenderPass pass;
+  pass.view = m_renderer3D->GetTransform(NSkarnel::kTransformView);
+  pass.projection = m_renderer3D->GetTransform(NSkarnel::kTransformProjection);
+  pass.eye = glm::vec3(glm::inverse(pass.view)[3]);
+  pass.flags = m_renderer3D->GetPassFlags();
+  Draw(pass);
 }
 
 void CWaterSurface::Release() {
@@ -221,9 +276,13 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   }
   // Seconds, wrapped so that the phases keep their precision in a long session.
   glUniform1f(p.Uniform("uTime"), static_cast<float>(m_time % 3600000u) / 1000.0f);
+  // Without the detail switch the sea lies calm: only the ripples move it.
+  glUniform1f(p.Uniform("uCalm"), m_detail ? 1.0f : 0.0f);
+  glUniform4fv(p.Uniform("uRipple"), kRipples, glm::value_ptr(m_ripples[0]));
   glUniform3fv(p.Uniform("uEye"), 1, glm::value_ptr(pass.eye));
-  glUniform3fv(p.Uniform("uDeep"), 1, glm::value_ptr(m_settings.deepColour));
-  glUniform3fv(p.Uniform("uHorizon"), 1, glm::value_ptr(m_settings.horizonColour));
+  const glm::vec3 deep = m_settings.deepColour * m_colour, horizon = m_settings.horizonColour * m_colour;
+  glUniform3fv(p.Uniform("uDeep"), 1, glm::value_ptr(deep));
+  glUniform3fv(p.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
   glUniform3fv(p.Uniform("uSpecular"), 1, glm::value_ptr(m_settings.specularColour));
   glUniform3fv(p.Uniform("uSun"), 1, glm::value_ptr(m_settings.sunDirection));
   glUniform1f(p.Uniform("uShininess"), m_settings.shininess);
@@ -232,6 +291,7 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   glUniform1f(p.Uniform("uOpacity"), m_settings.opacity);
   glUniform2f(p.Uniform("uFade"), m_settings.fadeStart, m_settings.fadeEnd);
   glUniform1f(p.Uniform("uRadius"), m_size * 0.5f);
+  glUniform2fv(p.Uniform("uCentre"), 1, glm::value_ptr(m_centre));
   glUniform1i(p.Uniform("uReflection"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_reflection);

@@ -1,6 +1,7 @@
 #pragma once
 // Feature 2: the animated water plane, a drawable of the scene that was current at its set-up.
 
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 namespace NSkarnel {
 class IScene;
+class IRenderer3D;
 }
 
 namespace NVlkExt {
@@ -20,20 +22,34 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   static constexpr int kMaxGrid = 256;
   static constexpr uint32_t kStepMilliseconds = 40;
 
-  explicit CWaterSurface(NSkarnel::IScene* scene) : m_scene(scene) {}
+  CWaterSurface(NSkarnel::IScene* scene, NSkarnel::IRenderer3D* renderer3D) : m_scene(scene), m_renderer3D(renderer3D) {}
   ~CWaterSurface() override { Release(); }
 
   bool Setup(float size, int gridWidth, int gridHeight, const char* settingsFile, int flag) override;
   void Step() override;
   void SetReflection(uint32_t texture, const glm::mat4& textureMatrix) override;
   void Release() override;
+  void SetDetail(bool on) override;
+  void SetColour(float red, float green, float blue) override;
+  void SetRipple(int slot, float x, float y, float z, float strength) override;
+  void Render() override;
+  void SetCentre(float x, float z) override;
   void Draw(const NSkarnel::SRenderPass& pass) override;
 
   // Milliseconds of wave time: 40 for every step.
   uint32_t Time() const { return m_time; }
+  bool Detail() const { return m_detail; }
+  glm::vec3 Colour() const { return m_colour; }
+  // (x, z, ring radius, strength) of a ripple slot.
+  glm::vec4 Ripple(int slot) const { return slot >= 0 && slot < kRipples ? m_ripples[slot] : glm::vec4(0.0f); }
 
  private:
   NSkarnel::IScene* m_scene;
+  NSkarnel::IRenderer3D* m_renderer3D;
+  bool m_detail = true;
+  glm::vec3 m_colour{1.0f};
+  glm::vec2 m_centre{0.0f};
+  glm::vec4 m_ripples[kRipples] = {};
   bool m_active = false;
   float m_size = 0.0f;
   int m_gridWidth = 0, m_gridHeight = 0;

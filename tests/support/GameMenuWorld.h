@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Base/EngineHost.h"
@@ -108,8 +109,12 @@ class CTestMap : public CBarMapPanel {
   void PlayVideo(const std::string& file, uint8_t) override { playing = file; }
   void StopVideo() override { playing.clear(); }
   void SetConvoyMarkerFlags(CConvoyHandle, uint32_t flags) override { markerFlags = flags; }
+  void SetViewPosition(int32_t x, int32_t y) override { view = {x, y}; }
+  void SetZoom(float z) override { zoom = z; }
   std::string playing;
   uint32_t markerFlags = 0;
+  NPlexa::CPoint view{-1, -1};
+  float zoom = 0;
 };
 
 class CTestBook : public CBarMessageBox {
@@ -153,9 +158,16 @@ class CQuietPeers : public IGameScreenSound, public IGameScreenTown, public IGam
   void ClearTransparency() override {}
   void Repopulate() override {}
   void SetInputEnabled(bool on) override { townInput = on; }
-  bool FindLandBattleAtTown(CStadtHandle, CBattleHandle&) override { return false; }
+  bool FindLandBattleAtTown(CStadtHandle, CBattleHandle& battle) override {
+    battle = landBattle;
+    return landBattle != CBattleHandle();
+  }
+  void CentreOnMapPos(float x, float y) override { centres.emplace_back(x, y); }
   SLog log;
   bool townInput = true;
+  // The land battle the town view shows, and where the view was centred.
+  CBattleHandle landBattle;
+  std::vector<std::pair<float, float>> centres;
 };
 
 // The whole of it, built in the current game state's window.

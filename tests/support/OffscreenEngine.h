@@ -47,12 +47,27 @@ class OffscreenEngine {
     m_renderer->EndScene();
     m_renderer->Present(nullptr, nullptr, nullptr);
   }
+  // One frame of whatever `draw` puts in a 2D pass on a cleared back buffer.
+  template <class F>
+  void Frame2D(F&& draw, uint32_t clearColour = 0xFF000000u) {
+    const float depth = 1.0f;
+    m_renderer->BeginScene();
+    m_renderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer, 0, nullptr, clearColour, &depth, 0);
+    m_renderer2D->Begin2D();
+    draw(*m_renderer2D);
+    m_renderer2D->End2D();
+    m_renderer->EndScene();
+    m_renderer->Present(nullptr, nullptr, nullptr);
+  }
   // The last frame, losslessly.
   std::unique_ptr<NYor::CImage> Snapshot(const std::string& savePng = "") {
     const std::string path = savePng.empty() ? (std::filesystem::path(::testing::TempDir()) /
                                                 ("frame_" + std::to_string(::getpid()) + ".png"))
                                                    .string()
                                              : savePng;
+    // A picture kept for looking at goes to a folder that a fresh build tree does not have yet.
+    if (const auto folder = std::filesystem::path(savePng).parent_path(); !folder.empty())
+      std::filesystem::create_directories(folder);
     if (!m_renderer->GetPictureWriter()->Save(NSkarnel::kPicturePng, 100, path.c_str())) return nullptr;
     auto image = NYor::LoadImageFile(path);
     if (savePng.empty()) std::filesystem::remove(path);

@@ -168,6 +168,13 @@ class CPlayHarness {
     win::SetCursorPos(point.x, point.y);
     MoveTo(point);
   }
+  // The left button pressed at the point and held there (ReleaseAt lets it go): an arrow that
+  // repeats while held.
+  void PressAt(NPlexa::CPoint point) {
+    MoveTo(point);
+    Post(win::WM_LBUTTONDOWN, win::MK_LBUTTON, point);
+    PumpMessages();
+  }
   // The button let go at the point: the end of a drag that a click began (a slider that
   // follows the mouse from its button's click).
   void ReleaseAt(NPlexa::CPoint point, EButton button = LEFT) {

@@ -10,6 +10,9 @@
 #include "App/MainGame.h"
 #include "App/StartMenu.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Fencing/FencingPages.h"
+#include "Frontend2D/Fencing/FencingScreen.h"
+#include "Frontend2D/Fencing/FencingView.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
@@ -18,7 +21,13 @@
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/Battles/ChooseBattle.h"
+#include "Simulation/Battles/DuelBattle.h"
+#include "Simulation/ConvoyCreate.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Ships/Schiff.h"
+#include "plexa/StringManager.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
 
@@ -71,6 +80,35 @@ class CPlayedGameTest : public ::testing::Test {
     convoy = *trader->GetConvoys().begin();
     ASSERT_EQ(GetGameScreen()->GetSelectionManager()->GetFirstConvoy(), convoy);
   }
+  // The duel on screen: the opponent weakened for a short fight, the help of a game's first duels
+  // answered by its button, then left clicks into the grid and right clicks against his attacks
+  // until it is over.
+  void FightDuel() {
+    CFencingScreen* page = GetFencingPage();
+    ASSERT_NE(page, nullptr);
+    CFencingView* view = page->View();
+    ASSERT_NE(view, nullptr);
+    if (auto* duel = static_cast<CDuelBattle*>(view->GetDuelHandle().Get())) duel->SetOpponentHealth(20);
+    const NPlexa::CRect display = Player().Display();
+    const auto at = [&](int x, int y) {
+      return NPlexa::CPoint{display.left + x * display.Width() / 1024, display.top + y * display.Height() / 768};
+    };
+    const NPlexa::CPoint cells[] = {at(300, 200), at(700, 380), at(900, 600), at(700, 200)};
+    int clicks = 0;
+    for (int round = 0; round < 400 && !view->IsFinished(); ++round) {
+      if (!GameMenu().MessageBoxes().empty()) {
+        ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+      } else if (view->Logic().fighters[1].state == FIGHTER_ATTACK) {
+        Player().ClickAt(at(500, 300), play::CPlayHarness::RIGHT);
+      } else {
+        Player().ClickAt(cells[clicks++ % 4]);
+      }
+      program.Frames(1);
+    }
+    ASSERT_TRUE(view->IsFinished());
+    ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() != CGameScreen::VIEW_DUEL; }, 20));
+  }
+
   // The quick save chosen on the save and load page by a click on its row, and the load
   // plank clicked.
   void LoadQuickSave(uint32_t fromPage) {
@@ -83,6 +121,35 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
     ASSERT_TRUE(Player().Click(*quick->drawable));
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD));
+  }
+
+  // A pirate beside the player's start convoy attacks it; the player takes the fight the box
+  // offers, and the game screen shows the sea battle. The player's convoy, equipped with its
+  // first ship fighting, and the pirate's.
+  void FightAPirate(CConvoyHandle& own, CConvoyHandle& pirate) {
+    CHaendler* trader = GetPlayerHandle().Get();
+    ASSERT_NE(trader, nullptr);
+    CKonvoi* mine = nullptr;
+    for (CConvoyHandle handle : trader->GetConvoys())
+      if (CKonvoi* c = handle.Get(); c && !mine) mine = c;
+    ASSERT_NE(mine, nullptr);
+    own = mine->GetHandle();
+    mine->FullyEquip();
+    mine->GetShip(0)->SetBattleShip(true);
+    const CSchiffHandle ship = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE);
+    pirate = CConvoyCreate::NewKonvoiAtSea(mine->GetPos(), ship, CONVOY_PIRATE, 4);
+    ASSERT_NE(pirate.Get(), nullptr);
+    pirate.Get()->FullyEquip();
+    pirate.Get()->ChooseEscortShips();
+    NewChooseBattle(pirate, own, CBattleHandle());
+    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
+    CGenericDialog* box = GameMenu().MessageBoxes().front().box;
+    NPlexa::CButton* fight = nullptr;
+    for (int i = 0; i < box->ButtonCount(); ++i)
+      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN")) fight = box->GetButton(i);
+    ASSERT_NE(fight, nullptr);
+    ASSERT_TRUE(Player().Click(*fight));
+    ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_SEA_BATTLE; }, 50));
   }
 
   CPlayedProgram program;

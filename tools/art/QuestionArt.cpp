@@ -1,5 +1,6 @@
 // The pictures of the player's questions: the large goods symbols of the battle-end loot dialog
-// (one sheet, one animation script per goods) and the 20 artifacts of the artifact display.
+// (one sheet, one animation script per goods), the 20 artifacts of the artifact display and the
+// grave of a fallen unit in the land battle's bar.
 
 #include <cstdio>
 #include <functional>
@@ -238,6 +239,19 @@ CCanvas ArtifactPicture(int index) {
 
 CCanvas DrawGoodsPicture(int goods) { return GoodsPicture(kGoods[goods < 0 || goods > 19 ? 0 : goods]); }
 
+// The grave that takes a fallen unit's place in the land battle's bar: a wooden cross on a
+// mound of earth.
+CCanvas GravePicture() {
+  CCanvas c(32, 32);
+  c.Fill({Ellipse(16, 27, 14, 5, 48)}, Rgb(92, 62, 34));
+  c.Fill({Ellipse(16, 26, 11, 3.5, 48)}, Rgb(122, 86, 48));
+  c.Fill({Rect(14, 3, 18, 26)}, Rgb(150, 104, 58));
+  c.Fill({Rect(8, 9, 24, 13)}, Rgb(150, 104, 58));
+  c.Fill({Rect(14, 3, 15, 26)}, Rgb(196, 150, 96));
+  c.Fill({Rect(8, 9, 24, 10)}, Rgb(196, 150, 96));
+  return c;
+}
+
 void WriteQuestionArt(const fs::path& data) {
   CCanvas sheet(kGoodsSize * kGoodsColumns, kGoodsSize * 4);
   for (int goods = 0; goods < 20; ++goods) {
@@ -251,4 +265,5 @@ void WriteQuestionArt(const fs::path& data) {
   SaveArt(data, "images/interface/waren_gross.yor", sheet);
   for (int artifact = 0; artifact < 20; ++artifact)
     SaveArt(data, Numbered("images/interface/artefakte/artefakt_%02d.yor", artifact), ArtifactPicture(artifact));
+  SaveArt(data, "images/interface/grab.yor", GravePicture());
 }

@@ -206,6 +206,17 @@ std::vector<uint8_t> EncodePng(const SImage& image) {
   return SavePng(s);
 }
 
+std::vector<uint8_t> EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+    throw std::runtime_error("EncodePngRgba: the pixels do not fill the picture");
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) throw std::runtime_error(std::string("SDL_CreateRGBSurfaceWithFormat: ") + SDL_GetError());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rgba.begin() + long(size_t(y) * size_t(width) * 4), size_t(width) * 4,
+                static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+  return SavePng(s);
+}
+
 SImage DecodePng(const std::vector<uint8_t>& png) {
   SDL_Surface* s = LoadSurface(png, SDL_PIXELFORMAT_RGB24);
   SImage out{s->w, s->h, std::vector<uint8_t>(size_t(s->w) * size_t(s->h) * 3)};

@@ -46,6 +46,8 @@ SImage Shrink(const SImage& image, int width, int height);
 SImage Cut(const SImage& image, int left, int top, int width, int height);
 // PNG bytes of an RGB picture (what the game's ".yor" pictures hold); throws on a fault.
 std::vector<uint8_t> EncodePng(const SImage& image);
+// PNG bytes of RGBA pixels (rows top to bottom); throws on a fault.
+std::vector<uint8_t> EncodePngRgba(int width, int height, const std::vector<uint8_t>& rgba);
 // The RGB pixels of a PNG; throws on a fault.
 SImage DecodePng(const std::vector<uint8_t>& png);
 

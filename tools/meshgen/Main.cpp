@@ -1,6 +1,7 @@
 // meshgen <data folder>: writes the placeholder models and scene files of the 3D scenes into
-// <data folder>/scenes/: the harbour behind the main menu, the gull, the ships and the duel's
-// figures; the sea battle's ship colliders into <data folder>/CV2ShipCollider/; and the duel's
+// <data folder>/scenes/: the harbour behind the main menu, the gull, the ships, the sea battle's
+// models and seas and the duel's figures; the sea battle's water and particle settings into
+// <data folder>/CV2Water/ and <data folder>/CV2Particle/; the sea battle's ship colliders into <data folder>/CV2ShipCollider/; and the duel's
 // clips into <data folder>/Fechtkampf/Animations/.
 
 #include <cstdio>
@@ -14,6 +15,9 @@
 #include "Hulls.h"
 #include "Models.h"
 #include "Scenes.h"
+#include "SeaBattle.h"
+#include "vlkext/ParticleDefinition.h"
+#include "vlkext/WaterSettings.h"
 
 namespace {
 std::string Two(int i) {
@@ -65,6 +69,19 @@ int main(int argc, char** argv) {
     write("Hauptmenu.xml", HarbourScene());
     for (int type = 0; type < kHullTypes; ++type) writeTo(colliders, ColliderName(type), ColliderFile(type));
     writeTo(colliders, "list.txt", ColliderList());
+    // The sea battle's ships, markers, rocks and seas, and its water and particle settings, each
+    // read back as the extension reads it.
+    for (const auto& [name, bytes] : SeaBattleFiles()) {
+      std::string error;
+      if (name.rfind("CV2Particle/", 0) == 0) {
+        NVlkExt::CParticleDefinition check;
+        if (!check.Parse(name, bytes, &error)) throw std::runtime_error(error);
+      } else if (name.rfind("CV2Water/", 0) == 0) {
+        NVlkExt::SWaterSettings check;
+        if (!check.Parse(name, bytes, &error)) throw std::runtime_error(error);
+      }
+      writeTo(argv[1], name, bytes);
+    }
     // The duel's scene, figures and clips.
     for (const auto& [name, bytes] : FencingFiles()) writeTo(argv[1], name, bytes);
   } catch (const std::exception& e) {

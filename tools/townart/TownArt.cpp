@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "Hash.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/HouseMap.h"
+#include "vlkext/Coast.h"
 
 namespace fs = std::filesystem;
 
@@ -437,6 +439,73 @@ void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& m
   CPicture(256, 256).Save(out / "towns" / (town + "_4_0.yor"));
 }
 
+// ---- The harbour's coast ----
+
+// The coast before the town for the harbour scene and a harbour battle's coast line: the
+// waterline of the plot, found across the coast in strips of 60 arena units from the land's
+// side to the sea's, as surf quads of six vertices (x, height, y, u, v) whose vertices 4 and 5
+// lie on the waterline. Arena y runs up the map: (2373 - map y) * 34 / 21.
+std::string CoastOf(const CHouseMap& map) {
+  struct SPoint {
+    double x, y;
+  };
+  std::vector<SPoint> land, water;
+  for (int32_t c = 0; c < CHouseMap::kRows; ++c)
+    for (int32_t r = 0; r < CHouseMap::kColumns; ++r) {
+      const double mx = 34.0 * c + 17.0 + 17.0 * (r & 1), my = 21.0 * (r / 2) + 11.0 + 11.0 * (r & 1);
+      const SPoint p{mx, (2373.0 - my) * 34.0 / 21.0};
+      (map.GetCode(CHouseMap::IndexOf(c, r)) == CHouseMap::kWater ? water : land).push_back(p);
+    }
+  NVlkExt::SCoastFile coast;
+  if (land.empty() || water.empty()) return {};
+  SPoint lc{0, 0}, wc{0, 0};
+  for (const SPoint& p : land) lc.x += p.x / double(land.size()), lc.y += p.y / double(land.size());
+  for (const SPoint& p : water) wc.x += p.x / double(water.size()), wc.y += p.y / double(water.size());
+  const double sl = std::hypot(wc.x - lc.x, wc.y - lc.y);
+  const SPoint s = sl > 1e-6 ? SPoint{(wc.x - lc.x) / sl, (wc.y - lc.y) / sl} : SPoint{0, 1};
+  const SPoint t{-s.y, s.x};
+  // In each strip across the coast, the land that reaches furthest out to sea.
+  constexpr double kStrip = 60.0;
+  std::map<long, double> reach;
+  for (const SPoint& p : land) {
+    const long strip = std::lround(std::floor((p.x * t.x + p.y * t.y) / kStrip));
+    const double out = p.x * s.x + p.y * s.y;
+    auto [at, added] = reach.emplace(strip, out);
+    if (!added) at->second = std::max(at->second, out);
+  }
+  std::vector<SPoint> line;
+  for (const auto& [strip, out] : reach) {
+    const double along = (double(strip) + 0.5) * kStrip, off = out + 12.0;
+    line.push_back({along * t.x + off * s.x, along * t.y + off * s.y});
+  }
+  const auto push = [&](const SPoint& p, double u, double v) {
+    for (double f : {p.x, 0.0, p.y, u, v}) coast.vertices.push_back(float(f));
+  };
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    const SPoint a = line[i], b = line[i + 1];
+    const SPoint as{a.x + 40.0 * s.x, a.y + 40.0 * s.y}, bs{b.x + 40.0 * s.x, b.y + 40.0 * s.y};
+    const double u0 = double(i) * 0.5, u1 = double(i + 1) * 0.5;
+    push(as, u0, 1);
+    push(bs, u1, 1);
+    push(b, u1, 0);
+    push(as, u0, 1);
+    push(a, u0, 0);
+    push(b, u1, 0);
+  }
+  return coast.vertices.empty() ? std::string() : coast.Write();
+}
+
+// The surf's picture: a band of foam fading out to the sea.
+void WriteSurf(const fs::path& out) {
+  CPicture p(64, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double foam = (1.0 - y / 32.0) * (0.75 + 0.25 * std::sin(x * 0.39 + y * 0.7));
+      p.Put(x, y, {255, 255, 255, uint8_t(std::clamp(foam, 0.0, 1.0) * 220)});
+    }
+  p.Save(out / "towns/Kuesten/surf.yor");
+}
+
 // ---- Ground textures and symbols ----
 
 void WriteGroundAndSymbols(const fs::path& out) {
@@ -527,7 +596,10 @@ int main(int argc, char** argv) {
       fs::create_directories(out / "towns");
       std::ofstream(out / "towns" / (town + "_SurfaceObjects.dat"), std::ios::binary) << SurfaceObjects(map, seed++);
       WriteTiles(out, town, map);
+      fs::create_directories(out / "towns/Kuesten");
+      std::ofstream(out / "towns/Kuesten" / (town + "_Coast.coa"), std::ios::binary) << CoastOf(map);
     }
+    WriteSurf(out);
     WriteGroundAndSymbols(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

@@ -40,6 +40,8 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions, publi
                             bool annexation) override {
     RaiseTownBattleEnd(attacker, town, landAttack, attackerWins, annexation);
   }
+  void TriggerIslandBattleStart(CBattleHandle battle) override { RaiseIslandBattleStart(battle); }
+  void TriggerIslandBattleEnd(CBattleHandle battle, bool flag) override { RaiseIslandBattleEnd(battle, flag); }
   void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) override;
   void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) override;
   bool FireMissionTimer(CMissionHandle mission, CEventHandle timer, bool playTime) override;

@@ -28,6 +28,9 @@ class IMissionLink {
                                     bool annexation) {
     (void)attacker, (void)town, (void)landAttack, (void)attackerWins, (void)annexation;
   }
+  // OnIslandBattleStart and OnIslandBattleEnd (with the flag: no tower of the island stands).
+  virtual void TriggerIslandBattleStart(CBattleHandle battle) { (void)battle; }
+  virtual void TriggerIslandBattleEnd(CBattleHandle battle, bool flag) { (void)battle, (void)flag; }
   // On the sea marker's own event source.
   virtual void TriggerSeaMarkerDelete(CEventSource& source, CSeaMarkerHandle marker) = 0;
   virtual void TriggerSeaMarkerTrigger(CEventSource& source, CSeaMarkerHandle marker, CConvoyHandle convoy) = 0;

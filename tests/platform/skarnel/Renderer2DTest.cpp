@@ -2,8 +2,12 @@
 // exact pixels, clipping, lines, blend modes, atlas pages without bleeding, large textures,
 // changed pixels and the number of draw calls.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "skarnel/Skarnel.h"
@@ -46,11 +50,19 @@ class Renderer2DTest : public ::testing::Test {
     draw();
     r2d->End2D();
     renderer->EndScene();
-    const std::string path = ::testing::TempDir() + "/r2d.png";
+    const std::string path = PicturePath("r2d");
     EXPECT_TRUE(renderer->GetPictureWriter()->Save(kPicturePng, 100, path.c_str()));
-    return NYor::LoadImageFile(path);
+    auto picture = NYor::LoadImageFile(path);
+    std::remove(path.c_str());
+    return picture;
   }
   uint32_t Rgb(const NYor::CImage& i, int x, int y) { return i.At(x, y) & 0xFFFFFFu; }
+  // The picture file of this test in this process: tests of other programs and clones run beside
+  // it and write theirs into the same temporary folder.
+  static std::string PicturePath(const char* stem) {
+    return ::testing::TempDir() + "/" + stem + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "_" + std::to_string(::getpid()) + ".png";
+  }
 
   IRenderer* renderer = nullptr;
   IRenderer2D* r2d = nullptr;
@@ -243,9 +255,10 @@ TEST_F(Renderer2DTest, SpritesWithDepthSortByDepthWhateverTheOrderAndClearTexels
   r2d->DrawRect(FRect{100, 0, 110, 10});
   r2d->End2D();
   renderer->EndScene();
-  const std::string path = ::testing::TempDir() + "/r2d_depth.png";
+  const std::string path = PicturePath("r2d_depth");
   ASSERT_TRUE(renderer->GetPictureWriter()->Save(kPicturePng, 100, path.c_str()));
   auto shot = NYor::LoadImageFile(path);
+  std::remove(path.c_str());
   ASSERT_TRUE(shot);
   EXPECT_EQ(Rgb(*shot, 20, 10), 0xFF0000u);  // the overlap keeps the near sprite
   EXPECT_EQ(Rgb(*shot, 40, 10), 0x00FF00u);

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "ExtensionFixture.h"
 #include "skarnel/DrawContext.h"
 #include "skarnel/SceneDrawable.h"
 #include "skarnel/Skarnel.h"
@@ -25,41 +26,9 @@
 using namespace NVlkExt;
 
 namespace {
-class Features : public ::testing::Test {
+class Features : public CExtensionFixture {
  protected:
-  static void SetUpTestSuite() {
-    support::StartVideo();
-  }
-  void SetUp() override {
-    NSkarnel::UseNullDevice(false);
-    ASSERT_EQ(NSkarnel::EnterSkarnel(1, 2, 1, 0, &factory, &renderer, &renderer2D, &renderer3D, &textures, &scene,
-                                     nullptr, 1), 1);
-    window = support::CreateHiddenWindow(64, 64);
-    params.width = 64;
-    params.height = 64;
-    params.window = window;
-  }
-  void TearDown() override {
-    if (extension) ReleaseExtension(extension);
-    renderer->ReleaseDevice();
-    NSkarnel::ExitSkarnel();
-    win::DestroyWindow(window);
-  }
-  IExtension* Start() {
-    extension = CV2Extension(factory, renderer, renderer2D, renderer3D, textures, scene);
-    return extension;
-  }
-
-  CEngineSettings settings;
-  NSkarnel::IExceptionFactory* factory = nullptr;
-  NSkarnel::IRenderer* renderer = nullptr;
-  NSkarnel::IRenderer2D* renderer2D = nullptr;
-  NSkarnel::IRenderer3D* renderer3D = nullptr;
-  NSkarnel::ITextureManager* textures = nullptr;
-  NSkarnel::IScene* scene = nullptr;
-  win::HWND window = nullptr;
-  NSkarnel::PresentationParameters params;
-  IExtension* extension = nullptr;
+  void SetUp() override { Enter(64, 64); }
 };
 }  // namespace
 
@@ -67,10 +36,10 @@ TEST_F(Features, AreThereOnlyWhileADeviceDraws) {
   ASSERT_NE(Start(), nullptr);
   EXPECT_EQ(extension->GetFeature(kFeatureWater), nullptr);
   ASSERT_TRUE(renderer->CreateDevice(0, window, &params, 0, 0, 0));
-  for (int index :
-       {kFeatureSeaChart, kFeatureShipScene, kFeatureWater, kFeatureReflection, kFeatureParticles, kFeatureParticleLoader})
+  for (int index : {kFeatureSeaChart, kFeatureShipScene, kFeatureWater, kFeatureCoast, kFeatureFly, kFeatureReflection,
+                    kFeatureSeaEnvironment, kFeatureParticles, kFeatureBallRenderer, kFeatureWhitecaps, kFeatureParticleLoader})
     EXPECT_NE(extension->GetFeature(index), nullptr) << index;
-  for (int index : {3, 4, 6, 7, 9, 10, 12, 13, 14}) EXPECT_EQ(extension->GetFeature(index), nullptr) << index;
+  for (int index : {6, 12, 13, 14}) EXPECT_EQ(extension->GetFeature(index), nullptr) << index;
 }
 
 TEST_F(Features, ReflectionIsAbsentWhileTheOptionIsOff) {

@@ -42,6 +42,15 @@ TEST(Meshgen, WritesTheCommittedScenesAgain) {
   for (const std::string& name : colliders)
     EXPECT_TRUE(ReadWholeFile(tree / "CV2ShipCollider" / name) == ReadWholeFile(kColliders / name))
         << name << " differs from what the tool writes: run meshgen " << (kColliders.parent_path()).string();
+  // The sea battle's water and particle settings: every file the tool writes is committed as it
+  // writes it (the main menu's own settings stand beside them).
+  for (const char* folder : {"CV2Water", "CV2Particle"}) {
+    const std::vector<std::string> written = FilesBelow(tree / folder);
+    EXPECT_EQ(written.size(), std::string(folder) == "CV2Water" ? 2u : 19u) << folder;
+    for (const std::string& name : written)
+      EXPECT_TRUE(ReadWholeFile(tree / folder / name) == ReadWholeFile(SourceDir() / "data" / folder / name))
+          << folder << "/" << name << " differs from what the tool writes: run meshgen " << (SourceDir() / "data").string();
+  }
   // The duel's clips: the base clip and the 93 moves.
   const std::vector<std::string> clips = FilesBelow(kClips);
   ASSERT_EQ(clips.size(), 94u);

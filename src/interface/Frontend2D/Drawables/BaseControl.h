@@ -52,7 +52,7 @@ class CBaseControl : public NPlexa::CObject, public NPlexa::IObjectWatcher, publ
   NPlexa::CDrawable* GetModalBackground() const { return m_modalBg; }
   void RequestClose();
   void ConnectCloseRequest(const sigc::slot<void()>& slot) { m_closeRequest.connect(slot); }
-  void ConnectClosed(const sigc::slot<void()>& slot) { m_closed.connect(slot); }
+  sigc::connection ConnectClosed(const sigc::slot<void()>& slot) { return m_closed.connect(slot); }
   const std::string& CopyName() const { return m_copyName; }
   std::string QualifiedName(const std::string& name) const { return m_copyName + name; }
   // The drawable named QualifiedName(name), cached.

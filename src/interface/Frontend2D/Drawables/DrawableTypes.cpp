@@ -35,6 +35,7 @@
 #include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Drawables/XpBar.h"
 #include "Frontend2D/Fencing/FencingView.h"
+#include "Frontend2D/SeaBattle/SeaBattleView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "plexa/DrawableFactory.h"
 
@@ -62,6 +63,7 @@ const SRow kRows[] = {
     Row<CSeekarteSchiff>("CSeekarteSchiff", 104),
     Row<CSeekarteRoute>("CSeekarteRoute", 105),
     Row<CSeekarteKreuz>("CSeekarteKreuz", 106),
+    Row<CSeaBattleView>("CSeaBattleView", CSeaBattleView::kTypeId),
     Row<CMinimap>("CMinimap", 108),
     Row<CXpBar>("CXPBar", 109),
     Row<CDynamicImg>("CDynamicImg", 110),

@@ -1,5 +1,6 @@
 #include "Frontend2D/Ingame/ControlInterface.h"
 
+#include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
 #include "Frontend2D/Drawables/Flag.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -25,10 +26,10 @@ struct STab {
   const char* tooltip;
   int icon;
 };
-// The automatic-trade tab (99) joins once its page is there.
 constexpr STab kTabs[] = {{CControlInterface::kGoodsTab, "IDT_IFB_WARENLISTE", 0},
                           {CControlInterface::kShipsTab, "IDT_IFB_SCHIFFLISTE", 1},
                           {CControlInterface::kCrewTab, "IDT_IFB_CREW", 31},
+                          {CControlInterface::kAutoTradeTab, "IDT_IFB_AUTOTRADE", 66},
                           {CControlInterface::kAttackTab, "IDT_IFB_ATTACKMODE", 4}};
 }  // namespace
 
@@ -50,12 +51,13 @@ void CControlInterface::Setup(NPlexa::CObject* parent) {
   CreateFromFile(kScreenFile, parent);
   m_goods = std::make_unique<CInterfaceWaren>();
   m_shipList = std::make_unique<CInterfaceSchiffe>();
+  m_autoTrade = std::make_unique<CInterfaceAutoHandel>();
   m_crew = std::make_unique<CInterfaceCrewFracht>();
   m_attack = std::make_unique<CInterfaceAttackModus>();
   m_shipList->SetHost(this);
   const NPlexa::CDrawable* place = FindDrawable("COI_Placeholder_Subscreen");
   const NPlexa::CPoint offset = place ? place->Pos() : NPlexa::CPoint{};
-  CBaseControl* pages[] = {m_goods.get(), m_shipList.get(), m_crew.get(), m_attack.get()};
+  CBaseControl* pages[] = {m_goods.get(), m_shipList.get(), m_crew.get(), m_autoTrade.get(), m_attack.get()};
   for (size_t i = 0; i < std::size(kTabs); ++i)
     AddTab(kTabs[i].key, pages[i], offset, NPlexa::g_pStringMgr->GetText(kTabs[i].tooltip), kTabs[i].icon, nullptr, true,
            false);
@@ -91,6 +93,8 @@ void CControlInterface::ResetControls() {
   close(m_shipList);
   if (m_head) ClearHead();
   m_head.reset();
+  if (m_autoTrade) m_autoTrade->CloseEditor();
+  close(m_autoTrade);
   close(m_crew);
   close(m_attack);
   ClearHead();
@@ -138,6 +142,7 @@ void CControlInterface::SetConvoy(CConvoyHandle convoy) {
   if (m_goods) m_goods->SetConvoy(convoy);
   if (m_attack) m_attack->SetConvoy(convoy);
   if (m_crew) m_crew->SetConvoy(convoy);
+  if (m_autoTrade) m_autoTrade->SetConvoy(convoy);
   if (m_gapFiller) m_gapFiller->Show(m_convoy.GetIndex() == NHandle::kNoIndex);
   RefreshConvoyTabs();
   Update();
@@ -172,6 +177,16 @@ void CControlInterface::RefreshConvoyTabs() {
     SelectTab(m_rememberedTab > 0 ? m_rememberedTab : kGoodsTab);
     ShowTabs(true);
   }
+}
+
+bool CControlInterface::HasRouteEditor() const { return m_autoTrade && m_autoTrade->HasCentre(); }
+
+bool CControlInterface::RouteEditorTakesRequest(int32_t modalCount) const {
+  return m_autoTrade && m_autoTrade->TakesCloseRequest(modalCount);
+}
+
+void CControlInterface::CloseRouteEditor() {
+  if (m_autoTrade) m_autoTrade->CloseEditor();
 }
 
 void CControlInterface::SetSeaBattle(CBattleHandle battle, bool boardingDisabled) {
@@ -259,7 +274,7 @@ void CControlInterface::Update() {
     UpdateConvoyHead();
   else if (m_headKind == kOwnShip || m_headKind == kHarbourShip || m_headKind == kBattleShip)
     UpdateShipHead();
-  CBaseControl* pages[] = {m_shipList.get(), m_goods.get(), m_crew.get(), m_attack.get()};
+  CBaseControl* pages[] = {m_shipList.get(), m_goods.get(), m_crew.get(), m_autoTrade.get(), m_attack.get()};
   for (CBaseControl* page : pages)
     if (page) page->Update();
 }

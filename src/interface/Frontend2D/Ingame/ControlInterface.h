@@ -17,6 +17,7 @@
 class CDynamicImg;
 class CFlag;
 class CIconButton;
+class CInterfaceAutoHandel;
 class CInterfaceAttackModus;
 class CInterfaceCrewFracht;
 class CInterfaceSchiffe;
@@ -72,6 +73,10 @@ class CControlInterface : public CBarControlInterface {
   int32_t GetHeadKind() const override { return m_headKind; }
   void SetHarbourTown(CStadtHandle town) override;
   void SetSeaBattle(CBattleHandle battle, bool boardingDisabled) override;
+  // The route editor of the automatic-trade page.
+  bool HasRouteEditor() const override;
+  bool RouteEditorTakesRequest(int32_t modalCount) const override;
+  void CloseRouteEditor() override;
 
   // The ship list's side: the ship shown in a ship head, with its sea-battle ship in a battle.
   void SetShip(CSchiffHandle ship, CShipBase* battleShip);
@@ -86,6 +91,7 @@ class CControlInterface : public CBarControlInterface {
   CInterfaceWaren* GetGoodsPage() const { return m_goods.get(); }
   CInterfaceCrewFracht* GetCrewPage() const { return m_crew.get(); }
   CInterfaceAttackModus* GetAttackPage() const { return m_attack.get(); }
+  CInterfaceAutoHandel* GetAutoTradePage() const { return m_autoTrade.get(); }
   CBaseControl* GetHeadController() const { return m_head.get(); }
   CRadioButtonGroup& GetBattleChoices() { return m_ammunition; }
   // The sea-battle ship shown, looked up afresh in its battle; null when it is gone.
@@ -145,6 +151,7 @@ class CControlInterface : public CBarControlInterface {
   std::unique_ptr<CInterfaceSchiffe> m_shipList;
   std::unique_ptr<CInterfaceCrewFracht> m_crew;
   std::unique_ptr<CInterfaceAttackModus> m_attack;
+  std::unique_ptr<CInterfaceAutoHandel> m_autoTrade;
   CConvoyHandle m_convoy;
   CSchiffHandle m_ship;
   CStadtHandle m_harbourTown;

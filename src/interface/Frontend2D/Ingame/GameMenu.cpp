@@ -16,6 +16,8 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Npc/NpcDialog.h"
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
@@ -672,6 +674,18 @@ int CGameMenu::GetControlHeadKind() {
 void CGameMenu::SetControlConvoy(CConvoyHandle convoy) {
   if (CBarControlInterface* control = m_interfaceBar ? m_interfaceBar->GetControlInterface() : nullptr)
     control->SetConvoy(convoy);
+}
+
+void CGameMenu::OpenSeaBattlePage(bool harbour) {
+  // The bar's page of the battle comes with its screen; the control interface already shows the
+  // battle: before a town the game screen's battle without boarding, at sea the page's.
+  CBarControlInterface* control = m_interfaceBar ? m_interfaceBar->GetControlInterface() : nullptr;
+  if (!control) return;
+  const CSeaBattleScreen* page = GetSeaBattlePage();
+  if (harbour)
+    control->SetSeaBattle(m_pGameScreen ? m_pGameScreen->GetCurrentBattle() : CBattleHandle(), true);
+  else
+    control->SetSeaBattle(page ? page->GetBattle() : CBattleHandle(), false);
 }
 
 void CGameMenu::SetControlHarbourTown(CStadtHandle town) {

@@ -31,6 +31,7 @@ class CInterfaceBar;
 class CNpcDialog;
 class CTabScreen;
 class CTopMenuBarBase;
+class CTownBattleTroops;
 
 // The game menu's windows, in the order of their slots.
 enum EMenuWindow : int32_t {
@@ -179,6 +180,11 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void OnHarbourObjectClicked(uint32_t handle, bool select) override;
   // The notice that a repairing convoy cannot change its ships.
   void ShowRepairNotice() override;
+  // The troop dialog before a land battle against a town (the question store's question 9):
+  // the open one, or a new one over everything else, modal and placed, writing its figures
+  // into the bar's land-battle panel when there is one. Closed only by the store.
+  CTownBattleTroops* OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy);
+  CTownBattleTroops* GetTownBattleTroops() const;
   // The help window, shown while the help key is held; it pauses a running game.
   void ShowHelp(bool show);
   CBaseControl* GetHelpWindow() const { return m_windows[MENU_WND_HELP].window; }
@@ -327,7 +333,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   int GetControlHeadKind() override;
   void SetControlConvoy(CConvoyHandle convoy) override;
   void SetControlHarbourTown(CStadtHandle town) override;
-  void OpenSeaBattlePage(bool) override {}
+  // The control interface in its sea-battle mode (before a town: without boarding).
+  void OpenSeaBattlePage(bool harbour) override;
   void ShowLandBattleInterface(CBattleHandle battle) override;
   void CloseLandBattleInterface() override;
   int32_t GetOpenWindowCount() override { return m_iOpenCount; }

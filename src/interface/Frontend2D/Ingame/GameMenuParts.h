@@ -19,6 +19,7 @@
 #include "Simulation/Templates/Handles.h"
 
 class CGameMenu;
+class CSoldierWalker;
 
 // The front end's menu opened over the paused game.
 class IInGameMainMenu {
@@ -113,6 +114,12 @@ class CBarLandBattle : public CTabScreen {
  public:
   virtual void SetBattle(CBattleHandle) {}
   virtual void CreateCommandButtons() {}
+  // One side's figures in the strength panel (side 0 the attackers, 1 the town): units and
+  // men with sabres and with muskets.
+  virtual void SetStrengthPanel(int32_t /*side*/, int32_t /*sabreUnits*/, int32_t /*musketUnits*/,
+                                int32_t /*sabreHealth*/, int32_t /*musketHealth*/) {}
+  // A unit's panel double-clicked: the bar centres the town view on its soldier.
+  sigc::signal<void(CSoldierWalker*)> SignalUnitActivated;
 };
 
 // The top menu bar over the game view. The game menu that makes it is its owner.

@@ -17,6 +17,7 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Npc/NpcDialog.h"
+#include "Frontend2D/Questions/TownBattleTroops.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -859,4 +860,24 @@ void CGameMenu::OnNpcTabChanging(int32_t key, int32_t) {
   else
     PlayVideo(portrait, kInterior);
   FireEvent(kWindowKinds[MENU_WND_TAVERN].menuId, value, true, Value(npc->GetTown().GetValue()), Value(handle.GetValue()));
+}
+
+// --- the troop dialog of a town battle --------------------------------------------------------
+
+CTownBattleTroops* CGameMenu::GetTownBattleTroops() const {
+  return dynamic_cast<CTownBattleTroops*>(m_windows[MENU_WND_TOWN_BATTLE_TROOPS].window);
+}
+
+CTownBattleTroops* CGameMenu::OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) {
+  if (CTownBattleTroops* open = GetTownBattleTroops()) return open;
+  CloseAll(false);
+  auto dialog = std::make_unique<CTownBattleTroops>();
+  dialog->Setup(nullptr);
+  if (NPlexa::CDrawable* screen = dialog->GetScreen()) screen->ToFront();
+  if (m_interfaceBar) dialog->SetLandBattleInterface(m_interfaceBar->GetLandBattleInterface());
+  dialog->DistributeTroops(convoy, town);
+  CTownBattleTroops* shown = dialog.get();
+  AttachWindow(MENU_WND_TOWN_BATTLE_TROOPS, dialog.release(), {});
+  PlaceDialog(shown, true);
+  return shown;
 }

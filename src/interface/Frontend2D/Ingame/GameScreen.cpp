@@ -224,7 +224,7 @@ void CGameScreen::ShowCurrentPage(bool show) {
       if (m_seaChart) m_seaChart->Show(show);
       break;
     case VIEW_SEA_BATTLE:
-      if (peers.battle) peers.battle->ShowSeaBattlePage(show, m_currentBattle, m_selection.get());
+      if (peers.battle) peers.battle->ShowSeaBattleView(show);
       break;
     case VIEW_DUEL:
       if (peers.battle) peers.battle->ShowDuelView(show);
@@ -237,6 +237,16 @@ void CGameScreen::ShowCurrentPage(bool show) {
 
 void CGameScreen::MoveChartView(int16_t x, int16_t y) {
   if (m_seaChart) m_seaChart->SetViewOrigin(x, y);
+}
+
+void CGameScreen::MoveSeaBattleView(int16_t x, int16_t y) {
+  if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->MoveSeaBattleView(x, y);
+}
+
+int32_t CGameScreen::CenterOnObject(uint8_t slot) {
+  if (m_viewMode == VIEW_SEA_BATTLE)
+    if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->CentreOnShip(slot);
+  return m_viewMode;
 }
 
 void CGameScreen::ClearTownUnlessKept(int32_t newMode) {
@@ -549,6 +559,9 @@ void CGameScreen::EnterSeaBattle(CBattleHandle battle) {
   }
   m_currentBattle = battle;
   SetViewMode(VIEW_SEA_BATTLE);
+  // Without a ship under command the first of the player's ships is selected.
+  if (IGameScreenBattle* b = GetGameScreenPeers().battle; b && m_selection && b->GetPlayerShip(battle) == CSchiffHandle())
+    if (const CSchiffHandle ship = b->GetFirstOwnShip(battle); ship != CSchiffHandle()) m_selection->SelectShip(ship);
   if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->ShowScreenMessage("IDCV_SMGS_START_BATTLE");
 }
 
@@ -562,7 +575,7 @@ void CGameScreen::EnterHarbourBattle(CStadtHandle town, CBattleHandle battle) {
   m_currentBattle = battle;
   SetViewMode(VIEW_HARBOUR_BATTLE);
   if (IGameScreenBattle* b = GetGameScreenPeers().battle; b && m_selection)
-    if (const CSchiffHandle ship = b->GetPlayerShip(battle); ship != CSchiffHandle()) m_selection->SelectShip(ship);
+    if (const CSchiffHandle ship = b->GetFirstOwnShip(battle); ship != CSchiffHandle()) m_selection->SelectShip(ship);
   if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->ShowScreenMessage("IDCV_SMGS_START_BATTLE");
 }
 
@@ -607,6 +620,10 @@ void CGameScreen::EndDuel() {
 }
 
 void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {
+  if (m_viewMode == VIEW_SEA_BATTLE) {
+    if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->CentreOnPlayerShip();
+    return;
+  }
   if (m_viewMode != VIEW_CHART || !m_seaChart) return;
   const CKonvoi* k = convoy.Get();
   if (!k) return;

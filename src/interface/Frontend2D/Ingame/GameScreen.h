@@ -69,6 +69,10 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   bool ChartStandsInForTown(int32_t mode) const;
   // The minimap's slot: the chart looks from that map point.
   void MoveChartView(int16_t x, int16_t y);
+  // The minimap's wish for the sea-battle page's camera (a map point).
+  void MoveSeaBattleView(int16_t x, int16_t y);
+  // The sea-battle page's camera on the ship of a battle place (view mode 3); the view mode.
+  int32_t CenterOnObject(uint8_t slot);
 
   // Input locks: the first switches the chart's keyboard and edge scrolling off, the last one
   // taken away switches them on again. Duplicates are kept.

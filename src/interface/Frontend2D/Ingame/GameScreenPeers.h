@@ -126,6 +126,8 @@ class IGameScreenTown {
   virtual bool PickHarbourObject(const NPlexa::CPoint&, uint32_t& /*id*/) { return false; }
   // The page's speech bubble shown with the text; false without a page.
   virtual bool ShowSpeech(const std::u16string&) { return false; }
+  // The town view centred on a map point (a soldier of the land battle).
+  virtual void CentreOnMapPos(float /*x*/, float /*y*/) {}
 };
 
 // The pages of the played sea battle and of the duel.
@@ -134,6 +136,8 @@ class IGameScreenBattle {
   virtual ~IGameScreenBattle() = default;
   // The sea battle's and the duel's pages: nothing is shown until their screens fill them.
   virtual void ShowSeaBattlePage(bool, CBattleHandle, CSelectionManager*) {}
+  // The sea-battle page alone, bound as it is (the in-game main menu covers the game).
+  virtual void ShowSeaBattleView(bool) {}
   virtual void DestroySeaBattlePage() {}
   virtual void ShowDuelPage(bool, CBattleHandle) {}
   virtual bool IsDuelFinished() { return false; }
@@ -143,8 +147,15 @@ class IGameScreenBattle {
   virtual void ShowDuelView(bool) {}
   virtual void BeginDuel() {}
   virtual bool HasDuelPage() { return false; }
-  // The player's ship of the battle's sea battle, the unset handle without one.
+  // The player's ship of the battle's sea battle, the unset handle without one; the first of
+  // the player's ships in its places 0 to 9.
   virtual CSchiffHandle GetPlayerShip(CBattleHandle) { return CSchiffHandle(); }
+  virtual CSchiffHandle GetFirstOwnShip(CBattleHandle) { return CSchiffHandle(); }
+  // The sea-battle page's camera: on the player's ship, on the ship of a place, at a map point
+  // (the minimap's wish).
+  virtual void CentreOnPlayerShip() {}
+  virtual void CentreOnShip(uint8_t /*slot*/) {}
+  virtual void MoveSeaBattleView(int16_t, int16_t) {}
   // A land battle running at the town, and its handle.
   virtual bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) = 0;
   // The sea-battle page's input (the locks), drag scrolling and the player's fire key (the

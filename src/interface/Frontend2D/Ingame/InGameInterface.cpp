@@ -12,6 +12,7 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Frontend2D/Ingame/InGameMainMenu.h"
+#include "Frontend2D/Ingame/LandBattleInterface.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Logbook/HandelsroutenPage.h"
 #include "Frontend2D/Logbook/InfoPageParts.h"
@@ -26,8 +27,11 @@
 #include "Frontend2D/Screens/Trade/WarenMengen.h"
 #include "Frontend2D/Screens/Trade/WarenTransfer.h"
 #include "Frontend2D/Screens/TownPageParts.h"
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "SeaBattle/SeaBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
@@ -47,10 +51,39 @@ CInGameInterface& GetInGameInterface() {
 }
 
 namespace {
-// The game screen's battle pages: the land battle at a town is found here; the sea battle's
-// and the duel's pages come with their screens.
+// The game screen's battle pages: the sea battle's (Frontend2D/SeaBattle) and the duel's
+// (Frontend2D/Fencing); the land battle at a town is found here.
 class CGameScreenBattles : public IGameScreenBattle {
  public:
+  void ShowSeaBattlePage(bool show, CBattleHandle battle, CSelectionManager* selection) override {
+    ::ShowSeaBattlePage(show, battle, selection);
+  }
+  void ShowSeaBattleView(bool show) override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->Show(show);
+  }
+  void DestroySeaBattlePage() override { ::DestroySeaBattlePage(); }
+  CSchiffHandle GetPlayerShip(CBattleHandle battle) override { return GetSeaBattlePlayerShip(battle); }
+  CSchiffHandle GetFirstOwnShip(CBattleHandle battle) override { return GetSeaBattleFirstOwnShip(battle); }
+  void CentreOnPlayerShip() override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->CentreOnPlayerShip();
+  }
+  void CentreOnShip(uint8_t slot) override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->CentreOnShip(slot);
+  }
+  void MoveSeaBattleView(int16_t x, int16_t y) override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->MoveCamera(x, y);
+  }
+  void SetInputEnabled(bool enabled) override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->SetInputEnabled(enabled);
+  }
+  void ScrollBy(const NPlexa::CPoint& delta) override {
+    if (CSeaBattleScreen* page = GetSeaBattlePage(); page && page->IsShown()) page->ScrollBy(delta.x, delta.y);
+  }
+  // The fire key reaches the battle the game screen shows, at sea or before a town.
+  void FirePlayerShip() override {
+    const CGameScreen* screen = GetGameScreen();
+    if (CSeaBattle* battle = screen ? GetSeaBattleOfBattle(screen->GetCurrentBattle()) : nullptr) battle->FirePlayerShip();
+  }
   bool FindLandBattleAtTown(CStadtHandle town, CBattleHandle& landBattle) override {
     const CBaseElement* battle = ::FindLandBattleAtTown(town);
     landBattle = battle ? battle->GetHandle() : CBattleHandle();
@@ -107,6 +140,7 @@ void CInGameInterface::Connect() {
     store->Hooks().makeGoodsPanel = [] { return std::make_unique<CWarenMengen>(); };
   RegisterTownPages(parts);
   RegisterInfoPages(parts);
+  parts.landBattle = [] { return std::make_unique<CLandBattleInterface>(); };
   parts.landBattleTime = [](CBattleHandle battle, int32_t& limit, int32_t& elapsed) {
     return GetLandBattleTime(battle, limit, elapsed);
   };
@@ -134,6 +168,7 @@ void CInGameInterface::Disconnect() {
   if (CQuestionStore* store = GetQuestionStore()) store->Hooks().makeGoodsPanel = nullptr;
   UnregisterTownPages(parts);
   UnregisterInfoPages(parts);
+  parts.landBattle = nullptr;
   parts.landBattleTime = nullptr;
   parts.fencerPanel = nullptr;
   if (GetGameScreenPeers().battle == &g_battles) GetGameScreenPeers().battle = nullptr;

@@ -1,5 +1,8 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
+
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Drawables/TabScreen.h"
@@ -7,7 +10,10 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/Walkers/SoldierWalker.h"
 #include "Simulation/Events/MissionLetter.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Haendler.h"
@@ -297,9 +303,11 @@ void CInterfaceBar::CreateMinimap() {
   m_minimap->SignalChartView.connect([this](int16_t x, int16_t y) {
     if (CGameScreen* screen = Screen(m_owner)) screen->MoveChartView(x, y);
   });
+  m_minimap->SignalBattleView.connect([this](int16_t x, int16_t y) {
+    if (CGameScreen* screen = Screen(m_owner)) screen->MoveSeaBattleView(x, y);
+  });
   // A right click on a town sends the selected convoys there; a sea click comes from outside the
-  // chart, so it may leave the town view for it. The sea-battle view is wired by the sea
-  // battle's screen, which owns what it does.
+  // chart, so it may leave the town view for it.
   m_minimap->SignalTownOrder.connect([this](CStadtHandle town) {
     if (CGameScreen* screen = Screen(m_owner)) screen->OrderToTown(town);
   });
@@ -338,9 +346,16 @@ void CInterfaceBar::ConnectViewSignals() {
   } else {
     m_chartView.disconnect();
   }
-  // The sea-battle screen comes with the sea battle's interface; until then nothing to wire.
-  m_battleView.disconnect();
-  m_battleZoom.disconnect();
+  // The sea-battle page's camera, while the page exists.
+  if (CSeaBattleScreen* page = GetSeaBattlePage()) {
+    if (!m_battleView.connected())
+      m_battleView = page->CentreChanged.connect(sigc::mem_fun(*this, &CInterfaceBar::OnBattleViewMoved));
+    if (!m_battleZoom.connected())
+      m_battleZoom = page->ZoomChanged.connect(sigc::mem_fun(*this, &CInterfaceBar::OnBattleViewZoomed));
+  } else {
+    m_battleView.disconnect();
+    m_battleZoom.disconnect();
+  }
   if (CSelectionManager* selection = screen ? screen->GetSelectionManager() : nullptr) {
     if (!m_convoySelected.connected())
       m_convoySelected = selection->SignalConvoySelected.connect(sigc::mem_fun(*this, &CInterfaceBar::OnConvoySelected));
@@ -429,12 +444,18 @@ void CInterfaceBar::ShowLandBattleInterface(CBattleHandle battle) {
   m_landBattle = GetGameMenuParts().landBattle();
   if (!m_landBattle) return;
   CreateButtonPanel();
-  m_landBattle->Setup(nullptr);
+  // On the bar, as the control interface: its layout place is the bar's.
+  m_landBattle->Setup(GetScreen());
   HideTemplates();
   PrepareTabs(*m_landBattle, true);
   m_landBattle->SetPos(GetLayoutPos("TMPL_ControlInterface"));
   m_landBattle->SetBattle(battle);
   m_landBattle->CreateCommandButtons();
+  // A unit activated: the town view centres on its soldier.
+  m_landBattle->SignalUnitActivated.connect([](CSoldierWalker* soldier) {
+    if (IGameScreenTown* town = GetGameScreenPeers().town; town && soldier)
+      town->CentreOnMapPos(float(soldier->PixelX()), float(soldier->PixelY()));
+  });
   if (m_controlInterface) {
     m_controlInterface->Show(false);
     m_controlInterface->ShowTabs(false);

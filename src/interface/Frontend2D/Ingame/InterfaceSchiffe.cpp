@@ -457,8 +457,12 @@ void CInterfaceSchiffe::SelectEntry(int slot, bool notify) {
     if (!own && m_mode != kBattleMode) return;
     if (m_mode == kBattleMode && battleShip) {
       const int32_t state = battleShip->GetState();
-      // Gone, fled, sinking, boarded or with the fleet: nothing to command.
-      if (state == 0 || state == 3 || state == 1 || state == 6 || state == 9) return;
+      // Gone or fled: nothing to command; sinking, boarded or with the fleet: only looked at.
+      if (state == 0 || state == 3) return;
+      if (state == 1 || state == 6 || state == 9) {
+        if (CGameScreen* screen = GetGameScreen()) screen->CenterOnObject(battleShip->GetSlot());
+        return;
+      }
     }
     if (m_mode == kConvoyMode) {
       m_host->SetHeadKind(CControlInterface::kOwnShip);
@@ -500,8 +504,12 @@ void CInterfaceSchiffe::DeselectEntry() {
 
 void CInterfaceSchiffe::OnEntryClicked(int slot) {
   if (slot == m_selected) {
-    // In a battle the selected ship stays commanded; the view's centring comes with its page.
-    if (m_mode != kBattleMode) DeselectEntry();
+    // In a battle the selected ship stays commanded and the view goes to it.
+    if (m_mode != kBattleMode) {
+      DeselectEntry();
+    } else if (const CShipLocal* battleShip = GetBattleShip(slot)) {
+      if (CGameScreen* screen = GetGameScreen()) screen->CenterOnObject(battleShip->GetSlot());
+    }
     return;
   }
   SelectEntry(slot, true);

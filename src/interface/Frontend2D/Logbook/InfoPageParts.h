@@ -1,6 +1,7 @@
 #pragma once
-// The warehouse pages (overview, stock, manager), the town dialogs (information and demand)
-// and the top bar's town panel, as the game menu and the top bar make them (GameMenuParts.h).
+// The warehouse pages (overview, stock, manager), the town dialogs (information and demand),
+// the top bar's town panel and the political map, as the game menu and the top bar make them
+// (GameMenuParts.h).
 
 struct SGameMenuParts;
 

@@ -10,6 +10,7 @@
 #include "Frontend2D/Questions/BattleEndDialog.h"
 #include "Frontend2D/Questions/QuestionScreens.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Questions/TownBattleTroops.h"
 
 void CGameMenuQuestions::CloseAll(bool refocus) { m_menu.CloseAll(refocus); }
 
@@ -51,6 +52,14 @@ CBaseControl* CGameMenuQuestions::OpenConvoyTransfer(CConvoyHandle first, CConvo
 CBaseControl* CGameMenuQuestions::OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) {
   return m_menu.OpenGoodsTransfer(town, convoy);
 }
+
+ITownBattleTroops* CGameMenuQuestions::OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) {
+  return m_menu.OpenTownBattleTroops(town, convoy);
+}
+
+ITownBattleTroops* CGameMenuQuestions::GetTownBattleTroops() { return m_menu.GetTownBattleTroops(); }
+
+void CGameMenuQuestions::CloseTownBattleTroops() { m_menu.CloseTownBattleTroops(); }
 
 void ConnectQuestionStore(CGameMenu* menu, CQuestionStore* store) {
   static std::unique_ptr<CGameMenuQuestions> connected;

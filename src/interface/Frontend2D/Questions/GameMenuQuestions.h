@@ -24,6 +24,10 @@ class CGameMenuQuestions : public IQuestionMenu, public virtual SigC::Object {
   // After a battle: the two convoys' transfer (mode 1 on the goods tab) and the town's goods.
   CBaseControl* OpenConvoyTransfer(CConvoyHandle first, CConvoyHandle second, int32_t mode) override;
   CBaseControl* OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) override;
+  // The troop dialog in the menu's slot, closed only by the store.
+  ITownBattleTroops* OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) override;
+  ITownBattleTroops* GetTownBattleTroops() override;
+  void CloseTownBattleTroops() override;
 
   CGameMenu& Menu() const { return m_menu; }
 

@@ -39,16 +39,9 @@ class CLandBattleView : public ILandBattleView {
     return dynamic_cast<CSoldierWalker*>(walker);
   }
   void RemoveWalker(ILandSoldier* soldier) override {
-    CLightningView* view = GetLightningView();
-    if (!view || !soldier) return;
-    // Only a walker the view still holds: it may have emptied its list meanwhile, so the soldier
-    // is compared with the live walkers and never looked into itself.
-    CWalker* held = nullptr;
-    view->ForEachWalker([&](CWalker& w) {
-      if (!held && static_cast<ILandSoldier*>(dynamic_cast<CSoldierWalker*>(&w)) == soldier) held = &w;
-    });
-    if (held) view->RemoveWalker(*held);
+    if (CWalker* held = Held(soldier)) GetLightningView()->RemoveWalker(*held);
   }
+  bool HoldsSoldier(const ILandSoldier* soldier) override { return Held(soldier) != nullptr; }
   void SetMouseCallback(std::function<void(ILandSoldier*, int32_t, int32_t, int32_t)> callback) override {
     CLightningView* view = GetLightningView();
     if (!view) return;
@@ -113,12 +106,34 @@ class CLandBattleView : public ILandBattleView {
   void EndDuel() override {
     if (CGameScreen* screen = Screen()) screen->EndDuel();
   }
+  // The harbour scene's ship markers are the town minimap's.
+  void ClearHarbourMarkers() override {
+    if (CLightningView* view = GetLightningView()) view->ClearMapMarkers();
+  }
+  void AddHarbourMarker(uint8_t slot) override {
+    if (CLightningView* view = GetLightningView()) view->AddMapMarker(slot);
+  }
+  void SetHarbourMarker(uint8_t slot, int32_t x, int32_t y, int32_t kind) override {
+    if (CLightningView* view = GetLightningView()) view->SetMapMarker(slot, x, y, kind);
+  }
   bool HasDuelPage() override {
     IGameScreenBattle* battle = GetGameScreenPeers().battle;
     return Screen() && battle && battle->HasDuelPage();
   }
 
  private:
+  // The view's live walker that is the soldier, null when the view holds none: it may have
+  // emptied its list meanwhile, so the soldier is compared with the live walkers and never
+  // looked into itself.
+  static CWalker* Held(const ILandSoldier* soldier) {
+    CLightningView* view = GetLightningView();
+    if (!view || !soldier) return nullptr;
+    CWalker* held = nullptr;
+    view->ForEachWalker([&](CWalker& w) {
+      if (!held && static_cast<const ILandSoldier*>(dynamic_cast<CSoldierWalker*>(&w)) == soldier) held = &w;
+    });
+    return held;
+  }
   static CGameScreen* Screen() {
     CGameScreen* screen = GetGameScreen();
     return screen && screen->IsInitialised() ? screen : nullptr;

@@ -101,6 +101,10 @@ bool CTownPageHost::ShowSpeech(const std::u16string& text) {
   return true;
 }
 
+void CTownPageHost::CentreOnMapPos(float x, float y) {
+  if (m_page) m_page->CenterOnMapPos(x, y);
+}
+
 void CTownPageHost::DestroyPage() {
   for (sigc::connection& c : m_clicks) c.disconnect();
   m_clicks.clear();

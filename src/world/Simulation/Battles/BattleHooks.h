@@ -1,7 +1,7 @@
 #pragma once
-// Battles that come after the ones built so far, started by those that are: the played ocean
-// battle a choice battle starts when the player fights. Each is set by its class when it
-// comes; while a hook is empty the battle does not start.
+// Battles that battles below them start: the played ocean battle a choice battle starts when
+// the player fights, and the harbour battle of a player's sea-side attack. The battle services
+// set them; while a hook is empty the battle does not start.
 
 #include <functional>
 

@@ -8,6 +8,8 @@
 #include "Simulation/Battles/ChooseBattle.h"
 #include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/DuelBattle.h"
+#include "Simulation/Battles/HarbourBattle.h"
+#include "Simulation/Battles/IslandMainBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Battles/SmugglerBattle.h"
@@ -26,6 +28,8 @@ void CBattleServices::Connect() {
   GetBattleHooks().newShipBattle = &NewShipBattle;
   GetConvoyHooks().newSmugglerBattle = &NewSmugglerBattle;
   GetConvoyHooks().newCoastBattle = &NewCoastBattle;
+  GetBattleHooks().newHarbourBattle = &NewHarbourBattle;
+  GetConvoyHooks().testIslandMainBattle = &TestIslandMainBattle;
 }
 
 void CBattleServices::Disconnect() {
@@ -33,6 +37,8 @@ void CBattleServices::Disconnect() {
   GetBattleHooks().newShipBattle = nullptr;
   GetConvoyHooks().newSmugglerBattle = nullptr;
   GetConvoyHooks().newCoastBattle = nullptr;
+  GetBattleHooks().newHarbourBattle = nullptr;
+  GetConvoyHooks().testIslandMainBattle = nullptr;
   if (GetWorldServices().battles == this) GetWorldServices().battles = nullptr;
   GetWelt().Battles().Uninstall();
 }
@@ -61,14 +67,17 @@ CBattleServices& GetBattleServices() {
 }
 
 namespace {
-// The battle classes built so far, registered once at program start.
+// The battle classes, registered once at program start.
 const bool g_types = (CBaseElement::Register(BATTLE_AUTO, &CAutoBattle::Create),
                       CBaseElement::Register(BATTLE_CHOOSE, &CChooseBattle::Create),
                       CBaseElement::Register(BATTLE_LAND, &CLandBattle::Create),
                       CBaseElement::Register(BATTLE_DUEL, &CDuelBattle::Create),
                       CBaseElement::Register(BATTLE_OCEAN, &COceanBattle::Create),
                       CBaseElement::Register(BATTLE_SMUGGLER, &CSmugglerBattle::Create),
-                      CBaseElement::Register(BATTLE_COAST, &CCoastBattle::Create), true);
+                      CBaseElement::Register(BATTLE_COAST, &CCoastBattle::Create),
+                      CBaseElement::Register(BATTLE_HARBOUR, &CHarbourBattle::Create),
+                      CBaseElement::Register(BATTLE_ISLAND, &CIslandBattle::Create),
+                      CBaseElement::Register(BATTLE_ISLAND_MAIN, &CIslandMainBattle::Create), true);
 
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetBattleServices().Connect(); },
                                                                    [] { GetBattleServices().Disconnect(); },

@@ -108,6 +108,12 @@ CLandBattle::CLandBattle() = default;
 
 CLandBattle::~CLandBattle() {
   // Soldiers still shown leave the view with the battle.
+  RemoveWalkers();
+}
+
+void CLandBattle::RemoveWalkers() {
+  if (m_Soldiers.empty()) return;
+  SignalSoldiersLeaving.emit();
   if (ILandBattleView* view = GetLandBattleView())
     for (ILandSoldier* soldier : m_Soldiers)
       if (soldier) view->RemoveWalker(soldier);
@@ -347,9 +353,7 @@ void CLandBattle::CreateSoldiers() {
 }
 
 void CLandBattle::RemoveSoldiers() {
-  if (ILandBattleView* view = GetLandBattleView())
-    for (ILandSoldier* soldier : m_Soldiers)
-      if (soldier) view->RemoveWalker(soldier);
+  RemoveWalkers();
   m_Soldiers.clear();
   m_DeadMarks.clear();
   SignalUnitsChanged.emit();

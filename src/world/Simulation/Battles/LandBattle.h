@@ -95,6 +95,9 @@ class CLandBattle : public CBaseElement {
 
   sigc::signal<void()> SignalUnitsChanged;
   sigc::signal<void()> SignalRetreat;
+  // Raised just before the soldiers leave the town view (the battle's end, or the battle going):
+  // whoever points at them lets go now, while they still exist.
+  sigc::signal<void()> SignalSoldiersLeaving;
 
   static CBaseElement* Create() { return new CLandBattle(); }
 
@@ -106,6 +109,8 @@ class CLandBattle : public CBaseElement {
   void SetUpArmies();
   void CreateSoldiers();
   void RemoveSoldiers();
+  // The notice, then every soldier out of the view.
+  void RemoveWalkers();
   void StepFight();
   void StepRetreat();
   void PlayCombatSounds();

@@ -53,6 +53,9 @@ class ILandBattleView {
   // A soldier of a walker type at 16.16 map pixels; null when the view makes none.
   virtual ILandSoldier* AddWalker(int32_t x, int32_t y, uint8_t type) = 0;
   virtual void RemoveWalker(ILandSoldier* soldier) = 0;
+  // Whether the view still holds the soldier (it may have emptied its list meanwhile, the town
+  // view left for a duel): compared with its live walkers, never looked into.
+  virtual bool HoldsSoldier(const ILandSoldier* soldier) { return soldier != nullptr; }
   // The player's mouse on the map: the soldier under it (or null), the house-map cell (house
   // x, house y) and the mouse code (2 and 5 order; 5 also runs).
   virtual void SetMouseCallback(std::function<void(ILandSoldier*, int32_t, int32_t, int32_t)> callback) = 0;
@@ -85,11 +88,11 @@ class ILandBattleView {
     SetCurrentTown(town);
     SetViewMode(kViewTown);
   }
-  // The harbour scene's markers over the sea battle's ships: cleared, one per slot, and
-  // following the ships.
+  // The harbour scene's markers over the sea battle's ships: cleared, one per slot, and moved
+  // with the ships (town-map pixels; kind 1 the player's, 3 the others).
   virtual void ClearHarbourMarkers() {}
   virtual void AddHarbourMarker(uint8_t /*slot*/) {}
-  virtual void UpdateHarbourMarkers() {}
+  virtual void SetHarbourMarker(uint8_t /*slot*/, int32_t /*x*/, int32_t /*y*/, int32_t /*kind*/) {}
   // Whether the game has a duel page to fence on; no duel starts without one.
   virtual bool HasDuelPage() { return false; }
 };

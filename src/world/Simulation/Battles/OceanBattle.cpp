@@ -19,6 +19,7 @@
 #include "Simulation/Ships/ConvoyShipIterator.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Ships/ShipSeams.h"
+#include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
@@ -54,12 +55,12 @@ void OnHostile(CHaendlerHandle trader, CConvoyHandle convoy, uint8_t kind) {
   if (CHaendler* t = trader.Get()) t->OnHostileAct(convoy, kind);
 }
 
+}  // namespace
+
 void TrainCaptain(const CKonvoi& convoy) {
   IShipCaptains* captains = GetShipSeams().captains;
   if (captains && captains->Exists(convoy.GetCaptainHandle())) captains->TrainInBattle(convoy.GetCaptainHandle());
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Set-up
@@ -82,33 +83,24 @@ void COceanBattle::Init(CConvoyHandle attacker, CConvoyHandle defender, CBattleH
   m_hParent = parent;
   std::fill(std::begin(m_ahSunk), std::end(m_ahSunk), CSchiffHandle());
   m_uSlotCount = 0;
+  // A pirate convoy lying at its island has its cannon capacity remembered; entering the battle
+  // takes it off the island, so it is looked at first. A defender of the island attack that is
+  // this battle's parent counts as lying there (its choice battle took it off already).
+  const CBaseElement* attack = parent.Get();
+  for (CKonvoi* c : convoys)
+    if (IsPirate(c->GetType()) &&
+        (c->GetIsland().GetIndex() != NHandle::kNoIndex ||
+         (attack && attack->GetType() == BATTLE_ISLAND_MAIN && attack->GetIsland() == c->GetOwnerIsland())))
+      m_uCannonMark = c->GetCannonCapacity();
   for (CKonvoi* c : convoys) c->EnterBattle(GetHandle());
   convoys[0]->PickBattleShips();
   for (CKonvoi* c : convoys) c->RedistributeArms();
-  for (CKonvoi* c : convoys)
-    if (IsPirate(c->GetType()) && c->GetIsland().GetIndex() != NHandle::kNoIndex) m_uCannonMark = c->GetCannonCapacity();
   m_aReports[0].Begin(attacker);
   m_aReports[1].Begin(defender);
 
   bool armed[2] = {false, false};
-  for (int side = 0; side < 2; ++side) {
-    const bool players = IsPlayerTrader(convoys[side]->GetOwner());
-    CConvoyShipIterator it(m_ahConvoys[side]);
-    it.SortBy(CConvoyShipIterator::kByCannons, false);
-    uint32_t taken = 0;
-    while (CSchiff* ship = it.Next()) {
-      if (taken == CConvoyShips::kMaxShips || m_uSlotCount == kMaxSlots) break;
-      if (ship->GetHull() <= 0) continue;
-      SBattleShipSlot& slot = m_aSlots[m_uSlotCount++];
-      ++taken;
-      slot = SBattleShipSlot();
-      slot.ship = ship->GetHandle();
-      slot.startHull = static_cast<uint32_t>(ship->GetHull());
-      slot.flags = static_cast<uint8_t>((side ? SBattleShipSlot::kSide : 0) | (players ? SBattleShipSlot::kPlayers : 0) |
-                                        (ship->IsBattleShip() ? SBattleShipSlot::kBattleShip : 0));
-      armed[side] = armed[side] || ship->IsBattleShip();
-    }
-  }
+  for (uint8_t side = 0; side < 2; ++side)
+    m_uSlotCount = TakeShipSlots(m_ahConvoys[side], side, false, m_aSlots, m_uSlotCount, kMaxSlots, armed[side]);
   GetSynchronisation().SetBattleFastMode(true);
   if (armed[0] && armed[1]) {
     m_uState = kSetUp;
@@ -206,14 +198,38 @@ void COceanBattle::FightOnAutomatic(CSeaBattle& sea) {
   if (lead && lead->GetState() == SEASHIP_WAITING) sea.TakeControl(lead->GetShipHandle());
 }
 
-bool COceanBattle::ReadyToFight() const {
+bool PlayerReadyToFight(const CSeaBattle& sea) {
   // A ship under the player's command, or one he left to fight on its own.
   for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
-    const CShipLocal* ship = m_Sea.GetShip(i);
+    const CShipLocal* ship = sea.GetShip(i);
     if (!ship) break;
     if (ship->GetState() == SEASHIP_PLAYER || (ship->IsPlayers() && ship->GetState() == SEASHIP_ESCORTING)) return true;
   }
   return false;
+}
+
+uint8_t TakeShipSlots(CConvoyHandle convoy, uint8_t side, bool battleShipsOnly, SBattleShipSlot* slots, uint8_t count,
+                      uint8_t max, bool& armed) {
+  const CKonvoi* owner = convoy.Get();
+  if (!owner) return count;
+  const bool players = IsPlayerTrader(owner->GetOwner());
+  CConvoyShipIterator it(convoy);
+  it.SortBy(CConvoyShipIterator::kByCannons, battleShipsOnly);
+  uint32_t taken = 0;
+  while (CSchiff* ship = it.Next()) {
+    if (taken == CConvoyShips::kMaxShips || count >= max) break;
+    if (ship->GetHull() <= 0) continue;
+    if (battleShipsOnly && (!ship->IsBattleShip() || ship->GetState() > SHIPSTATE_BATTLE)) continue;
+    SBattleShipSlot& slot = slots[count++];
+    ++taken;
+    slot = SBattleShipSlot();
+    slot.ship = ship->GetHandle();
+    slot.startHull = static_cast<uint32_t>(ship->GetHull());
+    slot.flags = static_cast<uint8_t>((side ? SBattleShipSlot::kSide : 0) | (players ? SBattleShipSlot::kPlayers : 0) |
+                                      (ship->IsBattleShip() ? SBattleShipSlot::kBattleShip : 0));
+    armed = armed || ship->IsBattleShip();
+  }
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,7 +253,7 @@ bool COceanBattle::Step() {
       m_Sea.PrepareShips();
       if (!GetSynchronisation().IsRunning()) {
         m_Sea.UpdateShipPositions();
-      } else if (ReadyToFight()) {
+      } else if (PlayerReadyToFight(m_Sea)) {
         m_uState = kFighting;
       }
       break;
@@ -345,7 +361,7 @@ void COceanBattle::StepFight() {
 void COceanBattle::OnAnswer(int32_t answer) {
   switch (m_uState) {
     case kReady:
-      if (GetSynchronisation().IsRunning() && ReadyToFight()) m_uState = kFighting;
+      if (GetSynchronisation().IsRunning() && PlayerReadyToFight(m_Sea)) m_uState = kFighting;
       return;
     case kSpoils: m_uState = kPrize; break;
     case kPrize: m_uState = kSinkPrize; break;
@@ -613,6 +629,11 @@ void COceanBattle::Final() {
       convoy->ClearCourse();
     }
     convoy->UpdateComposition();
+    // The island of a marked pirate convoy counts the guns it lost as bounty points, which
+    // the player is credited with at once.
+    if (IsPirate(type) && m_uCannonMark != 0 && convoy->GetCannonCapacity() <= m_uCannonMark)
+      if (CPiratesIsland* island = convoy->GetOwnerIsland().Get())
+        island->AddBountyPoints(static_cast<int16_t>(std::min(m_uCannonMark - convoy->GetCannonCapacity(), 0x7FFF)), true);
     if (convoy->GetShipCount() > 0) {
       convoy->ReturnToSea();
       TrainCaptain(*convoy);

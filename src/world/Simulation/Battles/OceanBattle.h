@@ -13,6 +13,8 @@
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/ConvoyBattleReport.h"
 
+class CKonvoi;
+
 // A convoy ship taken into a played sea battle (ocean, harbour and island battles).
 struct SBattleShipSlot {
   enum : uint8_t {
@@ -91,7 +93,6 @@ class COceanBattle : public CBaseElement {
   bool IsPlayerSide(int side) const;
   int PlayerSide() const;
   void SetUp();
-  bool ReadyToFight() const;
   void StepFight();
   void Evaluate();
   void LoseCargo(int side, const int64_t (&idle)[2], const int64_t (&hull)[2], const int64_t (&lost)[2]);
@@ -120,6 +121,19 @@ class COceanBattle : public CBaseElement {
   CBattleHandle m_hDuel;
   mutable SBattleResultBlock m_aBlocks[2];
 };
+
+// Whether the player lets the sea battle's fight begin: a ship of his under command, or one he
+// left to fight on its own.
+bool PlayerReadyToFight(const CSeaBattle& sea);
+// Takes the convoy's ships with hull above 0 into the slots from `count` on (at most ten of
+// them, never past `max`), the most cannons by hull first, each with its hull, the side, the
+// player's bit and its battle-ship bit; with `battleShipsOnly` only its battle ships in a state
+// up to 9. Gives the new count; `armed` is set when one of them is a battle ship.
+uint8_t TakeShipSlots(CConvoyHandle convoy, uint8_t side, bool battleShipsOnly, SBattleShipSlot* slots, uint8_t count,
+                      uint8_t max, bool& armed);
+
+// The convoy's captain, when it has one, trains his skill after a battle.
+void TrainCaptain(const CKonvoi& convoy);
 
 // The cargo a damaged side loses: at the 16.16 ratio of lost capacity, T units in all, taken
 // goods by goods in order through a 16.16 accumulator that starts at one half (goods of which

@@ -85,7 +85,8 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
   win::SetTimeSource([&now] { return now; });
   std::vector<std::string> seeds = {kControls};
   // The game's own files: display controls in use, the shipyard's, the convoy list's, the top
-  // bar's, the trade window's, the transfers' and the control interface's.
+  // bar's, the trade window's, the transfers', the control interface's and the land battle's
+  // (the troop dialog, the bar's panel and its unit panel).
   for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen",
                            "WERFT_800x600.screen", "WERFT_KAUFEN_INFO_800x600.screen", "WERFT_RENAME_INFO_800x600.screen",
                            "WERFT_REPAIR_INFO_800x600.screen", "WERFT_TEXT_INFO_800x600.screen", "KONVOI_LISTE_800x600.screen",
@@ -100,7 +101,9 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
                            "INTERFACE_SHIP_HEADER_SEABATTLE_800x600.screen",
                            "INTERFACE_KONVOI_INFO_GEGNER_800x600.screen", "INTERFACE_SCHIFFE_800x600.screen",
                            "SMALL_SCHIFF_INFO_800x600.screen", "INTERFACE_CREW_FRACHT_800x600.screen",
-                           "INTERFACE_WAREN_800x600.screen", "INTERFACE_ATTACK_MODUS_800x600.screen"})
+                           "INTERFACE_WAREN_800x600.screen", "INTERFACE_ATTACK_MODUS_800x600.screen",
+                           "STADTSCHLACHT_TRUPPEN_800x600.screen", "INTERFACE_LANDSCHLACHT_800x600.screen",
+                           "INTERFACE_SOLDAT_800x600.screen"})
     seeds.push_back(Read(SourceDir() / "data/scripts" / name));
   std::mt19937 rng(1207);
   // Most rounds damage the screen of every control; the others the game's own files.

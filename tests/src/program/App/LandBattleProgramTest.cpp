@@ -1,21 +1,26 @@
 // A land battle in a game played by hand: a free game started from the menu opens in its start
 // town, the player's start convoy waits outside it with an armed crew, and a land battle
 // against the town begins. The battle takes the game screen into its land-battle view; the
-// player answers the battle's boxes by their buttons (the troop question's box sends every man
-// with a sabre) and, the town having no soldiers, it falls at once and is raided; the town's
+// player sends his men as the troop dialog first arms them (every man with a sabre) by its OK,
+// answers the battle's boxes by their buttons and, the town having no soldiers, it falls at once and is raided; the town's
 // goods after the raid are left by the transfer's close button; the view goes back to the town.
+// In the second game the convoy lands its crew outside the start town: the player arms his men
+// in the troop dialog, leads them from the bar's unit panels and orders the flight with the
+// bar's flee tab. With CORVALA_SCREENSHOT_DIR set the picture of
+// the fight is written there as land-battle.png.
 
 #include <gtest/gtest.h>
 
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
-#include "Frontend2D/Fencing/FencingPages.h"
-#include "Frontend2D/Fencing/FencingScreen.h"
-#include "Frontend2D/Fencing/FencingView.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/LandBattleInterface.h"
+#include "Frontend2D/Questions/TownBattleTroops.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Walkers/SoldierWalker.h"
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Haendler.h"
@@ -23,36 +28,26 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "plexa/Button.h"
+#include "plexa/StringManager.h"
+#include "plexa/TextBox.h"
 #include "support/PlayedGame.h"
 
 namespace {
 
 class LandBattleProgram : public play::CPlayedGameTest {
  protected:
-  // The duel on screen: the guard weakened for a short fight, then left clicks into the grid and
-  // right clicks against his attacks until it is over.
-  void FightDuel() {
-    CFencingScreen* page = GetFencingPage();
-    ASSERT_NE(page, nullptr);
-    CFencingView* view = page->View();
-    ASSERT_NE(view, nullptr);
-    if (auto* duel = static_cast<CDuelBattle*>(view->GetDuelHandle().Get())) duel->SetOpponentHealth(20);
-    const NPlexa::CRect display = Player().Display();
-    const auto at = [&](int x, int y) {
-      return NPlexa::CPoint{display.left + x * display.Width() / 1024, display.top + y * display.Height() / 768};
-    };
-    const NPlexa::CPoint cells[] = {at(300, 200), at(700, 380), at(900, 600), at(700, 200)};
-    int clicks = 0;
-    for (int round = 0; round < 400 && !view->IsFinished(); ++round) {
-      if (view->Logic().fighters[1].state == FIGHTER_ATTACK) {
-        Player().ClickAt(at(500, 300), play::CPlayHarness::RIGHT);
-      } else {
-        Player().ClickAt(cells[clicks++ % 4]);
-      }
-      program.Frames(1);
-    }
-    ASSERT_TRUE(view->IsFinished());
-    ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() != CGameScreen::VIEW_DUEL; }, 20));
+  // The player's convoy lying in the start town, with a landing party aboard.
+  CKonvoi* StartConvoy() {
+    CHaendler* trader = GetPlayerHandle().Get();
+    if (!trader) return nullptr;
+    const CStadtHandle home = GetGameScreen()->GetCurrentTown();
+    for (CConvoyHandle handle : trader->GetConvoys())
+      if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == home) return c;
+    return nullptr;
+  }
+  CLandBattleInterface* BarPanel() {
+    return dynamic_cast<CLandBattleInterface*>(GameMenu().GetInterfaceBar()->GetLandBattleInterface());
   }
 
   LandBattleProgram() : CPlayedGameTest("land_battle_program") {}
@@ -88,9 +83,16 @@ TEST_F(LandBattleProgram, ALandBattleAtTheShownTownTakesTheViewAndGivesItBack) {
   const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
   // A duel the battle offers at its end is fought with the mouse.
   const auto duelling = [] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; };
+  const auto troops = [this] { return GameMenu().GetTownBattleTroops(); };
   while (GetLandBattle(battle) && boxes < 8) {
-    if (!program.Until([&] { return !GameMenu().MessageBoxes().empty() || transfer() || duelling() || !GetLandBattle(battle); }, 100))
+    if (!program.Until([&] { return troops() || !GameMenu().MessageBoxes().empty() || transfer() || duelling() || !GetLandBattle(battle); }, 100))
       break;
+    if (troops()) {
+      ASSERT_TRUE(Player().Click(*troops()->GetOkButton()));
+      ++boxes;
+      program.Frames(1);
+      continue;
+    }
     if (transfer()) {
       ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
       program.Frames(1);
@@ -111,5 +113,102 @@ TEST_F(LandBattleProgram, ALandBattleAtTheShownTownTakesTheViewAndGivesItBack) {
   EXPECT_FALSE(GetLightningView()->IsLandBattle());
   EXPECT_FALSE(home.Get()->HasState(NTownState::kLandBattle));
   EXPECT_EQ(convoy->GetCrew(), crew);  // nobody fell
+  EXPECT_NE(convoy->GetState(), SHIPSTATE_BATTLE);
+}
+
+TEST_F(LandBattleProgram, TheCrewIsArmedInTheTroopDialogLedFromTheBarAndOrderedToFlee) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CKonvoi* convoy = StartConvoy();
+  ASSERT_NE(convoy, nullptr);
+  const CStadtHandle home = GetGameScreen()->GetCurrentTown();
+  // A landing party aboard (sailors and arms bought on the trade window's cargo page, which the
+  // trade program test plays) and the town's garrison.
+  convoy->AddSailors(160);
+  const int32_t crew = convoy->GetCrew();
+  ASSERT_GE(crew, 20);
+  convoy->AddArms(0, int16_t(crew));
+  convoy->AddArms(1, int16_t(crew));
+  home.Get()->SetSoldiers(150);
+  // The attack on a town from the sea side meets the town's military convoy first, and the start
+  // convoy has no battle ship to fight it: the landing that follows a won fight at sea is where
+  // this game begins, the convoy put ashore outside the town as the coast battle puts it.
+  convoy->SendOutsideTown();
+  ASSERT_NE(NewLandBattle(convoy->GetHandle()), CBattleHandle());
+
+  // The land battle takes the view and asks for the troops: the dialog, over the bar's panel.
+  ASSERT_TRUE(program.Until([&] { return GameMenu().GetTownBattleTroops() != nullptr; }, 100));
+  CBaseElement* found = FindLandBattleAtTown(home);
+  ASSERT_NE(found, nullptr);
+  const CBattleHandle battle = found->GetHandle();
+  auto* land = static_cast<CLandBattle*>(GetLandBattle(battle));
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_LAND_BATTLE);
+  CTownBattleTroops* dialog = GameMenu().GetTownBattleTroops();
+  ASSERT_NE(BarPanel(), nullptr);
+  uint32_t muskets = 0, sabres = 0;
+  dialog->GetTroops(muskets, sabres);
+  // A musket and a sabre for every man: half of them with each, a choice to make.
+  EXPECT_EQ(muskets, uint32_t(crew / 2));
+  EXPECT_EQ(sabres, uint32_t(crew - crew / 2));
+  ASSERT_TRUE(dialog->LeftArrow()->IsEnabled());
+  // The left arrow held for a while gives muskets to sabres.
+  const std::optional<NPlexa::CPoint> left = Player().ClickPoint(*dialog->LeftArrow());
+  ASSERT_TRUE(left);
+  Player().PressAt(*left);
+  program.Frames(6, 100);
+  Player().ReleaseAt(*left);
+  dialog->GetTroops(muskets, sabres);
+  EXPECT_LT(muskets, uint32_t(crew / 2));
+  EXPECT_EQ(muskets + sabres, uint32_t(crew));
+  EXPECT_EQ(BarPanel()->StrengthBox(CLandBattleInterface::kAttackerSabreHealth)->Text(), FormatNumber(int32_t(sabres), true));
+  ASSERT_TRUE(Player().Click(*dialog->GetOkButton()));
+  program.Frames(1);
+  EXPECT_EQ(GameMenu().GetTownBattleTroops(), nullptr);
+  EXPECT_EQ(land->GetMusketMen(), muskets);
+  EXPECT_EQ(land->GetSabreMen(), sabres);
+
+  // The fight: the bar shows a panel for each of the player's units with its soldier.
+  ASSERT_TRUE(program.Until([&] { return land->GetState() == CLandBattle::kFighting; }, 20));
+  program.Frames(3);
+  CLandBattleInterface* panel = BarPanel();
+  ASSERT_NE(panel, nullptr);
+  int units = 0;
+  for (int i = 0; i < CLandBattleInterface::kPanels; ++i)
+    if (panel->Panel(i).walker) {
+      ++units;
+      EXPECT_TRUE(panel->Panel(i).screen->IsVisible());
+      EXPECT_EQ(panel->Panel(i).health->Text(), FormatNumber(land->GetArmy(0)->units[i].hp, true));
+    }
+  int32_t knives = 0, guns = 0, knifeMen = 0, gunMen = 0;
+  ASSERT_TRUE(land->GetArmyCounts(0, knives, guns, knifeMen, gunMen));
+  EXPECT_EQ(units, knives + guns);
+  ASSERT_GE(units, 2);
+  // A click on the first panel leads that unit alone; its soldier is drawn in its panel.
+  ASSERT_TRUE(Player().Click(*panel->Panel(0).screen));
+  EXPECT_TRUE(panel->Panel(0).walker->IsSelected());
+  EXPECT_FALSE(panel->Panel(1).walker->IsSelected());
+  program.Frames(1);
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CRect figure = panel->Panel(0).figure->AbsRect();
+  EXPECT_GT(shot.Differing(figure, shot.At(figure.left + 1, figure.top + 1), 30), 20) << "the soldier in the panel";
+  program.Screenshot("land-battle.png");
+
+  // Flee: the retreat is ordered and the selection tabs go dark; the battle ends and the view
+  // comes back to the town with the survivors aboard.
+  ASSERT_TRUE(Player().Click(*panel->GetTabButton(CLandBattleInterface::kTabFlee)));
+  EXPECT_EQ(land->GetState(), uint32_t(CLandBattle::kRetreat));
+  EXPECT_FALSE(panel->GetTabButton(CLandBattleInterface::kTabSabres)->IsEnabled());
+  EXPECT_TRUE(panel->GetTabButton(CLandBattleInterface::kTabFlee)->IsChecked());
+  int boxes = 0;
+  while (GetLandBattle(battle) && boxes < 6) {
+    if (!program.Until([&] { return !GameMenu().MessageBoxes().empty() || !GetLandBattle(battle); }, 400)) break;
+    if (GameMenu().MessageBoxes().empty()) break;
+    ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+    ++boxes;
+    program.Frames(1);
+  }
+  EXPECT_EQ(GetLandBattle(battle), nullptr);
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(GameMenu().GetInterfaceBar()->GetLandBattleInterface(), nullptr);
+  EXPECT_LE(convoy->GetCrew(), crew);
   EXPECT_NE(convoy->GetState(), SHIPSTATE_BATTLE);
 }

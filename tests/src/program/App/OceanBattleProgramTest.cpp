@@ -36,32 +36,8 @@ class OceanBattleProgram : public play::CPlayedGameTest {
 
 TEST_F(OceanBattleProgram, APirateAttacksThePlayerFightsAndTheChartComesBackWithHisConvoy) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
-  CKonvoi* mine = nullptr;
-  for (CConvoyHandle handle : trader->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && !mine) mine = c;
-  ASSERT_NE(mine, nullptr);
-  const CConvoyHandle own = mine->GetHandle();
-  mine->FullyEquip();
-  mine->GetShip(0)->SetBattleShip(true);
-  // A pirate beside it.
-  const CSchiffHandle ship = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE);
-  const CConvoyHandle pirate = CConvoyCreate::NewKonvoiAtSea(mine->GetPos(), ship, CONVOY_PIRATE, 4);
-  ASSERT_NE(pirate.Get(), nullptr);
-  pirate.Get()->FullyEquip();
-  pirate.Get()->ChooseEscortShips();
-  NewChooseBattle(pirate, own, CBattleHandle());
-
-  // The box offers to fight.
-  ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-  CGenericDialog* box = GameMenu().MessageBoxes().front().box;
-  NPlexa::CButton* fight = nullptr;
-  for (int i = 0; i < box->ButtonCount(); ++i)
-    if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN")) fight = box->GetButton(i);
-  ASSERT_NE(fight, nullptr);
-  ASSERT_TRUE(Player().Click(*fight));
-  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_SEA_BATTLE; }, 50));
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(FightAPirate(own, pirate));
   const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
   const auto* ocean = dynamic_cast<const COceanBattle*>(battle.Get());
   ASSERT_NE(ocean, nullptr);

@@ -22,6 +22,11 @@ class CRecordingShips : public NVlkExt::IShipScene {
  public:
   bool DrawShipPicture(int, int, const NSkarnel::Viewport&) override { return false; }
   void StepBattle() override { ++steps; }
+  void SetShips(NVlkExt::IShipList*) override {}
+  void SetDetail(int) override {}
+  void SetItem(int, bool, float, float, float) override {}
+  void RenderPass(int, int) override {}
+  void ReleaseScene() override {}
   int steps = 0;
 };
 

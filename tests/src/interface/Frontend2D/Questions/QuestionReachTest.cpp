@@ -20,6 +20,7 @@
 #include "Frontend2D/Questions/ArtifactDisplay.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
+#include "Frontend2D/Questions/TownBattleTroops.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
@@ -136,7 +137,7 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
     }
   }
   // The buttons of what the question opened: a message box's, the artifact display's, or the
-  // loot dialog's close button.
+  // loot dialog's close button, the troop dialog's OK.
   std::vector<const NPlexa::CDrawable*> OpenButtons(const NPlexa::CDrawable** box) {
     std::vector<const NPlexa::CDrawable*> buttons;
     const CGenericDialog* dialog = nullptr;
@@ -153,6 +154,11 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
       if (text && text->IsVisible()) {
         EXPECT_LE(text->AbsRect().bottom, dialog->ButtonBar()->AbsRect().top) << "the text lies over the buttons";
       }
+      return buttons;
+    }
+    if (CTownBattleTroops* troops = w.menu->GetTownBattleTroops()) {
+      *box = troops->GetScreen();
+      buttons.push_back(troops->GetOkButton());
       return buttons;
     }
     if (const CBaseControl* loot = w.menu->Slot(MENU_WND_BATTLE_END).window) {
@@ -184,7 +190,7 @@ TEST_P(QuestionReachTest, EveryButtonOfEveryQuestionCanBeClicked) {
       {6, 1234567, -1, "town raided"},
       {7, 2, -1, "town annexed"},
       {8, 2, -1, "duel for the town"},
-      {9, 0, -1, "troops, without their dialog"},
+      {9, 0, -1, "troops, in their dialog"},
       {10, 1, -1, "smugglers, without their dialog"},
       {11, 1, 1234567, "duel won: raid or annex"},
       {11, 0, 1234567, "duel won: raided"},

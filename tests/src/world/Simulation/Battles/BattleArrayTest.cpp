@@ -166,7 +166,7 @@ TEST_F(BattleArrayTest, TheSectionLoadsBackAndRefusesDamage) {
   ASSERT_EQ(valid[presence], 1);
   std::vector<uint8_t> badPresence = valid, badType = valid, otherSlot = valid, noEnd = valid, wrongEnd = valid;
   badPresence[presence] = 2;
-  badType[presence + 1] = 7;  // nothing registered
+  badType[presence + 1] = 10;  // no such type
   otherSlot[presence + 2] ^= 1;
   noEnd.pop_back();
   wrongEnd.back() = 100;

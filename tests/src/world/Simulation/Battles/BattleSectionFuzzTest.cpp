@@ -1,10 +1,11 @@
-// The battle section with an element of every played kind built so far (an ocean battle in
-// mid-set-up with its sea battle, a duel, a smuggler and a coast battle, besides a choice and an
-// automatic battle): loaded back whole, and damaged copies are refused with CLoadExeption or
-// load, never crash.
+// The battle section with an element of every played kind (an ocean battle in mid-set-up with
+// its sea battle, a duel, a smuggler and a coast battle, a harbour battle and an island battle
+// with their towers and an island attack, besides a choice and an automatic battle): loaded back
+// whole, and damaged copies are refused with CLoadExeption or load, never crash.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../ConvoyFixture.h"
@@ -13,12 +14,18 @@
 #include "Simulation/Battles/ChooseBattle.h"
 #include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/DuelBattle.h"
+#include "Simulation/Battles/HarbourBattle.h"
+#include "Simulation/Battles/IslandMainBattle.h"
 #include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Battles/SmugglerBattle.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Random.h"
+#include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/IniFile.h"
+#include "support/IslandsScope.h"
 #include "support/SeaBattleWorld.h"
 
 namespace {
@@ -28,9 +35,12 @@ class BattleSectionFuzzTest : public ConvoyFixture {
   void SetUp() override {
     ConvoyFixture::SetUp();
     GetBattleConstants().Load(NPlexa::CIniFile(""));
+    islands = std::make_unique<CIslandsScope>();
+    NestTableA().Add(CMapPos(1400, 600), 0);
   }
   void TearDown() override {
     GetBattleArray()->Clear();
+    islands.reset();
     GetSynchronisation().Resume();
     ConvoyFixture::TearDown();
   }
@@ -41,6 +51,7 @@ class BattleSectionFuzzTest : public ConvoyFixture {
         if (CSchiff* ship = convoy.GetShip(i)) ship->SetBattleShip(true);
     return convoy;
   }
+  std::unique_ptr<CIslandsScope> islands;
   static std::vector<uint8_t> Section() {
     return MemStream::SaveTwoPass([](MemStream& s) { GetBattleArray()->Save(s); });
   }
@@ -65,9 +76,26 @@ TEST_F(BattleSectionFuzzTest, EveryPlayedKindLoadsBackAndDamagedSectionsNeverCra
   NewChooseBattle(Armed(true).GetHandle(), Armed(false).GetHandle(), CBattleHandle());
   NewAutoBattle(Armed(false).GetHandle(), world->AddSeaConvoy(CONVOY_MILITARY, 1, CMapPos(1700, 450), {TYP_BRIGG}).GetHandle(),
                 CBattleHandle());
+  // A harbour battle against two towers, shown; an island battle against two towers, and the
+  // attack on the island by another convoy.
+  for (uint8_t column : {3, 5}) Town(3).GetHouseList().Add(CKontorHandle(), NBuildings::kCannonTower, 6, column, 0, towns[3]);
+  CKonvoi& stormers = BattleFleet(*world, player, towns[3], 2);
+  NewHarbourBattle(stormers.GetHandle());
+  ASSERT_NE(stormers.GetBattle().Get(), nullptr);
+  stormers.GetBattle().Get()->Step();
+  const CIslandHandle island = CIslandHandle::GetTable()->Insert();
+  island.Get()->Setup(CStadtHandle(), 0, 255);
+  island.Get()->SetCannonTowers(2);
+  island.Get()->Discover();
+  ASSERT_TRUE(NewIslandBattle(Armed(true).GetHandle(), island));
+  CKonvoi& raiders = Armed(true);
+  raiders.ReturnToSea();
+  raiders.SetPosition(island.Get()->GetPos().x, island.Get()->GetPos().y);
+  TestIslandMainBattle(raiders.GetHandle());
   std::vector<int> types;
   for (CBaseElement* e = GetBattleArray()->First(); e; e = GetBattleArray()->Next(e->GetHandle())) types.push_back(e->GetType());
-  EXPECT_EQ(types, (std::vector<int>{BATTLE_AUTO, BATTLE_CHOOSE, BATTLE_COAST, BATTLE_SMUGGLER, BATTLE_DUEL, BATTLE_OCEAN}));
+  EXPECT_EQ(types, (std::vector<int>{BATTLE_ISLAND_MAIN, BATTLE_ISLAND, BATTLE_HARBOUR, BATTLE_AUTO, BATTLE_CHOOSE,
+                                     BATTLE_COAST, BATTLE_SMUGGLER, BATTLE_DUEL, BATTLE_OCEAN}));
 
   const std::vector<uint8_t> image = Section();
   {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "../ConvoyFixture.h"
+#include "PlayedBattleFixture.h"
 #include "BattleScreens.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Battles/OceanBattle.h"
@@ -20,27 +20,8 @@
 
 namespace {
 
-class OceanBattleTest : public ConvoyFixture {
+class OceanBattleTest : public PlayedBattleFixture {
  protected:
-  void SetUp() override {
-    ConvoyFixture::SetUp();
-    GetBattleConstants().Load(NPlexa::CIniFile(""));
-    GetGameInfo().m_uLevel = 1;
-    GetSynchronisation().GetRandom().Seed(5);
-    GetWelt().GetRandom().Seed(6);
-  }
-  void TearDown() override {
-    GetSynchronisation().Resume();
-    ConvoyFixture::TearDown();
-  }
-  // The player's ships are all his battle ships.
-  CKonvoi& Fleet(bool players, int n) {
-    CKonvoi& convoy = BattleFleet(*world, players ? player : CHaendlerHandle(), towns[0], n);
-    if (players)
-      for (uint32_t i = 0; i < CConvoyShips::kMaxShips; ++i)
-        if (CSchiff* ship = convoy.GetShip(i)) ship->SetBattleShip(true);
-    return convoy;
-  }
   static COceanBattle* Ocean(CBattleHandle h) {
     CBaseElement* e = h.Get();
     return e && e->GetType() == BATTLE_OCEAN ? static_cast<COceanBattle*>(e) : nullptr;

@@ -28,6 +28,7 @@
 #include "Simulation/Towns/TownNames.h"
 #include "support/BuildTree.h"
 #include "support/ConvoyWorld.h"
+#include "support/IslandsScope.h"
 #include "support/PlanPicture.h"
 
 namespace {
@@ -36,12 +37,6 @@ using NBuildings::kCannonTower;
 class PiratesIslandTest : public ::testing::Test, public CConvoyWorld {
  protected:
   PiratesIslandTest() {
-    PiratesIslands_Connect();
-    PiratesIslands_Reset();
-    GetEventSystem().Clear();
-    GetMessageSystem().Clear();
-    GetLetterHandler().Reset();
-    GetGlobals().Reset();
     // Eight nests along the chart, one of each kind, 400 map units apart.
     for (uint16_t i = 0; i < 8; ++i) {
       NestTableA().Add(CMapPos(static_cast<int16_t>(200 + 400 * i), 1000), static_cast<uint8_t>(i));
@@ -49,14 +44,8 @@ class PiratesIslandTest : public ::testing::Test, public CConvoyWorld {
     }
     GetWelt().SetTime(100 * 256);
   }
-  ~PiratesIslandTest() override {
-    GetWelt().Islands().Clear();
-    PiratesIslands_Disconnect();
-    GetEventSystem().Clear();
-    GetMessageSystem().Clear();
-    GetLetterHandler().Reset();
-    SeaMarkerPosTables_Clear();
-  }
+
+  CIslandsScope m_Islands;
 
   // An ordinary island at a nest (without the table's choice).
   CPiratesIsland& MakeIsland(uint16_t nest) {

@@ -1,0 +1,185 @@
+// The route editor in a game played by hand, through the game window's messages: with the
+// start convoy picked on the chart, the bar's automatic-trade tab and its edit button open the
+// console, the map button the route map over it; the start town and its nearest neighbour
+// clicked on the map become the route's two stations, drawn as a line; the route switched on
+// by its tick box with the second station's goods shown, the editor closed by a right click,
+// the convoy sails to the second town. With
+// CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
+// route-editor.png.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Frontend2D/AutoTrade/AutoHandelConsole.h"
+#include "Frontend2D/AutoTrade/AutoHandelKarte.h"
+#include "Frontend2D/AutoTrade/AutoHandelWarenAuswahl.h"
+#include "Frontend2D/AutoTrade/AutoTradeCenter.h"
+#include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
+#include "Frontend2D/Drawables/DrawClient.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
+#include "Frontend2D/Ingame/GameMenu.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Simulation/Captain.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
+#include "support/PlayedGame.h"
+
+namespace {
+class RouteEditorProgram : public play::CPlayedGameTest {
+ protected:
+  RouteEditorProgram() : CPlayedGameTest("route_editor_program") {}
+  CControlInterface& CI() {
+    return *static_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
+  }
+  CInterfaceAutoHandel& Panel() { return *CI().GetAutoTradePage(); }
+  // The known town nearest to the town.
+  static CStadtHandle NearestKnownTown(CStadtHandle from) {
+    CStadtHandle best;
+    int32_t bestDistance = 0;
+    const CMapPos at = from.Get()->GetPos();
+    GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle h) {
+      const CStadt* t = h.Get();
+      if (h == from || !t->IsKnown()) return;
+      const int32_t d = t->GetPos().DistanceSq(at);
+      if (best.GetIndex() == NHandle::kNoIndex || d < bestDistance) {
+        best = h;
+        bestDistance = d;
+      }
+    });
+    return best;
+  }
+};
+}  // namespace
+
+TEST_F(RouteEditorProgram, TwoTownsClickedOnTheRouteMapMakeARouteTheStartConvoySails) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, convoy));
+  program.Frames(2);
+  CKonvoi& k = *convoy.Get();
+  const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+  const CStadtHandle next = NearestKnownTown(home);
+  ASSERT_NE(next.GetIndex(), NHandle::kNoIndex);
+
+  // The automatic-trade tab: the start captain has too little experience for a route, and the
+  // tab says so in place of its buttons.
+  ASSERT_TRUE(player.Click(*CI().GetTabButton(CControlInterface::kAutoTradeTab)));
+  program.Frames(1);
+  ASSERT_EQ(CI().GetActiveTab(), CControlInterface::kAutoTradeTab);
+  ASSERT_LT(CInterfaceAutoHandel::CaptainSkills(convoy), CAutoTradeLogic::kRequiredSkills);
+  EXPECT_TRUE(FindAnyControl("IAH_ZuwenigErf_Txt")->IsShown());
+  EXPECT_FALSE(FindAnyControl("IAH_Btn_Edit")->IsShown());
+  // Weeks at sea later (trained here): the buttons.
+  k.GetCaptainHandle().Get()->SetLevels(2, 1, 1);
+  program.Frames(3);
+  ASSERT_FALSE(FindAnyControl("IAH_ZuwenigErf_Txt")->IsShown());
+
+  // The edit button: the console, empty.
+  ASSERT_TRUE(player.Click("IAH_Btn_Edit"));
+  program.Frames(1);
+  ASSERT_TRUE(CI().HasRouteEditor());
+  CAutoTradeCenter& editor = *Panel().GetCentre();
+  ASSERT_TRUE(editor.IsConsoleOpen());
+  EXPECT_TRUE(editor.GetConsole()->Entries().empty());
+
+  // The map button: the route map over the game, the console beside it.
+  ASSERT_TRUE(player.Click("IAH_Btn_Karte"));
+  program.Frames(1);
+  ASSERT_TRUE(editor.IsRouteMapOpen());
+  ASSERT_TRUE(editor.IsConsoleOpen());
+  CAutoHandelKarte& map = *editor.GetRouteMap();
+  ASSERT_NE(map.TownButton(home), nullptr);
+  ASSERT_NE(map.TownButton(next), nullptr);
+  // Pictures are taken with the mouse off the map, so no town's tooltip lies over the line.
+  const NPlexa::CPoint aside{100, 400};
+  ASSERT_FALSE(map.GetScreen()->AbsRect().Contains(aside));
+  ASSERT_TRUE(player.Click(*map.TownButton(home)));
+  player.MoveTo(aside);
+  program.Frames(2);
+  const play::SPicture before = program.Grab();
+  ASSERT_TRUE(player.Click(*map.TownButton(next)));
+  player.MoveTo(aside);
+  program.Frames(2);
+  CAutoTradeLogic& route = *k.GetAutoTradeRoute();
+  ASSERT_EQ(route.GetStationCount(), 2);
+  EXPECT_EQ(route.GetStation(0)->GetTown(), home);
+  EXPECT_EQ(route.GetStation(1)->GetTown(), next);
+  EXPECT_TRUE(route.GetStation(0)->GetRepair());
+  EXPECT_EQ(editor.GetConsole()->Entries().size(), 2u);
+  program.Screenshot("route-map.png");
+  {
+    // The dashed line between the two towns: pixels along it changed, light ones among them.
+    const play::SPicture after = program.Grab();
+    const NPlexa::CPoint origin = map.Lines()->AbsPos();
+    const NPlexa::CPoint a = origin + map.MapPosition(home), b = origin + map.MapPosition(next);
+    // White dashes on the line (nothing of the map is that white), and the black shadow beside
+    // them, where there was none before.
+    const auto white = [](uint32_t c) { return (c & 0xFF) > 225 && (c >> 8 & 0xFF) > 225 && (c >> 16 & 0xFF) > 225; };
+    const auto black = [](uint32_t c) { return (c & 0xFF) < 70 && (c >> 8 & 0xFF) < 70 && (c >> 16 & 0xFF) < 70; };
+    int changed = 0, light = 0, shadow = 0;
+    const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    ASSERT_GT(steps, 30) << "the two towns lie apart on the map";
+    for (int i = 8; i <= steps - 8; ++i) {
+      const int x = a.x + (b.x - a.x) * i / steps, y = a.y + (b.y - a.y) * i / steps;
+      changed += after.At(x, y) != before.At(x, y);
+      bool whiteHere = false, blackHere = false;
+      for (int dy = -1; dy <= 2; ++dy)
+        for (int dx = -1; dx <= 2; ++dx) {
+          whiteHere = whiteHere || (white(after.At(x + dx, y + dy)) && !white(before.At(x + dx, y + dy)));
+          blackHere = blackHere || (black(after.At(x + dx, y + dy)) && !black(before.At(x + dx, y + dy)));
+        }
+      light += whiteHere;
+      shadow += blackHere;
+    }
+    EXPECT_GT(changed, steps / 4) << "the route's line";
+    EXPECT_GT(light, steps / 3) << "its white dashes";
+    EXPECT_GT(shadow, steps / 5) << "their shadow";
+    const NPlexa::CRect console = editor.GetConsole()->GetScreen()->AbsRect();
+    EXPECT_GT(after.Differing(console, after.At(console.left + 4, console.bottom - 6), 30), 300)
+        << "the console's markers";
+  }
+
+  // The map button again: the map goes, the console with its two stations stays.
+  ASSERT_TRUE(player.Click("IAH_Btn_Karte"));
+  program.Frames(1);
+  ASSERT_FALSE(editor.IsRouteMapOpen());
+  ASSERT_TRUE(editor.IsConsoleOpen());
+  // The second station's marker: its goods beside the console.
+  ASSERT_TRUE(player.Click(*editor.GetConsole()->MarkerOf(101)));
+  program.Frames(1);
+  ASSERT_NE(editor.GetGoodsSelection(), nullptr);
+  EXPECT_EQ(editor.GetShownStation(), editor.GetDraft().FindStation(101));
+  program.Screenshot("route-editor.png");
+  {
+    const play::SPicture shot = program.Grab();
+    const CIconButton& first = *editor.GetConsole()->MarkerOf(100);
+    EXPECT_GT(shot.Differing(first.AbsRect(), shot.At(first.AbsRect().left + 6, first.AbsRect().top + 6), 30), 20)
+        << "the first station's name";
+    const NPlexa::CRect goods = editor.GetGoodsSelection()->GetScreen()->AbsRect();
+    EXPECT_GT(shot.Differing(goods, shot.At(goods.left + 4, goods.top + 4), 30), 2000) << "the station's goods";
+  }
+
+  // Switched on by its tick box, the editor closed by its button: the convoy sails.
+  ASSERT_TRUE(player.Click("IAH_Aktiv"));
+  program.Frames(1);
+  ASSERT_TRUE(route.IsActive());
+  // A right click over the game view closes the editor.
+  player.ClickAt({600, 300}, play::CPlayHarness::RIGHT);
+  program.Frames(1);
+  EXPECT_FALSE(CI().HasRouteEditor());
+  EXPECT_EQ(GameMenu().GetModalCount(), 0);
+  EXPECT_TRUE(program.Until([&] { return k.GetState() == SHIPSTATE_TOWN && k.GetTownHandle() == next; }, 600, 1600))
+      << "the convoy reached the second station";
+  EXPECT_TRUE(route.IsActive());
+}

@@ -1,0 +1,173 @@
+// Storming a town in a game played by hand: a free game started from the menu, the player's
+// start convoy, armed and crewed, is set on the town it lies in (the town's navy sent to sea, so
+// that no defender comes out first). The town-attack box offers the
+// sea side: the harbour battle takes the game screen into its harbour view (mode 4) with that
+// battle; the player lets it run with the fast-forward key and answers what it asks by the
+// boxes' buttons until it is over and the chart (or, won, the town) is back. Stormed again with
+// the town's towers fallen, the attack succeeds (after the guard's duel when the battle drew its
+// duel flag) and the town is shown. Set on the town once more, the box's land side takes the
+// screen into the land-battle view (mode 5).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "SeaBattle/SeaShipState.h"
+#include "Simulation/Battles/CoastBattle.h"
+#include "Simulation/Battles/HarbourBattle.h"
+#include "Simulation/Battles/LandBattle.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Welt.h"
+#include "Synchronisation/Synchronisation.h"
+#include "plexa/StringManager.h"
+#include "support/PlayedGame.h"
+
+namespace {
+
+class TownAttackProgram : public play::CPlayedGameTest {
+ protected:
+  TownAttackProgram() : CPlayedGameTest("town_attack_program") {}
+
+  // The button of the front box with the text of the key; null when there is none.
+  NPlexa::CButton* BoxButton(const char* key) {
+    if (GameMenu().MessageBoxes().empty()) return nullptr;
+    CGenericDialog* box = GameMenu().MessageBoxes().front().box;
+    for (int i = 0; i < box->ButtonCount(); ++i)
+      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
+    return nullptr;
+  }
+  // The convoy set on the town it lies in, and the side of the town-attack box clicked.
+  void Storm(CKonvoi& convoy, const char* side) {
+    // The town's navy and guard are at sea: no defender comes out first.
+    CStadt* town = convoy.GetTown();
+    ASSERT_NE(town, nullptr);
+    const std::vector<CConvoyHandle> lying(town->GetConvoys().begin(), town->GetConvoys().end());
+    for (const CConvoyHandle h : lying)
+      if (CKonvoi* c = h.Get(); c && c->GetOwner() != convoy.GetOwner()) c->ReturnToSea();
+    convoy.SetTargetMask(static_cast<uint16_t>(convoy.GetTargetMask() | CKonvoiMapBase::kAttackTown));
+    NewCoastBattle(convoy.GetHandle());
+    ASSERT_TRUE(program.Until([&] { return BoxButton(side) != nullptr; }, 200));
+    ASSERT_TRUE(Player().Click(*BoxButton(side)));
+  }
+  // Answers the battle's boxes by their first buttons, closes the transfer of the town's goods
+  // by its button and fights a duel the battle offers, until the battle is gone; the boxes
+  // answered.
+  int AnswerToEnd(CBattleHandle battle, int most) {
+    int boxes = 0;
+    const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
+    const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
+    const auto duelling = [] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; };
+    while (battle.Get() && boxes < most) {
+      if (!program.Until(
+              [&] { return !GameMenu().MessageBoxes().empty() || transfer() || endDialog() || duelling() || !battle.Get(); },
+              4000))
+        break;
+      if (duelling()) {
+        duelled = true;
+        FightDuel();
+        if (HasFatalFailure()) return boxes;
+      } else if (transfer()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
+      } else if (endDialog()) {
+        EXPECT_TRUE(Player().Click("SED_CloseBtn"));
+      } else if (!GameMenu().MessageBoxes().empty()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+        ++boxes;
+      }
+      program.Frames(1);
+    }
+    return boxes;
+  }
+  bool duelled = false;
+};
+
+}  // namespace
+
+TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattleViewByLand) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = GetGameScreen()->GetCurrentTown();
+  CKonvoi* convoy = nullptr;
+  for (CConvoyHandle handle : trader->GetConvoys())
+    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == home) convoy = c;
+  ASSERT_NE(convoy, nullptr);
+  const CConvoyHandle own = convoy->GetHandle();
+  convoy->FullyEquip();
+  convoy->GetShip(0)->SetBattleShip(true);
+
+  // By sea: the harbour view with the harbour battle, the world paused until the player lets it run.
+  ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_SEESEITE"));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE; }, 50));
+  const CBattleHandle harbour = GetGameScreen()->GetCurrentBattle();
+  const CBaseElement* element = harbour.Get();
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->GetType(), BATTLE_HARBOUR);
+  EXPECT_EQ(element->GetTown(), home);
+  EXPECT_EQ(element->GetConvoy(0), own);
+  EXPECT_TRUE(home.Get()->HasState(NTownState::kHarbourBattle));
+  EXPECT_FALSE(GetSynchronisation().IsRunning());
+  program.Screenshot("harbour_battle");
+  Player().Press(0x20);
+  EXPECT_GE(AnswerToEnd(harbour, 10), 1);
+  ASSERT_TRUE(program.Until([&] { return !harbour.Get(); }, 100));
+  EXPECT_FALSE(home.Get()->HasState(NTownState::kHarbourBattle));
+  const int32_t after = GetGameScreen()->GetViewMode();
+  EXPECT_TRUE(after == CGameScreen::VIEW_CHART || after == CGameScreen::VIEW_TOWN) << after;
+  ASSERT_NE(own.Get(), nullptr);
+  EXPECT_NE(own.Get()->GetState(), SHIPSTATE_BATTLE);
+  EXPECT_EQ(own.Get()->GetBattle().GetIndex(), NHandle::kNoIndex);
+  program.Frames(2);
+  EXPECT_TRUE(GetSynchronisation().IsRunning());
+  EXPECT_TRUE(GetWelt().CanSaveGame());
+
+  // By sea again, the town's towers fallen before the fight: the attack succeeds; with its duel
+  // flag the town's guard fences the player first.
+  convoy = own.Get();
+  if (convoy->GetTownHandle() != home) convoy->ReturnToTown(home);
+  // The battle draws its duel flag from the synchronisation's generator: seeded so that it does.
+  GetSynchronisation().GetRandom().Seed(3);
+  ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_SEESEITE"));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE; }, 50));
+  const CBattleHandle won = GetGameScreen()->GetCurrentBattle();
+  auto* towers = dynamic_cast<CTowerBattle*>(won.Get());
+  ASSERT_NE(towers, nullptr);
+  const bool duelFlag = towers->GetDuelFlag();
+  EXPECT_TRUE(duelFlag);
+  for (uint8_t i = 0; i < towers->GetTowerCount(); ++i)
+    if (CShipLocal* tower = towers->GetSeaBattle()->GetShip(towers->GetTowerSlot(i).tower.slot))
+      tower->SetState(SEASHIP_TOWER_DESTROYED);
+  Player().Press(0x20);
+  duelled = false;
+  EXPECT_GE(AnswerToEnd(won, 10), 1);  // the decision
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(won.Get(), nullptr);
+  EXPECT_EQ(duelled, duelFlag);  // the game has its duel page
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  program.Screenshot(duelled ? "town_taken_after_duel" : "town_taken");
+
+  // By land: back in the town with an armed crew, the land-battle view.
+  convoy = own.Get();
+  if (convoy->GetTownHandle() != home) convoy->ReturnToTown(home);
+  ASSERT_EQ(convoy->GetTownHandle(), home);
+  convoy->AddSailors(40);
+  convoy->AddArms(0, 30);
+  home.Get()->SetSoldiers(0);
+  ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_LANDSEITE"));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_LAND_BATTLE; }, 50));
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  EXPECT_NE(FindLandBattleAtTown(home), nullptr);
+  program.Screenshot("town_attack_by_land");
+}
