@@ -21,6 +21,9 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
  public:
   static constexpr int kMaxGrid = 256;
   static constexpr uint32_t kStepMilliseconds = 40;
+  // A set-up's grid finer than this is the high detail's; a coarser one without the detail
+  // switch draws the cheap way (everything worked out per vertex).
+  static constexpr int kFineGrid = 64;
 
   CWaterSurface(NSkarnel::IScene* scene, NSkarnel::IRenderer3D* renderer3D) : m_scene(scene), m_renderer3D(renderer3D) {}
   ~CWaterSurface() override { Release(); }
@@ -39,11 +42,16 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   // Milliseconds of wave time: 40 for every step.
   uint32_t Time() const { return m_time; }
   bool Detail() const { return m_detail; }
+  // True while the water draws the cheap way: a coarse set-up's grid with the detail switch off.
+  bool Cheap() const;
   glm::vec3 Colour() const { return m_colour; }
   // (x, z, ring radius, strength) of a ripple slot.
   glm::vec4 Ripple(int slot) const { return slot >= 0 && slot < kRipples ? m_ripples[slot] : glm::vec4(0.0f); }
 
  private:
+  // How far out towards the rim a rectangle of the plane reaches (1: the rim's edge).
+  float Rim(const glm::vec2& low, const glm::vec2& high) const;
+
   NSkarnel::IScene* m_scene;
   NSkarnel::IRenderer3D* m_renderer3D;
   bool m_detail = true;
@@ -61,11 +69,13 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   int m_waveCount = 0;
   glm::vec4 m_waves[SWaterSettings::kMaxWaves];  // direction, wave number, angular speed
   float m_heights[SWaterSettings::kMaxWaves] = {};
-  // Drawn without and with a mirrored picture; the plane's buffers live with the first.
-  std::string m_vertexSource[2], m_fragmentSource[2];
-  NSkarnel::CDeviceObjects m_objects[2];
-  uint32_t m_uploaded = 0;  // the device serial the grid was put on
-  int m_indexCount = 0;
+  bool m_cheap = false;  // the set-up allows the cheap way
+  // The set-up's way and the cheap way, each without and with a mirrored picture; a way's grid
+  // lives with its first set of objects.
+  std::string m_vertexSource[4], m_fragmentSource[4];
+  NSkarnel::CDeviceObjects m_objects[4];
+  uint32_t m_uploaded = 0, m_patchUploaded = 0;  // the device serial each grid was put on
+  int m_indexCount = 0, m_patchIndexCount = 0;
 };
 
 }  // namespace NVlkExt

@@ -67,6 +67,7 @@ void CMeshBuilder::Face(const std::vector<glm::vec3>& points, SColour colour, bo
   if (glm::length(normal) < 1e-9f) return;  // a degenerate face draws nothing
   normal = keepNormal ? m_lastNormal : glm::normalize(normal);
   m_lastNormal = normal;
+  if (m_lift > 0.0f) normal = glm::normalize(normal + glm::vec3(0.0f, m_lift, 0.0f));
   if (m_translucent) {
     // Light comes through from either side: lit mostly as something facing the sky.
     normal = glm::normalize(normal + glm::vec3(0.0f, 2.5f, 0.0f) * (normal.y < 0.0f ? -1.0f : 1.0f));
@@ -96,6 +97,12 @@ void CMeshBuilder::TwoSided(const std::vector<glm::vec3>& points, SColour colour
   std::vector<glm::vec3> back(points.rbegin(), points.rend());
   Face(back, Shade(colour, 0.94f), true);
   m_translucent = false;
+}
+
+void CMeshBuilder::Canvas(const std::vector<glm::vec3>& points, SColour colour, float lift) {
+  m_lift = lift;
+  Face(points, colour, false);
+  m_lift = 0.0f;
 }
 
 void CMeshBuilder::Box(glm::vec3 l, glm::vec3 h, SColour colour) { Box(l, h, colour, colour); }

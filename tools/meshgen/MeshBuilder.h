@@ -21,6 +21,9 @@ class CMeshBuilder {
   // through.
   void TwoSided(const std::vector<glm::vec3>& points, SColour colour);
   void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, SColour colour) { Polygon({a, b, c, d}, colour); }
+  // A polygon of canvas: lit by its own side's slope, but lifted towards the sky by `lift`, as
+  // sunlit cloth glows through from behind.
+  void Canvas(const std::vector<glm::vec3>& points, SColour colour, float lift);
   // An axis-aligned box between two corners.
   void Box(glm::vec3 low, glm::vec3 high, SColour colour);
   // A box whose top face has its own colour.
@@ -48,6 +51,7 @@ class CMeshBuilder {
   std::vector<uint16_t> m_indices;
   glm::vec3 m_lastNormal{0.0f, 1.0f, 0.0f};
   bool m_translucent = false;
+  float m_lift = 0.0f;
 };
 
 // Colour helpers: a colour lighter or darker by a factor.

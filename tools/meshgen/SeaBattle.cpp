@@ -1,5 +1,6 @@
 #include "SeaBattle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -43,13 +44,48 @@ float MastZ(const SHullDescription& h, int m, int masts) {
   return masts == 1 ? 0.0f : from + (to - from) * static_cast<float>(m) / static_cast<float>(masts - 1);
 }
 
-// The hull of a damage stage: each stage darker, with more shot holes along the sides.
+// The hull's width at a point of its length, along the outline.
+float HalfAt(const std::vector<SOutline>& o, float z) {
+  if (z <= o.front().z) return o.front().half;
+  for (size_t i = 0; i + 1 < o.size(); ++i)
+    if (z <= o[i + 1].z) return o[i].half + (o[i + 1].half - o[i].half) * (z - o[i].z) / (o[i + 1].z - o[i].z);
+  return o.back().half;
+}
+
+// A face turned to look along `out`: the points are taken in the order that makes it face
+// there, so it is lit by the side the sun falls on and culled from behind; canvas is lifted
+// towards the sky (CMeshBuilder::Canvas).
+void Facing(CMeshBuilder& b, std::vector<glm::vec3> points, glm::vec3 out, SColour colour, float lift = 0.0f) {
+  glm::vec3 n(0.0f);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const glm::vec3 &a = points[i], &c = points[(i + 1) % points.size()];
+    n += glm::vec3((a.y - c.y) * (a.z + c.z), (a.z - c.z) * (a.x + c.x), (a.x - c.x) * (a.y + c.y));
+  }
+  if (n.x * out.x + n.y * out.y + n.z * out.z < 0.0f) std::reverse(points.begin(), points.end());
+  if (lift > 0.0f)
+    b.Canvas(points, colour, lift);
+  else
+    b.Polygon(points, colour);
+}
+
+// A hull's cross-section from the keel to the rail, as (share of the half width, height): a
+// round bilge, the widest at the wale and the sides falling in towards the rail.
+struct SSection {
+  float width, height;
+};
+std::vector<SSection> Section(const SHullDescription& h) {
+  return {{0.12f, h.keel}, {0.74f, h.keel * 0.5f}, {0.97f, 0.0f}, {1.0f, h.deck * 0.42f}, {0.88f, h.deck}};
+}
+
+// The hull of a damage stage: black below the wale, an ochre strake with the gun ports, raised
+// quarterdeck and forecastle, a bowsprit; each stage darker, with more shot holes along the sides.
 NSkarnel::CMesh Hull(int type, int damage) {
   const SHullDescription& h = HullDescription(type);
   CMeshBuilder b;
   const float dark = 1.0f - 0.13f * static_cast<float>(damage);
-  const SColour wood = Shade(SColour{132, 92, 54}, dark), deck = Shade(SColour{182, 150, 104}, dark);
-  const SColour bottom = Shade(SColour{92, 80, 62}, dark), hole{20, 16, 14};
+  const SColour bottom = Shade(SColour{74, 62, 50}, dark), wale = Shade(SColour{44, 34, 28}, dark);
+  const SColour strake = Shade(SColour{184, 136, 62}, dark), rail = Shade(SColour{96, 58, 34}, dark);
+  const SColour deck = Shade(SColour{190, 160, 112}, dark), hole{20, 16, 14};
   if (h.round) {
     b.Cylinder({0, h.keel, 0}, h.halfWidth, h.halfWidth * 0.86f, h.deck - h.keel, 16, Shade(SColour{150, 140, 126}, dark));
     b.Cylinder({0, h.deck, 0}, h.halfWidth * 0.9f, h.halfWidth * 0.9f, 0.8f, 16, Shade(SColour{120, 112, 100}, dark));
@@ -65,76 +101,136 @@ NSkarnel::CMesh Hull(int type, int damage) {
     return b.Build();
   }
   const std::vector<SOutline> o = Outline(h);
-  const float water = 0.0f;
+  const std::vector<SSection> section = Section(h);
+  const SColour bands[] = {bottom, bottom, wale, strake};
+  const float middle = (h.keel + h.deck) * 0.5f;
+  // The sides: one facet a band and a stretch, each facing out from the hull's middle line.
+  for (size_t i = 0; i + 1 < o.size(); ++i)
+    for (float side : {-1.0f, 1.0f})
+      for (size_t k = 0; k + 1 < section.size(); ++k) {
+        const SOutline &a = o[i], &c = o[i + 1];
+        const SSection &lo = section[k], &hi = section[k + 1];
+        const std::vector<glm::vec3> facet{{side * a.half * lo.width, lo.height, a.z},
+                                           {side * c.half * lo.width, lo.height, c.z},
+                                           {side * c.half * hi.width, hi.height, c.z},
+                                           {side * a.half * hi.width, hi.height, a.z}};
+        const float y = (lo.height + hi.height) * 0.5f;
+        Facing(b, facet, {side * (a.half + c.half) * 0.5f * (lo.width + hi.width) * 0.5f, y - middle, 0.0f}, bands[k]);
+      }
+  // The bulwark: a dark rail standing on the sides' top edge, seen from outside and from the deck.
+  const float railTop = h.deck + 0.35f;
   for (size_t i = 0; i + 1 < o.size(); ++i)
     for (float side : {-1.0f, 1.0f}) {
-      const SOutline &a = o[i], &c = o[i + 1];
-      b.TwoSided({{side * a.half * 0.55f, h.keel, a.z}, {side * c.half * 0.55f, h.keel, c.z}, {side * c.half, water, c.z},
-                  {side * a.half, water, a.z}},
-                 bottom);
-      b.TwoSided({{side * a.half, water, a.z}, {side * c.half, water, c.z}, {side * c.half, h.deck, c.z}, {side * a.half, h.deck, a.z}},
-                 Shade(wood, i % 2 ? 0.95f : 1.0f));
+      const float x0 = side * o[i].half * 0.88f, x1 = side * o[i + 1].half * 0.88f;
+      const std::vector<glm::vec3> bulwark{{x0, h.deck, o[i].z}, {x1, h.deck, o[i + 1].z}, {x1, railTop, o[i + 1].z}, {x0, railTop, o[i].z}};
+      Facing(b, bulwark, {side, 0.0f, 0.0f}, rail);
+      Facing(b, bulwark, {-side, 0.0f, 0.0f}, Shade(rail, 1.2f));
     }
-  std::vector<glm::vec3> top;
-  for (const SOutline& p : o) top.push_back({p.half, h.deck, p.z});
-  for (size_t i = o.size() - 1; i-- > 0;) top.push_back({-o[i].half, h.deck, o[i].z});
-  // The deck as a fan of quads between the sides, so it stays convex.
+  // The deck, a fan of quads between the sides so it stays convex.
   for (size_t i = 0; i + 1 < o.size(); ++i)
-    b.TwoSided({{-o[i].half, h.deck, o[i].z}, {o[i].half, h.deck, o[i].z}, {o[i + 1].half, h.deck, o[i + 1].z},
-                {-o[i + 1].half, h.deck, o[i + 1].z}},
-               deck);
-  b.TwoSided({{-o[0].half, h.keel * 0.4f, o[0].z}, {o[0].half, h.keel * 0.4f, o[0].z}, {o[0].half, h.deck + 0.6f, o[0].z},
-              {-o[0].half, h.deck + 0.6f, o[0].z}},
-             Shade(wood, 0.8f));
-  // Gun ports along both sides; shot holes grow with the damage.
+    Facing(b, {{-o[i].half * 0.88f, h.deck, o[i].z}, {o[i].half * 0.88f, h.deck, o[i].z}, {o[i + 1].half * 0.88f, h.deck, o[i + 1].z},
+               {-o[i + 1].half * 0.88f, h.deck, o[i + 1].z}},
+           {0, 1, 0}, deck);
+  // The transom across the stern, with its row of lit windows.
+  std::vector<glm::vec3> transom;
+  for (const SSection& q : section) transom.push_back({o[0].half * q.width, q.height, o[0].z});
+  transom.push_back({-o[0].half * section.back().width, h.deck, o[0].z});
+  for (size_t k = section.size() - 1; k-- > 0;) transom.push_back({-o[0].half * section[k].width, section[k].height, o[0].z});
+  Facing(b, transom, {0, 0, -1}, Shade(wale, 1.3f));
+  // The raised decks: the quarterdeck over the stern third, the forecastle behind the bow.
+  const float castle = 0.9f + 0.012f * (h.bow - h.stern);
+  const auto raised = [&](float from, float to, float height) {
+    const float a = HalfAt(o, from) * 0.84f, c = HalfAt(o, to) * 0.84f, top = h.deck + height;
+    for (float side : {-1.0f, 1.0f})
+      Facing(b, {{side * a, h.deck, from}, {side * c, h.deck, to}, {side * c, top, to}, {side * a, top, from}}, {side, 0, 0}, strake);
+    Facing(b, {{-a, top, from}, {a, top, from}, {c, top, to}, {-c, top, to}}, {0, 1, 0}, Shade(deck, 1.05f));
+    Facing(b, {{-a, h.deck, from}, {a, h.deck, from}, {a, top, from}, {-a, top, from}}, {0, 0, -1}, rail);
+    Facing(b, {{-c, h.deck, to}, {c, h.deck, to}, {c, top, to}, {-c, top, to}}, {0, 0, 1}, rail);
+  };
+  raised(o[0].z, h.stern * 0.45f, castle);
+  raised(h.shoulder * 0.7f, (h.shoulder + h.bow) * 0.5f, castle * 0.6f);
+  // Gun ports along both sides on the strake; shot holes grow with the damage.
   const int ports = h.portsPerSide;
+  const float portY = h.deck * 0.68f;
   for (int p = 0; p < ports; ++p) {
     const float z = h.stern * 0.6f + (h.shoulder * 0.9f - h.stern * 0.6f) * (static_cast<float>(p) + 0.5f) / static_cast<float>(ports);
     for (float side : {-1.0f, 1.0f}) {
-      const float x = side * (h.halfWidth + 0.03f), y = h.deck * 0.55f;
-      b.TwoSided({{x, y - 0.18f, z - 0.18f}, {x, y - 0.18f, z + 0.18f}, {x, y + 0.18f, z + 0.18f}, {x, y + 0.18f, z - 0.18f}},
-                 SColour{28, 22, 18});
+      const float x = side * (HalfAt(o, z) * 0.955f + 0.04f);
+      Facing(b, {{x, portY - 0.2f, z - 0.2f}, {x, portY - 0.2f, z + 0.2f}, {x, portY + 0.2f, z + 0.2f}, {x, portY + 0.2f, z - 0.2f}},
+             {side, 0, 0}, SColour{28, 22, 18});
     }
   }
   for (int i = 0; i < damage * 3; ++i) {
     const float share = static_cast<float>((i * 7) % 11) / 11.0f;
     const float z = h.stern * 0.7f + (h.shoulder - h.stern * 0.7f) * share;
-    const float side = i % 2 ? 1.0f : -1.0f, x = side * (h.halfWidth + 0.04f), y = h.deck * (0.25f + 0.1f * static_cast<float>(i % 3));
-    b.TwoSided({{x, y - 0.3f, z - 0.35f}, {x, y - 0.3f, z + 0.35f}, {x, y + 0.3f, z + 0.2f}, {x, y + 0.25f, z - 0.3f}}, hole);
+    const float side = i % 2 ? 1.0f : -1.0f, x = side * (HalfAt(o, z) + 0.05f), y = h.deck * (0.2f + 0.1f * static_cast<float>(i % 3));
+    Facing(b, {{x, y - 0.3f, z - 0.35f}, {x, y - 0.3f, z + 0.35f}, {x, y + 0.3f, z + 0.2f}, {x, y + 0.25f, z - 0.3f}}, {side, 0, 0}, hole);
   }
+  // The bowsprit reaching forward and up from the stem.
+  const float length = h.bow - h.stern;
+  b.Beam({0, h.deck * 0.8f, h.bow * 0.9f}, {0, h.deck + 0.1f * length, h.bow + 0.2f * length}, 0.16f, 5, SColour{96, 70, 44});
   // The masts stand in every stage; the last stage has lost its foremast.
   const int masts = Masts(h);
   for (int m = 0; m < masts; ++m) {
     const float height = (damage >= 4 && m == masts - 1) ? (h.rigTop - h.deck) * 0.3f : h.rigTop - h.deck;
-    b.Cylinder({0, h.deck, MastZ(h, m, masts)}, 0.22f, 0.12f, height, 6, SColour{96, 70, 44});
+    b.Cylinder({0, h.deck, MastZ(h, m, masts)}, 0.24f, 0.12f, height, 6, SColour{96, 70, 44});
   }
   return b.Build();
 }
 
-// The sails of a look: 0 furled on their yards, 1 reefed, 2 full, 3 torn.
+// The sails of a look: 0 furled on their yards, 1 reefed, 2 full, 3 torn. Each mast carries a
+// course, a topsail and a topgallant on yards braced round a little, so the canvas shows from
+// abeam as it would on a ship sailing by the wind; each sail bellies forward from its yard.
+// The headsail runs from the bowsprit to the foremast.
 NSkarnel::CMesh Sails(int type, int look) {
   const SHullDescription& h = HullDescription(type);
   CMeshBuilder b;
-  const SColour canvas = look == 3 ? SColour{176, 168, 150} : SColour{236, 230, 212};
+  const SColour canvas = look == 3 ? SColour{176, 168, 150} : SColour{238, 232, 214}, spar{96, 70, 44};
   const int masts = Masts(h);
   const float rig = h.rigTop - h.deck;
+  const double brace = 0.55;
+  constexpr float kLift = 0.8f;
+  // Two facets across and two down are enough for the belly to catch the light differently.
+  constexpr int kColumns = 2, kRows = 2;
+  constexpr float kTop[] = {0.44f, 0.74f, 0.97f}, kHeight[] = {0.3f, 0.28f, 0.2f}, kWidth[] = {1.55f, 1.3f, 1.0f};
   for (int m = 0; m < masts; ++m) {
     const float z = MastZ(h, m, masts);
-    for (int tier = 0; tier < 2; ++tier) {
-      const float width = h.halfWidth * (tier == 0 ? 1.5f : 1.1f);
-      const float top = h.deck + rig * (tier == 0 ? 0.55f : 0.95f), full = rig * 0.36f;
-      const float bottom = top - (look == 0 ? 0.25f : look == 1 ? full * 0.5f : full);
-      const float belly = look == 0 ? 0.0f : look == 1 ? 0.4f : 0.8f;
-      b.Beam({-width - 0.2f, top, z}, {width + 0.2f, top, z}, 0.08f, 4, SColour{96, 70, 44});
-      if (look == 3) {
-        // Torn: ragged pieces hanging from the yard.
-        b.TwoSided({{-width, top, z}, {-width * 0.2f, top, z}, {-width * 0.5f, bottom, z + belly}}, canvas);
-        b.TwoSided({{width * 0.1f, top, z}, {width, top, z}, {width * 0.7f, bottom + full * 0.3f, z + belly}}, canvas);
-      } else {
-        b.TwoSided({{-width, top, z}, {width, top, z}, {width * 0.92f, bottom, z + belly}, {-width * 0.92f, bottom, z + belly}},
-                   canvas);
+    // The mizzen at the stern is the smallest.
+    const float mastWidth = m == 0 && masts > 2 ? 0.85f : 1.0f;
+    b.Push(TurnY({0, 0, z}, (m % 2 ? -0.15 : 0.0) + brace));
+    for (int tier = 0; tier < 3; ++tier) {
+      const float top = h.deck + rig * kTop[tier], head = h.halfWidth * kWidth[tier] * mastWidth * 0.86f;
+      const float foot = head / 0.86f, fullHeight = rig * kHeight[tier];
+      b.Beam({-head - 0.3f, top, 0}, {head + 0.3f, top, 0}, 0.08f, 4, spar);
+      if (look == 0) {
+        // Furled: the canvas rolled up on the yard.
+        b.Beam({-head * 0.9f, top - 0.22f, 0.05f}, {head * 0.9f, top - 0.22f, 0.05f}, 0.2f, 5, canvas);
+        continue;
       }
+      const float height = look == 1 ? fullHeight * 0.55f : fullHeight, belly = height * (look == 1 ? 0.18f : 0.32f);
+      const auto at = [&](int column, int row) {
+        const float u = 2.0f * static_cast<float>(column) / kColumns - 1.0f, v = static_cast<float>(row) / kRows;
+        const float across = head + (foot - head) * v;
+        return glm::vec3(across * u, top - height * v, belly * (1.0f - 0.8f * u * u) * (3.2f * v * (1.0f - v) + 0.2f * v));
+      };
+      for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+          // A torn sail has lost pieces and hangs short.
+          if (look == 3 && ((column + row + tier + m) % 3 == 0 || row == kRows - 1)) continue;
+          const std::vector<glm::vec3> cell{at(column, row), at(column + 1, row), at(column + 1, row + 1), at(column, row + 1)};
+          Facing(b, cell, {0, 0, 1}, canvas, kLift);
+          Facing(b, cell, {0, 0, -1}, Shade(canvas, 0.92f), kLift);
+        }
     }
+    b.Pop();
+  }
+  if (look != 0) {
+    // The headsail: a triangle from the bowsprit's end to the foremast, seen broad from abeam.
+    const float length = h.bow - h.stern, fore = MastZ(h, masts - 1, masts);
+    const glm::vec3 tip{0, h.deck + 0.09f * length, h.bow + 0.18f * length}, head{0, h.deck + rig * (look == 1 ? 0.45f : 0.62f), fore + 0.5f};
+    const glm::vec3 tack{0, h.deck + 0.6f, fore + (h.bow - fore) * 0.55f};
+    if (look != 3 || type % 2 == 0)
+      for (float side : {-1.0f, 1.0f}) Facing(b, {tip, head, tack}, {side, 0, 0}, Shade(canvas, side > 0 ? 1.0f : 0.95f), kLift);
   }
   return b.Build();
 }

@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,6 +29,7 @@
 #include "vlkext/Features.h"
 #include "vlkext/SeaFeatures.h"
 #include "vlkext/ShipScene.h"
+#include "vlkext/WaterSurface.h"
 #include "win/Window.h"
 
 using namespace NVlkExt;
@@ -258,6 +260,54 @@ TEST_F(SeaBattleFeatures, BallsAndWhitecapsAreDrawnAsBillboards) {
   Clear();
   caps->Render();
   EXPECT_GT(Drawn(), 0);
+}
+
+// The low and normal water detail (a coarse grid, the detail switch off) draw the cheap way,
+// worked out at the vertices of a grid over what the camera sees: it still covers the view,
+// its swell moves from step to step, and a ripple shows as a ring of lighter water.
+TEST_F(SeaBattleFeatures, TheCheapWaterCoversTheViewMovesAndShowsRipples) {
+  auto* water = static_cast<CWaterSurface*>(static_cast<IWaterSurface*>(extension->GetFeature(kFeatureWater)));
+  struct SCase {
+    int grid, flag;
+    bool detail, cheap;
+  } const cases[] = {{8, 0, false, true}, {8, 0, true, false}, {128, 0, false, false}, {16, 1, false, false}};
+  for (const SCase& c : cases) {
+    ASSERT_TRUE(water->Setup(8192, c.grid, c.grid, "CV2Water/SeaBattleView.dat", c.flag));
+    water->SetDetail(c.detail);
+    EXPECT_EQ(water->Cheap(), c.cheap) << c.grid << " " << c.flag << " " << c.detail;
+  }
+  ASSERT_TRUE(water->Setup(8192, 8, 8, "CV2Water/SeaBattleView.dat", 0));
+  water->SetCentre(4096, 4096);
+  water->SetDetail(false);
+  LookAt(4000, 4000);
+  const auto picture = [&] {
+    Clear();
+    water->Render();
+    NSkarnel::FinishDrawing();
+    std::vector<uint32_t> pixels(kSize * kSize);
+    glReadPixels(0, 0, kSize, kSize, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  const auto brightness = [](uint32_t p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+  const std::vector<uint32_t> first = picture();
+  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFF) == kSea; }), 0);
+  for (int i = 0; i < 10; ++i) water->Step();
+  const std::vector<uint32_t> later = picture();
+  int moved = 0;
+  for (size_t i = 0; i < first.size(); ++i) moved += first[i] != later[i];
+  EXPECT_GT(moved, kSize * kSize / 4) << "the swell moves";
+  // A ripple 20 units out from its point (full strength: 8 units, fading: further): the ring
+  // lighter than the same water without it, the middle not.
+  water->SetRipple(0, 4000, 0, 4000, 1.0f);
+  const std::vector<uint32_t> rippled = picture();
+  const auto at = [&](const std::vector<uint32_t>& p, float x, float y) {
+    // LookAt shows 400 units over the picture's 256 pixels, the looked-at point in its middle.
+    const int px = kSize / 2 + int((x - 4000) * kSize / 400), py = kSize / 2 - int((y - 4000) * kSize / 400 * 0.5f);
+    return p[size_t(std::clamp(py, 0, kSize - 1)) * kSize + std::clamp(px, 0, kSize - 1)];
+  };
+  EXPECT_GT(brightness(at(rippled, 4008, 4000)), brightness(at(later, 4008, 4000)) + 20);
+  EXPECT_LE(std::abs(brightness(at(rippled, 4060, 4000)) - brightness(at(later, 4060, 4000))), 3);
+  water->Release();
 }
 
 // A picture of the battle's parts together, as the sea-battle view puts them: water, ships in

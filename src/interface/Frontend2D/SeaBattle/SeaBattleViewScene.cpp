@@ -131,9 +131,11 @@ void CSeaBattleView::RenderScene(bool) {
     s.reflection->EndPass();
   }
   if (s.environment) s.environment->Render();
-  if (s.whitecaps) s.whitecaps->Render();
   if (s.ships) s.ships->RenderPass(NVlkExt::IShipScene::kPassMarkers, 0);
   if (water) water->Draw(s.reflection);
+  // The whitecaps are see-through foam lying on the water: drawn before it, the opaque sea
+  // would cover them.
+  if (s.whitecaps) s.whitecaps->Render();
   if (s.ships) s.ships->RenderPass(NVlkExt::IShipScene::kPassShips, 0);
   if (s.fly) s.fly->Render();
   DrawParticles();

@@ -124,6 +124,33 @@ TEST_F(SeaBattleViewPicture, TheSeaCoversTheViewMovesEveryStepAndMirrorsTheShips
   EXPECT_GT(Changed(mirrored, next, {200, 150}, 60, 2), 100);
 }
 
+// The whitecaps are foam on the water: the same frame drawn with and without them differs by
+// lighter specks on the sea, and nowhere by darker ones.
+TEST_F(SeaBattleViewPicture, WhitecapsShowAsLighterSpecksOnTheSea) {
+  const uint32_t start = device->now;
+  const auto picture = [&] {
+    device->now = start;
+    Show(1);
+    std::vector<uint32_t> p;
+    for (int i = 0; i < 3; ++i) p = Frame();
+    return p;
+  };
+  const std::vector<uint32_t> foam = picture();
+  view.reset();
+  DestroyExtLoader();
+  GetExtLoader()->EnableFeature(NVlkExt::kFeatureWhitecaps, false);
+  const std::vector<uint32_t> plain = picture();
+  int lighter = 0, darker = 0;
+  for (int y = 0; y < kAreaHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t a = foam[size_t(y) * kWidth + x], b = plain[size_t(y) * kWidth + x];
+      if (!Sea(b) || Distance(a, b) <= 12) continue;
+      (Red(a) + Green(a) + Blue(a) > Red(b) + Green(b) + Blue(b) ? lighter : darker) += 1;
+    }
+  EXPECT_GT(lighter, 300);
+  EXPECT_LT(darker, lighter / 50 + 1);
+}
+
 TEST_F(SeaBattleViewPicture, TheHullsStandWhereTheViewSaysAndOnlyTheCommandedShipHasItsRing) {
   Show(1);
   std::vector<uint32_t> p;
