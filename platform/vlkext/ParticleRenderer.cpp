@@ -3,7 +3,11 @@
 #include <epoxy/gl.h>
 
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 #include "skarnel/DrawContext.h"
 
@@ -39,7 +43,10 @@ void main() {
 )";
 
 constexpr int kFloatsPerVertex = 10;  // centre, corner (x, y, size), colour
-constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+// Four corners a billboard and six indices: on a software renderer every vertex is shaded on
+// the drawing thread.
+constexpr float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+constexpr uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
 }  // namespace
 
 bool CParticleRenderer::Init() {
@@ -53,6 +60,7 @@ void CParticleRenderer::Step() {
 }
 
 bool CParticleRenderer::BeginDrawing() {
+  m_flushed = 0;
   if (!m_objects.Ready("particle", kVertexShader, kFragmentShader)) return false;
   const glm::mat4 view = m_renderer3D->GetTransform(NSkarnel::kTransformView);
   const glm::mat4 projection = m_renderer3D->GetTransform(NSkarnel::kTransformProjection);
@@ -63,6 +71,10 @@ bool CParticleRenderer::BeginDrawing() {
   p.Use();
   const glm::mat4 viewProjection = projection * view;
   glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  m_viewProjection = viewProjection;
+  m_clipPerUnit = 0.0f;
+  for (int row = 0; row < 4; ++row)
+    m_clipPerUnit = std::max(m_clipPerUnit, glm::length(glm::vec3(viewProjection[0][row], viewProjection[1][row], viewProjection[2][row])));
   glUniform3fv(p.Uniform("uRight"), 1, glm::value_ptr(right));
   glUniform3fv(p.Uniform("uUp"), 1, glm::value_ptr(up));
   m_objects.BindArrays();
@@ -90,10 +102,24 @@ void CParticleRenderer::Flush(bool additive) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(float)), m_vertices.data(),
                GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertices.size() / kFloatsPerVertex));
+  const size_t quads = m_vertices.size() / kFloatsPerVertex / 4;
+  m_flushed += quads;
+  if (m_indices.size() < quads * 6) {
+    const size_t had = m_indices.size() / 6;
+    for (size_t q = had; q < quads; ++q)
+      for (uint32_t i : kQuad) m_indices.push_back(static_cast<uint32_t>(q * 4) + i);
+  }
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 6 * sizeof(uint32_t)), m_indices.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
 }
 
 void CParticleRenderer::Add(const glm::vec3& position, float size, const glm::vec4& colour) {
+  // Outside the picture by more than its size on any side: not drawn.
+  const glm::vec4 clip = m_viewProjection * glm::vec4(position, 1.0f);
+  const float reach = 2.0f * m_clipPerUnit * std::fabs(size);
+  if (clip.x - reach > clip.w || clip.x + reach < -clip.w || clip.y - reach > clip.w || clip.y + reach < -clip.w ||
+      clip.w + reach < 0.0f)
+    return;
   for (const auto& c : kCorners)
     m_vertices.insert(m_vertices.end(),
                       {position.x, position.y, position.z, c[0], c[1], size, colour.r, colour.g, colour.b, colour.a});

@@ -2,6 +2,7 @@
 // Feature 8: steps every emitter of the loaded definitions and draws their particles as soft
 // round billboards facing the eye: blended layers (smoke) first, then the glowing ones.
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <vector>
@@ -32,6 +33,8 @@ class CParticleRenderer final : public IParticleRenderer {
     glm::vec4 colour;
   };
   void DrawBillboards(const std::vector<SBillboard>& billboards, bool additive);
+  // Billboards handed to the device by the last Render or DrawBillboards: those in the picture.
+  size_t Billboards() const { return m_flushed; }
 
  private:
   bool BeginDrawing();
@@ -43,6 +46,12 @@ class CParticleRenderer final : public IParticleRenderer {
   bool m_running = false;
   NSkarnel::CDeviceObjects m_objects;
   std::vector<float> m_vertices;
+  std::vector<uint32_t> m_indices;
+  // The pass's view and projection, and how far one scene unit reaches in clip space at most:
+  // billboards wholly outside the picture are left out before the device sees them.
+  glm::mat4 m_viewProjection{1.0f};
+  float m_clipPerUnit = 0.0f;
+  size_t m_flushed = 0;
 };
 
 }  // namespace NVlkExt

@@ -260,6 +260,10 @@ TEST_F(SeaBattleFeatures, BallsAndWhitecapsAreDrawnAsBillboards) {
   Clear();
   caps->Render();
   EXPECT_GT(Drawn(), 0);
+  // Only the caps in the picture (400 units of the 8000) reach the device.
+  const size_t shown = static_cast<CParticleRenderer*>(particles)->Billboards();
+  EXPECT_GT(shown, 0u);
+  EXPECT_LT(shown, caps->Count() / 20);
 }
 
 // The low and normal water detail (a coarse grid, the detail switch off) draw the cheap way,
