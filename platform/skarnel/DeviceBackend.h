@@ -22,6 +22,9 @@ class CDeviceBackend {
   virtual bool Resize(int width, int height) = 0;
   // Exclusive full screen at the size, or back to a window. False when the switch failed.
   virtual bool SetFullscreen(bool fullscreen, int width, int height) = 0;
+  // What the device draws into from now on: a render target's framebuffer of the size, or the
+  // back buffer (framebuffer 0). Viewports and clears then work in the target's pixels.
+  virtual void SetTarget(unsigned framebuffer, int width, int height) { (void)framebuffer, (void)width, (void)height; }
   virtual void BeginScene() = 0;
   virtual void EndScene() = 0;
   virtual void SetViewport(const Viewport& viewport) = 0;

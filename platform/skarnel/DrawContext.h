@@ -21,5 +21,9 @@ void ResetDrawState();
 // Gives the texture (a name of the current context) empty RGBA storage of the size, read
 // linearly and clamped at its edges: what a render target draws into.
 void DefineTargetTexture(unsigned texture, int width, int height);
+// Gives the framebuffer that texture (DefineTargetTexture) and a depth and stencil buffer of the
+// size, leaves it bound and clears it to opaque black; false when the device cannot draw into
+// it.
+bool DefineTargetFramebuffer(unsigned framebuffer, unsigned texture, unsigned depthStencil, int width, int height);
 
 }  // namespace NSkarnel

@@ -9,6 +9,7 @@
 #include "kestrand/Logging.h"
 #include "skarnel/GLBackend.h"
 #include "skarnel/NullBackend.h"
+#include "skarnel/RenderTarget.h"
 #include "win/Window.h"
 
 namespace NSkarnel {
@@ -30,8 +31,40 @@ CEngineRenderer::CEngineRenderer(bool nullDevice) : m_nullDevice(nullDevice) {}
 CEngineRenderer::~CEngineRenderer() { ReleaseDevice(); }
 
 void CEngineRenderer::BeginScene() {
-  if (m_backend) m_backend->BeginScene();
+  if (!m_backend) return;
+  if (m_target && !BoundTarget()) BindBackBuffer();
+  m_backend->BeginScene();
 }
+
+CEngineTextureManager::Texture* CEngineRenderer::BoundTarget() {
+  CEngineTextureManager::Texture* t = m_target && m_textures ? m_textures->Find(m_target) : nullptr;
+  return t && t->target && t->framebuffer && t->deviceSerial == m_serial ? t : nullptr;
+}
+
+void CEngineRenderer::BindBackBuffer() {
+  m_target = 0;
+  if (!m_backend) return;
+  m_backend->SetTarget(0, m_width, m_height);
+  m_viewport = Viewport{0, 0, static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height), 0.0f, 1.0f};
+  m_backend->SetViewport(m_viewport);
+}
+
+bool CEngineRenderer::SetRenderTarget(TextureHandle target) {
+  if (!m_backend) return false;
+  if (target == 0) {
+    BindBackBuffer();
+    return true;
+  }
+  CEngineTextureManager::Texture* t = m_textures ? m_textures->Find(target) : nullptr;
+  if (!t || !t->target || m_serial == 0 || !MakeCurrentForDrawing() || !PrepareRenderTarget(*t, m_serial)) return false;
+  m_target = target;
+  m_backend->SetTarget(t->framebuffer, static_cast<int>(t->width), static_cast<int>(t->height));
+  m_viewport = Viewport{0, 0, t->width, t->height, 0.0f, 1.0f};
+  m_backend->SetViewport(m_viewport);
+  return true;
+}
+
+TextureHandle CEngineRenderer::GetRenderTarget() { return BoundTarget() ? m_target : 0; }
 
 void CEngineRenderer::EndScene() {
   if (m_backend) m_backend->EndScene();
@@ -104,6 +137,11 @@ bool CEngineRenderer::Apply(PresentationParameters* params) {
   int height = static_cast<int>(std::min<uint32_t>(params->height, kMaxBackBufferSize + 1));
   win::RECT client;
   bool hasClient = m_window && win::GetClientRect(m_window, &client);
+  // A new back buffer is drawn into again.
+  if (m_target) {
+    m_target = 0;
+    m_backend->SetTarget(0, m_width, m_height);
+  }
   if (width == 0) width = hasClient ? std::max<int>(client.right, 1) : 1;
   if (height == 0) height = hasClient ? std::max<int>(client.bottom, 1) : 1;
   if (width > kMaxBackBufferSize || height > kMaxBackBufferSize || !m_backend->Resize(width, height)) {
@@ -140,10 +178,14 @@ void CEngineRenderer::Present(const win::RECT* src, const win::RECT* dst, win::H
 void CEngineRenderer::SetViewport(const Viewport& viewport) {
   if (!m_backend) return;
   Viewport v = viewport;
-  v.x = std::min<uint32_t>(v.x, static_cast<uint32_t>(m_width));
-  v.y = std::min<uint32_t>(v.y, static_cast<uint32_t>(m_height));
-  v.width = std::min<uint32_t>(v.width, static_cast<uint32_t>(m_width) - v.x);
-  v.height = std::min<uint32_t>(v.height, static_cast<uint32_t>(m_height) - v.y);
+  // Within what is drawn into: the bound target, or the back buffer.
+  const CEngineTextureManager::Texture* target = BoundTarget();
+  const uint32_t width = target ? target->width : static_cast<uint32_t>(m_width);
+  const uint32_t height = target ? target->height : static_cast<uint32_t>(m_height);
+  v.x = std::min<uint32_t>(v.x, width);
+  v.y = std::min<uint32_t>(v.y, height);
+  v.width = std::min<uint32_t>(v.width, width - v.x);
+  v.height = std::min<uint32_t>(v.height, height - v.y);
   v.minZ = std::clamp(v.minZ, 0.0f, 1.0f);
   v.maxZ = std::clamp(v.maxZ, 0.0f, 1.0f);
   m_viewport = v;
@@ -163,6 +205,7 @@ void CEngineRenderer::ReleaseDevice() {
   m_window = nullptr;
   m_width = m_height = 0;
   m_serial = 0;
+  m_target = 0;
   m_viewport = Viewport{};
 }
 
@@ -177,7 +220,7 @@ bool CEngineRenderer::MakeCurrentForDrawing() { return m_backend && m_backend->M
 
 bool CEngineRenderer::BeginDrawing() {
   if (!MakeCurrentForDrawing()) return false;
-  m_backend->BeginScene();
+  BeginScene();
   return true;
 }
 

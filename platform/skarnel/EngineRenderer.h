@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skarnel/DeviceBackend.h"
+#include "skarnel/EngineTextureManager.h"
 #include "skarnel/Renderer.h"
 
 namespace NSkarnel {
@@ -27,6 +28,9 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   void Present(const win::RECT* src, const win::RECT* dst, win::HWND window) override;
   bool ResetDevice(PresentationParameters* params) override;
   void SetViewport(const Viewport& viewport) override;
+  bool CanRenderToTexture() override { return m_serial != 0 && MakeCurrentForDrawing(); }
+  bool SetRenderTarget(TextureHandle target) override;
+  TextureHandle GetRenderTarget() override;
   IPictureWriter* GetPictureWriter() override { return this; }
   void GetViewport(Viewport* viewport) override;
   void ReleaseDevice() override;
@@ -40,6 +44,8 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   bool BeginDrawing();
   // Changes with every device made or released; 0 while none draws.
   uint32_t DeviceSerial() const { return m_serial; }
+  // The textures render targets are found among.
+  void SetTextures(CEngineTextureManager* textures) { m_textures = textures; }
 
  private:
   // Size, display mode and viewport from the parameters. False when the back buffer could
@@ -47,6 +53,10 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   bool Apply(PresentationParameters* params);
   void DrawBitmap(const uint32_t* argb, int width, int height, PixelRect source, const win::RECT& dest);
   PixelRect BackBufferRect() const { return PixelRect{0, 0, m_width, m_height}; }
+  // The bound target's texture while it lives on this device, else null.
+  CEngineTextureManager::Texture* BoundTarget();
+  // Back to the back buffer, its whole as the viewport.
+  void BindBackBuffer();
 
   bool m_nullDevice;
   std::unique_ptr<CDeviceBackend> m_backend;
@@ -54,6 +64,8 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   int m_width = 0, m_height = 0;
   Viewport m_viewport;
   uint32_t m_serial = 0;
+  CEngineTextureManager* m_textures = nullptr;
+  TextureHandle m_target = 0;
 };
 
 }  // namespace NSkarnel

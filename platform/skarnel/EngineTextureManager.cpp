@@ -66,7 +66,8 @@ TextureHandle CEngineTextureManager::Allocate(const char* name, uint32_t kind, u
   t.kind = kind;
   t.width = width;
   t.height = height;
-  t.pixels.assign(size_t(width) * height, 0u);
+  t.target = kind == kTextureKindTarget;
+  if (!t.target) t.pixels.assign(size_t(width) * height, 0u);
   t.refs = 1;
   t.live = true;
   MarkDirty(t, 0, 0, int(width), int(height));
@@ -75,8 +76,9 @@ TextureHandle CEngineTextureManager::Allocate(const char* name, uint32_t kind, u
 }
 
 TextureHandle CEngineTextureManager::CreateTexture(const char* name, uint32_t kind, const TextureDesc& desc) {
-  if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSide || desc.height > kMaxTextureSide ||
-      desc.format != kTextureFormatARGB || desc.depth != 0)
+  const bool format = desc.format == kTextureFormatARGB || (kind == kTextureKindTarget && desc.format == kTextureFormatXRGB);
+  if (desc.width == 0 || desc.height == 0 || desc.width > kMaxTextureSide || desc.height > kMaxTextureSide || !format ||
+      desc.depth != 0)
     throw m_exceptions.CreateGeneric(20, "EngineTextureManager", __LINE__);
   if (kind == kTextureKindSquare) {
     const uint32_t edge = SquareEdge(desc.width, desc.height);
@@ -126,12 +128,13 @@ void CEngineTextureManager::ReleaseTexture(TextureHandle texture) {
   Texture* t = Find(texture);
   if (!t || --t->refs > 0) return;
   if (!t->sharedKey.empty()) m_shared.erase(t->sharedKey);
-  if (t->deviceId) m_dead.push_back(DeadDeviceTexture{t->deviceId, t->deviceSerial});
+  if (t->deviceId || t->framebuffer || t->depthStencil)
+    m_dead.push_back(DeadDeviceTexture{t->deviceId, t->deviceSerial, t->framebuffer, t->depthStencil});
   t->live = false;
   t->pixels = {};
   t->name.clear();
   t->sharedKey.clear();
-  t->deviceId = 0;
+  t->deviceId = t->framebuffer = t->depthStencil = 0;
   m_free.push_back(texture & kIndexMask);
   --m_live;
 }
@@ -179,7 +182,7 @@ bool CEngineTextureManager::WritePixels(TextureHandle texture, const void* argb,
 bool CEngineTextureManager::WriteRect(TextureHandle texture, int x, int y, int width, int height, const void* argb,
                                       uint32_t pitch) {
   Texture* t = Find(texture);
-  if (!t || !argb || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t(x) + width > t->width ||
+  if (!t || t->target || !argb || width <= 0 || height <= 0 || x < 0 || y < 0 || int64_t(x) + width > t->width ||
       int64_t(y) + height > t->height || pitch < uint32_t(width) * 4)
     return false;
   const auto* source = static_cast<const uint8_t*>(argb);
@@ -192,7 +195,7 @@ bool CEngineTextureManager::WriteRect(TextureHandle texture, int x, int y, int w
 
 bool CEngineTextureManager::ReadPixels(TextureHandle texture, void* argb, uint32_t pitch) const {
   const Texture* t = Find(texture);
-  if (!t || !argb || pitch < t->width * 4) return false;
+  if (!t || t->target || !argb || pitch < t->width * 4) return false;
   auto* target = static_cast<uint8_t*>(argb);
   for (uint32_t row = 0; row < t->height; ++row)
     std::memcpy(target + size_t(row) * pitch, t->pixels.data() + size_t(row) * t->width, size_t(t->width) * 4);

@@ -31,11 +31,17 @@ class CEngineTextureManager final : public ITextureManager {
     uint32_t deviceSerial = 0;
     uint32_t deviceEpoch = 0;
     int dirtyX0 = 0, dirtyY0 = 0, dirtyX1 = 0, dirtyY1 = 0;
+    // A render target (kind 17): no pixels in memory; deviceId is its colour texture, drawn
+    // into through its framebuffer with a depth and stencil buffer (RenderTarget.h).
+    bool target = false;
+    unsigned framebuffer = 0, depthStencil = 0;
   };
-  // A device texture to free once the device that made it is current.
+  // A device texture (and a render target's framebuffer and depth buffer) to free once the
+  // device that made it is current.
   struct DeadDeviceTexture {
     unsigned id;
     uint32_t serial;
+    unsigned framebuffer = 0, depthStencil = 0;
   };
 
   explicit CEngineTextureManager(IExceptionFactory& exceptions);

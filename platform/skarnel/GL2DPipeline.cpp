@@ -6,6 +6,7 @@
 #include <string>
 
 #include "skarnel/DrawContext.h"
+#include "skarnel/RenderTarget.h"
 
 namespace NSkarnel {
 namespace {
@@ -173,6 +174,13 @@ unsigned CGL2DPipeline::Prepare(TextureHandle handle, CEngineTextureManager& tex
   transform[2] = transform[3] = 0.0f;
   CEngineTextureManager::Texture* t = handle ? textures.Find(handle) : nullptr;
   if (!t) return m_white;
+  if (t->target) {
+    if (!PrepareRenderTarget(*t, m_serial)) return m_white;
+    // What was drawn into the target lies bottom row first: its coordinates turn upright.
+    transform[1] = -1.0f;
+    transform[3] = 1.0f;
+    return t->deviceId;
+  }
   if (CGLAtlas::Fits(*t)) {
     CGLAtlas::SPlace place;
     if (m_atlas.Place(handle, *t, m_serial, place)) {
@@ -234,7 +242,11 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
   // Device copies of released textures go first, while their device is the current one.
   auto& dead = textures.DeadDeviceTextures();
   for (const auto& d : dead)
-    if (ready && d.serial == m_serial) glDeleteTextures(1, &d.id);
+    if (ready && d.serial == m_serial) {
+      if (d.id) glDeleteTextures(1, &d.id);
+      if (d.framebuffer) glDeleteFramebuffers(1, &d.framebuffer);
+      if (d.depthStencil) glDeleteRenderbuffers(1, &d.depthStencil);
+    }
   dead.clear();
   if (!ready || indices.empty() || width <= 0 || height <= 0) return 0;
 
@@ -254,7 +266,7 @@ uint32_t CGL2DPipeline::Draw(std::vector<SVertex2D>& vertices, const std::vector
     const unsigned texture = Prepare(run.texture, textures, tr);
     unsigned texture2 = 0;
     if (run.texture2)
-      if (CEngineTextureManager::Texture* t2 = textures.Find(run.texture2)) texture2 = PrepareOwn(*t2);
+      if (CEngineTextureManager::Texture* t2 = textures.Find(run.texture2); t2 && !t2->target) texture2 = PrepareOwn(*t2);
     const bool moved = tr[0] != 1.0f || tr[1] != 1.0f || tr[2] != 0.0f || tr[3] != 0.0f;
     uint32_t kind = run.vertexCount ? KindOf(vertices[run.firstVertex].mode) : 0;
     for (uint32_t i = run.firstVertex; i < run.firstVertex + run.vertexCount; ++i) {

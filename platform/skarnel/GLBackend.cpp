@@ -64,26 +64,10 @@ bool CGLBackend::Resize(int width, int height) {
   int limit = std::min(maxTexture, maxRenderbuffer);
   if (width <= 0 || height <= 0 || width > limit || height > limit) return false;
 
-  DefineTargetTexture(m_colour, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  if (!DefineTargetFramebuffer(m_framebuffer, m_colour, m_depthStencil, width, height)) return false;
   m_width = width;
   m_height = height;
-  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   return true;
 }
 
@@ -99,18 +83,26 @@ bool CGLBackend::SetFullscreen(bool fullscreen, int width, int height) {
   return SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 
+void CGLBackend::SetTarget(unsigned framebuffer, int width, int height) {
+  (void)width;
+  m_target = framebuffer;
+  m_targetHeight = height;
+  MakeCurrent(m_window);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
+}
+
 void CGLBackend::BeginScene() {
   MakeCurrent(m_window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
 }
 
 void CGLBackend::EndScene() { glFlush(); }
 
 void CGLBackend::SetViewport(const Viewport& viewport) {
   MakeCurrent(m_window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
   int w = static_cast<int>(viewport.width), h = static_cast<int>(viewport.height);
-  glViewport(static_cast<int>(viewport.x), FlipY(static_cast<int>(viewport.y), h, m_height), w, h);
+  glViewport(static_cast<int>(viewport.x), FlipY(static_cast<int>(viewport.y), h, BoundHeight()), w, h);
   glDepthRange(viewport.minZ, viewport.maxZ);
 }
 
@@ -122,7 +114,7 @@ void CGLBackend::Clear(uint32_t flags, const std::vector<PixelRect>& areas, uint
   if (flags & kClearStencil) mask |= GL_STENCIL_BUFFER_BIT;
   if (!mask || areas.empty()) return;
   MakeCurrent(m_window);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
   // A clear writes everything it is asked to, whatever write masks drawing left behind.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
@@ -133,7 +125,7 @@ void CGLBackend::Clear(uint32_t flags, const std::vector<PixelRect>& areas, uint
   glClearStencil(static_cast<GLint>(stencil & 0xFF));
   glEnable(GL_SCISSOR_TEST);
   for (const PixelRect& a : areas) {
-    glScissor(a.x, FlipY(a.y, a.height, m_height), a.width, a.height);
+    glScissor(a.x, FlipY(a.y, a.height, BoundHeight()), a.width, a.height);
     glClear(mask);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -165,7 +157,7 @@ void CGLBackend::Present(const PixelRect& source, const win::RECT* dest, SDL_Win
   glBlitFramebuffer(source.x, sy, source.x + source.width, sy + source.height, to.x, ty, to.x + to.width,
                     ty + to.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   SDL_GL_SwapWindow(target);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
   if (target != m_window) MakeCurrent(m_window);
 }
 
@@ -177,7 +169,7 @@ std::vector<uint32_t> CGLBackend::ReadBackBuffer() {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   // BGRA bytes are ARGB words on a little-endian machine.
   glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
   for (int top = 0, bottom = m_height - 1; top < bottom; ++top, --bottom)
     std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(top) * m_width,
                      pixels.begin() + static_cast<ptrdiff_t>(top + 1) * m_width,
@@ -216,7 +208,7 @@ void CGLBackend::DrawBitmap(const uint32_t* argb, int width, const PixelRect& so
                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
   SDL_GL_SwapWindow(m_window);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, Bound());
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteTextures(1, &texture);
 }

@@ -17,6 +17,7 @@ class CGLBackend final : public CDeviceBackend {
 
   bool Resize(int width, int height) override;
   bool SetFullscreen(bool fullscreen, int width, int height) override;
+  void SetTarget(unsigned framebuffer, int width, int height) override;
   void BeginScene() override;
   void EndScene() override;
   void SetViewport(const Viewport& viewport) override;
@@ -36,10 +37,16 @@ class CGLBackend final : public CDeviceBackend {
   // dest in window pixels to drawable pixels, top-left origin.
   PixelRect ToDrawable(const win::RECT& dest, SDL_Window* window) const;
 
+  // The framebuffer drawn into: the back buffer's, or a render target's of its own height.
+  unsigned Bound() const { return m_target ? m_target : m_framebuffer; }
+  int BoundHeight() const { return m_target ? m_targetHeight : m_height; }
+
   SDL_Window* m_window;
   void* m_context;  // SDL_GLContext
   unsigned m_framebuffer = 0, m_colour = 0, m_depthStencil = 0;
   int m_width = 0, m_height = 0;
+  unsigned m_target = 0;
+  int m_targetHeight = 0;
 };
 
 }  // namespace NSkarnel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "skarnel/TextureManager.h"
 #include "skarnel/Types.h"
 
 namespace NSkarnel {
@@ -63,6 +64,15 @@ class IRenderer {
   // made; false also when the display mode could not be switched (the new size holds).
   virtual bool ResetDevice(PresentationParameters* params) = 0;
   virtual void SetViewport(const Viewport& viewport) = 0;
+  // Whether the device can draw into a texture (kind 17 of the texture manager): false without
+  // a device that draws.
+  virtual bool CanRenderToTexture() = 0;
+  // What the device draws into: a render target texture, or the back buffer (0). The viewport
+  // becomes the whole of it. False, with nothing changed, for a texture that is no render
+  // target or a device that cannot draw into one; a target released while bound gives way to
+  // the back buffer.
+  virtual bool SetRenderTarget(TextureHandle target) = 0;
+  virtual TextureHandle GetRenderTarget() = 0;
   virtual IPictureWriter* GetPictureWriter() = 0;
   virtual void GetViewport(Viewport* viewport) = 0;
   // Frees the device and lets go of its window. The host calls it before ExitSkarnel.

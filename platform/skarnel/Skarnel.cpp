@@ -24,7 +24,9 @@ struct Engine {
           renderer.GetViewport(&v);
           return v;
         }),
-        renderer3D(scene) {}
+        renderer3D(scene) {
+    renderer.SetTextures(&textures);
+  }
   CEngineExceptionFactory factory;
   CEngineRenderer renderer;
   CEngineTextureManager textures;

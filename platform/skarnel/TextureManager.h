@@ -29,6 +29,11 @@ constexpr uint32_t kTextureFormatARGB = 21;
 // needle, keeps its shape whatever the angle).
 constexpr uint32_t kTextureKindPicture = 2;
 constexpr uint32_t kTextureKindSquare = 6;
+// Kind 17: a render target, a colour picture the device draws into (IRenderer::SetRenderTarget)
+// and the 2D renderer draws from, in format 21 or 22 (colour only, opaque). Its pixels live on
+// the device alone: it starts black, and writing or reading them is refused.
+constexpr uint32_t kTextureKindTarget = 17;
+constexpr uint32_t kTextureFormatXRGB = 22;
 // Textures larger than this on either side are refused.
 constexpr uint32_t kMaxTextureSide = 8192;
 
@@ -55,9 +60,9 @@ class IImageLoader {
 class ITextureManager {
  public:
   // A new texture of the description, transparent black, with one reference (kind 6: the
-  // square that holds it). The name need not be unique. A description it cannot make (a side
-  // of 0 or above kMaxTextureSide, a format other than ARGB, depth other than 0) raises
-  // IGenericException* with code 20.
+  // square that holds it; kind 17: a render target). The name need not be unique. A
+  // description it cannot make (a side of 0 or above kMaxTextureSide, a format other than ARGB
+  // or, for a render target, XRGB, depth other than 0) raises IGenericException* with code 20.
   virtual TextureHandle CreateTexture(const char* name, uint32_t kind, const TextureDesc& desc) = 0;
   // The picture file of that name from the archives as a texture of the kind, shared by name
   // and kind (case and '\' or '/' do not matter): a second load hands out the same texture

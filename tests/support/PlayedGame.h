@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "App/MainGame.h"
@@ -125,8 +126,10 @@ class CPlayedGameTest : public ::testing::Test {
 
   // A pirate beside the player's start convoy attacks it; the player takes the fight the box
   // offers, and the game screen shows the sea battle. The player's convoy, equipped with its
-  // first ship fighting, and the pirate's.
-  void FightAPirate(CConvoyHandle& own, CConvoyHandle& pirate) {
+  // first ship fighting, and the pirate's. Another kind of raider (a buccaneer) is of its type
+  // and nation, made ready by `prepare` before it attacks.
+  void FightAPirate(CConvoyHandle& own, CConvoyHandle& pirate, int32_t type = CONVOY_PIRATE, uint8_t nation = 4,
+                    const std::function<void(CKonvoi&)>& prepare = {}) {
     CHaendler* trader = GetPlayerHandle().Get();
     ASSERT_NE(trader, nullptr);
     CKonvoi* mine = nullptr;
@@ -137,10 +140,11 @@ class CPlayedGameTest : public ::testing::Test {
     mine->FullyEquip();
     mine->GetShip(0)->SetBattleShip(true);
     const CSchiffHandle ship = CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE);
-    pirate = CConvoyCreate::NewKonvoiAtSea(mine->GetPos(), ship, CONVOY_PIRATE, 4);
+    pirate = CConvoyCreate::NewKonvoiAtSea(mine->GetPos(), ship, type, nation);
     ASSERT_NE(pirate.Get(), nullptr);
     pirate.Get()->FullyEquip();
     pirate.Get()->ChooseEscortShips();
+    if (prepare) prepare(*pirate.Get());
     NewChooseBattle(pirate, own, CBattleHandle());
     ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
     CGenericDialog* box = GameMenu().MessageBoxes().front().box;

@@ -32,6 +32,17 @@ TEST(NullDevice, WorksWithoutAWindowAndSavesABlackPicture) {
   renderer->GetViewport(&v);
   EXPECT_EQ(v.width, 20u);
   EXPECT_EQ(v.height, 10u);
+  // It draws into no texture: a render target cannot be bound.
+  EXPECT_FALSE(renderer->CanRenderToTexture());
+  TextureDesc desc;
+  desc.width = desc.height = 16;
+  desc.format = kTextureFormatXRGB;
+  ITextureManager* textures = nullptr;
+  ASSERT_EQ(EnterSkarnel(0, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, &textures, nullptr, nullptr, 1), 1);
+  const TextureHandle target = textures->CreateTexture("target", kTextureKindTarget, desc);
+  EXPECT_FALSE(renderer->SetRenderTarget(target));
+  EXPECT_EQ(renderer->GetRenderTarget(), 0u);
+  textures->ReleaseTexture(target);
 
   TempTree files{"null-device"};
   std::string path = files / "frame.jpg";

@@ -268,3 +268,69 @@ TEST_F(Renderer2DTest, SpritesWithDepthSortByDepthWhateverTheOrderAndClearTexels
   EXPECT_EQ(Rgb(*shot, 16, 76), 0x0000FFu);   // its lower part behind
   EXPECT_EQ(Rgb(*shot, 104, 4), 0xFFFFFFu);
 }
+
+TEST_F(Renderer2DTest, ARenderTargetIsDrawnIntoAndThenDrawnUpright) {
+  TextureDesc desc;
+  desc.width = 64;
+  desc.height = 48;
+  desc.format = kTextureFormatXRGB;
+  const TextureHandle target = textures->CreateTexture("target", kTextureKindTarget, desc);
+  ASSERT_TRUE(renderer->CanRenderToTexture());
+  // Its pixels live on the device alone.
+  std::vector<uint32_t> pixels(64u * 48u, 0xFFFFFFFFu);
+  EXPECT_FALSE(textures->WritePixels(target, pixels.data(), 64 * 4));
+  EXPECT_FALSE(textures->ReadPixels(target, pixels.data(), 64 * 4));
+  // Only a render target takes the colour-only format; a picture is no target.
+  bool refused = false;
+  try {
+    textures->CreateTexture("x", kTextureKindPicture, desc);
+  } catch (IBaseException* e) {
+    e->Release();
+    refused = true;
+  }
+  EXPECT_TRUE(refused);
+  const TextureHandle red = Solid(4, 4, 0xFFFF0000u), green = Solid(4, 4, 0xFF00FF00u);
+  EXPECT_FALSE(renderer->SetRenderTarget(red));
+  EXPECT_EQ(renderer->GetRenderTarget(), 0u);
+
+  // Red over its top half, green over the bottom; the viewport is the target's whole.
+  ASSERT_TRUE(renderer->SetRenderTarget(target));
+  EXPECT_EQ(renderer->GetRenderTarget(), target);
+  Viewport v;
+  renderer->GetViewport(&v);
+  EXPECT_EQ(v.width, 64u);
+  EXPECT_EQ(v.height, 48u);
+  renderer->BeginScene();
+  r2d->Begin2D();
+  r2d->SetTexture(red);
+  r2d->DrawRect(FRect{0, 0, 64, 24});
+  r2d->SetTexture(green);
+  r2d->DrawRect(FRect{0, 24, 64, 48});
+  r2d->End2D();
+  renderer->EndScene();
+  ASSERT_TRUE(renderer->SetRenderTarget(0));
+  renderer->GetViewport(&v);
+  EXPECT_EQ(v.width, 128u);
+
+  // Drawn from at (10, 20): upright, and nothing of it went to the back buffer.
+  auto shot = Frame([&] {
+    r2d->SetTexture(target);
+    r2d->Blit(10, 20);
+  });
+  EXPECT_EQ(Rgb(*shot, 12, 22), 0xFF0000u);
+  EXPECT_EQ(Rgb(*shot, 70, 40), 0xFF0000u);
+  EXPECT_EQ(Rgb(*shot, 12, 66), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 73, 60), 0x00FF00u);
+  EXPECT_EQ(Rgb(*shot, 5, 5), 0u);
+  EXPECT_EQ(Rgb(*shot, 100, 80), 0u);
+
+  // A target released while bound gives way to the back buffer.
+  ASSERT_TRUE(renderer->SetRenderTarget(target));
+  textures->ReleaseTexture(target);
+  EXPECT_EQ(renderer->GetRenderTarget(), 0u);
+  shot = Frame([&] {
+    r2d->SetTexture(green);
+    r2d->DrawRect(FRect{0, 0, 128, 96});
+  });
+  EXPECT_EQ(Rgb(*shot, 120, 90), 0x00FF00u);
+}

@@ -92,12 +92,42 @@ bool CFencingView::LoadResources() {
   ReleaseResources();
   for (size_t i = 0; i < 2; ++i) m_sparkSheets[i] = LoadImage(kSheets[i].file);
   m_pause = LoadImage("fechtkampf/pause.yor");
+  CreateFxTarget();
   return true;
 }
 
 void CFencingView::ReleaseResources() {
+  ReleaseFxTarget();
   for (auto& sheet : m_sparkSheets) Release(sheet);
   Release(m_pause);
+}
+
+void CFencingView::ReleaseFxTarget() {
+  if (m_fxTarget && g_pRenderer && g_pRenderer->GetRenderTarget() == m_fxTarget) g_pRenderer->SetRenderTarget(0);
+  Release(m_fxTarget);
+  m_fxAvailable = false;
+}
+
+void CFencingView::CreateFxTarget() {
+  ReleaseFxTarget();
+  if (!g_pRenderer || !g_pTextureMgr || !g_pRenderer->CanRenderToTexture()) return;
+  try {
+    m_fxAvailable = true;
+    const NSkarnel::TextureDesc desc{kWidth, kHeight, 0, NSkarnel::kTextureFormatXRGB, 0};
+    m_fxTarget = g_pTextureMgr->CreateTexture("SpecialFxTexture", NSkarnel::kTextureKindTarget, desc);
+    // Made current once, so that its device objects exist before the first frame.
+    const NSkarnel::TextureHandle previous = g_pRenderer->GetRenderTarget();
+    NSkarnel::Viewport viewport;
+    g_pRenderer->GetViewport(&viewport);
+    const bool made = g_pRenderer->SetRenderTarget(m_fxTarget);
+    g_pRenderer->SetRenderTarget(previous);
+    g_pRenderer->SetViewport(viewport);
+    if (!made) ReleaseFxTarget();
+  } catch (NSkarnel::IBaseException* e) {
+    e->Report(__FILE__, __LINE__);
+    e->Release();
+    ReleaseFxTarget();
+  }
 }
 
 std::string CFencingView::OpponentFile(int kind, int nation, int appearance, const std::u16string& pirateName) {
@@ -176,6 +206,8 @@ void CFencingView::SetupDuel(CBattleHandle duel) {
     kind = element->GetOpponentKind();
     nation = element->GetOpponentNation();
   }
+  // The scene current before the duel (a sea battle's) is current again after it.
+  m_sceneBefore = g_pScene->GetCurrentSceneName();
   g_pScene->CreateScene(kSceneName);
   g_pScene->SelectScene(kSceneName);
   m_set = true;
@@ -236,6 +268,9 @@ void CFencingView::SetupDuel(CBattleHandle duel) {
   m_backdrop = image;
   m_backdropName = backdrop;
 
+  // The trail starts from the plain backdrop.
+  if (m_fxAvailable) DrawIntoTrail(0, 0xFFFFFFFFu, false);
+
   m_logic.ResetDuel(level, bonus);
   m_ticking = false;
   g_pScene->SelectScene(kSceneName);
@@ -259,7 +294,11 @@ void CFencingView::ReleaseDuel() {
   m_clips.RemoveClip("BASIC");
   for (int clip = 0; clip < CLIP_COUNT; ++clip) m_clips.RemoveClip(FencingClipName(clip));
   m_clips.Clear();
-  if (g_pScene && m_set) g_pScene->DeleteScene(kSceneName);
+  if (g_pScene && m_set) {
+    g_pScene->DeleteScene(kSceneName);
+    if (!m_sceneBefore.empty() && m_sceneBefore != kSceneName) g_pScene->SelectScene(m_sceneBefore.c_str());
+  }
+  m_sceneBefore.clear();
   m_set = false;
 }
 
@@ -296,17 +335,21 @@ void CFencingView::RenderFrame(NPlexa::CRenderData& render) {
 
   NSkarnel::IRenderer2D* renderer = render.Renderer();
   const NPlexa::CRect area = AbsRect();
+  // The backdrop: the trail target, which holds the backdrop with the after-images of the
+  // player's special attacks, or the plain picture.
+  const NSkarnel::TextureHandle backdrop = m_fxAvailable ? m_fxTarget : m_backdrop;
   renderer->SetDrawMode(7);
   renderer->SetBlendMode(0);
   renderer->SetColor(0xFFFFFFFFu);
-  renderer->SetTexture(m_backdrop);
-  if (m_backdrop) {
+  renderer->SetTexture(backdrop);
+  if (backdrop) {
     NSkarnel::FRect whole{static_cast<float>(area.left), static_cast<float>(area.top), static_cast<float>(area.right),
                           static_cast<float>(area.bottom)};
     renderer->DrawRect(whole);
   }
+  if (m_fxAvailable) TrailPass(renderer);
   renderer->End2D();
-  Render3D();
+  Render3D(area, false);
   renderer->Begin2D();
   DrawSpark(renderer, dt);
   if (m_logic.refusalCooldown >= 0.0f && m_pause) {
@@ -321,11 +364,51 @@ void CFencingView::RenderFrame(NPlexa::CRenderData& render) {
   }
 }
 
-void CFencingView::Render3D() {
+void CFencingView::TrailPass(NSkarnel::IRenderer2D* renderer) {
+  // What is drawn so far goes to its target before the target changes.
+  renderer->End2D();
+  if (g_pRenderer) g_pRenderer->EndScene();
+  try {
+    // Every frame the target moves about a fifth of the way back to the plain backdrop; during
+    // a special attack the player's figure is added, and fades over the following frames.
+    DrawIntoTrail(7, 0x30FFFFFFu, m_logic.playerSpecial != 0);
+  } catch (NSkarnel::IBaseException* e) {
+    e->Report(__FILE__, __LINE__);
+    e->Release();
+  }
+  if (g_pRenderer) g_pRenderer->BeginScene();
+  renderer->Begin2D();
+}
+
+void CFencingView::DrawIntoTrail(uint32_t blend, uint32_t argb, bool figure) {
+  NSkarnel::IRenderer2D* renderer = g_pRenderer2D;
+  if (!g_pRenderer || !renderer || !m_fxTarget) return;
+  const NSkarnel::TextureHandle previous = g_pRenderer->GetRenderTarget();
+  NSkarnel::Viewport viewport;
+  g_pRenderer->GetViewport(&viewport);
+  if (!g_pRenderer->SetRenderTarget(m_fxTarget)) return;
+  g_pRenderer->BeginScene();
+  renderer->Begin2D();
+  renderer->SetDrawMode(7);
+  renderer->SetBlendMode(blend);
+  renderer->SetColor(argb);
+  renderer->SetTexture(m_backdrop);
+  if (m_backdrop) renderer->DrawRect(NSkarnel::FRect{0.0f, 0.0f, float(kWidth), float(kHeight)});
+  renderer->End2D();
+  g_pRenderer->EndScene();
+  if (figure) {
+    g_pRenderer->BeginScene();
+    Render3D(NPlexa::CRect{0, 0, kHeight, kWidth}, true);
+    g_pRenderer->EndScene();
+  }
+  g_pRenderer->SetRenderTarget(previous);
+  g_pRenderer->SetViewport(viewport);
+}
+
+void CFencingView::Render3D(const NPlexa::CRect& area, bool playerOnly) {
   if (!g_pScene || !g_pRenderer || !g_pRenderer3D) return;
   NSkarnel::Viewport screen;
   g_pRenderer->GetViewport(&screen);
-  const NPlexa::CRect area = AbsRect();
   NSkarnel::Viewport viewport;
   viewport.x = static_cast<uint32_t>(std::max(0, area.left));
   viewport.y = static_cast<uint32_t>(std::max(0, area.top));
@@ -341,7 +424,14 @@ void CFencingView::Render3D() {
     camera.Find(g_pScene->GetRootNode(), kCamera);
     g_pRenderer3D->SetTransform(NSkarnel::kTransformView, camera->GetViewMatrix(0.1f));
     g_pRenderer3D->SetTransform(NSkarnel::kTransformProjection, camera->GetProjectionMatrix());
-    g_pRenderer3D->RenderFromCamera(camera.Get());
+    if (playerOnly) {
+      // The after-image is the player's figure alone.
+      VlkAutoPtr<NSkarnel::kInterfaceNode, NSkarnel::INode> front;
+      front.Find(g_pScene->GetRootNode(), kPlayerNode);
+      g_pRenderer3D->RenderNodeTree(front.Get());
+    } else {
+      g_pRenderer3D->RenderFromCamera(camera.Get());
+    }
   } catch (NSkarnel::IBaseException* e) {
     // A scene without its camera draws no figures; the duel goes on.
     e->Report(__FILE__, __LINE__);

@@ -38,8 +38,9 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
 
   // One frame: the duel's step, the backdrop, the scene, the spark and the pause sign.
   void RenderFrame(NPlexa::CRenderData& render);
-  // The spark sheets and the pause sign. The trail target of special attacks needs a render
-  // target the engine does not offer, so the backdrop is always drawn from its picture.
+  // The spark sheets, the pause sign and the trail target "SpecialFxTexture" that gives the
+  // player's special attacks their after-image; a device that cannot draw into a texture has
+  // no trail, and the backdrop is drawn from its picture.
   bool LoadResources();
   void ReleaseResources();
   // A mouse code at a point relative to the view (0 left down, 1 left up, 2 right down,
@@ -57,6 +58,8 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
   CClipLibrary& Clips() { return m_clips; }
   CharacterAnimator& Animator(int fighter) { return m_animators[static_cast<size_t>(fighter & 1)]; }
   NSkarnel::TextureHandle Backdrop() const { return m_backdrop; }
+  bool HasTrail() const { return m_fxAvailable; }
+  NSkarnel::TextureHandle TrailTarget() const { return m_fxTarget; }
   const std::string& BackdropName() const { return m_backdropName; }
   const std::string& FigureFile(int fighter) const { return m_figureFiles[static_cast<size_t>(fighter & 1)]; }
 
@@ -92,7 +95,14 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
   };
   CDuelBattle* Element() const;
   void DrawSpark(NSkarnel::IRenderer2D* renderer, float dt);
-  void Render3D();
+  // The scene from its camera over the area; only the player's figure when playerOnly.
+  void Render3D(const NPlexa::CRect& area, bool playerOnly);
+  void CreateFxTarget();
+  void ReleaseFxTarget();
+  // The backdrop picture into the trail target at the colour (with the blend mode), and, during
+  // a special attack, the player's figure over it.
+  void DrawIntoTrail(uint32_t blend, uint32_t argb, bool figure);
+  void TrailPass(NSkarnel::IRenderer2D* renderer);
   float Scale(int axis) const;
 
   CDuelLogic m_logic{*this};
@@ -101,9 +111,12 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
   std::string m_backdropName;
   std::array<NSkarnel::TextureHandle, 2> m_sparkSheets{};
   NSkarnel::TextureHandle m_pause = 0;
+  NSkarnel::TextureHandle m_fxTarget = 0;
+  bool m_fxAvailable = false;
   CClipLibrary m_clips;
   std::array<CharacterAnimator, 2> m_animators;
   std::array<std::string, 2> m_figureFiles;
+  std::string m_sceneBefore;
   CBattleHandle m_duel;
   uint32_t m_lastTick = 0;
   bool m_ticking = false;

@@ -68,7 +68,7 @@ void CGameScreen::Reset() {
   m_viewMode = m_previousViewMode = VIEW_NONE;
   m_application = nullptr;
   m_currentTown = CStadtHandle();
-  m_currentBattle = CBattleHandle();
+  m_currentBattle = m_battleBeforeDuel = CBattleHandle();
   m_pickedTown = CStadtHandle();
   m_waveCount = m_waypointCount = 0;
   m_bWaypointMode = m_bKeyBlock = m_bDragScrolling = m_bMouseMoved = false;
@@ -114,8 +114,7 @@ void CGameScreen::Update() {
   if (m_selection) m_selection->Update();
   if (m_viewMode == VIEW_CHART || ChartStandsInForTown(m_viewMode)) UpdateSeaDecorations();
   if (m_viewMode == VIEW_DUEL)
-    if (IGameScreenBattle* battle = GetGameScreenPeers().battle; battle && battle->IsDuelFinished())
-      SetViewMode(m_previousViewMode);
+    if (IGameScreenBattle* battle = GetGameScreenPeers().battle; battle && battle->IsDuelFinished()) LeaveDuel();
 }
 
 void CGameScreen::CreateSeaChartPage() {
@@ -609,6 +608,7 @@ void CGameScreen::ReturnFromSeaBattle(CBattleHandle battle) {
 }
 
 void CGameScreen::EnterDuel(CBattleHandle battle) {
+  if (m_viewMode != VIEW_DUEL) m_battleBeforeDuel = m_currentBattle;
   m_currentBattle = battle;
   SetViewMode(VIEW_DUEL);
   // The page runs its start step: the help of a game's first duels, or the countdown.
@@ -616,7 +616,15 @@ void CGameScreen::EnterDuel(CBattleHandle battle) {
 }
 
 void CGameScreen::EndDuel() {
-  if (m_viewMode == VIEW_DUEL) SetViewMode(m_previousViewMode);
+  if (m_viewMode == VIEW_DUEL) LeaveDuel();
+}
+
+void CGameScreen::LeaveDuel() {
+  // The battle the duel interrupted is current again: a boarding duel's sea battle resumes on
+  // its own page, not on the duel's handle.
+  m_currentBattle = m_battleBeforeDuel;
+  m_battleBeforeDuel = CBattleHandle();
+  SetViewMode(m_previousViewMode);
 }
 
 void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {

@@ -181,6 +181,8 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   sigc::signal<void(NPlexa::CPoint)>& SignalDrag() { return m_drag; }
 
  private:
+  // Back from the duel to the view mode and the battle it interrupted.
+  void LeaveDuel();
   void Leave(int32_t oldMode, int32_t newMode);
   void Enter(int32_t newMode);
   void AddMenuButton();
@@ -201,6 +203,7 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   std::unique_ptr<CSeaChartScreen> m_seaChart;
   CStadtHandle m_currentTown;
   CBattleHandle m_currentBattle;
+  CBattleHandle m_battleBeforeDuel;
   int32_t m_waveCount = 0, m_waypointCount = 0;
   CStadtHandle m_pickedTown;
   int32_t m_viewMode = VIEW_NONE, m_previousViewMode = VIEW_NONE;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
+#include "Base/EngineHost.h"
 #include "Frontend2D/Fencing/FencingView.h"
 #include "plexa/RenderData.h"
 #include "skarnel/Node.h"
@@ -95,6 +97,9 @@ TEST(FencingViewChoices, FiguresAndBackdrops) {
 }
 
 TEST_F(FencingView, SetUpLoadsEveryClipAndRebuildsAfterARelease) {
+  // The scene current before (a sea battle's) is current again after the release.
+  ASSERT_TRUE(g_pScene->CreateScene("Sea"));
+  ASSERT_TRUE(g_pScene->SelectScene("Sea"));
   view.SetupDuel(CBattleHandle());
   ASSERT_TRUE(view.HasDuel());
   // The base clip and the 111 named ones; a PARRY_ clip shares its file with SPECIAL_PARRY_.
@@ -113,6 +118,7 @@ TEST_F(FencingView, SetUpLoadsEveryClipAndRebuildsAfterARelease) {
   EXPECT_FALSE(view.HasDuel());
   EXPECT_EQ(view.Clips().Count(), 0u);
   EXPECT_EQ(view.Animator(0).BoneCount(), 0u);
+  EXPECT_STREQ(g_pScene->GetCurrentSceneName(), "Sea");
   EXPECT_FALSE(g_pScene->SelectScene(CFencingView::kSceneName));
 
   view.SetupDuel(CBattleHandle());
@@ -171,4 +177,50 @@ TEST_F(FencingView, AFrameShowsBackdropFiguresShadowSparkAndPause) {
   EXPECT_GT(darker, 400);
 
   ASSERT_TRUE(device->SavePng(frame, BinaryPath("screens/duel_view.png")));
+}
+
+TEST_F(FencingView, ASpecialAttackLeavesATrailThatFadesBackToTheBackdrop) {
+  ASSERT_TRUE(view.HasTrail());
+  view.SetupDuel(CBattleHandle());
+  Frame(300);
+  view.SetStartCountdown();
+  for (int i = 0; i < 30; ++i) Frame(40);
+  const glm::ivec2 chest = OnScreen(NodeAt("vorne", "Koerper") + glm::vec3(0.0f, 0.3f, 0.0f));
+  const uint32_t backdrop = Backdrop(chest.x, chest.y);
+  // During the special attack the player's figure goes into the trail every frame.
+  view.Logic().playerSpecial = 1;
+  for (int i = 0; i < 3; ++i) Frame(40);
+  view.Logic().playerSpecial = 0;
+  // The figure taken out of sight: where it stood its after-image still shows ...
+  g_pScene->SelectScene(CFencingView::kSceneName);
+  NSkarnel::INode* front = g_pScene->GetRootNode()->FindNode("vorne");
+  ASSERT_NE(front, nullptr);
+  front->SetTransform(glm::translate(front->GetTransform(), glm::vec3(0.0f, -100.0f, 0.0f)));
+  std::vector<uint32_t> frame = Frame(40);
+  EXPECT_GT(std::abs(Brightness(At(frame, chest)) - Brightness(backdrop)), 60) << std::hex << At(frame, chest);
+  ASSERT_TRUE(device->SavePng(frame, BinaryPath("screens/duel_trail.png")));
+  // ... and fades back to the backdrop over the following frames.
+  for (int i = 0; i < 40; ++i) frame = Frame(40);
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR(int(At(frame, chest) >> shift & 255), int(backdrop >> shift & 255), 4) << shift;
+}
+
+TEST(FencingViewWithoutTarget, ADeviceThatDrawsIntoNoTextureGivesNoTrail) {
+  NSkarnel::UseNullDevice(true);
+  ASSERT_EQ(StartEngine(), 1);
+  NSkarnel::PresentationParameters params;
+  params.width = 1024;
+  params.height = 768;
+  ASSERT_TRUE(g_pRenderer->CreateDevice(1, nullptr, &params, 0, 0, 0));
+  const size_t textures = g_pTextureMgr->TextureCount();
+  {
+    CFencingView view{"FencingView"};
+    ASSERT_TRUE(view.LoadResources());
+    EXPECT_FALSE(view.HasTrail());
+    EXPECT_EQ(view.TrailTarget(), 0u);
+  }
+  EXPECT_EQ(g_pTextureMgr->TextureCount(), textures);
+  g_pRenderer->ReleaseDevice();
+  StopEngine();
+  NSkarnel::UseNullDevice(false);
 }
