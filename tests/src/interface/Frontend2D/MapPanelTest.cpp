@@ -1,7 +1,7 @@
 // The bar's map panel over a world of real convoys on the real chart: the Caribbean map's towns
 // by kind and light, the convoys' kinds and markers, the trade route, the switch and the videos
-// that choose what the panel shows, and the mouse over the Caribbean map, all with real mouse
-// messages at points the window gives to the panel's drawables.
+// that choose what the panel shows, the sea battle's ships, and the mouse over the maps, all
+// with real mouse messages at points the window gives to the panel's drawables.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "plexa/ArchiveManager.h"
 #include "plexa/VideoSKS.h"
+#include "support/SeaBattleWorld.h"
 #include "win/Window.h"
 
 namespace {
@@ -44,6 +45,7 @@ class MapPanelTest : public SeaChartDrawTest {
     panel->SignalSeaClicked.connect(
         [this](NPlexa::CPoint p, int32_t button) { Log("sea " + Pair(p.x, p.y) + " " + std::to_string(button)); });
     panel->SignalVideoFinished.connect([this] { Log("video end"); });
+    panel->SignalBattleView.connect([this](int16_t x, int16_t y) { Log("battle " + Pair(x, y)); });
     home.Get()->SetStateBits(NTownState::kKnown);
   }
   void TearDown() override {
@@ -269,6 +271,65 @@ TEST_F(MapPanelTest, TheMouseOnTheCaribbeanLightsTownsMovesTheChartAndGivesOrder
   panel->PlayVideo(kClip, 1);
   panel->SetMapMode(CInterfaceMap::kModeCaribbean);
   log.clear();
+  Press(sea);
+  Release(sea);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MapPanelTest, TheSeaBattleMapShowsTheShipsInPlayGreysOneGivenUpAndDropsTheOthers) {
+  CKonvoi& own = BattleFleet(*world, player, home, 2);
+  CKonvoi& pirates = BattleFleet(*world, CHaendlerHandle(), CStadtHandle(), 2);
+  CTestSeaBattle& element = NewSeaBattle(own, pirates, 10);
+  AddConvoyShips(element.battle, own);
+  AddConvoyShips(element.battle, pirates);
+  CSeaBattle& battle = element.battle;
+  for (uint8_t slot = 0; slot < 4; ++slot) {
+    ASSERT_NE(battle.GetShip(slot), nullptr);
+    PlaceAt(*battle.GetShip(slot), 1000.0f + 1000.0f * slot, 6000.0f - 500.0f * slot, 0.0f);
+    battle.GetShip(slot)->SetState(2);
+  }
+  screen->EnterSeaBattle(element.GetHandle());
+  panel->SetMapMode(CInterfaceMap::kModeBattle);
+  CMinimap& map = *panel->GetBattleMap();
+  ASSERT_EQ(map.GetUnitMarkers().size(), 4u);
+  // The player's ships blue, the pirates red; y is 8000 less the ship's second coordinate, in
+  // the camera's scale.
+  const CSchiffHandle first = battle.GetShip(0)->GetShipHandle(), third = battle.GetShip(2)->GetShipHandle();
+  EXPECT_EQ(map.GetUnitMarkerType(first.GetValue()), 1);
+  EXPECT_EQ(map.GetUnitMarkerType(third.GetValue()), 2);
+  const CMinimapMarker* marker = map.FindUnitMarker(first.GetValue());
+  EXPECT_EQ(marker->position.x, 1000 * kMapWidth / 8000 - 2);
+  EXPECT_EQ(marker->position.y, int(2000.0f * (21.0f / 34.0f)) * kMapHeight / 4941 - 2);
+  // A ship given up turns grey where it is drawn; one sunk or gone (states 0, 1, 3, 5) leaves.
+  battle.GetShip(2)->SetState(6);
+  battle.GetShip(1)->SetState(3);
+  panel->Update();
+  ASSERT_EQ(map.GetUnitMarkers().size(), 3u);
+  EXPECT_EQ(map.GetUnitMarkers()[1]->key, third.GetValue());
+  EXPECT_EQ(map.GetUnitMarkerType(third.GetValue()), 4);
+  EXPECT_FALSE(map.HasUnitMarker(battle.GetShip(1)->GetShipHandle().GetValue()));
+
+  // A press in the middle of the map centres the battle view there.
+  const NPlexa::CPoint middle{kPanelLeft + 84, kPanelTop + 71};
+  Press(middle);
+  Release(middle);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "battle " + Pair(84 * 8000 / kMapWidth, 71 * 4941 / kMapHeight));
+}
+
+TEST_F(MapPanelTest, TownsPastIndex63CountTheirConvoysAndAMapWithoutItsPictureMapsNoPoint) {
+  // Town indexes reach 75: a convoy of the player in a town of a high index makes it kind 2.
+  CStadtHandle last;
+  while (last.GetIndex() == NHandle::kNoIndex || last.GetIndex() < 70)
+    last = world->AddTownAt(0, chart->positions[3]).GetHandle();
+  last.Get()->SetStateBits(NTownState::kKnown);
+  world->AddTraderConvoy(player, last, {2});
+  panel->SetMapMode(CInterfaceMap::kModeCaribbean);
+  EXPECT_EQ(TownType(last) & 0xFF, 2);
+
+  // Without its picture the Caribbean map has no size to scale the pointer by: nothing happens.
+  panel->GetCaribbeanMap()->SetMapImage(0);
+  const NPlexa::CPoint sea{kPanelLeft + 100, kPanelTop + 80};
   Press(sea);
   Release(sea);
   EXPECT_TRUE(log.empty());
