@@ -10,6 +10,7 @@
 #include "Base/EngineHost.h"
 #include "Base/ExtLoader.h"
 #include "BenchDisplay.h"
+#include "BenchHostEngine.h"
 #include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameScreen.h"
@@ -24,21 +25,7 @@
 
 namespace {
 using benchdisplay::CDisplay;
-
-// The engine host's interfaces, for the extension that draws the tiles.
-struct SHostEngine {
-  SHostEngine() {
-    NSkarnel::EnterSkarnel(1, 2, 1, 0, &g_pSkarnelExceptions, &g_pRenderer, &g_pRenderer2D, &g_pRenderer3D,
-                           &g_pTextureMgr, &g_pScene, nullptr, 1);
-    DestroyExtLoader();
-    LoadResolutionLayout(0);
-  }
-  ~SHostEngine() {
-    UnloadLayoutTemplates();
-    DestroyExtLoader();
-    ClearEngineInterfaces();
-  }
-};
+using benchdisplay::SHostEngine;
 
 void BM_ChartFrame(benchmark::State& state) {
   CDisplay display(state);

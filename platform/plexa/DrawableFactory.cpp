@@ -10,6 +10,7 @@
 #include "plexa/TTipDrawable.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
+#include "plexa/VideoSKS.h"
 
 namespace NPlexa {
 namespace {
@@ -39,6 +40,7 @@ CDrawableFactory::CDrawableFactory() {
   RegisterType("CEditBox", 8, FactoryCreate<CEditBox>, FactoryCopy<CEditBox>);
   RegisterType("CSlider", 9, FactoryCreate<CSlider>, FactoryCopy<CSlider>);
   RegisterType("CTTipDrawable", 10, FactoryCreate<CTTipDrawable>, FactoryCopy<CTTipDrawable>);
+  RegisterType("CVideoSKS", 11, FactoryCreate<CVideoSKS>, FactoryCopy<CVideoSKS>);
 }
 
 bool CDrawableFactory::RegisterType(const std::string& className, int typeId, FnCreateDrawable create,

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "plexa/AnimFile.h"
+#include "plexa/VideoSKS.h"
 #include "support/BmpFile.h"
 #include "support/BuildTree.h"
 #include "support/DamagedScreen.h"
@@ -115,4 +116,29 @@ TEST_F(DamagedContent, PicturesDecodeOrThrow) {
   }
   EXPECT_GT(refused, 100);
   (void)decoded;
+}
+
+TEST_F(DamagedContent, VideosLoadOrAreRefused) {
+  const std::vector<std::string> seeds = Files("videos", ".wmv");
+  ASSERT_GT(seeds.size(), 10u);
+  std::mt19937 rng(73);
+  int loaded = 0, refused = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string& seed = seeds[size_t(i) % seeds.size()];
+    // Every other copy is damaged in its header and frame table only, the rest anywhere.
+    const size_t table = CVideoClip::kHeaderSize + 12;
+    const std::string bytes = i % 2 ? Mutate(seed.substr(0, table), rng) + seed.substr(table) : Mutate(seed, rng);
+    CVideoClip clip;
+    if (!clip.Parse(bytes)) {
+      EXPECT_TRUE(clip.Empty());
+      ++refused;
+      continue;
+    }
+    ++loaded;
+    EXPECT_LE(clip.Width(), CVideoClip::kMaxSide);
+    EXPECT_LE(clip.FrameCount(), CVideoClip::kMaxFrames);
+    EXPECT_EQ(clip.Frame(clip.FrameCount() - 1).size(), size_t(clip.Width()) * clip.Height());
+  }
+  EXPECT_GT(refused, 1000);
+  (void)loaded;
 }

@@ -36,6 +36,7 @@
 #include "Frontend2D/Drawables/XpBar.h"
 #include "Frontend2D/Fencing/FencingView.h"
 #include "Frontend2D/SeaBattle/SeaBattleView.h"
+#include "Frontend2D/TownView/Harbour/TownMap.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "plexa/DrawableFactory.h"
 
@@ -74,6 +75,7 @@ const SRow kRows[] = {
     Row<CWerftSchiff>("CWerftSchiff", 115),
     Row<CShipLoadProgress>("CShipLoadProgress", 116),
     Row<CSeekarteMiniSelection>("CSeekarteMiniSelection", 117),
+    Row<CTownMap>("CTownMap", CTownMap::kTypeId),
     Row<CIconButton>("CIconButton", 119),
     Row<CSpecialTextBox>("CSpecialTextBox", 120),
     Row<CScrollObject>("CScrollObject", 121),

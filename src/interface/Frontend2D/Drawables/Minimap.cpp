@@ -230,7 +230,8 @@ void CMinimap::OnDraw(NPlexa::CRenderData& render) {
   if (m_map) {
     r->SetColor(0xFFFFFFFFu);
     r->SetTexture(m_map);
-    r->Blit(o.x, o.y);
+    // The picture covers the control whatever its own size, as the markers are scaled.
+    r->DrawRect(NSkarnel::FRect{float(o.x), float(o.y), float(o.x + m_image.AbsWidth()), float(o.y + m_image.AbsHeight())});
     r->SetTexture(0);
   }
   // The route, closed in red when it has three points or more.

@@ -38,6 +38,10 @@ class CMinimap : public NPlexa::CDrawable, public virtual SigC::Object {
   // whole control.
   void SetMapImage(NSkarnel::TextureHandle texture);
   void SetWorldSize(int16_t width, int16_t height);
+  // The size the picture is drawn in (the control's when it was given); 0 x 0 without one.
+  NPlexa::CPoint GetImageSize() const {
+    return m_map ? NPlexa::CPoint{m_image.AbsWidth(), m_image.AbsHeight()} : NPlexa::CPoint{};
+  }
   NPlexa::CRect GetWorldRect() const { return NPlexa::CRect{0, 0, m_worldHeight, m_worldWidth}; }
   void SetMainViewRect(const NPlexa::CRect& rect) { m_mainView = rect; }
   void SetZoom(float zoom);
@@ -85,6 +89,7 @@ class CMinimap : public NPlexa::CDrawable, public virtual SigC::Object {
   void SetRoute(const std::vector<NPlexa::CPoint>& points, uint32_t colour);
   void ClearRoute() { m_route.clear(); }
   const std::vector<NPlexa::CPoint>& GetRoute() const { return m_route; }
+  uint32_t GetRouteColour() const { return m_routeColour; }
   // The unit, town and object markers go; route, outline and picture stay.
   void ClearAll();
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Ingame/VideoFiles.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Object.h"
@@ -87,12 +88,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
     CGenericDialog* box;
     uint32_t closeWithMenus;
   };
-  struct SVideo {
-    const char* file;
-    int32_t sound;
-  };
-  static constexpr int32_t kVideoCount = 106;
-  static const SVideo kVideos[kVideoCount];
+  static constexpr int32_t kVideoCount = kMenuVideoCount;
+  static constexpr const SMenuVideo* kVideos = kMenuVideos;
 
   CGameMenu();
   ~CGameMenu() override;
@@ -142,6 +139,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void OpenPoliticalMap() override;
   // The town's buildings, in the interface bar's tab window.
   void OpenTrade(CStadtHandle town) override;
+  // A convoy that became visible gets its marker on the map panel.
+  void AddMapPanelConvoy(CConvoyHandle convoy) override;
   void OpenWarehouse(CHouseHandle house) override;
   CBaseControl* OpenPlayerPalace() override;
   void OpenShipyard() override;

@@ -70,6 +70,10 @@ class CBarMapPanel : public CBaseControl {
   virtual void SetShipMarkerFlags(CSchiffHandle, uint32_t) {}
   virtual void EnableModeSwitch(bool) {}
   virtual void ShowChartOutline(bool) {}
+  // The outline of the main view on map 2 (the Caribbean) or 3 (the sea battle).
+  virtual void SetViewVisible(int32_t /*map*/, bool /*visible*/) {}
+  // A convoy that became visible on the chart gets its marker.
+  virtual void AddConvoy(CConvoyHandle) {}
   virtual bool IsVideoActive() const { return false; }
   virtual void PlayVideo(const std::string& /*file*/, uint8_t /*playFlag*/) {}
   virtual void StopVideo() {}

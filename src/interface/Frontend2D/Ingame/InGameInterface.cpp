@@ -8,6 +8,7 @@
 #include "Frontend2D/Fencing/FencingInterface.h"
 #include "Frontend2D/Fencing/FencingPages.h"
 #include "Frontend2D/Ingame/ControlInterface.h"
+#include "Frontend2D/Ingame/InterfaceMap.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/GameScreenPeers.h"
@@ -111,6 +112,7 @@ void CInGameInterface::Connect() {
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = [] { return std::make_unique<CInGameMainMenu>(); };
   parts.controlInterface = [] { return std::make_unique<CControlInterface>(); };
+  parts.mapPanel = [] { return std::make_unique<CInterfaceMap>(); };
   parts.logbookPages[CHandelsroutenPage::kTabKey] = {CHandelsroutenPage::kTabCaption, kTradeRoutesIcon,
                                                      [](CGameMenu& menu) {
                                                        auto page = std::make_unique<CHandelsroutenPage>();
@@ -156,6 +158,7 @@ void CInGameInterface::Disconnect() {
   SGameMenuParts& parts = GetGameMenuParts();
   parts.mainMenu = nullptr;
   parts.controlInterface = nullptr;
+  parts.mapPanel = nullptr;
   parts.logbookPages.erase(CHandelsroutenPage::kTabKey);
   UnregisterLogbookPages(parts);
   parts.routeFiles = nullptr;

@@ -328,6 +328,8 @@ void CInterfaceBar::SetMinimapMode(int32_t mode) {
   if (m_minimap) {
     m_minimap->Show(true);
     m_minimap->SetMapMode(mode);
+    // The outline of what the main view shows, on the chart's and the sea battle's map.
+    if (mode == 2 || mode == 3) m_minimap->SetViewVisible(mode, true);
     CGameScreen* screen = Screen(m_owner);
     if (mode == 2 && screen && screen->GetSeaChartPage()) {
       const NPlexa::CPoint origin = screen->GetSeaChartPage()->GetViewOrigin();

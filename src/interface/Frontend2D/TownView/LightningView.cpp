@@ -100,6 +100,7 @@ void CLightningView::ResetState() {
   m_gridColumns = m_gridRows = -1;
   m_mapWidth = m_mapHeight = 0;
   m_mapOffset = NPlexa::CPoint{};
+  m_originColumn = m_originRow = 0;
   m_bHarbourBattle = m_bLandBattle = m_bPlacing = false;
   m_bCtrl = m_bDragBuild = m_bLeftButton = m_bRightButton = m_bBand = false;
   m_bAmbientWalkers = true;
@@ -222,9 +223,12 @@ void CLightningView::Activate(CStadtHandle town, int32_t, int32_t, int32_t, int3
   if (seams.loading && seams.loading->GetHarbourBattleOrigin(*this, column, row)) {
     const NPlexa::CPoint origin = CellToMapPos(column, row);
     m_mapOffset = NPlexa::CPoint{17 - origin.x, 11 - origin.y};
+    m_originColumn = column;
+    m_originRow = row;
     m_bHarbourBattle = true;
   } else {
     m_mapOffset = NPlexa::CPoint{};
+    m_originColumn = m_originRow = 0;
     m_bHarbourBattle = false;
   }
 
@@ -240,7 +244,7 @@ void CLightningView::Activate(CStadtHandle town, int32_t, int32_t, int32_t, int3
   }
   if (seams.grid) seams.grid->PaintLights(*this);
   if (seams.loading) seams.loading->ShowBuildings(*this);
-  if (seams.harbour) seams.harbour->LoadMinimapTextures(*this);
+  if (seams.minimap) seams.minimap->LoadTextures(*this);
   if (seams.grid) seams.grid->RefreshScrollCell(*this);
   m_bObjectsChanged = false;
 
@@ -600,12 +604,12 @@ void CLightningView::UpdateFrame() {
   }
   m_minimapTimer += m_frameSeconds;
   if (m_minimapTimer > 1.0f) {
-    if (seams.harbour) seams.harbour->BuildMinimapMarkers(*this);
+    if (seams.minimap) seams.minimap->BuildMarkers(*this);
     m_minimapTimer -= 1.0f;
   }
   StepRain(seams.seaBattle, seams.loading);
   if (m_bObjectsChanged) {
-    if (seams.harbour) seams.harbour->BuildMinimapBuildings(*this);
+    if (seams.minimap) seams.minimap->BuildBuildings(*this);
     m_bObjectsChanged = false;
   }
   if (seams.grid) seams.grid->FollowScrollCell(*this);

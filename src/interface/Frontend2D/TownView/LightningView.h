@@ -125,6 +125,8 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   static void MapPosToCell(int32_t x, int32_t y, int32_t& column, int32_t& row);
   void ScreenToCell(const NPlexa::CPoint& point, int32_t& column, int32_t& row) const;
   NPlexa::CPoint GetMapOffset() const { return m_mapOffset; }
+  // The town's origin cell: the harbour battle's, else (0, 0).
+  void GetOriginCell(int32_t& column, int32_t& row) const { column = m_originColumn, row = m_originRow; }
   void GetGridSize(int32_t& columns, int32_t& rows) const { columns = m_gridColumns, rows = m_gridRows; }
   void GetMapSize(int32_t& width, int32_t& height) const { width = m_mapWidth, height = m_mapHeight; }
 
@@ -181,6 +183,7 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   void SetMouseCallback(std::function<void(CWalker*, int32_t, int32_t, int32_t)> callback) {
     m_mouseCallback = std::move(callback);
   }
+  const std::function<void(CWalker*, int32_t, int32_t, int32_t)>& GetMouseCallback() const { return m_mouseCallback; }
   void SetGateCallback(std::function<void(CTownObject&, int32_t, int32_t)> callback) {
     m_gateCallback = std::move(callback);
   }
@@ -308,6 +311,7 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   int32_t m_gridColumns = -1, m_gridRows = -1;
   int32_t m_mapWidth = 0, m_mapHeight = 0;
   NPlexa::CPoint m_mapOffset;
+  int32_t m_originColumn = 0, m_originRow = 0;
   // Modes.
   bool m_bEntered = false, m_bHarbourBattle = false, m_bLandBattle = false, m_bPlacing = false;
   bool m_bCtrl = false, m_bDragBuild = false, m_bLeftButton = false, m_bRightButton = false;

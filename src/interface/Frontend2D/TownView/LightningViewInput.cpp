@@ -363,7 +363,7 @@ void CLightningView::SetPreviewObject(uint16_t index) {
     if ((previous == kTreeType || previous == kTowerType) && seams.harbour) seams.harbour->RemovePreview(*this, previous);
     m_bPlacing = true;
     if (seams.loading) seams.loading->SetPlotType(*this, m_placementType);
-    if (seams.harbour) seams.harbour->ReleaseMinimapOverlay(*this);
+    if (seams.minimap) seams.minimap->SetOverlay(*this);
   } else {
     m_bPlacing = false;
     if (seams.loading) seams.loading->SetPlotType(*this, -1);

@@ -68,6 +68,9 @@ class CTownViewLoading final : public ITownViewLoading, public ITownSceneLoader 
   bool GetHarbourBattleOrigin(CLightningView& view, int32_t& column, int32_t& row) override;
   void LoadTownScene(CLightningView& view) override;
   void LoadGroundTiles(CLightningView& view) override;
+  uint32_t GroundTile(CLightningView& view, int32_t index) override {
+    return (void)view, index >= 0 && size_t(index) < m_tiles.size() ? m_tiles[size_t(index)] : 0;
+  }
   void ShowBuildings(CLightningView& view) override;
   void ReleaseScene(CLightningView& view) override;
   bool GetRainFlag(CLightningView& view) override { return (void)view, m_base.GetRainFlag(); }

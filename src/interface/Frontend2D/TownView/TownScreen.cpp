@@ -188,8 +188,8 @@ void CTownScreen::UpdateKeyScroll(uint32_t frameMilliseconds) {
   m_view->StepZoom();
 
   // Without the interface bar's town minimap the arrows and edges still scroll.
-  ITownViewHarbour* harbour = GetTownViewSeams().harbour;
-  if ((harbour && harbour->IsMinimapDragging()) || !m_bScrollKeys) return;
+  const ITownViewMinimap* minimap = GetTownViewSeams().minimap;
+  if ((minimap && minimap->IsDragging()) || !m_bScrollKeys) return;
   bool up = IsTownKeyHeld(win::VK_UP), down = IsTownKeyHeld(win::VK_DOWN);
   bool left = IsTownKeyHeld(win::VK_LEFT), right = IsTownKeyHeld(win::VK_RIGHT);
   if (up && down) up = down = false;

@@ -42,6 +42,8 @@ class ITownViewLoading {
   virtual bool GetHarbourBattleOrigin(CLightningView& view, int32_t& column, int32_t& row) = 0;
   virtual void LoadTownScene(CLightningView& view) = 0;
   virtual void LoadGroundTiles(CLightningView& view) = 0;
+  // Ground tile 0 to 4 of the visit (the first four are the layers the minimap tints); 0 none.
+  virtual uint32_t GroundTile(CLightningView& view, int32_t index) = 0;
   // The house map (or island) places its buildings into the view.
   virtual void ShowBuildings(CLightningView& view) = 0;
   // The scene of the visit released (fire list, harbour and coast scenes, the town's view
@@ -113,7 +115,7 @@ class ITownViewWalkers {
   virtual CWalker* CreateWalker(CLightningView& view, uint8_t type) = 0;
 };
 
-// The harbour scene, fire and the town minimap.
+// The harbour scene with its ships, and fire.
 class ITownViewHarbour {
  public:
   virtual ~ITownViewHarbour() = default;
@@ -135,18 +137,25 @@ class ITownViewHarbour {
   virtual void SetSceneNodeVisible(CLightningView& view, const char* object, const char* node, bool visible) = 0;
   // The 3D preview of a tower (39) or tree (5) being placed, removed.
   virtual void RemovePreview(CLightningView& view, int32_t type) = 0;
-  // The interface bar's town minimap: its textures, its markers, its layer of objects, and
-  // whether the player drags on it. None without the minimap.
-  virtual void LoadMinimapTextures(CLightningView& view) = 0;
-  virtual void BuildMinimapMarkers(CLightningView& view) = 0;
-  virtual void BuildMinimapBuildings(CLightningView& view) = 0;
-  virtual bool IsMinimapDragging() = 0;
-  virtual void ReleaseMinimapOverlay(CLightningView& view) = 0;
   // The scene ship of a ship or convoy of the town shows a selection state (0 none, 1 another
   // trader's convoy, 2 the player's); the world position of the first selected convoy's scene
   // ship (false when it has none).
   virtual void SetSceneShipSelection(CStadtHandle town, uint32_t shipOrConvoy, int32_t state) = 0;
   virtual bool GetSceneShipPosition(CStadtHandle town, CConvoyHandle convoy, float& x, float& z) = 0;
+};
+
+// The interface bar's town minimap (CTownMap), registered by the map panel that holds it: its
+// textures made for the visit, its markers (once a second), its layer of placed objects (when
+// they changed), its placement overlay dropped, and whether the player drags on it (the arrows
+// do not scroll meanwhile).
+class ITownViewMinimap {
+ public:
+  virtual ~ITownViewMinimap() = default;
+  virtual void LoadTextures(CLightningView& view) = 0;
+  virtual void BuildMarkers(CLightningView& view) = 0;
+  virtual void BuildBuildings(CLightningView& view) = 0;
+  virtual void SetOverlay(CLightningView& view) = 0;
+  virtual bool IsDragging() const = 0;
 };
 
 // The sea battle in front of the town (harbour-battle mode) and the town's rain overlay.
@@ -193,6 +202,7 @@ struct STownViewSeams {
   ITownViewGrid* grid = nullptr;
   ITownViewWalkers* walkers = nullptr;
   ITownViewHarbour* harbour = nullptr;
+  ITownViewMinimap* minimap = nullptr;
   ITownViewSeaBattle* seaBattle = nullptr;
 };
 

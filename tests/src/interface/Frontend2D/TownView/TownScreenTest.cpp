@@ -18,6 +18,7 @@
 #include "SeaBattle/ArenaEntry.h"
 #include "SeaBattle/SeaBattleSeams.h"
 #include "Simulation/Konvoi.h"
+#include "Frontend2D/TownView/Harbour/TownMap.h"
 #include "TownViewFixture.h"
 #include "support/GameMenuWorld.h"
 #include "kestrand/LuaState.h"
@@ -158,6 +159,19 @@ TEST_F(TownScreenTest, OpposedArrowsCancelAndArrowsBeatTheEdgesResettingTheirDwe
   Step();
   EXPECT_EQ(View().GetCentreX(), x);
   w.screen->PopInputLock("test");
+  // While the player drags on the bar's town minimap the arrows wait for the drag's end.
+  CTownMap minimap("MAP_TownMap");
+  minimap.SetSize(168, 142);
+  GetTownViewSeams().minimap = &minimap;
+  minimap.LoadTextures(View());
+  minimap.OnMouse({84, 71}, CLightningView::kLeftDown);
+  ASSERT_TRUE(minimap.IsDragging());
+  x = View().GetCentreX();
+  Step();
+  EXPECT_EQ(View().GetCentreX(), x);
+  minimap.OnMouse({300, 300}, CLightningView::kLeftUp);
+  Step();
+  EXPECT_EQ(View().GetCentreX(), x - step);
   // Page Down zooms out a level over half a second.
   held = {win::VK_NEXT};
   page->UpdateKeyScroll(100);

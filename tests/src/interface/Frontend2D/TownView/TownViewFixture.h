@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,12 +77,16 @@ class CRecordingLoading : public ITownViewLoading {
   }
   void LoadTownScene(CLightningView&) override { m_log.Add("LoadTownScene"); }
   void LoadGroundTiles(CLightningView&) override { m_log.Add("LoadGroundTiles"); }
+  uint32_t GroundTile(CLightningView&, int32_t index) override {
+    return index >= 0 && index < 5 ? tiles[size_t(index)] : 0;
+  }
   void ShowBuildings(CLightningView&) override { m_log.Add("ShowBuildings"); }
   void ReleaseScene(CLightningView&) override { m_log.Add("ReleaseScene"); }
   bool GetRainFlag(CLightningView&) override { return rain; }
   void SetPlotType(CLightningView&, int32_t type) override { m_log.Add("SetPlotType " + std::to_string(type)); }
   bool IsPlotMapValid(CLightningView&) override { return plotValid; }
   bool harbourBattle = false, rain = false, plotValid = false;
+  std::array<uint32_t, 5> tiles{};
 
  private:
   SLog& m_log;
@@ -158,15 +163,23 @@ class CRecordingHarbour : public ITownViewHarbour {
   void SetSceneNodeVisible(CLightningView&, const char* object, const char* node, bool visible) override {
     m_log.Add(std::string(visible ? "Show " : "Hide ") + object + "/" + node);
   }
-  void LoadMinimapTextures(CLightningView&) override { m_log.Add("LoadMinimapTextures"); }
-  void BuildMinimapMarkers(CLightningView&) override { m_log.Add("BuildMinimapMarkers"); }
-  void BuildMinimapBuildings(CLightningView&) override { m_log.Add("BuildMinimapBuildings"); }
-  bool IsMinimapDragging() override { return dragging; }
-  void ReleaseMinimapOverlay(CLightningView&) override {}
   void SetSceneShipSelection(CStadtHandle, uint32_t handle, int32_t state) override {
     m_log.Add("Selection " + std::to_string(handle) + " " + std::to_string(state));
   }
   bool GetSceneShipPosition(CStadtHandle, CConvoyHandle, float&, float&) override { return false; }
+
+ private:
+  SLog& m_log;
+};
+
+class CRecordingMinimap : public ITownViewMinimap {
+ public:
+  explicit CRecordingMinimap(SLog& log) : m_log(log) {}
+  void LoadTextures(CLightningView&) override { m_log.Add("LoadMinimapTextures"); }
+  void BuildMarkers(CLightningView&) override { m_log.Add("BuildMinimapMarkers"); }
+  void BuildBuildings(CLightningView&) override { m_log.Add("BuildMinimapBuildings"); }
+  void SetOverlay(CLightningView&) override {}
+  bool IsDragging() const override { return dragging; }
   bool dragging = false;
 
  private:
@@ -291,6 +304,7 @@ class TownViewTest : public ::testing::Test {
     seams.grid = &grid;
     seams.walkers = &walkers;
     seams.harbour = &harbour;
+    seams.minimap = &minimap;
     seams.seaBattle = &seaBattle;
     seams.houseMap = &houseMap;
     GetGameScreenPeers().sound = &sound;
@@ -350,6 +364,7 @@ class TownViewTest : public ::testing::Test {
   CRecordingGrid grid{log};
   CRecordingWalkers walkers{log};
   CRecordingHarbour harbour{log};
+  CRecordingMinimap minimap{log};
   CRecordingSeaBattle seaBattle{log};
   CRecordingHouseMap houseMap{log};
   CRecordingSound sound{log};
