@@ -481,8 +481,17 @@ void CTowerBattle::IslandBooty(bool afterDuel) {
 void CTowerBattle::IslandFinal(bool won) {
   CloseScene();
   bool standing = false;
-  for (uint8_t i = 0; i < m_uTowerCount; ++i)
-    if (m_Sea.GetShip(m_aTowers[i].tower.slot)) standing = TowerStands(m_aTowers[i]) || standing;
+  uint8_t fallen = 0;
+  for (uint8_t i = 0; i < m_uTowerCount; ++i) {
+    if (!m_Sea.GetShip(m_aTowers[i].tower.slot)) continue;
+    if (TowerStands(m_aTowers[i]))
+      standing = true;
+    else
+      ++fallen;
+  }
+  // A tower is a ship of the sea battle: each one felled counts among the attacker's ships sunk,
+  // won or lost.
+  if (CHaendler* attacker = m_hAttacker.Get(); attacker && fallen) attacker->GetAccount().AddShipsSunk(fallen);
   CPiratesIsland* island = m_hIsland.Get();
   if (won) {
     if (IMissionLink* missions = GetMissionLink()) missions->TriggerIslandBattleEnd(GetHandle(), !standing);

@@ -1,12 +1,12 @@
 // The control interface in a game played by hand, through the game window's messages: a free
 // game started from the menu shows the start convoy in the bar; on the chart the start convoy
 // picked by its town's anchor shows its head and the goods tab; the ship list's tab and a ship's
-// panel clicked show the ship, which the scripts then learn as the selected ship; the start town
-// entered shows its harbour; a foreign convoy clicked on the chart shows the enemy head with
-// only the ship list. With
-// CORVALA_SCREENSHOT_DIR set the convoy's picture is written there as control-interface.png.
-// The head of a played sea battle waits for the played battles (ControlInterfaceDrawTest shows
-// it over a real sea battle).
+// panel clicked show the ship, which the scripts then learn as the selected ship, and no longer
+// once that ship is deleted; the start town entered shows its harbour; a foreign convoy clicked
+// on the chart shows the enemy head with only the ship list. With CORVALA_SCREENSHOT_DIR set the
+// convoy's picture is written there as control-interface.png. The head of a played sea battle
+// is shown in play by SeaBattleProgramTest (and drawn over a real sea battle by
+// ControlInterfaceDrawTest).
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,31 @@ TEST_F(ControlInterfaceProgram, TheBarShowsTheStartConvoyItsShipTheHarbourAndAFo
   program.Frames(1);
   EXPECT_EQ(CI().GetHeadKind(), CControlInterface::kOwnConvoy);
   EXPECT_EQ(SelectedShip(), -1);
+
+  // A ship bought into the convoy, shown by its panel, then gone (sold or sunk): the scripts
+  // learn no ship, while the bar still shows it and after.
+  {
+    CKonvoi* own = convoy.Get();
+    ASSERT_NE(own, nullptr);
+    const CSchiffHandle bought = CreateSchiff(own->GetTownHandle(), GetPlayerHandle(), TYP_KORVETTE);
+    ASSERT_TRUE(own->TakeShip(bought));
+    // The list takes it in at the menus' next refresh.
+    const ShipInfoSlot* slot = nullptr;
+    ASSERT_TRUE(program.Until([&] {
+      for (int i = 0; i < CInterfaceSchiffe::kSlots; ++i)
+        if (CI().GetShipList()->GetSlot(i).ship == bought) slot = &CI().GetShipList()->GetSlot(i);
+      return slot != nullptr;
+    }, 60));
+    ASSERT_TRUE(slot->panel && slot->panel->IsVisible());
+    player.ClickAt(slot->panel->AbsPos() + NPlexa::CPoint{10, 10});
+    program.Frames(1);
+    ASSERT_EQ(CI().GetShip(), bought);
+    EXPECT_EQ(SelectedShip(), int64_t(bought.GetValue()));
+    DeleteSchiff(bought);
+    EXPECT_EQ(SelectedShip(), -1);
+    program.Frames(1);
+    EXPECT_EQ(SelectedShip(), -1);
+  }
 
   // The start town entered by its picture: its harbour's head and the ship list.
   player.ClickAt(play::PicturePoint(*marker));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TroopDialogSteps.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -35,7 +36,7 @@
 
 namespace {
 
-class LandBattleProgram : public play::CPlayedGameTest {
+class LandBattleProgram : public CTroopDialogSteps {
  protected:
   // The player's convoy lying in the start town, with a landing party aboard.
   CKonvoi* StartConvoy() {
@@ -50,7 +51,7 @@ class LandBattleProgram : public play::CPlayedGameTest {
     return dynamic_cast<CLandBattleInterface*>(GameMenu().GetInterfaceBar()->GetLandBattleInterface());
   }
 
-  LandBattleProgram() : CPlayedGameTest("land_battle_program") {}
+  LandBattleProgram() : CTroopDialogSteps("land_battle_program") {}
 };
 
 }  // namespace
@@ -149,22 +150,10 @@ TEST_F(LandBattleProgram, TheCrewIsArmedInTheTroopDialogLedFromTheBarAndOrderedT
   // A musket and a sabre for every man: half of them with each, a choice to make.
   EXPECT_EQ(muskets, uint32_t(crew / 2));
   EXPECT_EQ(sabres, uint32_t(crew - crew / 2));
-  ASSERT_TRUE(dialog->LeftArrow()->IsEnabled());
   // The left arrow held for a while gives muskets to sabres.
-  const std::optional<NPlexa::CPoint> left = Player().ClickPoint(*dialog->LeftArrow());
-  ASSERT_TRUE(left);
-  Player().PressAt(*left);
-  program.Frames(6, 100);
-  Player().ReleaseAt(*left);
-  dialog->GetTroops(muskets, sabres);
-  EXPECT_LT(muskets, uint32_t(crew / 2));
-  EXPECT_EQ(muskets + sabres, uint32_t(crew));
+  ASSERT_NO_FATAL_FAILURE(HoldLeftArrow(crew, 6, muskets, sabres));
   EXPECT_EQ(BarPanel()->StrengthBox(CLandBattleInterface::kAttackerSabreHealth)->Text(), FormatNumber(int32_t(sabres), true));
-  ASSERT_TRUE(Player().Click(*dialog->GetOkButton()));
-  program.Frames(1);
-  EXPECT_EQ(GameMenu().GetTownBattleTroops(), nullptr);
-  EXPECT_EQ(land->GetMusketMen(), muskets);
-  EXPECT_EQ(land->GetSabreMen(), sabres);
+  ASSERT_NO_FATAL_FAILURE(SendTroops(*land, muskets, sabres));
 
   // The fight: the bar shows a panel for each of the player's units with its soldier.
   ASSERT_TRUE(program.Until([&] { return land->GetState() == CLandBattle::kFighting; }, 20));

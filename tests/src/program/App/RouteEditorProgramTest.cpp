@@ -1,9 +1,9 @@
 // The route editor in a game played by hand, through the game window's messages: with the
-// start convoy picked on the chart, the bar's automatic-trade tab and its edit button open the
-// console, the map button the route map over it; the start town and its nearest neighbour
-// clicked on the map become the route's two stations, drawn as a line; the route switched on
-// by its tick box with the second station's goods shown, the editor closed by a right click,
-// the convoy sails to the second town. With
+// start convoy picked on the chart, the bar's automatic-trade tab's files button opens the route
+// files window for the convoy; its edit button opens the console, the map button the route map
+// over it; the start town and its nearest neighbour clicked on the map become the route's two
+// stations, drawn as a line; the route switched on by its tick box with the second station's
+// goods shown, the editor closed by a right click, the convoy sails to the second town. With
 // CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
 // route-editor.png.
 
@@ -14,12 +14,14 @@
 
 #include "Frontend2D/AutoTrade/AutoHandelConsole.h"
 #include "Frontend2D/AutoTrade/AutoHandelKarte.h"
+#include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
 #include "Frontend2D/AutoTrade/AutoHandelWarenAuswahl.h"
 #include "Frontend2D/AutoTrade/AutoTradeCenter.h"
 #include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
 #include "Frontend2D/Drawables/DrawClient.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/ControlInterface.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
@@ -84,6 +86,22 @@ TEST_F(RouteEditorProgram, TwoTownsClickedOnTheRouteMapMakeARouteTheStartConvoyS
   k.GetCaptainHandle().Get()->SetLevels(2, 1, 1);
   program.Frames(3);
   ASSERT_FALSE(FindAnyControl("IAH_ZuwenigErf_Txt")->IsShown());
+
+  // The files button: the route files window for the convoy, closed again by its button.
+  ASSERT_TRUE(player.Click("IAH_Btn_LadenSpeichern"));
+  program.Frames(1);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_ROUTE_FILES));
+  {
+    const CGameMenu::SWindowSlot& files = GameMenu().Slot(MENU_WND_ROUTE_FILES);
+    ASSERT_EQ(files.pages.size(), 1u);
+    auto* page = dynamic_cast<CAutoHandelSpeichernLaden*>(files.pages.front().get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetConvoy(), convoy);
+    EXPECT_TRUE(page->GetScreen()->IsShown());
+    ASSERT_TRUE(player.Click(*static_cast<CTabScreen*>(files.window)->CloseButton()));
+  }
+  program.Frames(1);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_ROUTE_FILES));
 
   // The edit button: the console, empty.
   ASSERT_TRUE(player.Click("IAH_Btn_Edit"));

@@ -1,23 +1,27 @@
 // Storming a town in a game played by hand: a free game started from the menu, the player's
 // start convoy, armed and crewed, is set on the town it lies in (the town's navy sent to sea, so
-// that no defender comes out first). The town-attack box offers the
-// sea side: the harbour battle takes the game screen into its harbour view (mode 4) with that
-// battle; the player lets it run with the fast-forward key and answers what it asks by the
-// boxes' buttons until it is over and the chart (or, won, the town) is back. Stormed again with
-// the town's towers fallen, the attack succeeds (after the guard's duel when the battle drew its
-// duel flag) and the town is shown. Set on the town once more, the box's land side takes the
-// screen into the land-battle view (mode 5).
+// that no defender comes out first). The town-attack box offers the sea side: the harbour battle
+// takes the game screen into its harbour view (mode 4) with that battle; the player lets it run
+// with the fast-forward key and answers what it asks by the boxes' buttons until it is over and
+// the chart (or, won, the town) is back. Stormed again with the town's towers fallen, the attack
+// succeeds (after the guard's duel when the battle drew its duel flag) and the town is shown.
+// Set on the town once more, the box's land side takes the screen into the land-battle view
+// (mode 5): the troop dialog opens, the player moves men from muskets to sabres with its arrow
+// and sends them by its OK, the bar shows his units in the fight, its flee tab retreats them and
+// the battle ends.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "TroopDialogSteps.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/LandBattleInterface.h"
 #include "SeaBattle/SeaShipState.h"
 #include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/HarbourBattle.h"
@@ -35,9 +39,9 @@
 
 namespace {
 
-class TownAttackProgram : public play::CPlayedGameTest {
+class TownAttackProgram : public CTroopDialogSteps {
  protected:
-  TownAttackProgram() : CPlayedGameTest("town_attack_program") {}
+  TownAttackProgram() : CTroopDialogSteps("town_attack_program") {}
 
   // The button of the front box with the text of the key; null when there is none.
   NPlexa::CButton* BoxButton(const char* key) {
@@ -158,16 +162,52 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
   EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
   program.Screenshot(duelled ? "town_taken_after_duel" : "town_taken");
 
-  // By land: back in the town with an armed crew, the land-battle view.
+  // By land: back in the town with a crew and more muskets and sabres than men, against the
+  // town's garrison; the land-battle view.
   convoy = own.Get();
   if (convoy->GetTownHandle() != home) convoy->ReturnToTown(home);
   ASSERT_EQ(convoy->GetTownHandle(), home);
   convoy->AddSailors(40);
-  convoy->AddArms(0, 30);
-  home.Get()->SetSoldiers(0);
+  const int32_t crew = convoy->GetCrew();
+  convoy->AddArms(0, int16_t(crew));
+  convoy->AddArms(1, int16_t(crew));
+  home.Get()->SetSoldiers(150);
   ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_LANDSEITE"));
   ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_LAND_BATTLE; }, 50));
   EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
-  EXPECT_NE(FindLandBattleAtTown(home), nullptr);
+  CBaseElement* found = FindLandBattleAtTown(home);
+  ASSERT_NE(found, nullptr);
+  const CBattleHandle battle = found->GetHandle();
+  auto* land = static_cast<CLandBattle*>(GetLandBattle(battle));
   program.Screenshot("town_attack_by_land");
+
+  // The troop dialog: half the men with muskets; the left arrow held by the mouse gives some of
+  // them sabres, and OK sends that split into the battle.
+  ASSERT_TRUE(program.Until([&] { return GameMenu().GetTownBattleTroops() != nullptr; }, 100));
+  uint32_t muskets = 0, sabres = 0;
+  GameMenu().GetTownBattleTroops()->GetTroops(muskets, sabres);
+  EXPECT_EQ(muskets, uint32_t(crew / 2));
+  ASSERT_NO_FATAL_FAILURE(HoldLeftArrow(crew, 4, muskets, sabres));
+  ASSERT_NO_FATAL_FAILURE(SendTroops(*land, muskets, sabres));
+
+  // The fight: the bar shows the player's units; its flee tab retreats them, and the battle
+  // ends with the view in the town or on the chart.
+  ASSERT_TRUE(program.Until([&] { return land->GetState() == CLandBattle::kFighting; }, 20));
+  program.Frames(3);
+  auto* panel = dynamic_cast<CLandBattleInterface*>(GameMenu().GetInterfaceBar()->GetLandBattleInterface());
+  ASSERT_NE(panel, nullptr);
+  int units = 0;
+  for (int i = 0; i < CLandBattleInterface::kPanels; ++i) units += panel->Panel(i).walker != nullptr;
+  EXPECT_GE(units, 2);
+  ASSERT_TRUE(Player().Click(*panel->GetTabButton(CLandBattleInterface::kTabFlee)));
+  EXPECT_EQ(land->GetState(), uint32_t(CLandBattle::kRetreat));
+  AnswerToEnd(battle, 6);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(GetLandBattle(battle), nullptr);
+  const int32_t end = GetGameScreen()->GetViewMode();
+  EXPECT_TRUE(end == CGameScreen::VIEW_TOWN || end == CGameScreen::VIEW_CHART) << end;
+  EXPECT_FALSE(home.Get()->HasState(NTownState::kLandBattle));
+  ASSERT_NE(own.Get(), nullptr);
+  EXPECT_NE(own.Get()->GetState(), SHIPSTATE_BATTLE);
+  EXPECT_LE(own.Get()->GetCrew(), crew);
 }

@@ -67,6 +67,7 @@ std::vector<uint8_t> ExpectRoundTrip(int day) {
 struct SRunFigures {
   std::map<int, std::vector<uint8_t>> images;  // by day (0: the end of the new game)
   std::string summary;
+  uint32_t battlesFought = 0;  // played battles the headless player fought
 };
 
 // A mission's script and the first and last day it was seen running.
@@ -156,7 +157,9 @@ SRunFigures RunYear(const std::string& scenario, bool quick) {
   }
   seen.trades += checker->Seen().trades;
   seen.barrelsTraded += checker->Seen().barrelsTraded;
-  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions) + "; " + subsystems.Summary() +
+  figures.battlesFought = run.Player().Figures().battlesFought;
+  figures.summary = Summary(seen, static_cast<int>(battles.size()), messages, missions) + "; the player fought " +
+                    std::to_string(figures.battlesFought) + "; " + subsystems.Summary() +
                     "; refused by rule: " + CRefusalCheck::Summary();
   return figures;
 }

@@ -31,7 +31,10 @@ class CBattleScreens : public ILandBattleView {
 
   void EnterSeaBattle(CBattleHandle) override { calls.push_back("sea"); }
   void ReturnFromSeaBattle(CBattleHandle) override { calls.push_back("back from sea"); }
-  void EnterHarbourBattle(CStadtHandle, CBattleHandle) override { calls.push_back("harbour"); }
+  void EnterHarbourBattle(CStadtHandle town, CBattleHandle) override {
+    harbourTown = town;
+    calls.push_back("harbour");
+  }
   void ReturnToChart() override { calls.push_back("chart"); }
   void EnterDuel(CBattleHandle) override { calls.push_back("duel"); }
   void EndDuel() override { calls.push_back("end duel"); }
@@ -45,6 +48,7 @@ class CBattleScreens : public ILandBattleView {
 
   bool duelPage = false;
   CStadtHandle current;
+  CStadtHandle harbourTown;
   std::vector<int32_t> modes;
   std::vector<std::string> calls;
   std::vector<uint8_t> markers;

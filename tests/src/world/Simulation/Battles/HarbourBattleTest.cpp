@@ -1,7 +1,8 @@
 // The battles against towers: a harbour battle set up, played to its end, evaluated and led
-// through its decision, raid, failed annexation and duel; the island battle's end with the
-// island taken or kept; the island attack of the player's convoy, defender by defender; and the
-// bounty for the guns a defender of the island loses at sea.
+// through its decision, raid, failed annexation and duel; the island battle played to its end,
+// and its end with the island taken or kept and its felled towers credited; the island attack of
+// the player's convoy, defender by defender; and the bounty for the guns a defender of the
+// island loses at sea.
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,36 @@ TEST_F(IslandBattleTest, TheDefendersComeOneByOneAndTheFirstThatBeatsTheConvoyEn
   EXPECT_EQ(MemStream::SaveTwoPass([&](MemStream& s) { Main(h)->Save(s); }), first);
 }
 
+TEST_F(IslandBattleTest, AnIslandBattleIsPlayedThroughItsSeaBattleToItsOwnEnd) {
+  // The island's harbour scene (no town), a marker over every ship and tower, the world paused;
+  // then the fight on automatic control to its end, and the convoy back at sea.
+  CBattleScreens screens;
+  STowerEvents events;
+  Island().SetCannonTowers(2);
+  CKonvoi& mine = AtSea(Island().GetPos(), 3);
+  const CConvoyHandle convoy = mine.GetHandle();
+  ASSERT_TRUE(NewIslandBattle(convoy, island));
+  const CBattleHandle h = mine.GetBattle();
+  ASSERT_NE(Tower(h), nullptr);
+  EXPECT_EQ(Tower(h)->GetType(), BATTLE_ISLAND);
+  Tower(h)->Step();
+  ASSERT_EQ(screens.calls, std::vector<std::string>{"harbour"});
+  EXPECT_EQ(screens.harbourTown, CStadtHandle());
+  EXPECT_EQ(screens.markers.size(), 5u);
+  EXPECT_FALSE(GetSynchronisation().IsRunning());
+  const std::vector<int32_t> asked = Play(h, 0);
+  EXPECT_EQ(h.Get(), nullptr);
+  EXPECT_EQ(screens.calls.back(), "chart");
+  ASSERT_EQ(events.islandStarts.size(), 1u);
+  EXPECT_EQ(asked, std::vector<int32_t>{CIslandBattle::kQuestionFailed});
+  EXPECT_TRUE(events.islandEnds.empty());
+  ASSERT_NE(island.Get(), nullptr);
+  EXPECT_GE(Island().CountTowers(), 1);
+  ASSERT_NE(convoy.Get(), nullptr);
+  EXPECT_EQ(Convoy(convoy).GetBattle().GetIndex(), NHandle::kNoIndex);
+  EXPECT_EQ(Convoy(convoy).GetState(), SHIPSTATE_ONSEA);
+}
+
 TEST_F(IslandBattleTest, AWonIslandBattleTakesTheIslandAndALostOneLeavesItATower) {
   for (const bool won : {true, false}) {
     SCOPED_TRACE(won);
@@ -433,8 +464,10 @@ TEST_F(IslandBattleTest, AWonIslandBattleTakesTheIslandAndALostOneLeavesItATower
     ASSERT_EQ(events.islandStarts.size(), 1u);
     EXPECT_EQ(battle.GetTowerCount(), 2);
     EXPECT_TRUE(battle.GetDuelFlag());
-    FellTowers(battle, won ? 0 : 2);
+    // Won: both towers felled; lost: one of them.
+    FellTowers(battle, won ? 0 : 1);
     if (!won) Island().SetCannonTowers(0);
+    const uint16_t sunk = player.Get()->GetAccount().GetShipsSunk();
     Reload(battle, CTowerBattle::kEvaluate);
     battle.Step();
     // No duel page: the duel flag goes, and the booty (or the failure) is told.
@@ -448,6 +481,8 @@ TEST_F(IslandBattleTest, AWonIslandBattleTakesTheIslandAndALostOneLeavesItATower
     battle.OnAnswer(0);
     battle.Step();
     EXPECT_EQ(battle.GetState(), CIslandBattle::kFinished);
+    // Every felled tower is credited to the attacker, won or lost.
+    EXPECT_EQ(player.Get()->GetAccount().GetShipsSunk() - sunk, won ? 2 : 1);
     if (won) {
       ASSERT_EQ(events.islandEnds.size(), 1u);
       EXPECT_TRUE(events.islandEnds[0]);

@@ -10,9 +10,13 @@
 #include "BattleScreens.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Battles/OceanBattle.h"
+#include "Simulation/Captain.h"
+#include "Simulation/CaptainServices.h"
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/PlayerData.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/IniFile.h"
@@ -184,12 +188,22 @@ TEST_F(OceanBattleTest, ARecordWithTooManySlotsOrAnUnknownStateIsRefused) {
 }
 
 TEST_F(OceanBattleTest, AWonDuelEndsTheBuccaneersServiceAndALostOneChangesNoConvoy) {
+  // The captains' table, as the game keeps it.
+  struct SCaptains {
+    SCaptains() { GetCaptainServices().Connect(); }
+    ~SCaptains() { GetCaptainServices().Disconnect(); }
+  } captains;
   for (int32_t result : {1, 0}) {
     SCOPED_TRACE(result);
     CKonvoi& mine = Fleet(true, 2);
-    CKonvoi& buccaneer = world->AddSeaConvoy(CONVOY_BUCCANEER, 1, CMapPos(1700, 450), {TYP_FREGATTE, TYP_KORVETTE});
+    // A military convoy with its captain, turned buccaneer.
+    CKonvoi& buccaneer = world->AddSeaConvoy(CONVOY_MILITARY, 1, CMapPos(1700, 450), {TYP_FREGATTE, TYP_KORVETTE});
+    ASSERT_NE(CreateConvoyCaptain(buccaneer.GetHandle()), nullptr);
+    buccaneer.SetType(CONVOY_BUCCANEER, 1);
     buccaneer.FullyEquip();
     buccaneer.ChooseEscortShips();
+    const CCaptainHandle captain = buccaneer.GetCaptainHandle();
+    ASSERT_NE(captain.Get(), nullptr);
     const CBattleHandle handle = NewShipBattle(mine.GetHandle(), buccaneer.GetHandle(), CBattleHandle());
     COceanBattle& battle = *Ocean(handle);
     battle.Step();
@@ -207,6 +221,15 @@ TEST_F(OceanBattleTest, AWonDuelEndsTheBuccaneersServiceAndALostOneChangesNoConv
     EXPECT_EQ(world->questions.asked.back().first, result == 0 ? 1u : 0u);
     EXPECT_EQ(buccaneer.GetType(), result == 0 ? CONVOY_MILITARY : CONVOY_BUCCANEER);
     EXPECT_EQ(battle.GetDuelShip().GetIndex() == NHandle::kNoIndex, result == 0);
+    // Won: the buccaneer captain is the player's captive and a new captain takes his convoy;
+    // lost: he keeps it.
+    EXPECT_EQ(captain.Get()->IsCaptive(), result == 0);
+    EXPECT_EQ(player.Get()->GetPlayerData()->GetCaptains().Contains(captain), result == 0);
+    const CCaptain* now = buccaneer.GetCaptainHandle().Get();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetHandle() == captain, result != 0);
+    EXPECT_EQ(now->GetConvoyHandle(), buccaneer.GetHandle());
+    EXPECT_FALSE(now->IsCaptive());
     GetBattleArray()->Clear();
   }
 }
