@@ -41,6 +41,8 @@ class CDeviceBackend {
   // Makes the device's context current for drawing into what is bound; false for a device
   // that does not draw.
   virtual bool MakeCurrentForDrawing() { return false; }
+  // Drawing that reaches the device writes no pixel while discarding (clears included).
+  virtual void DiscardPixels(bool) {}
 };
 
 }  // namespace NSkarnel

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kestrand/Logging.h"
+#include "skarnel/FrameDrawing.h"
 #include "skarnel/GLBackend.h"
 #include "skarnel/NullBackend.h"
 #include "skarnel/RenderTarget.h"
@@ -34,6 +35,9 @@ void CEngineRenderer::BeginScene() {
   if (!m_backend) return;
   if (m_target && !BoundTarget()) BindBackBuffer();
   m_backend->BeginScene();
+  // Everything of a frame is drawn between its BeginScene and EndScene.
+  m_frameDrawn = FramesDrawn();
+  m_backend->DiscardPixels(!m_frameDrawn);
 }
 
 CEngineTextureManager::Texture* CEngineRenderer::BoundTarget() {
@@ -67,7 +71,9 @@ bool CEngineRenderer::SetRenderTarget(TextureHandle target) {
 TextureHandle CEngineRenderer::GetRenderTarget() { return BoundTarget() ? m_target : 0; }
 
 void CEngineRenderer::EndScene() {
-  if (m_backend) m_backend->EndScene();
+  if (!m_backend) return;
+  m_backend->EndScene();
+  m_backend->DiscardPixels(false);
 }
 
 void CEngineRenderer::Clear(uint32_t flags, uint32_t count, const void* rects, uint32_t argb, const float* depth,
@@ -164,7 +170,7 @@ bool CEngineRenderer::Apply(PresentationParameters* params) {
 }
 
 void CEngineRenderer::Present(const win::RECT* src, const win::RECT* dst, win::HWND window) {
-  if (!m_backend) return;
+  if (!m_backend || !m_frameDrawn) return;
   PixelRect source = src ? Intersect(BackBufferRect(), FromRect(*src)) : BackBufferRect();
   if (Empty(source) || (dst && Empty(FromRect(*dst)))) return;
   SDL_Window* target = nullptr;

@@ -66,6 +66,7 @@ class CEngineRenderer final : public IRenderer, public IPictureWriter {
   uint32_t m_serial = 0;
   CEngineTextureManager* m_textures = nullptr;
   TextureHandle m_target = 0;
+  bool m_frameDrawn = true;  // the last scene's pixels were written (SetFramesDrawn)
 };
 
 }  // namespace NSkarnel

@@ -98,6 +98,14 @@ void CGLBackend::BeginScene() {
 
 void CGLBackend::EndScene() { glFlush(); }
 
+void CGLBackend::DiscardPixels(bool discard) {
+  MakeCurrent(m_window);
+  if (discard)
+    glEnable(GL_RASTERIZER_DISCARD);
+  else
+    glDisable(GL_RASTERIZER_DISCARD);
+}
+
 void CGLBackend::SetViewport(const Viewport& viewport) {
   MakeCurrent(m_window);
   glBindFramebuffer(GL_FRAMEBUFFER, Bound());

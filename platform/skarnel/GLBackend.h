@@ -26,6 +26,7 @@ class CGLBackend final : public CDeviceBackend {
   void Present(const PixelRect& source, const win::RECT* dest, SDL_Window* target) override;
   std::vector<uint32_t> ReadBackBuffer() override;
   void DrawBitmap(const uint32_t* argb, int width, const PixelRect& source, const win::RECT& dest) override;
+  void DiscardPixels(bool discard) override;
   bool MakeCurrentForDrawing() override {
     MakeCurrent(m_window);
     return true;

@@ -1,5 +1,7 @@
 #include "skarnel/Skarnel.h"
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "kestrand/Logging.h"
@@ -10,6 +12,7 @@
 #include "skarnel/EngineRenderer3D.h"
 #include "skarnel/EngineScene.h"
 #include "skarnel/EngineTextureManager.h"
+#include "skarnel/FrameDrawing.h"
 #include "win/Window.h"
 
 namespace NSkarnel {
@@ -40,6 +43,7 @@ struct Engine {
 // report) must not have the device torn down at exit, after the window layer is gone.
 Engine* g_engine = nullptr;
 bool g_nullDevice = false;
+bool g_framesDrawn = true;
 std::function<uint32_t()> g_clock;
 std::function<void(uint32_t)> g_sleep;
 
@@ -82,6 +86,17 @@ CEngineScene* RunningScene() { return g_engine ? &g_engine->scene : nullptr; }
 CEngineRenderer3D* RunningRenderer3D() { return g_engine ? &g_engine->renderer3D : nullptr; }
 
 void UseNullDevice(bool on) { g_nullDevice = on; }
+
+// CORVALA_DRAW_EVERY_FRAME=1 keeps every frame drawn: the way to tell whether a test's fault
+// comes from the frames it does not draw.
+void SetFramesDrawn(bool on) {
+  static const bool s_always = [] {
+    const char* value = std::getenv("CORVALA_DRAW_EVERY_FRAME");
+    return value && *value && std::string(value) != "0";
+  }();
+  g_framesDrawn = on || s_always;
+}
+bool FramesDrawn() { return g_framesDrawn; }
 
 void SetClockSource(std::function<uint32_t()> clock, std::function<void(uint32_t)> sleep) {
   g_clock = std::move(clock);

@@ -35,6 +35,7 @@
 #include "plexa/SkarnelClient.h"
 #include "plexa/WindowManager.h"
 #include "skarnel/Renderer.h"
+#include "skarnel/FrameDrawing.h"
 #include "skarnel/Skarnel.h"
 #include "support/ClickPoints.h"
 #include "support/RefusalCheck.h"
@@ -78,6 +79,20 @@ struct SPicture {
   // Samples every 16 pixels unlike the one in the middle of the left edge: a picture of one
   // colour has none.
   int Varied() const { return Differing({0, 0, height, width}, At(0, height / 2), 0, 16); }
+};
+
+// While one lives, the game's frames do all their work but write no pixel (on the software
+// renderer the pixels are most of a frame's cost): for stepping the game where the test looks at
+// no picture. A picture grabbed later shows the first frame drawn after it.
+class CUndrawnFrames {
+ public:
+  CUndrawnFrames() : m_before(NSkarnel::FramesDrawn()) { NSkarnel::SetFramesDrawn(false); }
+  ~CUndrawnFrames() { NSkarnel::SetFramesDrawn(m_before); }
+  CUndrawnFrames(const CUndrawnFrames&) = delete;
+  CUndrawnFrames& operator=(const CUndrawnFrames&) = delete;
+
+ private:
+  bool m_before;
 };
 
 class CPlayHarness {

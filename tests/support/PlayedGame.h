@@ -53,8 +53,10 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
   }
   // The program started, a free game begun from the menu, the welcome and the prologue's
-  // mission answered.
+  // mission answered. Its frames are not drawn: a test looks at the screen after frames of
+  // its own, which show what the clicks here left.
   void StartFreeGame() {
+    const CUndrawnFrames undrawn;
     ASSERT_TRUE(program.Start());
     program.Frames(3);
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME));

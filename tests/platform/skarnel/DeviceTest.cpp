@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "skarnel/FrameDrawing.h"
 #include "skarnel/Skarnel.h"
 #include "support/TempTree.h"
 #include "win/Window.h"
@@ -80,6 +81,7 @@ class GLDevice : public ::testing::Test {
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
+    SetFramesDrawn(true);
     if (renderer) renderer->ReleaseDevice();
     ExitSkarnel();
     if (window) win::DestroyWindow(window);
@@ -151,6 +153,40 @@ TEST_F(GLDevice, AGrabbedPictureIsTheLastFrame) {
   EXPECT_EQ(pixels[40 * 66 + 32], 0xFF2060C0u);
   EXPECT_EQ(pixels[40 * 66 + 65], 0u);  // the rest of a row is left alone
   picture->Release();
+}
+
+// A frame begun while frames are not drawn leaves the last drawn one in the back buffer; the
+// next frame begun with drawing on is drawn whole again.
+TEST_F(GLDevice, UndrawnFramesLeaveTheLastDrawnOne) {
+  ASSERT_TRUE(Create(64, 48));
+  DrawTwoHalves();
+  const auto pixel = [&](int x, int y) {
+    IGrabbedPicture* picture = renderer->GetPictureWriter()->Grab(0, "");
+    std::vector<uint32_t> pixels(64 * 48, 0);
+    EXPECT_TRUE(picture && picture->CopyPixels(pixels.data(), 4 * 64));
+    if (picture) picture->Release();
+    return pixels[size_t(y) * 64 + size_t(x)] & 0xFFFFFF;
+  };
+  const auto frame = [&](uint32_t argb) {
+    renderer->BeginScene();
+    ClearAll(argb);
+    renderer->EndScene();
+    renderer->Present(nullptr, nullptr, window);
+  };
+  SetFramesDrawn(false);
+  EXPECT_FALSE(FramesDrawn());
+  frame(0xFF20C040);
+  EXPECT_EQ(pixel(32, 6), 0xE04010u);
+  EXPECT_EQ(pixel(32, 40), 0x2060C0u);
+  // Outside a frame the device works as ever: a new back buffer starts black.
+  params.width = 32;
+  params.height = 24;
+  ASSERT_TRUE(renderer->ResetDevice(&params));
+  EXPECT_EQ(pixel(16, 3), 0u);
+  SetFramesDrawn(true);
+  frame(0xFF20C040);
+  EXPECT_EQ(pixel(16, 3), 0x20C040u);
+  EXPECT_EQ(pixel(16, 20), 0x20C040u);
 }
 
 TEST_F(GLDevice, ClearStaysInsideTheViewport) {

@@ -14,6 +14,7 @@
 #include "kestrand/Core.h"
 #include "plexa/Font.h"
 #include "plexa/FontManager.h"
+#include "skarnel/FrameDrawing.h"
 #include "skarnel/Skarnel.h"
 #include "support/SyncFixture.h"
 #include "support/TempTree.h"
@@ -211,6 +212,8 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
   ASSERT_EQ(server->CurrentClient(), GetMainGame());
   EXPECT_TRUE(GetMainGame()->IsGameRunning());
 
+  // The speeds are counted in ticks, and no picture is looked at: the frames write no pixel.
+  NSkarnel::SetFramesDrawn(false);
   for (uint32_t speed = 0; speed <= 4; ++speed) {
     if (speed < 4)
       sync.SetSpeed(speed);
@@ -223,6 +226,7 @@ TEST(MainGameProgram, RunsAnEmptyWorldAtEverySpeed) {
     EXPECT_NEAR(ticks, expected, 2) << "speed " << speed;
     EXPECT_GT(ticks, 0u) << "speed " << speed;
   }
+  NSkarnel::SetFramesDrawn(true);
   EXPECT_GT(world.GetGameTime(), CSynchronisation::kDefaultStartTime + 256);  // days have passed
 
   server->SelectClient("StartMenu");
