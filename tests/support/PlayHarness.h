@@ -309,6 +309,12 @@ class CPlayedProgram {
     for (int i = 0; i < max && !done(); ++i) Frames(1, ms);
     return done();
   }
+  // The same without drawing them: for waiting on the game (a battle run to its next box, a
+  // game loading) where the test looks at no picture before frames of its own.
+  bool UntilUndrawn(const std::function<bool()>& done, int max = 300, uint32_t ms = kFrame) {
+    const CUndrawnFrames undrawn;
+    return Until(done, max, ms);
+  }
 
   SPicture Grab() const {
     SPicture p;

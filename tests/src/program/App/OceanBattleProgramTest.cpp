@@ -50,7 +50,7 @@ TEST_F(OceanBattleProgram, APirateAttacksThePlayerFightsAndTheChartComesBackWith
   const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
   const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
   while (battle.Get() && answered < 10) {
-    if (!program.Until([&] { return !GameMenu().MessageBoxes().empty() || endDialog() || transfer() || !battle.Get(); }, 4000))
+    if (!program.UntilUndrawn([&] { return !GameMenu().MessageBoxes().empty() || endDialog() || transfer() || !battle.Get(); }, 4000))
       break;
     if (endDialog()) {
       ASSERT_TRUE(Player().Click("SED_CloseBtn"));

@@ -193,7 +193,12 @@ TEST_F(SettingsProgram, EveryPageActsAtOnceOverTheStartMenuAndTheGameAndLastsAcr
   CCreditsScreen* credits = Menu()->Credits();
   ASSERT_NE(credits, nullptr);
   const int rollStart = credits->Roll()->Pos().y;
-  program->Frames(70);  // 14 s at the script's 40 pixels a second
+  {
+    // 14 s at the script's 40 pixels a second; only the last frame is looked at.
+    const play::CUndrawnFrames undrawn;
+    program->Frames(69);
+  }
+  program->Frames(1);
   EXPECT_LT(credits->Roll()->Pos().y, rollStart - 500);
   program->Screenshot("credits.png");
   {
@@ -224,7 +229,7 @@ TEST_F(SettingsProgram, EveryPageActsAtOnceOverTheStartMenuAndTheGameAndLastsAcr
   EXPECT_FALSE(player.Find("SE_BtnInc_Stadt")->IsEnabled());  // the scenario's home port
   EXPECT_TRUE(player.Find("SZI_Bg")->IsVisible());
   ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START);
-  ASSERT_TRUE(program->Until([&] { return program->server->CurrentClient() == GetMainGame(); }, 20000));
+  ASSERT_TRUE(program->UntilUndrawn([&] { return program->server->CurrentClient() == GetMainGame(); }, 20000));
   const CScenarioInfo* merchant = GetScenarioManager().GetInfo(1);
   EXPECT_EQ(GetGameInfo().m_uGameKind, 3);
   EXPECT_TRUE(GetGameInfo().m_bScenario);

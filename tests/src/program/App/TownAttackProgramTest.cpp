@@ -73,7 +73,7 @@ class TownAttackProgram : public CTroopDialogSteps {
     const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
     const auto duelling = [] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; };
     while (battle.Get() && boxes < most) {
-      if (!program.Until(
+      if (!program.UntilUndrawn(
               [&] { return !GameMenu().MessageBoxes().empty() || transfer() || endDialog() || duelling() || !battle.Get(); },
               4000))
         break;
