@@ -14,6 +14,7 @@ class ICoast;
 class IShipScene;
 class IReflectionTarget;
 class ISeaEnvironment;
+class IShipList;
 }  // namespace NVlkExt
 
 // What the set-up reads of the town view (the harbour scene fills it; tests fake it).
@@ -34,6 +35,9 @@ class IHarbourSeaTown {
   virtual uint32_t GetTownSeed() = 0;
   // The town view's hook once the sea parts stand.
   virtual void OnSeaReady() {}
+  // How the ship scene reads the harbour's ships, when the container's keys are not the sea
+  // battle's ships (the town view's scene ships); none: the container holds battle ships.
+  virtual NVlkExt::IShipList* GetShipList() { return nullptr; }
 };
 
 class CHarbourSea {
