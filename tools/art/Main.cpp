@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
       WriteCardArt(root);
       WriteFencingArt(root);
       WriteBuildMenuArt(root);
+      WriteHarbourFireArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {
