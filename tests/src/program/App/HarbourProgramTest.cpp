@@ -172,6 +172,48 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
     EXPECT_TRUE(g_pScene->FindNode("polySurfaceShape3", tower, NSkarnel::IScene::kFindBelow)->IsVisible());
     EXPECT_FALSE(g_pScene->FindNode("polySurfaceShape1", tower, NSkarnel::IScene::kFindBelow)->IsVisible());
   }
+  // The towers' bodies stand in the pixels over their cells: hiding them changes the picture
+  // there.
+  const auto showTowers = [&](bool shown) {
+    g_pScene->SelectScene(CHarbourScene::kScene);
+    for (const auto& t : towers) {
+      char name[48];
+      std::snprintf(name, sizeof name, "Kanonenturm_%d_%d", t[0], t[1]);
+      g_pScene->FindNode(name, nullptr, NSkarnel::IScene::kFindInScene)->SetVisible(shown);
+    }
+  };
+  showTowers(false);
+  program.Frames(1);
+  const play::SPicture bare = program.Grab();
+  showTowers(true);
+  for (const auto& t : towers) {
+    const NPlexa::CPoint p = CLightningView::CellToMapPos(t[0], t[1]);
+    const NPlexa::CPoint foot = Screen(*view, float(p.x), GetViewCamera().MapToWorldY(float(p.y) - 24.0f));
+    int changed = 0;
+    for (int y = foot.y - 60; y < foot.y; ++y)
+      for (int x = foot.x - 15; x <= foot.x + 15; ++x)
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
+          const size_t i = size_t(y) * size_t(picture.width) + size_t(x);
+          changed += picture.pixels[i] != bare.pixels[i] ? 1 : 0;
+        }
+    EXPECT_GT(changed, 600) << "the tower on cell " << t[0] << "," << t[1] << " at " << foot.x << "," << foot.y;
+  }
+  // The berthed ships in view show over the water: hull and sails where the sea would be blue.
+  int inView = 0;
+  ships.ForEach([&](CSceneShip& s) {
+    float at[4];
+    s.GetPosition(at);
+    const NPlexa::CPoint p = Screen(*view, at[0], at[2]);
+    if (p.x < 30 || p.x > picture.width - 30 || p.y < 80 || p.y > 590) return;
+    int solid = 0;
+    picture.ForSamples(NPlexa::CRect{p.y - 50, p.x - 25, p.y + 10, p.x + 25}, 1, [&](uint32_t c) {
+      solid += int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 ? 1 : 0;
+    });
+    ++inView;
+    EXPECT_GT(solid, 300) << "the ship at " << p.x << "," << p.y;
+  });
+  // The berths lie further apart than one screen: the view shows the first berth's ship.
+  EXPECT_GE(inView, 1) << "a berthed ship in the picture";
   // The flames show at the burning house: bright orange over it.
   const SFire& fire = NHarbourFire::Fires().front();
   const NPlexa::CRect flames{int((fire.y - fire.z - 40 - r.top) * view->GetPixelScale()),
