@@ -21,7 +21,7 @@ class IShipList;
 class IHarbourSeaTown {
  public:
   virtual ~IHarbourSeaTown() = default;
-  // The town's file-name stem ("Havanna"), its index in the town-name table (the map number)
+  // The town's file-name stem ("Havana"), its index in the town-name table (the map number)
   // and its harbour direction (0 .. 7).
   virtual std::string GetTownStem() = 0;
   virtual int GetMapNumber() = 0;
