@@ -17,6 +17,18 @@ glm::vec3 CLightNode::GetDirection() {
   return glm::length(d) > 1e-6f ? glm::normalize(d) : glm::vec3(0.0f, -1.0f, 0.0f);
 }
 
+void CLightNode::SetColours(const glm::vec4& diffuse, const glm::vec4& specular) {
+  m_specular = specular;
+  if (m_environment) m_environment->sunColour = glm::vec3(diffuse);
+}
+
+void CLightNode::SetDirection(const glm::vec4& direction) {
+  const glm::vec3 d(direction);
+  if (!(glm::length(d) > 1e-6f)) return;
+  m_direction = glm::normalize(d);
+  if (m_environment) m_environment->sunDirection = GetDirection();
+}
+
 CControllerNode::~CControllerNode() {
   if (m_controller) m_controller->OnDetached();
 }

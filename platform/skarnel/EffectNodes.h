@@ -5,6 +5,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 
+#include "skarnel/NamedScene.h"
 #include "skarnel/SceneNode.h"
 
 namespace NSkarnel {
@@ -15,9 +16,17 @@ class CLightNode final : public CSceneNode, public ILight {
   void* QueryInterface(int interfaceId) override;
   // The direction turned with the node's placement in the scene.
   glm::vec3 GetDirection() override;
+  void SetColours(const glm::vec4& diffuse, const glm::vec4& specular) override;
+  void SetDirection(const glm::vec4& direction) override;
+  // The light of a scene's environment that this light sets (a made light); none for a light
+  // of a scene file, whose scene's <environment> lights it.
+  void Light(SEnvironment* environment) { m_environment = environment; }
+  const glm::vec4& Specular() const { return m_specular; }
 
  private:
   glm::vec3 m_direction;
+  glm::vec4 m_specular{1.0f};
+  SEnvironment* m_environment = nullptr;
 };
 
 // Sits below the node it drives; the renderer calls its controller with that node.

@@ -33,20 +33,41 @@ bool Outside(const Frustum& frustum, const glm::mat4& world, const CSceneNode& n
   return std::any_of(frustum.begin(), frustum.end(), [&](const glm::vec4& p) { return glm::dot(p, centre) < -radius; });
 }
 
+struct SLater {
+  int order;
+  const CSceneNode* node;
+  glm::mat4 world;
+};
+
 struct SWalk {
   CMeshPainter& painter;
   Frustum frustum;
   uint32_t now;
+  const CNamedScene::SBox& box;
   std::vector<std::pair<const CMesh*, glm::mat4>>& drawn;
+  std::vector<SLater> later;
 
   void Visit(const CSceneNode& node, const glm::mat4& parentWorld) {
+    if (!node.IsVisible()) return;
     const glm::mat4 world = parentWorld * node.LocalAt(now);
+    if (node.GetEngineFlag() == 1 && box.On() && !box.Holds(glm::vec3(world[3]))) return;
     if (node.BoundsRadius() >= 0.0f && Outside(frustum, world, node)) return;
     if (node.Mesh() && node.Tint().a > 0.0f) {
-      painter.Draw(*node.Mesh(), world, node.Tint());
-      drawn.emplace_back(node.Mesh(), world);
+      if (node.GetEngineValue() > 0)
+        later.push_back({node.GetEngineValue(), &node, world});
+      else
+        Draw(node, world);
     }
     for (const auto& child : node.Children()) Visit(*child, world);
+  }
+  void Draw(const CSceneNode& node, const glm::mat4& world) {
+    painter.Draw(*node.Mesh(), world, node.Tint());
+    drawn.emplace_back(node.Mesh(), world);
+  }
+  // The meshes with an engine value, lower values first, each in the order met.
+  void DrawLater() {
+    std::stable_sort(later.begin(), later.end(), [](const SLater& a, const SLater& b) { return a.order < b.order; });
+    for (const SLater& l : later) Draw(*l.node, l.world);
   }
 };
 }  // namespace
@@ -101,7 +122,9 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   if (!m_painter.Begin(pass, scene->Environment())) return;
   const glm::mat4 parent = root->Parent() ? root->Parent()->WorldAt(pass.time) : glm::mat4(1.0f);
   m_drawn.clear();
-  SWalk{m_painter, PlanesOf(m_projection * m_view), pass.time, m_drawn}.Visit(*root, parent);
+  SWalk walk{m_painter, PlanesOf(m_projection * m_view), pass.time, scene->VisibleBox(), m_drawn, {}};
+  walk.Visit(*root, parent);
+  walk.DrawLater();
   // The scene's shadows fall on the ground after what casts them; a mirrored pass has none.
   // A shadow object casts along its light onto its plane, else the scene's own on the ground.
   float strength = scene->Environment().shadowStrength;
@@ -142,9 +165,67 @@ void CEngineRenderer3D::SetRenderState(uint32_t state, uint32_t value) {
     case kStateStencilRef:
       m_states.stencilRef = value & 0xFF;
       break;
+    case kStateZEnable:
+      m_states.zEnable = value != 0;
+      break;
+    case kStateZWriteEnable:
+      m_states.zWrite = value != 0;
+      break;
+    case kStateAlphaBlendEnable:
+      m_states.alphaBlend = value != 0;
+      break;
+    case kStateSrcBlend:
+      if (value >= kBlendZero && value <= 11) m_states.srcBlend = value;
+      break;
+    case kStateDestBlend:
+      if (value >= kBlendZero && value <= 11) m_states.destBlend = value;
+      break;
+    case kStateLighting:
+      m_states.lighting = value != 0;
+      break;
+    case kStateFillMode:
+    case kStateShadeMode:
+    case kStateAlphaFunc:
+    case kStateDitherEnable:
+    case kStateFogEnable:
+    case kStateSpecularEnable:
+    case kStateFogColour:
+    case kStateFogTableMode:
+    case kStateZBias:
+    case kStateRangeFogEnable:
+    case kStateDiffuseMaterialSource:
+    case kStateSpecularMaterialSource:
+    case kStateAmbientMaterialSource:
+    case kStateBlendOp:
+      m_keptStates[state] = value;
+      break;
     default:
       break;
   }
+}
+
+std::array<std::array<uint32_t, kStageStateCount>, kTextureStages> CEngineRenderer3D::InitialStages() {
+  std::array<std::array<uint32_t, kStageStateCount>, kTextureStages> stages{};
+  for (uint32_t n = 0; n < kTextureStages; ++n) {
+    auto& s = stages[n];
+    s[kStageColourOp] = n == 0 ? kTopModulate : kTopDisable;
+    s[kStageAlphaOp] = n == 0 ? kTopSelectArg1 : kTopDisable;
+    s[kStageColourArg1] = s[kStageAlphaArg1] = kArgTexture;
+    s[kStageColourArg2] = s[kStageAlphaArg2] = kArgCurrent;
+    s[kStageTexCoordIndex] = n;
+    s[kStageAddressU] = s[kStageAddressV] = s[kStageAddressW] = kAddressWrap;
+    s[kStageMagFilter] = s[kStageMinFilter] = kFilterPoint;
+    s[kStageResultArg] = kArgCurrent;
+  }
+  return stages;
+}
+
+void CEngineRenderer3D::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+  if (stage < kTextureStages && type > 0 && type < kStageStateCount) m_stages[stage][type] = value;
+}
+
+uint32_t CEngineRenderer3D::GetTextureStageState(uint32_t stage, uint32_t type) const {
+  return stage < kTextureStages && type > 0 && type < kStageStateCount ? m_stages[stage][type] : 0;
 }
 
 uint32_t CEngineRenderer3D::GetRenderState(uint32_t state) const {
@@ -161,8 +242,22 @@ uint32_t CEngineRenderer3D::GetRenderState(uint32_t state) const {
       return m_states.stencilPass;
     case kStateStencilRef:
       return m_states.stencilRef;
-    default:
-      return 0;
+    case kStateZEnable:
+      return m_states.zEnable ? 1 : 0;
+    case kStateZWriteEnable:
+      return m_states.zWrite ? 1 : 0;
+    case kStateAlphaBlendEnable:
+      return m_states.alphaBlend ? 1 : 0;
+    case kStateSrcBlend:
+      return m_states.srcBlend;
+    case kStateDestBlend:
+      return m_states.destBlend;
+    case kStateLighting:
+      return m_states.lighting ? 1 : 0;
+    default: {
+      const auto kept = m_keptStates.find(state);
+      return kept == m_keptStates.end() ? 0 : kept->second;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // of the current scene through the mesh painter, skipping nodes whose bounds lie outside the
 // view.
 
+#include <array>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,8 @@ class CEngineRenderer3D final : public IRenderer3D {
 
   void SetRenderState(uint32_t state, uint32_t value) override;
   uint32_t GetRenderState(uint32_t state) const override;
+  void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
+  uint32_t GetTextureStageState(uint32_t stage, uint32_t type) const override;
   void SetTransform(int which, const glm::mat4& matrix) override;
   void SetRowTransform(int which, const glm::mat4& rows) override;
   glm::mat4 GetTransform(int which) const override;
@@ -45,6 +49,11 @@ class CEngineRenderer3D final : public IRenderer3D {
   glm::vec4 m_plane{0.0f, 0.0f, 0.0f, 1.0f};
   unsigned m_flags = 0;
   SRenderStates m_states;
+  // The states that are kept and read back without changing what is drawn (fill, shading,
+  // fog, dithering, specular, material sources, alpha compare, depth bias).
+  std::map<uint32_t, uint32_t> m_keptStates;
+  std::array<std::array<uint32_t, kStageStateCount>, kTextureStages> m_stages = InitialStages();
+  static std::array<std::array<uint32_t, kStageStateCount>, kTextureStages> InitialStages();
   CMeshPainter m_painter;
   // What the walk drew, for the shadows drawn after it.
   std::vector<std::pair<const CMesh*, glm::mat4>> m_drawn;

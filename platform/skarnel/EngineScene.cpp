@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <cstring>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "kestrand/Exception.h"
 #include "kestrand/Logging.h"
@@ -134,6 +136,65 @@ void* CEngineScene::CreateObject(int, const char* name, const void* args) {
   CPathFollower* raw = object.get();
   m_current->Root()->AddChild(std::move(object));
   return static_cast<INode*>(raw);
+}
+
+INode* CEngineScene::FindNode(const char* name, INode* start, int mode) {
+  if (!name || !m_current) return nullptr;
+  if (mode == kFindInScene) return m_current->Root()->FindNode(name);
+  CSceneNode* below = mode == kFindBelow ? OwnNode(start) : nullptr;
+  return below ? below->FindNode(name) : nullptr;
+}
+
+INode* CEngineScene::CreateNode(INode* parent, const char* name) {
+  CSceneNode* into = OwnNode(parent);
+  if (!into || !name) return nullptr;
+  auto node = std::make_shared<CSceneNode>(name, &m_context);
+  CSceneNode* raw = node.get();
+  into->AddChild(std::move(node));
+  return raw;
+}
+
+INode* CEngineScene::CloneNode(INode* source, INode* into, const char* name) {
+  CSceneNode* target = OwnNode(into);
+  if (!target || !source || !name) return nullptr;
+  // The template may lie in any scene (the permanent scene of models).
+  CSceneNode* from = nullptr;
+  for (const auto& [sceneName, scene] : m_scenes)
+    if ((from = scene->Root()->FindOwn(source)) != nullptr) break;
+  if (!from) return nullptr;
+  auto copy = from->CloneTree(name, &m_context);
+  CSceneNode* raw = copy.get();
+  target->AddChild(std::move(copy));
+  return raw;
+}
+
+ILight* CEngineScene::CreateLight(INode* parent, const char* name, const glm::vec4& position, const glm::vec4& target) {
+  CSceneNode* into = OwnNode(parent);
+  if (!into || !name) return nullptr;
+  glm::vec3 direction = glm::vec3(target) - glm::vec3(position);
+  if (!(glm::length(direction) > 1e-6f)) direction = glm::vec3(0.0f, -1.0f, 0.0f);
+  auto light = std::make_shared<CLightNode>(name, &m_context, direction);
+  light->SetTransform(glm::translate(glm::mat4(1.0f), glm::vec3(position)));
+  light->Light(&m_current->Environment());
+  CLightNode* raw = light.get();
+  into->AddChild(std::move(light));
+  m_current->Environment().sunDirection = raw->GetDirection();
+  return raw;
+}
+
+IShapeAnimation* CEngineScene::RegisterShape(INode* shape) {
+  CSceneNode* node = OwnNode(shape);
+  return node ? static_cast<IShapeAnimation*>(node) : nullptr;
+}
+
+void CEngineScene::SetVisibleBox(const glm::vec3& centre, const glm::vec3& halfExtents) {
+  if (!m_current) return;
+  m_current->VisibleBox().centre = centre;
+  m_current->VisibleBox().half = halfExtents;
+}
+
+void CEngineScene::FinishScene() {
+  if (m_current) m_current->Root()->Prepare();
 }
 
 bool CEngineScene::SupportsInterface(void* object, int interfaceId) {

@@ -40,6 +40,13 @@ class CEngineScene final : public IScene {
   void DetachDrawable(ISceneDrawable* drawable) override;
   void SetShadowStrength(float strength) override;
   float GetShadowStrength() override;
+  INode* FindNode(const char* name, INode* start, int mode) override;
+  INode* CreateNode(INode* parent, const char* name) override;
+  INode* CloneNode(INode* source, INode* into, const char* name) override;
+  ILight* CreateLight(INode* parent, const char* name, const glm::vec4& position, const glm::vec4& target) override;
+  IShapeAnimation* RegisterShape(INode* shape) override;
+  void SetVisibleBox(const glm::vec3& centre, const glm::vec3& halfExtents) override;
+  void FinishScene() override;
   uint32_t GetTime() override { return Now(); }
   bool IsSuspended() override { return m_suspended; }
   void SetSuspended(bool suspended) override { m_suspended = suspended; }

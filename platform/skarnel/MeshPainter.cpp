@@ -32,6 +32,7 @@ uniform vec3 uEye;
 uniform vec3 uFogColour;
 uniform vec2 uFog;
 uniform int uFlat;
+uniform int uUnlit;
 uniform mat4 uFlatten;
 uniform vec4 uShadowPlane;
 out vec4 vColour;
@@ -49,6 +50,10 @@ void main() {
   }
   vec3 n = normalize(uNormalMatrix * aNormal);
   vec4 colour = aColour * uTint;
+  if (uUnlit != 0) {
+    vColour = colour;
+    return;
+  }
   // Wrapped light: the sides turned from the sun keep a little of it, as painted scenery does;
   // light from the sky keeps the shape of what faces away.
   float sun = max((dot(n, -uSunDirection) + 0.3) / 1.3, 0.0);
@@ -127,6 +132,13 @@ GLenum CompareOf(uint32_t compare) {
   static constexpr GLenum kCompare[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
   return compare >= kCmpNever && compare <= kCmpAlways ? kCompare[compare - 1] : GL_LEQUAL;
 }
+
+GLenum BlendOf(uint32_t factor) {
+  static constexpr GLenum kFactor[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,           GL_ONE_MINUS_SRC_COLOR,
+                                       GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                                       GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE};
+  return factor >= kBlendZero && factor <= 11 ? kFactor[factor - 1] : GL_ONE;
+}
 }  // namespace
 
 bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
@@ -146,10 +158,14 @@ bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   const float fogScale = e.fogEnd > e.fogStart ? 1.0f / (e.fogEnd - e.fogStart) : 0.0f;
   glUniform2f(program.Uniform("uFog"), e.fogStart, fogScale);
   glUniform1i(program.Uniform("uFlat"), 0);
+  glUniform1i(program.Uniform("uUnlit"), pass.states.lighting ? 0 : 1);
 
-  glEnable(GL_DEPTH_TEST);
+  if (pass.states.zEnable)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
   glDepthFunc(CompareOf(pass.states.zFunc));
-  glDepthMask(GL_TRUE);
+  glDepthMask(pass.states.zWrite ? GL_TRUE : GL_FALSE);
   // Direct3D's culling names the winding that is left out: counter-clockwise is the usual back.
   if (pass.states.cullMode == kCullNone) {
     glDisable(GL_CULL_FACE);
@@ -171,9 +187,16 @@ bool CMeshPainter::Begin(const SRenderPass& pass, const SEnvironment& e) {
   // view, turns the triangles' winding round on the screen.
   glFrontFace(glm::determinant(glm::mat3(pass.projection) * glm::mat3(pass.view)) > 0.0f ? GL_CW : GL_CCW);
   // Blending only for what is see-through: on a software renderer it doubles a pixel's cost.
-  glDisable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  m_blending = false;
+  // Blending switched on for the pass blends every mesh with the pass's factors.
+  m_passBlending = pass.states.alphaBlend;
+  if (m_passBlending) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(BlendOf(pass.states.srcBlend), BlendOf(pass.states.destBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  m_blending = m_passBlending;
   if (pass.clip)
     glEnable(GL_CLIP_DISTANCE0);
   else
@@ -188,7 +211,7 @@ void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::ve
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
   glUniformMatrix3fv(program.Uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4fv(program.Uniform("uTint"), 1, glm::value_ptr(tint));
-  if ((tint.a < 1.0f) != m_blending) {
+  if (!m_passBlending && (tint.a < 1.0f) != m_blending) {
     m_blending = tint.a < 1.0f;
     if (m_blending)
       glEnable(GL_BLEND);
@@ -212,6 +235,7 @@ void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun, const glm:
     for (int r = 0; r < 3; ++r) m_flatten[c][r] -= d[r] * p[c] / pl;
   CGLProgram& program = m_objects.Program();
   glUniform1i(program.Uniform("uFlat"), 1);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform4fv(program.Uniform("uShadowPlane"), 1, glm::value_ptr(p));
   glUniformMatrix4fv(program.Uniform("uFlatten"), 1, GL_FALSE, glm::value_ptr(m_flatten));
   glUniform4f(program.Uniform("uTint"), 0.0f, 0.0f, 0.0f, std::clamp(strength, 0.0f, 1.0f));

@@ -53,6 +53,7 @@ class CMeshPainter {
   std::map<const CMesh*, SBuffers> m_buffers;
   size_t m_drawn = 0, m_shadows = 0;
   bool m_blending = false;
+  bool m_passBlending = false;
   glm::mat4 m_flatten{1.0f};
 };
 

@@ -36,6 +36,19 @@ class CNamedScene {
   SEnvironment& Environment() { return m_environment; }
   const SEnvironment& Environment() const { return m_environment; }
 
+  // The visible box (docs of IScene::SetVisibleBox); off while any half extent is below 0.
+  struct SBox {
+    glm::vec3 centre{0.0f};
+    glm::vec3 half{-1.0f};
+    bool On() const { return half.x >= 0.0f && half.y >= 0.0f && half.z >= 0.0f; }
+    bool Holds(const glm::vec3& p) const {
+      const glm::vec3 d = p - centre;
+      return d.x >= -half.x && d.x <= half.x && d.y >= -half.y && d.y <= half.y && d.z >= -half.z && d.z <= half.z;
+    }
+  };
+  SBox& VisibleBox() { return m_box; }
+  const SBox& VisibleBox() const { return m_box; }
+
   const std::vector<ISceneDrawable*>& Drawables() const { return m_drawables; }
   void Attach(ISceneDrawable* d) {
     if (d && std::find(m_drawables.begin(), m_drawables.end(), d) == m_drawables.end()) m_drawables.push_back(d);
@@ -46,6 +59,7 @@ class CNamedScene {
   std::string m_name;
   std::shared_ptr<CSceneNode> m_root;
   SEnvironment m_environment;
+  SBox m_box;
   std::vector<ISceneDrawable*> m_drawables;
 };
 

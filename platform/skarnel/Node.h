@@ -16,6 +16,7 @@ constexpr int kInterfaceLight = 14;     // ILight
 constexpr int kInterfaceShadow = 24;    // IShadow
 constexpr int kInterfaceController = 31;  // IControllerObject
 constexpr int kInterfaceAnimated = 32;  // IAnimatedObject
+constexpr int kInterfaceShape = 40;     // IShapeAnimation
 
 class INode {
  public:
@@ -38,6 +39,20 @@ class INode {
   virtual void Prepare() = 0;
   // A colour multiplied into the node's mesh (red, green, blue, alpha); alpha 0 hides it.
   virtual void SetColour(const glm::vec4& colour) = 0;
+  // A hidden node is not drawn, nor is anything below it (nodes start visible).
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() const = 0;
+  // The transform relative to the scene root: the parent's world transform is taken out.
+  virtual void SetWorldTransform(const glm::mat4& world) = 0;
+  // The engine flag: 1 marks a node that stands still, which the renderer leaves out when its
+  // place lies outside the scene's visible box; 0 (as nodes start) a node that may move or
+  // sway, always drawn.
+  virtual void SetEngineFlag(int flag) = 0;
+  virtual int GetEngineFlag() const = 0;
+  // The engine value: above 0 the node's meshes are drawn after every other mesh of the pass,
+  // lower values first (spray and other see-through parts over what stands behind them).
+  virtual void SetEngineValue(int value) = 0;
+  virtual int GetEngineValue() const = 0;
 
  protected:
   virtual ~INode() = default;
@@ -72,10 +87,15 @@ class ICamera {
   virtual ~ICamera() = default;
 };
 
-// A directional light of a scene file (<light>): the direction its light travels, in the scene.
+// A directional light of a scene file (<light>), or made by IScene::CreateLight: the direction
+// its light travels, in the scene. A made light lights its scene: its first colour is the sun's,
+// its second the glints' (kept; the flat-shaded models show none).
 class ILight {
  public:
   virtual glm::vec3 GetDirection() = 0;
+  virtual void SetColours(const glm::vec4& diffuse, const glm::vec4& specular) = 0;
+  // The direction the light travels (x, y, z; w is not used); a zero direction is ignored.
+  virtual void SetDirection(const glm::vec4& direction) = 0;
 
  protected:
   virtual ~ILight() = default;
@@ -110,6 +130,21 @@ class IShadow {
 
  protected:
   virtual ~IShadow() = default;
+};
+
+// The animation controller of a shape (interface 40): a sway loop (".bsd", docs/engine.md)
+// played round and round on the shape's meshes.
+class IShapeAnimation {
+ public:
+  // The meshes the sway moves: the shape's own and those below it.
+  virtual int GetTargetCount() = 0;
+  // Loads the loop (its name, then the folders of the search path) and plays it from the
+  // engine's present time; false, with the fault in the log, when the file is missing or
+  // damaged: the shape then stands still.
+  virtual bool PlaySwayLoop(const char* file) = 0;
+
+ protected:
+  virtual ~IShapeAnimation() = default;
 };
 
 // The three creation arguments of a named engine object (IScene::CreateObject).

@@ -3,10 +3,14 @@
 // their node trees, and the creation of engine objects.
 
 #include <cstdint>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace NSkarnel {
 
 class INode;
+class ILight;
+class IShapeAnimation;
 class ISceneDrawable;
 
 class IScene {
@@ -56,6 +60,28 @@ class IScene {
   virtual void SetShadowStrength(float strength) = 0;
   virtual float GetShadowStrength() = 0;
   virtual void DetachDrawable(ISceneDrawable* drawable) = 0;
+  // Lookup modes of FindNode: the whole current scene from its root, or at and below a node.
+  static constexpr int kFindInScene = 32, kFindBelow = 17;
+  // The first node of the name, depth first: kFindInScene searches the current scene from its
+  // root (start is not used), kFindBelow at and below start, a node of the current scene.
+  // nullptr when there is none (no exception, unlike FindObject).
+  virtual INode* FindNode(const char* name, INode* start, int mode) = 0;
+  // A new empty node of the name below a node of the current scene, with the identity
+  // transform; nullptr when the parent is none of the current scene's.
+  virtual INode* CreateNode(INode* parent, const char* name) = 0;
+  // A copy of a node of any scene with everything below it, added below `into` (a node of the
+  // current scene) under the name; the copies share the meshes. nullptr when either is unknown.
+  virtual INode* CloneNode(INode* source, INode* into, const char* name) = 0;
+  // A directional light below a node of the current scene, shining from the position towards
+  // the target point; its colours and direction light the current scene.
+  virtual ILight* CreateLight(INode* parent, const char* name, const glm::vec4& position, const glm::vec4& target) = 0;
+  // The animation controller of a shape of the current scene (nullptr for another node).
+  virtual IShapeAnimation* RegisterShape(INode* shape) = 0;
+  // The current scene's visible box: the nodes that stand still (engine flag 1) whose place lies
+  // outside it are not drawn. Any half extent below 0 switches the box off (as scenes start).
+  virtual void SetVisibleBox(const glm::vec3& centre, const glm::vec3& halfExtents) = 0;
+  // The end of building the current scene: the bounds of every node are worked out.
+  virtual void FinishScene() = 0;
   // The engine's clock in milliseconds (what paths and node controllers play on).
   virtual uint32_t GetTime() = 0;
   // While suspended, node controllers hold their poses (a paused game).

@@ -20,6 +20,12 @@ struct SRenderStates {
   uint32_t stencilFunc = 8;  // always
   uint32_t stencilPass = 1;  // keep
   uint32_t stencilRef = 0;
+  bool zEnable = true;
+  bool zWrite = true;
+  // Blending on: every mesh blends with these factors, whatever its alpha.
+  bool alphaBlend = false;
+  uint32_t srcBlend = 5, destBlend = 6;  // source alpha, inverse source alpha
+  bool lighting = true;
 };
 
 struct SRenderPass {

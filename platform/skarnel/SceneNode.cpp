@@ -6,7 +6,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "kestrand/Logging.h"
 #include "skarnel/Mesh.h"
+#include "skarnel/SwayLoop.h"
 
 namespace NSkarnel {
 namespace {
@@ -37,6 +39,8 @@ void* CSceneNode::QueryInterface(int interfaceId) {
       return static_cast<INode*>(this);
     case kInterfaceAnimated:
       return static_cast<IAnimatedObject*>(this);
+    case kInterfaceShape:
+      return static_cast<IShapeAnimation*>(this);
     default:
       return nullptr;
   }
@@ -77,11 +81,55 @@ void CSceneNode::Play(int play) {
 bool CSceneNode::IsPlaying() const { return m_playing && (m_loop || Now() - m_start < m_track.Duration()); }
 
 glm::mat4 CSceneNode::LocalAt(uint32_t now) const {
-  if (!m_playing) return m_transform;
-  uint32_t t = now - m_start;
-  const uint32_t duration = m_track.Duration();
-  if (m_loop && duration > 0) t %= duration;
-  return m_track.Evaluate(t);
+  glm::mat4 local = m_transform;
+  if (m_playing) {
+    uint32_t t = now - m_start;
+    const uint32_t duration = m_track.Duration();
+    if (m_loop && duration > 0) t %= duration;
+    local = m_track.Evaluate(t);
+  }
+  return m_sway ? local * m_sway->Evaluate(now - m_swayStart) : local;
+}
+
+void CSceneNode::SetWorldTransform(const glm::mat4& world) {
+  SetTransform(m_parent ? glm::inverse(m_parent->WorldAt(Now())) * world : world);
+}
+
+int CSceneNode::GetTargetCount() {
+  int count = m_mesh ? 1 : 0;
+  for (const auto& child : m_children) count += child->GetTargetCount();
+  return count;
+}
+
+bool CSceneNode::PlaySwayLoop(const char* file) {
+  auto loop = std::make_shared<CSwayLoop>();
+  std::string error;
+  if (!file || !loop->Load(file, &error)) {
+    NKestrand::Log().Printf(0, "Skarnel: sway loop %s\n", file ? error.c_str() : "(none)");
+    return false;
+  }
+  PlaySway(std::move(loop));
+  return true;
+}
+
+void CSceneNode::PlaySway(std::shared_ptr<const CSwayLoop> loop) {
+  m_sway = std::move(loop);
+  m_swayStart = Now();
+  InvalidateBounds();
+}
+
+std::shared_ptr<CSceneNode> CSceneNode::CloneTree(const std::string& name, const SSceneContext* context) const {
+  auto copy = std::make_shared<CSceneNode>(name, context);
+  copy->m_transform = LocalAt(Now());
+  copy->m_track = m_track;
+  copy->m_loop = m_loop;
+  copy->m_mesh = m_mesh;
+  copy->m_tint = m_tint;
+  copy->m_visible = m_visible;
+  copy->m_engineFlag = m_engineFlag;
+  copy->m_engineValue = m_engineValue;
+  for (const auto& child : m_children) copy->AddChild(child->CloneTree(child->m_name, context));
+  return copy;
 }
 
 void CSceneNode::UpdateAt(uint32_t now) {

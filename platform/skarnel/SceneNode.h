@@ -16,6 +16,7 @@
 namespace NSkarnel {
 
 class CMesh;
+class CSwayLoop;
 
 // What nodes need of the engine: its clock and the renderer's viewport.
 struct SSceneContext {
@@ -23,7 +24,7 @@ struct SSceneContext {
   std::function<Viewport()> viewport;
 };
 
-class CSceneNode : public IAnimatedObject, public std::enable_shared_from_this<CSceneNode> {
+class CSceneNode : public IAnimatedObject, public IShapeAnimation, public std::enable_shared_from_this<CSceneNode> {
  public:
   CSceneNode(std::string name, const SSceneContext* context);
   ~CSceneNode() override = default;
@@ -39,6 +40,22 @@ class CSceneNode : public IAnimatedObject, public std::enable_shared_from_this<C
   glm::mat4 GetWorldTransform() const override;
   void Prepare() override;
   void SetColour(const glm::vec4& colour) override { m_tint = colour; }
+  void SetVisible(bool visible) override { m_visible = visible; }
+  bool IsVisible() const override { return m_visible; }
+  void SetWorldTransform(const glm::mat4& world) override;
+  void SetEngineFlag(int flag) override { m_engineFlag = flag; }
+  int GetEngineFlag() const override { return m_engineFlag; }
+  void SetEngineValue(int value) override { m_engineValue = value; }
+  int GetEngineValue() const override { return m_engineValue; }
+
+  int GetTargetCount() override;
+  bool PlaySwayLoop(const char* file) override;
+  // A loop already read, played from now (tests and the loader share it).
+  void PlaySway(std::shared_ptr<const CSwayLoop> loop);
+
+  // A copy of the node and everything below it as plain nodes (a camera or light copies as a
+  // node of its place), named `name`, for the scene of the context.
+  std::shared_ptr<CSceneNode> CloneTree(const std::string& name, const SSceneContext* context) const;
 
   void SetLoop(int loop) override { m_loop = loop != 0; }
   void Play(int play) override;
@@ -76,7 +93,7 @@ class CSceneNode : public IAnimatedObject, public std::enable_shared_from_this<C
 
  protected:
   // Whether the node's own transform changes with time (a playing path).
-  virtual bool Moves() const { return m_playing; }
+  virtual bool Moves() const { return m_playing || m_sway != nullptr; }
   // This node's and every ancestor's bounds are unknown until the next Prepare.
   void InvalidateBounds();
   uint32_t Now() const { return m_context->now(); }
@@ -94,6 +111,11 @@ class CSceneNode : public IAnimatedObject, public std::enable_shared_from_this<C
   uint32_t m_start = 0;
   const CMesh* m_mesh = nullptr;
   glm::vec4 m_tint{1.0f};
+  bool m_visible = true;
+  int m_engineFlag = 0;
+  int m_engineValue = 0;
+  std::shared_ptr<const CSwayLoop> m_sway;
+  uint32_t m_swayStart = 0;
   glm::vec3 m_boundsCentre{0.0f};
   float m_boundsRadius = -1.0f;
 };

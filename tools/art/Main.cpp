@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
       WriteFencingArt(root);
       WriteBuildMenuArt(root);
       WriteMapPanelArt(root);
+      WriteHarbourFireArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

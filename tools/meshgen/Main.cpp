@@ -1,6 +1,6 @@
 // meshgen <data folder>: writes the placeholder models and scene files of the 3D scenes into
 // <data folder>/scenes/: the harbour behind the main menu, the gull, the ships, the sea battle's
-// models and seas and the duel's figures; the sea battle's water and particle settings into
+// models and seas, the town view's harbour and the duel's figures; the sea battle's water and particle settings into
 // <data folder>/CV2Water/ and <data folder>/CV2Particle/; the sea battle's ship colliders into <data folder>/CV2ShipCollider/; and the duel's
 // clips into <data folder>/Fechtkampf/Animations/.
 
@@ -16,6 +16,7 @@
 #include "Models.h"
 #include "Scenes.h"
 #include "SeaBattle.h"
+#include "TownHarbour.h"
 #include "vlkext/ParticleDefinition.h"
 #include "vlkext/WaterSettings.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
       }
       writeTo(argv[1], name, bytes);
     }
+    // The town view's harbour: towers, trees, quay pieces and the trees' sway loops.
+    for (const auto& [name, bytes] : TownHarbourFiles()) writeTo(argv[1], name, bytes);
     // The duel's scene, figures and clips.
     for (const auto& [name, bytes] : FencingFiles()) writeTo(argv[1], name, bytes);
   } catch (const std::exception& e) {

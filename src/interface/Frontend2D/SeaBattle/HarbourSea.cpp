@@ -45,7 +45,8 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
   m_pShipScene = static_cast<NVlkExt::IShipScene*>(feature(NVlkExt::kFeatureShipScene));
   if (m_pShipScene) {
     g_HarbourShips.SetContainer(ships);
-    m_pShipScene->SetShips(ships ? &g_HarbourShips : nullptr);
+    NVlkExt::IShipList* list = town.GetShipList();
+    m_pShipScene->SetShips(list ? list : ships ? &g_HarbourShips : nullptr);
     m_pShipScene->SetDetail(options.shipDetail);
   }
 

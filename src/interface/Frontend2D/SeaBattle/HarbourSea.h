@@ -14,13 +14,14 @@ class ICoast;
 class IShipScene;
 class IReflectionTarget;
 class ISeaEnvironment;
+class IShipList;
 }  // namespace NVlkExt
 
 // What the set-up reads of the town view (the harbour scene fills it; tests fake it).
 class IHarbourSeaTown {
  public:
   virtual ~IHarbourSeaTown() = default;
-  // The town's file-name stem ("Havanna"), its index in the town-name table (the map number)
+  // The town's file-name stem ("Havana"), its index in the town-name table (the map number)
   // and its harbour direction (0 .. 7).
   virtual std::string GetTownStem() = 0;
   virtual int GetMapNumber() = 0;
@@ -34,6 +35,9 @@ class IHarbourSeaTown {
   virtual uint32_t GetTownSeed() = 0;
   // The town view's hook once the sea parts stand.
   virtual void OnSeaReady() {}
+  // How the ship scene reads the harbour's ships, when the container's keys are not the sea
+  // battle's ships (the town view's scene ships); none: the container holds battle ships.
+  virtual NVlkExt::IShipList* GetShipList() { return nullptr; }
 };
 
 class CHarbourSea {

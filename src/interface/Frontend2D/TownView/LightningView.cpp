@@ -693,7 +693,9 @@ void CLightningView::DrawFrame(NPlexa::CRenderData* render) {
   m_pRender = render;
   if (m_lastMouseX > 0.0f && m_lastMouseY > 0.0f) PickAt(m_lastMouseX, m_lastMouseY, false);
   if (m_bHarbourBattle || m_bLandBattle) m_pHovered = nullptr;
-  UpdateViewRect();
+  // The 3D harbour's camera follows the centre however it was set (not only by scrolling), so
+  // that its towers, trees and ships stand where the 2D town shows their cells.
+  ApplyCamera();
 
   // The scene: depth cleared inside the view, the camera's transforms for the engine.
   Flush2D();

@@ -308,6 +308,8 @@ bool CTownViewLoading::GetHarbourBattleOrigin(CLightningView& view, int32_t& col
 
 void CTownViewLoading::LoadTownScene(CLightningView& view) {
   if (ITownViewGrid* grid = GetTownViewSeams().grid) grid->ClearObjects(view);
+  // The sea, the town's 3D harbour and the fire list, before the surface objects place trees.
+  if (ITownViewHarbour* harbour = GetTownViewSeams().harbour) harbour->SetupScene(view);
   LoadPlotTile();
   LoadSurfaceObjects(view);
 }
@@ -393,9 +395,9 @@ void CTownViewLoading::ShowBuildings(CLightningView& view) {
 }
 
 void CTownViewLoading::ReleaseScene(CLightningView& view) {
-  (void)view;
   // The town re-read from its handle: it may be gone since the binding.
   if (CStadt* town = m_base.townHandle.Get()) town->ClearView();
+  if (ITownViewHarbour* harbour = GetTownViewSeams().harbour) harbour->ReleaseScene(view);
   Release(m_plotTile);
   m_base.Reset();
 }

@@ -432,13 +432,22 @@ void CTownViewGrid::DrawPlacementPreview(CLightningView& view) {
   int32_t column = 0, row = 0;
   view.GetPlacementCell(column, row);
   const int32_t type = view.GetPlacementType();
-  if (type == 39) return;  // the tower shows in the harbour scene
+  ITownViewHarbour* harbour = GetTownViewSeams().harbour;
+  if (type == 39) {
+    // The tower shows in the harbour scene.
+    if (harbour) harbour->PlaceObject(view, 39, column, row, 0, true);
+    return;
+  }
   if (type == 5 || type == 26) {
     const int32_t variant = type == 5 ? RandomVariant(view.GetTownNumber(), column, row)
                                       : ((4 * column) & 7) | ((column + row) & 3);
     if (const uint16_t index = FindTemplate(view, type, variant, 2)) view.SetPreviewObject(index);
     view.SetPreviewVariant(variant);
-    if (type == 5) return;  // trees stand in the harbour scene
+    if (type == 5) {
+      // Trees stand in the harbour scene.
+      if (harbour) harbour->PlaceObject(view, 5, column, row, variant, true);
+      return;
+    }
   }
   const CTownObject* preview = view.GetObject(view.GetPreviewObject());
   const CTownObjectGfx* gfx = preview ? preview->GetGfx() : nullptr;
@@ -468,9 +477,15 @@ void CTownViewGrid::DrawTowerBars(CLightningView& view) {
     if (!tower || tower->IsBusy()) continue;
     if (tower->smokeTimer > 0.0f) tower->smokeTimer -= t;
     const float value = tower->damage;
-    // Smoke and dust belong to the harbour's fire and smoke; without them the tower only burns
-    // down.
-    if (value < 100.0f && tower->smokeTimer <= 0.0f) tower->smokeTimer += 0.1f;
+    ITownViewHarbour* harbour = GetTownViewSeams().harbour;
+    float cx = 0, cy = 0;
+    CLightningView::CellToMapPos(node->column, node->row, cx, cy);
+    if (value < 100.0f && tower->smokeTimer <= 0.0f) {
+      // The smoke thins as the tower's health rises.
+      const uint32_t alpha = uint32_t(std::clamp(101.0f - value, 0.0f, 255.0f));
+      if (harbour) harbour->AddSmoke(view, cx, cy, 70.0f, (alpha << 24) | 0x646464u, 0x00646464u);
+      tower->smokeTimer += 0.1f;
+    }
     if (value > 0.0f) {
       STowerBar bar;
       bar.width = int32_t(96.0f * s);
@@ -481,6 +496,7 @@ void CTownViewGrid::DrawTowerBars(CLightningView& view) {
               3 * (((c / 2) & 1) + (row & 1));
       m_bars.push_back(bar);
     } else {
+      if (harbour) harbour->AddDustCloud(view, cx, cy);
       RemoveTownObject(view, node);
     }
   }

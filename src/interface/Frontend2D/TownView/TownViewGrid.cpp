@@ -174,19 +174,25 @@ bool CTownViewGrid::AddTownObject(CLightningView& view, int32_t column, int32_t 
     else if (type >= 59 && type <= 86 && IsLit(type))
       PaintLightSpot(view, column, row, 0);
   }
+  uint16_t placedType = 0;
   if (std::unique_ptr<CTownObject> object = CreateTownObject(type, variant, false, flags)) {
     const uint16_t objectType = uint16_t(object->type);
     const uint32_t index = view.FreeIndex();
     if (!view.PutAt(std::move(object), index)) return false;
     AddObjectNode(view, column, row, uint16_t(index), objectType, int16_t(variant));
+    placedType = objectType;
   } else {
     const uint16_t index = FindTemplate(view, type, variant, flags);
     const CTownObject* found = view.GetObject(index);
     if (!found) return false;
     AddObjectNode(view, column, row, index, uint16_t(found->type), int16_t(variant));
+    placedType = uint16_t(found->type);
   }
   view.SetObjectsChanged();
-  // Towers and trees stand in the 3D harbour scene as well: none while it is absent.
+  // Towers and trees stand in the 3D harbour scene as well.
+  if (placedType == kTowerType || placedType == kTreeType)
+    if (ITownViewHarbour* harbour = GetTownViewSeams().harbour)
+      harbour->PlaceObject(view, placedType, column, row, variant, false);
   return true;
 }
 
@@ -195,6 +201,9 @@ void CTownViewGrid::RemoveTownObject(CLightningView& view, const SPlacedObject* 
   for (SNode* n = m_head; n && !node; n = n->next)
     if (n == placed) node = n;
   if (!node) return;
+  if (node->type == kTowerType || node->type == kTreeType)
+    if (ITownViewHarbour* harbour = GetTownViewSeams().harbour)
+      harbour->RemoveObject(view, node->type, node->column, node->row);
   int32_t columns = 1, rows = 1;
   Footprint(view.GetObject(node->object), columns, rows);
   // Only the cells that still point at this node: a later object over part of it keeps its own.

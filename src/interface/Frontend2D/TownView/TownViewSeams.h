@@ -132,6 +132,24 @@ class ITownViewHarbour {
   virtual void RemoveFire(CLightningView& view, uint32_t id) = 0;
   // The start menu's last loading stage: the harbour scene built once.
   virtual void BuildScene(CLightningView& view) = 0;
+  // A town scene loaded: the sea and the town's 3D harbour set up, the fire list cleared and
+  // its pictures loaded; and all of it released with the visit.
+  virtual void SetupScene(CLightningView& view) { (void)view; }
+  virtual void ReleaseScene(CLightningView& view) { (void)view; }
+  // A cannon tower (39) or tree (5, its variant the model) placed on a cell of the 3D harbour,
+  // or the placement's preview moved there; taken out again.
+  virtual void PlaceObject(CLightningView& view, int32_t type, int32_t column, int32_t row, int32_t variant,
+                           bool preview) {
+    (void)view, (void)type, (void)column, (void)row, (void)variant, (void)preview;
+  }
+  virtual void RemoveObject(CLightningView& view, int32_t type, int32_t column, int32_t row) {
+    (void)view, (void)type, (void)column, (void)row;
+  }
+  // The smoke of a damaged tower and the dust of a fallen one, at map points.
+  virtual void AddSmoke(CLightningView& view, float x, float y, float z, uint32_t startColour, uint32_t endColour) {
+    (void)view, (void)x, (void)y, (void)z, (void)startColour, (void)endColour;
+  }
+  virtual void AddDustCloud(CLightningView& view, float x, float y) { (void)view, (void)x, (void)y; }
   // A node of the 3D harbour scene shown or hidden: `node` under the clone `object` (the
   // cannon towers' "Object_<column>_<row>" and its companions).
   virtual void SetSceneNodeVisible(CLightningView& view, const char* object, const char* node, bool visible) = 0;

@@ -50,9 +50,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // chronicle's sheet of symbols with its 16 scripts; the build menu's sheet of buttons with its
   // 26 scripts; the duel's five backdrops, two spark sheets and pause sign; the control
   // interface's two head bars; the land battle's grave; the map panel's water and its 105
-  // video clips.
+  // video clips; the town view's ten flame frames and its smoke.
   EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37 + 17 + 27 + 8 + 2 + 1 +
-                       1 + 105);
+                       1 + 105 + 11);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

@@ -1,0 +1,229 @@
+// The town view's 3D harbour in a game played from the start menu: the start town opens with its
+// trees, quay and ships in the harbour scene; a new convoy of the player's arriving in the shown
+// town takes a berth, lies there, and sails out to sea when it leaves; and the harbour with cannon
+// towers placed on their cells, three ships at their berths and a burning house whose flames show
+// (docs/screens/town-harbour.png).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Base/EngineHost.h"
+#include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/SeaBattle/HarbourSea.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
+#include "Frontend2D/TownView/Harbour/HarbourFire.h"
+#include "Frontend2D/TownView/Harbour/HarbourScene.h"
+#include "Frontend2D/TownView/Harbour/SceneShip.h"
+#include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Objects/TownObjectDraw.h"
+#include "Frontend2D/TownView/Objects/TownObjectGfx.h"
+#include "Frontend2D/TownView/TownViewGrid.h"
+#include "Simulation/ConvoyCreate.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Stadt.h"
+#include "skarnel/Node.h"
+#include "skarnel/Scene.h"
+#include "support/PlayedGame.h"
+
+namespace {
+class HarbourProgram : public play::CPlayedGameTest {
+ protected:
+  HarbourProgram() : CPlayedGameTest("harbour_program") {}
+
+  // A new convoy of the player's, of one ship of a type no ship of the harbour shows yet (so
+  // that it takes a berth of its own), arriving in the town: it stays until it is sent away.
+  CConvoyHandle ArrivingConvoy(CStadt& town) {
+    uint8_t type = 0;
+    while (type < 17 && GetHarbourScene().Ships().GetGroupCount(type) != 0) ++type;
+    const CConvoyHandle convoy =
+        CConvoyCreate::NewKonvoiFromShip(CreateSchiff(town.GetHandle(), GetPlayerHandle(), type), CCaptainHandle());
+    if (CKonvoi* c = convoy.Get()) c->EnterTown(town.GetHandle());
+    return convoy;
+  }
+  // The screen point of a world point of the harbour.
+  NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
+    view.UpdateViewRect();
+    const CLightningView::SViewRect& r = view.GetViewRect();
+    const float mapY = GetViewCamera().WorldToMapY(worldZ);
+    return NPlexa::CPoint{int((worldX - r.left) * view.GetPixelScale()), int((mapY - r.top) * view.GetPixelScale())};
+  }
+};
+
+TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenItLeaves) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  CHarbourScene& harbour = GetHarbourScene();
+  CSceneShipManager& ships = harbour.Ships();
+  // The town's harbour scene stands, with its trees and its berths from the house map.
+  EXPECT_TRUE(harbour.IsBuilt());
+  EXPECT_EQ(ships.Berths().GetCount(), int32_t(town->GetHouseMap().GetBerthCount()));
+  ASSERT_GT(ships.Berths().GetCount(), 2);
+  g_pScene->SelectScene(CHarbourScene::kScene);
+  NSkarnel::INode* trees = g_pScene->FindNode(CHarbourScene::kVisible, nullptr, NSkarnel::IScene::kFindInScene);
+  ASSERT_NE(trees, nullptr);
+  EXPECT_GT(trees->GetChildCount(), 10) << "the quay, the light and the town's trees";
+
+  const CConvoyHandle arriving = ArrivingConvoy(*town);
+  CKonvoi* convoy = arriving.Get();
+  ASSERT_NE(convoy, nullptr);
+  program.Frames(2);
+  ASSERT_NE(GetHarbourSea().GetShipScene(), nullptr) << "the ships are drawn by the extension's ship scene";
+  CSceneShip* ship = ships.FindShip(arriving.GetValue());
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->GetState(), CSceneShip::kShown);
+  ASSERT_GE(ship->GetBerth(), 0);
+  EXPECT_EQ(ships.Berths().Find(int32_t(arriving.GetValue())), ship->GetBerth());
+  // It comes in (from 2,000 units out when it was seen sailing in) and lies at its berth.
+  const uint32_t id = arriving.GetValue();
+  ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+  ship = ships.FindShip(id);
+  float berth[4];
+  ship->GetPosition(berth);
+
+  // It leaves for the sea: it sails out along its heading and is gone from view after 20 s.
+  convoy->SetAtSea();
+  program.Frames(1);
+  ASSERT_EQ(ships.FindShip(arriving.GetValue()), ship);
+  EXPECT_EQ(ship->GetState(), CSceneShip::kShown);
+  ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->IsSailingOut(); }, 30, 1000));
+  program.Frames(10, 1000);
+  ship = ships.FindShip(id);
+  ASSERT_NE(ship, nullptr);
+  float out[4];
+  ship->GetPosition(out);
+  EXPECT_GT(std::hypot(out[0] - berth[0], out[2] - berth[2]), 100.0f);
+  // Out of sight a convoy's ship (added with priority) goes from the harbour at the next look.
+  EXPECT_TRUE(program.Until([&] { return ships.FindShip(id) == nullptr; }, 15, 1000));
+  EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
+}
+
+TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  // Three ships at their berths.
+  for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
+  int shown = 0;
+  ships.ForEach([&](CSceneShip& s) { shown += s.GetState() == CSceneShip::kShown ? 1 : 0; });
+  ASSERT_GE(shown, 3);
+  // Those seen sailing in reach their berths.
+  program.Frames(22, 1000);
+
+  // A house with fire anchors near the first berth burns; the view between them, two towers on
+  // free land beside the house.
+  const SMapPos berth = town->GetHouseMap().GetBerth(0);
+  const NPlexa::CPoint berthAt = CLightningView::CellToMapPos(berth.row, berth.column);
+  CTownViewGrid& grid = GetTownViewGrid();
+  const CTownViewGrid::SNode* burning = nullptr;
+  float nearest = 1e9f;
+  for (const CTownViewGrid::SNode* n = grid.First(); n; n = n->next) {
+    const CTownObject* object = view->GetObject(n->object);
+    if (n->type < 59 || !object || !object->GetGfx() || object->GetGfx()->fireAnchors.empty()) continue;
+    const NPlexa::CPoint p = CLightningView::CellToMapPos(n->column, n->row);
+    const float d = std::hypot(float(p.x - berthAt.x), float(p.y - berthAt.y));
+    if (d < nearest) nearest = d, burning = n;
+  }
+  ASSERT_NE(burning, nullptr);
+  const NPlexa::CPoint houseAt = CLightningView::CellToMapPos(burning->column, burning->row);
+  const float toBerth = std::max(1.0f, nearest);
+  const float reach = std::min(250.0f, toBerth / 2.0f) / toBerth;
+  view->SetCentre(float(houseAt.x) + float(berthAt.x - houseAt.x) * reach,
+                  float(houseAt.y) + float(berthAt.y - houseAt.y) * reach);
+  int32_t towers[2][2] = {{-1, -1}, {-1, -1}};
+  for (int t = 0, k = 0; t < 2 && k < 400; ++k) {
+    const int c = int(burning->column) + (k % 20) - 10, r = int(burning->row) - 8 + (k / 20) * 2;
+    if (c < 0 || c >= CLightningView::kGridColumns || r < 0 || r >= CLightningView::kGridRows) continue;
+    if (grid.ObjectAtCell(*view, c, r) || grid.ObjectAtCell(*view, c, r - 1) || grid.ObjectAtCell(*view, c + 1, r))
+      continue;
+    if (t == 1 && std::abs(c - towers[0][0]) < 4) continue;
+    if (grid.AddTownObject(*view, c, r, 39, 0, 0)) towers[t][0] = c, towers[t][1] = r, ++t;
+  }
+  ASSERT_GE(towers[1][0], 0);
+  view->UpdateViewRect();
+  const CLightningView::SViewRect& r = view->GetViewRect();
+  ASSERT_NE(burning, nullptr);
+  AddFireSpots(burning->column, burning->row, *view->GetObject(burning->object)->GetGfx());
+  ASSERT_FALSE(NHarbourFire::Fires().empty());
+  program.Frames(6);
+
+  const play::SPicture picture = program.Grab();
+  ASSERT_GT(picture.width, 0);
+  program.Screenshot("town-harbour.png");
+  // Each tower stands in the harbour scene on its cell, built (its body shown, its scaffolds not).
+  g_pScene->SelectScene(CHarbourScene::kScene);
+  for (const auto& t : towers) {
+    char name[48];
+    std::snprintf(name, sizeof name, "Kanonenturm_%d_%d", t[0], t[1]);
+    NSkarnel::INode* tower = g_pScene->FindNode(name, nullptr, NSkarnel::IScene::kFindInScene);
+    ASSERT_NE(tower, nullptr) << name;
+    const NPlexa::CPoint p = CLightningView::CellToMapPos(t[0], t[1]);
+    EXPECT_NEAR(tower->GetWorldTransform()[3][0], float(p.x), 0.01f) << name;
+    EXPECT_NEAR(tower->GetWorldTransform()[3][2], GetViewCamera().MapToWorldY(float(p.y) - 24.0f), 0.1f) << name;
+    EXPECT_TRUE(g_pScene->FindNode("polySurfaceShape3", tower, NSkarnel::IScene::kFindBelow)->IsVisible());
+    EXPECT_FALSE(g_pScene->FindNode("polySurfaceShape1", tower, NSkarnel::IScene::kFindBelow)->IsVisible());
+  }
+  // The towers' bodies stand in the pixels over their cells: hiding them changes the picture
+  // there.
+  const auto showTowers = [&](bool shown) {
+    g_pScene->SelectScene(CHarbourScene::kScene);
+    for (const auto& t : towers) {
+      char name[48];
+      std::snprintf(name, sizeof name, "Kanonenturm_%d_%d", t[0], t[1]);
+      g_pScene->FindNode(name, nullptr, NSkarnel::IScene::kFindInScene)->SetVisible(shown);
+    }
+  };
+  showTowers(false);
+  program.Frames(1);
+  const play::SPicture bare = program.Grab();
+  showTowers(true);
+  for (const auto& t : towers) {
+    const NPlexa::CPoint p = CLightningView::CellToMapPos(t[0], t[1]);
+    const NPlexa::CPoint foot = Screen(*view, float(p.x), GetViewCamera().MapToWorldY(float(p.y) - 24.0f));
+    int changed = 0;
+    for (int y = foot.y - 60; y < foot.y; ++y)
+      for (int x = foot.x - 15; x <= foot.x + 15; ++x)
+        if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
+          const size_t i = size_t(y) * size_t(picture.width) + size_t(x);
+          changed += picture.pixels[i] != bare.pixels[i] ? 1 : 0;
+        }
+    EXPECT_GT(changed, 600) << "the tower on cell " << t[0] << "," << t[1] << " at " << foot.x << "," << foot.y;
+  }
+  // The berthed ships in view show over the water: hull and sails where the sea would be blue.
+  int inView = 0;
+  ships.ForEach([&](CSceneShip& s) {
+    float at[4];
+    s.GetPosition(at);
+    const NPlexa::CPoint p = Screen(*view, at[0], at[2]);
+    if (p.x < 30 || p.x > picture.width - 30 || p.y < 80 || p.y > 590) return;
+    int solid = 0;
+    picture.ForSamples(NPlexa::CRect{p.y - 50, p.x - 25, p.y + 10, p.x + 25}, 1, [&](uint32_t c) {
+      solid += int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 ? 1 : 0;
+    });
+    ++inView;
+    EXPECT_GT(solid, 300) << "the ship at " << p.x << "," << p.y;
+  });
+  // The berths lie further apart than one screen: the view shows the first berth's ship.
+  EXPECT_GE(inView, 1) << "a berthed ship in the picture";
+  // The flames show at the burning house: bright orange over it.
+  const SFire& fire = NHarbourFire::Fires().front();
+  const NPlexa::CRect flames{int((fire.y - fire.z - 40 - r.top) * view->GetPixelScale()),
+                             int((fire.x - 20 - r.left) * view->GetPixelScale()),
+                             int((fire.y - fire.z + 30 - r.top) * view->GetPixelScale()),
+                             int((fire.x + 20 - r.left) * view->GetPixelScale())};
+  int orange = 0;
+  picture.ForSamples(flames, 1, [&](uint32_t c) {
+    orange += int(c >> 16 & 0xFF) > 200 && int(c >> 8 & 0xFF) > 80 && int(c & 0xFF) < 120 ? 1 : 0;
+  });
+  EXPECT_GT(orange, 10) << "the flames";
+}
+}  // namespace
