@@ -199,10 +199,11 @@ TEST_F(FencingView, ASpecialAttackLeavesATrailThatFadesBackToTheBackdrop) {
   std::vector<uint32_t> frame = Frame(40);
   EXPECT_GT(std::abs(Brightness(At(frame, chest)) - Brightness(backdrop)), 60) << std::hex << At(frame, chest);
   ASSERT_TRUE(device->SavePng(frame, BinaryPath("screens/duel_trail.png")));
-  // ... and fades back to the backdrop over the following frames.
+  // ... and fades back to the backdrop over the following frames, to within what a blend of
+  // 0x30 can still move an 8-bit channel (255 / 48).
   for (int i = 0; i < 40; ++i) frame = Frame(40);
   for (int shift : {0, 8, 16})
-    EXPECT_NEAR(int(At(frame, chest) >> shift & 255), int(backdrop >> shift & 255), 4) << shift;
+    EXPECT_NEAR(int(At(frame, chest) >> shift & 255), int(backdrop >> shift & 255), 6) << shift;
 }
 
 TEST(FencingViewWithoutTarget, ADeviceThatDrawsIntoNoTextureGivesNoTrail) {
