@@ -85,8 +85,8 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
   win::SetTimeSource([&now] { return now; });
   std::vector<std::string> seeds = {kControls};
   // The game's own files: display controls in use, the shipyard's, the convoy list's, the top
-  // bar's, the trade window's, the transfers', the control interface's and the land battle's
-  // (the troop dialog, the bar's panel and its unit panel).
+  // bar's, the trade window's, the transfers', the control interface's, the land battle's (the
+  // troop dialog, the bar's panel and its unit panel), the battle dialogs' and the ship panels'.
   for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen",
                            "WERFT_800x600.screen", "WERFT_KAUFEN_INFO_800x600.screen", "WERFT_RENAME_INFO_800x600.screen",
                            "WERFT_REPAIR_INFO_800x600.screen", "WERFT_TEXT_INFO_800x600.screen", "KONVOI_LISTE_800x600.screen",
@@ -103,7 +103,11 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
                            "SMALL_SCHIFF_INFO_800x600.screen", "INTERFACE_CREW_FRACHT_800x600.screen",
                            "INTERFACE_WAREN_800x600.screen", "INTERFACE_ATTACK_MODUS_800x600.screen",
                            "STADTSCHLACHT_TRUPPEN_800x600.screen", "INTERFACE_LANDSCHLACHT_800x600.screen",
-                           "INTERFACE_SOLDAT_800x600.screen"})
+                           "INTERFACE_SOLDAT_800x600.screen", "SEESCHLACHT_BEGEGNUNGS_DIALOG_800x600.screen",
+                           "STADTSCHLACHT_DIALOG_800x600.screen", "PIRATENVERSTECK_INFO_800x600.screen",
+                           "SHIP_INFO_800x600.screen", "SHIP_INFO_TOWN_800x600.screen",
+                           "SHIP_INFO_ENTERKAMPF_800x600.screen", "intext_hammer_800x600.screen",
+                           "INTEXT_SCHLEICHSYMBOL_800x600.screen"})
     seeds.push_back(Read(SourceDir() / "data/scripts" / name));
   std::mt19937 rng(1207);
   // Most rounds damage the screen of every control; the others the game's own files.
