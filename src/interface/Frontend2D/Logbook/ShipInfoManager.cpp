@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/ColorStatic.h"
 #include "Frontend2D/Drawables/DynamicImg.h"
+#include "Frontend2D/Drawables/Flag.h"
 #include "Frontend2D/Drawables/GameStates.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -26,6 +28,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldTexts.h"
 #include "plexa/ContextObject.h"
+#include "plexa/EngineLink.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/Text.h"
@@ -483,7 +486,17 @@ void CShipInfoManager::SetBoarding(CShipInfoPanel* first, CShipInfoPanel* second
   for (auto [image, ship] : {std::pair{boarding->flagLeft, first->ship}, std::pair{boarding->flagRight, second->ship}}) {
     const CSchiff* record = ship.Get();
     const std::string flag = record ? GetOwnerFlagImage(record->GetConvoy()) : std::string();
-    if (flag.empty() || !(image->LoadImage(flag) || image->LoadImageFile(flag))) continue;
+    NSkarnel::ITextureManager* textures = NPlexa::TextureMgr();
+    if (flag.empty() || !textures) continue;
+    // Read as the flags read it: the player's own flag is a bitmap of his run folder.
+    std::unique_ptr<NYor::CImage> picture;
+    try {
+      picture = CFlag::ReadPicture(flag, *textures);
+    } catch (const std::exception&) {
+      picture.reset();
+    }
+    if (!picture || !image->CreateFromPixels(picture->Pixels(), picture->Width(), picture->Height(), 4 * picture->Width()))
+      continue;
     // The whole picture, drawn into the control's rectangle.
     image->SetSourceRect(NPlexa::CRect{0, 0, image->Height(), image->Width()});
   }

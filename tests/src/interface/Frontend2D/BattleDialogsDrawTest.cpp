@@ -108,6 +108,7 @@ TEST_F(BattleDialogsDrawTest, TheAttacksOnATownAndOnAHideoutAndTheHideoutsWindow
   const CIslandHandle handle = CIslandHandle::GetTable()->Insert();
   CPiratesIsland& island = *handle.Get();
   island.SetNameIndex(12);
+  island.SetActiveSince(256 * 400);
   for (int i = 0; i < 6; ++i) island.GetShips().Append(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE));
   w.menu->OpenIslandAttackEncounter(handle, own.GetHandle());
   shot = DrawFrames([] {}, 2, "");
