@@ -39,6 +39,8 @@ struct SShipPose {
   float courseX = 0, courseY = 0;
   int flashCount = 0;           // muzzle flashes of cannons that fired this tick
   float flashes[kMaxFlashes][3] = {};
+  uint32_t id = 0;              // what picking answers for the ship (the battle's slot)
+  float radius = 0;             // the hull's half length, the reach of a pick around (x, y)
 };
 
 // The ships a ship scene draws: the game walks its container and hands each ship over.
@@ -95,10 +97,14 @@ class IShipScene {
   virtual bool DrawShipPicture(int shipType, int nation, const NSkarnel::Viewport& viewport) = 0;
   // One world tick of the played sea battle that holds the world.
   virtual void StepBattle() = 0;
-  // The id of the scene's 3D object (a harbour's convoy or ship) under the screen point, seen
-  // through the 3D renderer's present view and projection; false when none lies there. The
-  // ships join the scene with the harbour: until then nothing is found.
-  virtual bool PickObject(int /*x*/, int /*y*/, uint32_t& /*id*/) { return false; }
+  // The id of the scene's 3D object under the screen point, seen through the 3D renderer's
+  // present view and projection: a battle ship's id (its slot) within its radius of the point,
+  // the nearest when several are; false when none lies there. The harbour's convoys and ships
+  // join the scene with the harbour: until then only the battle's ships are found.
+  virtual bool PickObject(int x, int y, uint32_t& id) {
+    (void)x, (void)y, (void)id;
+    return false;
+  }
 
   // The battle's ships (nullptr: none), drawn by RenderPass until the scene is released.
   virtual void SetShips(IShipList* ships) = 0;

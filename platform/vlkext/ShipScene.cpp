@@ -234,6 +234,47 @@ void CShipScene::ReleaseScene() {
   m_rocks.clear();
 }
 
+bool CShipScene::PickObject(int x, int y, uint32_t& id) {
+  if (!m_ships || !m_renderer3D || !m_renderer) return false;
+  struct SPick {
+    glm::mat4 transform;
+    NSkarnel::Viewport port;
+    float x, y;
+    float best = 0;
+    bool found = false;
+    uint32_t id = 0;
+  } pick{m_renderer3D->GetTransform(NSkarnel::kTransformProjection) * m_renderer3D->GetTransform(NSkarnel::kTransformView),
+         {}, static_cast<float>(x), static_cast<float>(y)};
+  m_renderer->GetViewport(&pick.port);
+  m_ships->ForEachShip(
+      [](const SShipPose& pose, void* c) {
+        auto& p = *static_cast<SPick*>(c);
+        // Waiting and gone ships are not on the water.
+        if (pose.stateClass == 1 || !(pose.radius > 0) || !std::isfinite(pose.x) || !std::isfinite(pose.y)) return;
+        const auto screen = [&p](float wx, float wz, float& sx, float& sy) {
+          const glm::vec4 clip = p.transform * glm::vec4(wx, 0.0f, wz, 1.0f);
+          if (!(std::fabs(clip.w) > 1e-6f)) return false;
+          sx = (clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(p.port.width) + static_cast<float>(p.port.x);
+          sy = (1.0f - clip.y / clip.w) * 0.5f * static_cast<float>(p.port.height) + static_cast<float>(p.port.y);
+          return true;
+        };
+        float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+        if (!screen(pose.x, pose.y, cx, cy) || !screen(pose.x + pose.radius, pose.y, ax, ay) ||
+            !screen(pose.x, pose.y + pose.radius, bx, by))
+          return;
+        // The reach on screen: the longer of the radius across and along the tilted view.
+        const float reach = std::max(std::hypot(ax - cx, ay - cy), std::hypot(bx - cx, by - cy));
+        const float d = std::hypot(p.x - cx, p.y - cy);
+        if (d > reach || (p.found && d >= p.best)) return;
+        p.found = true;
+        p.best = d;
+        p.id = pose.id;
+      },
+      &pick);
+  if (pick.found) id = pick.id;
+  return pick.found;
+}
+
 glm::vec4 CShipScene::FlagColour(int nation) {
   switch (nation) {
     case 0:

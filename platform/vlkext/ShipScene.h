@@ -28,6 +28,7 @@ class CShipScene final : public IShipScene {
   void SetItem(int index, bool visible, float x, float height, float y) override;
   void RenderPass(int pass, int reflection) override;
   void ReleaseScene() override;
+  bool PickObject(int x, int y, uint32_t& id) override;
 
   static constexpr const char* kBattleSceneName = "VlkExt.SeaBattle";
   static constexpr int kMaxModels = 40, kMaxFlashes = 64, kFlashTicks = 4;

@@ -21,6 +21,7 @@
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Battles/ChooseBattle.h"
 #include "Simulation/Battles/DuelBattle.h"
@@ -126,12 +127,11 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_SAVE_LOAD, CMainMenu::BUTTON_LOAD));
   }
 
-  // A pirate beside the player's start convoy attacks it; the player takes the fight the box
-  // offers, and the game screen shows the sea battle. The player's convoy, equipped with its
-  // first ship fighting, and the pirate's. Another kind of raider (a buccaneer) is of its type
-  // and nation, made ready by `prepare` before it attacks.
-  void FightAPirate(CConvoyHandle& own, CConvoyHandle& pirate, int32_t type = CONVOY_PIRATE, uint8_t nation = 4,
-                    const std::function<void(CKonvoi&)>& prepare = {}) {
+  // A raider beside the player's start convoy attacks it, and the encounter dialog asks. The
+  // player's convoy, equipped with its first ship fighting, and the raider's: a pirate unless
+  // another type and nation are given (a buccaneer), made ready by `prepare` before it attacks.
+  void MeetAPirate(CConvoyHandle& own, CConvoyHandle& pirate, int32_t type = CONVOY_PIRATE, uint8_t nation = 4,
+                   const std::function<void(CKonvoi&)>& prepare = {}) {
     CHaendler* trader = GetPlayerHandle().Get();
     ASSERT_NE(trader, nullptr);
     CKonvoi* mine = nullptr;
@@ -148,11 +148,17 @@ class CPlayedGameTest : public ::testing::Test {
     pirate.Get()->ChooseEscortShips();
     if (prepare) prepare(*pirate.Get());
     NewChooseBattle(pirate, own, CBattleHandle());
-    ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
-    CGenericDialog* box = GameMenu().MessageBoxes().front().box;
+    ASSERT_TRUE(program.Until([&] { return GameMenu().GetEncounterDialog() != nullptr; }, 200));
+  }
+  // The same, and the player takes the fight the dialog offers: the game screen shows the sea
+  // battle.
+  void FightAPirate(CConvoyHandle& own, CConvoyHandle& pirate, int32_t type = CONVOY_PIRATE, uint8_t nation = 4,
+                    const std::function<void(CKonvoi&)>& prepare = {}) {
+    ASSERT_NO_FATAL_FAILURE(MeetAPirate(own, pirate, type, nation, prepare));
+    CGenericDialog* dialog = GameMenu().GetEncounterDialog();
     NPlexa::CButton* fight = nullptr;
-    for (int i = 0; i < box->ButtonCount(); ++i)
-      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN")) fight = box->GetButton(i);
+    for (int i = 0; i < dialog->ButtonCount(); ++i)
+      if (dialog->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN")) fight = dialog->GetButton(i);
     ASSERT_NE(fight, nullptr);
     ASSERT_TRUE(Player().Click(*fight));
     ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_SEA_BATTLE; }, 50));

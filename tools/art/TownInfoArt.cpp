@@ -77,11 +77,12 @@ CCanvas Marked(const char* icon, bool plus, bool crossed) {
   return c;
 }
 
-void SaveIntext(const std::filesystem::path& data, const std::string& key, const std::string& file, const CCanvas& c) {
+void SaveIntext(const std::filesystem::path& data, const std::string& key, const std::string& file, const CCanvas& c,
+                const std::string& what = "the town dialog") {
   const std::string picture = "images/interface/intext/" + file + ".yor", size = std::to_string(kIntextSize);
   SaveArt(data, picture, c);
   SaveArtText(data, "scripts/" + key + "_800x600.screen",
-              "# " + key + ": an in-text symbol of the town dialog (written by gen_placeholder_art)\n" + "CScreen " + key +
+              "# " + key + ": an in-text symbol of " + what + " (written by gen_placeholder_art)\n" + "CScreen " + key +
                   " 0 0 " + size + " " + size + "\n\tCStatic " + key + "_Pic 0 0 " + size + " " + size +
                   " image=" + picture + "\n");
 }
@@ -111,4 +112,9 @@ void WriteTownInfoArt(const std::filesystem::path& data) {
   SaveIntext(data, "INTEXT_NO_PRODUCTION", "keine_produktion", Marked("Cv2_Symbol_Produktion", false, true));
   SaveIntext(data, "INTEXT_SIEDLER_ZUNAHME", "siedler_zunahme", Marked("Cv2_Icon_Mannschaft", true, false));
   SaveIntext(data, "INTEXT_SIEDLER_ABNAHME", "siedler_abnahme", Marked("Cv2_Icon_Mannschaft", false, false));
+  // The harbour's name panels: a convoy or ship under repair, a convoy waiting outside the town.
+  const std::string panels = "the harbour's ship panels";
+  SaveIntext(data, "intext_hammer", "hammer", DrawIconPicture("Cv2_MiniIcon_Hammer").Scaled(kIntextSize, kIntextSize), panels);
+  SaveIntext(data, "INTEXT_SCHLEICHSYMBOL", "schleichen", DrawIconPicture("Cv2_Icon_Auge").Scaled(kIntextSize, kIntextSize),
+             panels);
 }

@@ -15,6 +15,8 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/Npc/NpcDialog.h"
 #include "Frontend2D/SeaBattle/SeaBattlePages.h"
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
@@ -189,14 +191,16 @@ void CGameMenu::CloseAll(bool keepRouteEditor) {
     if (CBarControlInterface* control = m_interfaceBar->GetControlInterface(); control && control->HasRouteEditor())
       control->CloseRouteEditor();
   m_bQuestionOpen = false;
+  m_bEncounter = false;
 }
 
 void CGameMenu::CloseEverything() {
   CloseAll(false);
   while (!m_messageBoxes.empty()) CloseMessageBox(m_messageBoxes.front().box);
-  CloseBattleEncounter();
+  CloseEncounterDialog();
   CloseTownBattleTroops();
   CloseSeaBattlePage();
+  DestroyShipInfo();
   ShowHelp(false);
   if (m_interfaceBar) {
     m_interfaceBar->Close();
@@ -320,14 +324,18 @@ bool CGameMenu::CloseTopmost() {
 }
 
 bool CGameMenu::AnswerMessageBoxKey(int virtualKey) {
+  CGenericDialog* asked = nullptr;
   for (const SMessageBoxEntry& entry : m_messageBoxes)
     if (TakesRequest(entry.box)) {
-      NPlexa::CButton* button = entry.box->KeyButton(virtualKey);
-      if (!button) return false;
-      button->Click();
-      return true;
+      asked = entry.box;
+      break;
     }
-  return false;
+  // The encounter dialog answers the keys as the box in its place would.
+  if (!asked && m_windows[MENU_WND_BATTLE_ENCOUNTER].window) asked = GetEncounterDialog();
+  NPlexa::CButton* button = asked ? asked->KeyButton(virtualKey) : nullptr;
+  if (!button) return false;
+  button->Click();
+  return true;
 }
 
 bool CGameMenu::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
@@ -846,6 +854,7 @@ void CGameMenu::Reset() {
   m_videoQueue.clear();
   m_iCurrentVideo = -1;
   m_bQuestionOpen = false;
+  m_bEncounter = false;
   m_later.clear();
 }
 

@@ -25,7 +25,10 @@
 #include "plexa/SigC.h"
 
 class CBaseControl;
+class CBattleEncounterDialog;
 class CFencerPanelBase;
+class CPirateHideoutInfo;
+class CShipInfoManager;
 class CGameScreen;
 class CGenericDialog;
 class CInterfaceBar;
@@ -184,6 +187,21 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   // into the bar's land-battle panel when there is one. Closed only by the store.
   CTownBattleTroops* OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy);
   CTownBattleTroops* GetTownBattleTroops() const;
+  // The encounter dialog before a battle (the question store's, which adds its buttons): the
+  // open one unchanged, or a new one over everything else, modal and placed. Mode 1 two convoys
+  // at sea (the player's on the right), 2 a town attacked, 3 a pirates' hideout attacked, 4 a
+  // smuggler met by a military convoy.
+  CBattleEncounterDialog* OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks);
+  CBattleEncounterDialog* OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler);
+  CBattleEncounterDialog* OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy);
+  CBattleEncounterDialog* OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy);
+  CBattleEncounterDialog* GetEncounterDialog() const;
+  void SetEncounterFlag(bool on) { m_bEncounter = on; }
+  bool GetEncounterFlag() const { return m_bEncounter; }
+  // The window of a known pirates' hideout (the chart's hideout button): the open one, or a new
+  // one, not modal, closed by its button at the next frame.
+  CBaseControl* OpenPirateHideoutInfo(CIslandHandle island) override;
+  CPirateHideoutInfo* GetPirateHideoutInfo() const;
   // The help window, shown while the help key is held; it pauses a running game.
   void ShowHelp(bool show);
   CBaseControl* GetHelpWindow() const { return m_windows[MENU_WND_HELP].window; }
@@ -243,7 +261,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void ClosePirateHideoutInfo() { CloseWindow(MENU_WND_PIRATE_HIDEOUT); }
   void CloseArtifacts() { CloseWindow(MENU_WND_ARTIFACTS); }
   void CloseBattleEndDialog() { CloseWindow(MENU_WND_BATTLE_END); }
-  void CloseBattleEncounter() { CloseWindow(MENU_WND_BATTLE_ENCOUNTER); }
+  void CloseEncounterDialog() { CloseWindow(MENU_WND_BATTLE_ENCOUNTER); }
   void CloseTownBattleTroops() { CloseWindow(MENU_WND_TOWN_BATTLE_TROOPS); }
   void CloseAutoTradeEditor() { CloseWindow(MENU_WND_ROUTE_FILES); }
   void CloseSeaBattlePage() override { CloseWindow(MENU_WND_SEA_BATTLE_PAGE); }
@@ -319,12 +337,17 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void SetHelpPaused(bool paused) { m_bHelpPaused = paused; }
   bool IsHelpPaused() const { return m_bHelpPaused; }
 
-  // IGameScreenMenu: what the game screen drives when its view changes. The ship information
-  // panels, the sea-battle page and the political map come with their own screens; until then
-  // there is nothing to make or open.
-  void CreateShipInfo(CBattleHandle) override {}
-  void DestroyShipInfo() override {}
-  void ActivateShipInfo(bool) override {}
+  // IGameScreenMenu: what the game screen drives when its view changes.
+  // The ship information panels of the game screen's view mode (3 and 4 the battle's ships, 2
+  // the player's ships in the town's harbour; none in another mode): the existing manager, or a
+  // new one, with the sea-battle page following its ships.
+  void CreateShipInfo(CBattleHandle battle) override;
+  void DestroyShipInfo() override;
+  // The panels' clicks (the manager as the main game's event filter).
+  void ActivateShipInfo(bool active) override;
+  // The panels' per-frame step (the battle and town pages call it before their view draws).
+  void RefreshShipInfo();
+  CShipInfoManager* GetShipInfoManager() const { return m_shipInfo.get(); }
   void SetMinimapMode(int mode) override;
   void EnableMinimapSwitch(bool enable) override;
   void ShowChartOutline(bool show) override;
@@ -385,6 +408,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   std::unique_ptr<IInGameMainMenu> m_mainMenu;
   std::unique_ptr<CFencerPanelBase> m_playerFencer, m_enemyFencer;
   std::unique_ptr<CBaseControl> m_screenMessage;
+  std::unique_ptr<CShipInfoManager> m_shipInfo;
   bool m_bInitialised = false;
   std::array<SWindowSlot, MENU_WND_COUNT> m_windows;
   std::vector<SMessageBoxEntry> m_messageBoxes;
@@ -399,6 +423,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bFastForwardAllowed = true;
   bool m_bHelpPaused = false;
   bool m_bQuestionOpen = false;
+  bool m_bEncounter = false;
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
   // The right press that ended the build menu's placement: its release is taken too.

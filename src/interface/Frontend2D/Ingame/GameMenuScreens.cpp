@@ -16,8 +16,14 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/Npc/NpcDialog.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
+#include "Frontend2D/Questions/PirateHideoutInfo.h"
 #include "Frontend2D/Questions/TownBattleTroops.h"
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
+#include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -880,4 +886,94 @@ CTownBattleTroops* CGameMenu::OpenTownBattleTroops(CStadtHandle town, CConvoyHan
   AttachWindow(MENU_WND_TOWN_BATTLE_TROOPS, dialog.release(), {});
   PlaceDialog(shown, true);
   return shown;
+}
+
+// --- the encounter dialog before a battle and the hideout window -------------------------------
+
+CBattleEncounterDialog* CGameMenu::GetEncounterDialog() const {
+  return dynamic_cast<CBattleEncounterDialog*>(m_windows[MENU_WND_BATTLE_ENCOUNTER].window);
+}
+
+namespace {
+CBattleEncounterDialog* OpenEncounter(CGameMenu& menu, int32_t mode, uint32_t first, uint32_t second, uint8_t attacks) {
+  if (CBattleEncounterDialog* open = menu.GetEncounterDialog()) return open;
+  menu.CloseAll(false);
+  auto dialog = std::make_unique<CBattleEncounterDialog>();
+  dialog->SetMode(mode);
+  dialog->Setup(nullptr);
+  dialog->Fill(first, second, attacks);
+  CBattleEncounterDialog* shown = dialog.get();
+  menu.AttachWindow(MENU_WND_BATTLE_ENCOUNTER, dialog.release(), {});
+  PlaceDialog(shown, true);
+  if (NPlexa::CDrawable* screen = shown->GetScreen()) screen->ToFront();
+  return shown;
+}
+}  // namespace
+
+CBattleEncounterDialog* CGameMenu::OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) {
+  return OpenEncounter(*this, CBattleEncounterDialog::kSea, other.GetValue(), player.GetValue(), playerAttacks ? 1 : 0);
+}
+
+CBattleEncounterDialog* CGameMenu::OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler) {
+  return OpenEncounter(*this, CBattleEncounterDialog::kSmuggler, military.GetValue(), smuggler.GetValue(), 0);
+}
+
+CBattleEncounterDialog* CGameMenu::OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy) {
+  return OpenEncounter(*this, CBattleEncounterDialog::kTown, town.GetValue(), convoy.GetValue(), 1);
+}
+
+CBattleEncounterDialog* CGameMenu::OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy) {
+  return OpenEncounter(*this, CBattleEncounterDialog::kIsland, island.GetValue(), convoy.GetValue(), 1);
+}
+
+CPirateHideoutInfo* CGameMenu::GetPirateHideoutInfo() const {
+  return dynamic_cast<CPirateHideoutInfo*>(m_windows[MENU_WND_PIRATE_HIDEOUT].window);
+}
+
+CBaseControl* CGameMenu::OpenPirateHideoutInfo(CIslandHandle island) {
+  if (CPirateHideoutInfo* open = GetPirateHideoutInfo()) return open;
+  auto window = std::make_unique<CPirateHideoutInfo>();
+  window->Setup(nullptr);
+  window->SetIsland(island);
+  window->Update();
+  // Its close button: the window goes at the next frame, outside the button's click.
+  window->ConnectCloseRequest([this] { RequestWindowClose(MENU_WND_PIRATE_HIDEOUT); });
+  CPirateHideoutInfo* shown = window.get();
+  AttachWindow(MENU_WND_PIRATE_HIDEOUT, window.release(), {});
+  PlaceDialog(shown, false);
+  return shown;
+}
+
+// --- the ship information panels ---------------------------------------------------------------
+
+void CGameMenu::CreateShipInfo(CBattleHandle battle) {
+  if (m_shipInfo) return;
+  auto manager = std::make_unique<CShipInfoManager>();
+  manager->SetGameMenu(this);
+  const int32_t mode = m_pGameScreen ? m_pGameScreen->GetViewMode() : CGameScreen::VIEW_NONE;
+  CSeaBattleScreen* page = GetSeaBattlePage();
+  switch (mode) {
+    case CGameScreen::VIEW_SEA_BATTLE:
+      manager->SetupForSeaBattle(battle, page ? page->View() : nullptr);
+      break;
+    case CGameScreen::VIEW_HARBOUR_BATTLE: manager->SetupForSceneBattle(battle, GetLightningView()); break;
+    case CGameScreen::VIEW_TOWN: manager->SetupForTown(m_pGameScreen->GetCurrentTown(), GetLightningView()); break;
+    default: return;
+  }
+  m_shipInfo = std::move(manager);
+  if (mode == CGameScreen::VIEW_SEA_BATTLE && page) page->ConnectShipInfo(this);
+}
+
+void CGameMenu::DestroyShipInfo() {
+  if (!m_shipInfo) return;
+  if (CSeaBattleScreen* page = GetSeaBattlePage()) page->DisconnectShipInfo();
+  m_shipInfo.reset();
+}
+
+void CGameMenu::ActivateShipInfo(bool active) {
+  if (m_shipInfo) m_shipInfo->SetFiltering(active);
+}
+
+void CGameMenu::RefreshShipInfo() {
+  if (m_shipInfo) m_shipInfo->Refresh();
 }

@@ -950,9 +950,11 @@ void CGameScreen::OnIslandDiscovered(CIslandHandle island) {
   const CPiratesIsland* i = island.Get();
   if (!m_seaChart || !i) return;
   const CMapPos pos = i->GetPos();
-  // The hideout window comes with the game menu's hideout information; until then the
-  // button's second signal does nothing.
-  m_seaChart->AddPirateHideout(island, NPlexa::CPoint{pos.x, pos.y}, 1, [this, island] { OrderToIsland(island); }, [] {});
+  // The button's second signal opens the hideout's information window.
+  m_seaChart->AddPirateHideout(island, NPlexa::CPoint{pos.x, pos.y}, 1, [this, island] { OrderToIsland(island); },
+                               [island] {
+                                 if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->OpenPirateHideoutInfo(island);
+                               });
 }
 
 void CGameScreen::PopulateChart() {

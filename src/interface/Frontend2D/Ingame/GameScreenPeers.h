@@ -74,6 +74,8 @@ class IGameScreenMenu {
   // them; an owner that does not yet open one leaves it closed.
   virtual void OpenTrade(CStadtHandle) {}
   virtual void OpenTownInfo(CStadtHandle) {}
+  // A known pirates' hideout chosen on the chart: its information window.
+  virtual CBaseControl* OpenPirateHideoutInfo(CIslandHandle) { return nullptr; }
   virtual void AddMapPanelConvoy(CConvoyHandle) {}
   // The screens the town view's clicks open: the buildings' and the harbour's.
   virtual void OpenBusinessMenu(uint8_t /*kind*/, CHouseHandle) {}

@@ -7,6 +7,7 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameMenuParts.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/Questions/BattleEndDialog.h"
 #include "Frontend2D/Questions/QuestionScreens.h"
 #include "Frontend2D/Questions/QuestionStore.h"
@@ -52,6 +53,26 @@ CBaseControl* CGameMenuQuestions::OpenConvoyTransfer(CConvoyHandle first, CConvo
 CBaseControl* CGameMenuQuestions::OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) {
   return m_menu.OpenGoodsTransfer(town, convoy);
 }
+
+void CGameMenuQuestions::SetEncounterFlag(bool on) { m_menu.SetEncounterFlag(on); }
+
+CGenericDialog* CGameMenuQuestions::OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) {
+  return m_menu.OpenSeaEncounter(other, player, playerAttacks);
+}
+
+CGenericDialog* CGameMenuQuestions::OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler) {
+  return m_menu.OpenSmugglerEncounter(military, smuggler);
+}
+
+CGenericDialog* CGameMenuQuestions::OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy) {
+  return m_menu.OpenTownAttackEncounter(town, convoy);
+}
+
+CGenericDialog* CGameMenuQuestions::OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy) {
+  return m_menu.OpenIslandAttackEncounter(island, convoy);
+}
+
+void CGameMenuQuestions::CloseEncounterDialog() { m_menu.CloseEncounterDialog(); }
 
 ITownBattleTroops* CGameMenuQuestions::OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) {
   return m_menu.OpenTownBattleTroops(town, convoy);

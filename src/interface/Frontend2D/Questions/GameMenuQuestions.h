@@ -24,6 +24,13 @@ class CGameMenuQuestions : public IQuestionMenu, public virtual SigC::Object {
   // After a battle: the two convoys' transfer (mode 1 on the goods tab) and the town's goods.
   CBaseControl* OpenConvoyTransfer(CConvoyHandle first, CConvoyHandle second, int32_t mode) override;
   CBaseControl* OpenTownTransfer(CStadtHandle town, CConvoyHandle convoy) override;
+  // The encounter dialogs in the menu's slot, closed only by the store.
+  void SetEncounterFlag(bool on) override;
+  CGenericDialog* OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) override;
+  CGenericDialog* OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler) override;
+  CGenericDialog* OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy) override;
+  CGenericDialog* OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy) override;
+  void CloseEncounterDialog() override;
   // The troop dialog in the menu's slot, closed only by the store.
   ITownBattleTroops* OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) override;
   ITownBattleTroops* GetTownBattleTroops() override;

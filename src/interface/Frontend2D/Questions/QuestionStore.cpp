@@ -281,8 +281,11 @@ void CQuestionStore::OpenEncounter(const QuestionRecord& question) {
   }
   // A dialog that cannot be opened must still end the question, or the game stays paused.
   if (!dialog) return OpenFallbackBox(question, cancel, buttons);
-  for (const SChoice& button : buttons)
-    dialog->AddButton(style, Text(button.key), true, AnswerSlot(question.m_nId, button.answer));
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    dialog->AddButton(style, Text(buttons[i].key), true, AnswerSlot(question.m_nId, buttons[i].answer));
+    // Escape answers as the box in its place would.
+    if (buttons[i].answer == cancel) dialog->SetCancelButton(int(i));
+  }
   PlaySound(sound);
   MarkOpen(true);
   m_eOpened = EOpened::kEncounter;

@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "SeaBattle/CannonDeck.h"
+#include "SeaBattle/ShipGeometry.h"
 #include "SeaBattle/ShipLocal.h"
 
 NVlkExt::SShipPose CBattleShipList::PoseOf(IShipView& ship) {
   NVlkExt::SShipPose pose;
   pose.type = ship.GetShipType();
+  pose.id = ship.GetSlot();
+  pose.radius = NShipGeometry::Of(ship.GetShipType()).length / 2.0f;
   pose.damageLevel = ship.GetDamageLevel();
   const float* transform = ship.GetTransform();
   if (transform)

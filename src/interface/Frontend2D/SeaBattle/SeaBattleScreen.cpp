@@ -11,6 +11,7 @@
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/Screens/Interface/MessageBox.h"
 #include "Frontend2D/SeaBattle/SeaBattleView.h"
 #include "Frontend2D/TownView/TownKeys.h"
@@ -69,6 +70,7 @@ void CSeaBattleScreen::Setup(NPlexa::CObject* parent) {
 void CSeaBattleScreen::Close() {
   if (!m_view) return;
   DisconnectSelection();
+  DisconnectShipInfo();
   if (m_filter) {
     if (NPlexa::CSkarnelClient* client = NPlexa::CContextObject::Context()) client->RemoveEventFilter(this);
     m_filter = false;
@@ -225,6 +227,11 @@ bool CSeaBattleScreen::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* even
         OnKeyboard(frame ? frame->FrameTime() : frameMs);
       }
       break;
+    case NPlexa::EVENT_BEGIN_DRAW:
+      // Just before the view draws: the ship panels follow the ships.
+      if (target == m_view)
+        if (CGameMenu* menu = Menu()) menu->RefreshShipInfo();
+      break;
     default: break;
   }
   return false;
@@ -325,12 +332,32 @@ void CSeaBattleScreen::OnShipSelected(CSchiffHandle handle) {
     if (!ship || ship->GetShipHandle() != handle) continue;
     // Before the first tick the camera keeps the opening view.
     if (battle->GetBattleTicks() > 0) CentreOnShip(i);
+    if (CShipInfoManager* panels = ShipInfo()) panels->FadePanels(handle, true, true);
     break;
   }
 }
 
-void CSeaBattleScreen::OnShipDeselected(CSchiffHandle) {
-  // The ship information panels fade with the selection once the game menu has them.
+CShipInfoManager* CSeaBattleScreen::ShipInfo() const {
+  const CGameMenu* menu = Menu();
+  return menu ? menu->GetShipInfoManager() : nullptr;
+}
+
+void CSeaBattleScreen::ConnectShipInfo(CGameMenu* menu) {
+  DisconnectShipInfo();
+  if (CShipInfoManager* panels = menu ? menu->GetShipInfoManager() : nullptr)
+    m_shipInfo = panels->SignalShip.connect(sigc::mem_fun(*this, &CSeaBattleScreen::OnShipInfoClicked));
+}
+
+void CSeaBattleScreen::DisconnectShipInfo() { m_shipInfo.disconnect(); }
+
+void CSeaBattleScreen::OnShipInfoClicked(uint8_t slot) { CentreOnShip(slot); }
+
+void CSeaBattleScreen::OnShipDeselected(CSchiffHandle handle) {
+  const CSeaBattle* battle = Battle();
+  CShipInfoManager* panels = ShipInfo();
+  if (!battle || !panels) return;
+  for (uint8_t i = 0; i < kSelectableSlots; ++i)
+    if (const CShipLocal* ship = battle->GetShip(i); ship && ship->GetShipHandle() == handle) panels->FadePanels(handle, false, true);
 }
 
 void CSeaBattleScreen::AskLeave(CGenericDialog* box) {

@@ -17,6 +17,7 @@ class CGenericDialog;
 class CSeaBattle;
 class CSeaBattleView;
 class CSelectionManager;
+class CShipInfoManager;
 
 class CSeaBattleScreen : public CBaseControl {
  public:
@@ -60,6 +61,10 @@ class CSeaBattleScreen : public CBaseControl {
   void DisconnectSelection();
   void OnShipSelected(CSchiffHandle ship);
   void OnShipDeselected(CSchiffHandle ship);
+  // The game menu's ship panels: a ship they ask to follow is centred on.
+  void ConnectShipInfo(CGameMenu* menu);
+  void DisconnectShipInfo();
+  void OnShipInfoClicked(uint8_t slot);
 
   // The leave question: without a box it asks; with its box (the answer yes) the battle lets
   // the retreating ships go and the box closes.
@@ -83,6 +88,7 @@ class CSeaBattleScreen : public CBaseControl {
 
  private:
   CGameMenu* Menu() const;
+  CShipInfoManager* ShipInfo() const;
   void EmitCentre();
   void EmitZoom();
   void OnWheel(int delta, uint32_t frameMs);
@@ -93,7 +99,7 @@ class CSeaBattleScreen : public CBaseControl {
   int32_t m_accelerationTime = 0;
   NPlexa::CPoint m_mouse{2, 2};
   bool m_inputEnabled = true;
-  sigc::connection m_shipSelected, m_shipDeselected;
+  sigc::connection m_shipSelected, m_shipDeselected, m_shipInfo;
   CSeaBattleView* m_view = nullptr;
   CGameMenu* m_menu = nullptr;
   bool m_filter = false;

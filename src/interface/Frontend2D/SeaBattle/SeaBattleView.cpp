@@ -269,15 +269,7 @@ CMatrix4 LookAtLH(const float (&eye)[3], const float (&target)[3], const float (
 }
 
 NPlexa::CPoint CSeaBattleView::ScreenPosOfShip(const CShipLocal& ship) const {
-  float v[4] = {ship.GetX(), 0.0f, ship.GetY(), 1.0f};
-  const CViewCamera& camera = GetViewCamera();
-  camera.View().Transform(v);
-  camera.Projection().Transform(v);
-  NSkarnel::Viewport port{0, 0, uint32_t(m_viewportWidth), uint32_t(m_viewportHeight), 0.0f, 1.0f};
-  if (g_pRenderer) g_pRenderer->GetViewport(&port);
-  const float x = v[0] * float(port.width) / 2 + float(port.x) + float(port.width) / 2;
-  const float y = v[1] * -float(port.height) / 2 + float(port.y) + float(port.height) / 2;
-  return NPlexa::CPoint{int(x), int(y)};
+  return ProjectToScreen(GetViewCamera(), ship.GetX(), 0.0f, ship.GetY(), int32_t(m_viewportWidth), int32_t(m_viewportHeight));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -323,5 +315,8 @@ void CSeaBattleView::OnBeginDraw(NPlexa::CRenderData& render) {
   if (NPlexa::CSkarnelClient* client = NPlexa::CContextObject::Context()) {
     NPlexa::CDrawEvent frame(NPlexa::EVENT_FRAME, render.FrameTime());
     client->GetWindowManager().Notify(this, &frame);
+    // Then the refresh of what lies over the view (the ship panels).
+    NPlexa::CDrawEvent refresh(NPlexa::EVENT_BEGIN_DRAW, render.FrameTime());
+    client->GetWindowManager().Notify(this, &refresh);
   }
 }

@@ -579,6 +579,8 @@ void CLightningView::OnBeginDraw(NPlexa::CRenderData& render) {
   NPlexa::CDrawEvent frame(NPlexa::EVENT_FRAME, render.FrameTime());
   FilterEvent(this, &frame);
   UpdateFrame();
+  NPlexa::CDrawEvent refresh(NPlexa::EVENT_BEGIN_DRAW, render.FrameTime());
+  FilterEvent(this, &refresh);
 }
 
 void CLightningView::UpdateFrame() {

@@ -1,15 +1,12 @@
 #include "Frontend2D/TownView/TownPageHost.h"
 
-#include "Base/EngineHost.h"
-#include "Base/ExtLoader.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/TownView/Camera/ScenePick.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownScreen.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
-#include "skarnel/Renderer3D.h"
-#include "vlkext/Features.h"
 
 namespace {
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetTownPageHost().Connect(); },
@@ -82,17 +79,7 @@ void CTownPageHost::ConnectGameScreen() {
   }));
 }
 
-bool CTownPageHost::PickHarbourObject(const NPlexa::CPoint& point, uint32_t& id) {
-  // The pick looks through the town view's camera.
-  const CViewCamera& camera = GetViewCamera();
-  if (g_pRenderer3D) {
-    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformView, ToEngine(camera.View()));
-    g_pRenderer3D->SetRowTransform(NSkarnel::kTransformProjection, ToEngine(camera.Projection()));
-  }
-  CCV2ExtLoader* loader = GetExtLoader();
-  auto* ships = loader ? static_cast<NVlkExt::IShipScene*>(loader->GetFeature(NVlkExt::kFeatureShipScene)) : nullptr;
-  return ships && ships->PickObject(point.x, point.y, id);
-}
+bool CTownPageHost::PickHarbourObject(const NPlexa::CPoint& point, uint32_t& id) { return PickSceneObject(point, id); }
 
 bool CTownPageHost::ShowSpeech(const std::u16string& text) {
   if (!m_page) return false;

@@ -1,6 +1,8 @@
 #include "Frontend2D/TownView/TownScreen.h"
 
+#include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
@@ -170,6 +172,11 @@ bool CTownScreen::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) {
         const auto* frame = dynamic_cast<NPlexa::CDrawEvent*>(event);
         UpdateKeyScroll(frame ? frame->FrameTime() : 0);
       }
+      break;
+    case NPlexa::EVENT_BEGIN_DRAW:
+      // The view has moved for the frame: the ship panels follow their ships.
+      if (onScreen)
+        if (CGameMenu* menu = GetInGameInterface().Menu()) menu->RefreshShipInfo();
       break;
     default: break;
   }

@@ -54,6 +54,8 @@ class CHarbour {
   // The harbour view; every call does nothing while the view does not show the place.
   void BuildView(const SBerthLayout& layout);
   bool HasView() const { return m_pView != nullptr; }
+  // The scene's list of the ships shown here while the town view shows the place, else null.
+  ISceneShipManager* GetView() const { return m_pView.get(); }
   void AddConvoyEntry(CConvoyHandle convoy);
   void AddShipEntry(CSchiffHandle ship);
   void UpdateConvoyEntry(CConvoyHandle convoy);

@@ -25,6 +25,13 @@ class ISceneShip {
   virtual void SetCondition(uint8_t conditionClass) = 0;
   // The flag it flies: a nation byte and a style (9 a nation's, 0 the player's, 8 others).
   virtual void SetFlag(uint8_t nation, uint8_t style) = 0;
+  // What the panels over the harbour's ships read: the scene state (1 sailing out) and the
+  // scene point (x, height, z) the ship lies at; false while it has none.
+  virtual uint8_t GetSceneState() const { return 0; }
+  virtual bool GetScenePos(float (&pos)[3]) const {
+    (void)pos;
+    return false;
+  }
 };
 
 class ISceneShipManager {
@@ -34,6 +41,8 @@ class ISceneShipManager {
   // Adds a scene ship for a convoy or ship handle value, or shows an existing one again.
   virtual void Add(uint8_t shipType, uint32_t id, uint8_t nation, bool isConvoy, bool inBattle, bool reshow) = 0;
   virtual ISceneShip* Find(uint32_t id) = 0;
+  // The ids of the scene's ships, in the scene's order.
+  virtual std::vector<uint32_t> GetIds() const { return {}; }
   // Removes a scene ship: at once, or letting it sail out first.
   virtual void Remove(uint32_t id, bool atOnce) = 0;
   virtual void Clear() = 0;

@@ -259,7 +259,13 @@ void CPiratesIsland::Destroy() {
 // ---------------------------------------------------------------------------------------
 // Queries and the player's share
 
-CPiratesIsland::SConvoyCount CPiratesIsland::GetConvoyCount() const {
+namespace {
+CPiratesIsland::SConvoyCount Saturated(uint32_t convoys, uint32_t ships) {
+  return {static_cast<uint16_t>(std::min<uint32_t>(convoys, 0xFFFF)), static_cast<uint16_t>(std::min<uint32_t>(ships, 0xFFFF))};
+}
+}  // namespace
+
+CPiratesIsland::SConvoyCount CPiratesIsland::GetHarbourCounts() const {
   uint32_t convoys = 0, ships = 0;
   for (CConvoyHandle handle : CHarbour::GetConvoys())
     if (const CKonvoi* convoy = handle.Get()) {
@@ -269,12 +275,18 @@ CPiratesIsland::SConvoyCount CPiratesIsland::GetConvoyCount() const {
   const uint32_t lying = static_cast<uint32_t>(GetShips().GetCount());
   convoys += (lying + 4) / 5;
   ships += lying;
+  return Saturated(convoys, ships);
+}
+
+CPiratesIsland::SConvoyCount CPiratesIsland::GetConvoyCount() const {
+  const SConvoyCount harbour = GetHarbourCounts();
+  uint32_t convoys = harbour.convoys, ships = harbour.ships;
   for (CConvoyHandle handle : m_Convoys)
     if (const CKonvoi* convoy = handle.Get(); convoy && convoy->GetState() != SHIPSTATE_ISLAND) {
       ++convoys;
       ships += convoy->GetShipCount();
     }
-  return {static_cast<uint16_t>(std::min<uint32_t>(convoys, 0xFFFF)), static_cast<uint16_t>(std::min<uint32_t>(ships, 0xFFFF))};
+  return Saturated(convoys, ships);
 }
 
 bool CPiratesIsland::HasConvoyAtSea() const {

@@ -96,7 +96,11 @@ class CPiratesIsland : public CMapObject, public CHarbour {
     uint16_t convoys = 0;
     uint16_t ships = 0;
   };
+  // Every convoy and ship of the island: those lying at it (its idle ships count as one convoy
+  // per five, rounded up) and its convoys out at sea.
   SConvoyCount GetConvoyCount() const;
+  // Only those lying at it.
+  SConvoyCount GetHarbourCounts() const;
   bool HasConvoyAtSea() const;
   void PayOutBooty();
   void AddBountyPoints(int16_t points, bool creditNow);

@@ -50,9 +50,10 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // chronicle's sheet of symbols with its 16 scripts; the build menu's sheet of buttons with its
   // 26 scripts; the duel's five backdrops, two spark sheets and pause sign; the control
   // interface's two head bars; the land battle's grave; the map panel's water and its 105
-  // video clips; the town view's ten flame frames and its smoke.
+  // video clips; the town view's ten flame frames and its smoke; the harbour panels' two in-text
+  // pictures with their screen files.
   EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37 + 17 + 27 + 8 + 2 + 1 +
-                       1 + 105 + 11);
+                       1 + 105 + 11 + 4);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

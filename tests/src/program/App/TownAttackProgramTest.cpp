@@ -43,10 +43,12 @@ class TownAttackProgram : public CTroopDialogSteps {
  protected:
   TownAttackProgram() : CTroopDialogSteps("town_attack_program") {}
 
-  // The button of the front box with the text of the key; null when there is none.
+  // The button with the text of the key of the encounter dialog, else of the front box; null
+  // when there is none.
   NPlexa::CButton* BoxButton(const char* key) {
-    if (GameMenu().MessageBoxes().empty()) return nullptr;
-    CGenericDialog* box = GameMenu().MessageBoxes().front().box;
+    CGenericDialog* box = GameMenu().GetEncounterDialog();
+    if (!box && !GameMenu().MessageBoxes().empty()) box = GameMenu().MessageBoxes().front().box;
+    if (!box) return nullptr;
     for (int i = 0; i < box->ButtonCount(); ++i)
       if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
     return nullptr;

@@ -1,6 +1,10 @@
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "Base/EngineHost.h"
+#include "skarnel/Renderer.h"
 
 namespace {
 // Made with the program's other statics, before any view exists; it depends on nothing.
@@ -17,6 +21,18 @@ glm::mat4 ToEngine(const CMatrix4& m) {
 }
 
 CViewCamera& GetViewCamera() { return g_Camera; }
+
+NPlexa::CPoint ProjectToScreen(const CViewCamera& camera, float x, float height, float z, int32_t viewWidth,
+                               int32_t viewHeight) {
+  float v[4] = {x, height, z, 1.0f};
+  camera.View().Transform(v);
+  camera.Projection().Transform(v);
+  NSkarnel::Viewport port{0, 0, uint32_t(std::max(viewWidth, 0)), uint32_t(std::max(viewHeight, 0)), 0.0f, 1.0f};
+  if (g_pRenderer) g_pRenderer->GetViewport(&port);
+  const float sx = v[0] * float(port.width) / 2 + float(port.x) + float(port.width) / 2;
+  const float sy = v[1] * -float(port.height) / 2 + float(port.y) + float(port.height) / 2;
+  return NPlexa::CPoint{int(sx), int(sy)};
+}
 
 CViewCamera::CViewCamera() {
   m_view = CMatrix4();

@@ -13,6 +13,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "Base/Matrix4.h"
+#include "plexa/Geometry.h"
 
 // The matrix as the engine takes it: glm's element (row r, column c) is m[c][r].
 glm::mat4 ToEngine(const CMatrix4& m);
@@ -74,3 +75,8 @@ class CViewCamera {
 
 // The program's camera, made when the program starts.
 CViewCamera& GetViewCamera();
+
+// The screen pixel of a world point (x, height, z) through the camera and the device's
+// viewport (a viewport of the given size at (0, 0) without a device).
+NPlexa::CPoint ProjectToScreen(const CViewCamera& camera, float x, float height, float z, int32_t viewWidth,
+                               int32_t viewHeight);

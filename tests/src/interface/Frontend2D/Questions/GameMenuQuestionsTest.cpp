@@ -14,6 +14,7 @@
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/Questions/BattleEndDialog.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
@@ -97,8 +98,13 @@ TEST_F(GameMenuQuestionsTest, TheChoiceBattleIsAskedOnceTheWorldWaitsAndTheAnswe
   EXPECT_EQ(store.Questions().front().m_nType, CChooseBattle::kQuestion);
   EXPECT_EQ(choice->GetQuestion(), store.Questions().front().m_nId);
   Frame();
-  CGenericDialog* box = TopBox();
-  ASSERT_NE(box, nullptr);
+  // The encounter dialog compares both sides, in place of a box; the store gave it its buttons.
+  EXPECT_EQ(TopBox(), nullptr);
+  CBattleEncounterDialog* dialog = w.menu->GetEncounterDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetMode(), CBattleEncounterDialog::kSea);
+  EXPECT_EQ(dialog->LeftConvoy(), pirates.GetHandle());
+  EXPECT_EQ(dialog->RightConvoy(), mine.GetHandle());
   EXPECT_TRUE(w.menu->IsQuestionOpen());
   EXPECT_EQ(w.menu->GetOpenCount(), 1);
   EXPECT_EQ(w.menu->GetModalCount(), 1);
@@ -107,19 +113,20 @@ TEST_F(GameMenuQuestionsTest, TheChoiceBattleIsAskedOnceTheWorldWaitsAndTheAnswe
   for (int i = 0; i < 20; ++i) Frame();
   EXPECT_EQ(GetWelt().GetGameTime(), asked);
   EXPECT_EQ(store.Questions().size(), 1u);
-  EXPECT_EQ(TopBox(), box);
+  EXPECT_EQ(w.menu->GetEncounterDialog(), dialog);
   // Neither the in-game menu's resume nor a right click lets the question go.
   sync.Resume();
   EXPECT_FALSE(sync.IsRunning());
-  EXPECT_TRUE(w.menu->CloseTopmost());
-  EXPECT_EQ(TopBox(), box);
+  w.menu->CloseTopmost();
+  EXPECT_EQ(w.menu->GetEncounterDialog(), dialog);
 
-  // Without the encounter dialog the box offers the dialog's choices: to call the attack off
-  // and to fight. Calling it off goes to the battle, which lets both convoys go.
-  ASSERT_EQ(box->ButtonCount(), 2);
-  EXPECT_EQ(box->GetButton(0)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_ABBRECHEN"));
-  EXPECT_EQ(box->GetButton(1)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN"));
-  Press(box->GetButton(0));
+  // The player attacks: he may call the attack off or fight. Calling it off goes to the
+  // battle, which lets both convoys go, and the dialog with it.
+  ASSERT_EQ(dialog->ButtonCount(), 2);
+  EXPECT_EQ(dialog->GetButton(0)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_ABBRECHEN"));
+  EXPECT_EQ(dialog->GetButton(1)->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN"));
+  Press(dialog->GetButton(0));
+  EXPECT_EQ(w.menu->GetEncounterDialog(), nullptr);
   EXPECT_TRUE(choice->IsFinished());
   EXPECT_NE(mine.GetBattle(), battle);
   EXPECT_TRUE(store.Questions().empty());

@@ -18,6 +18,7 @@
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Questions/ArtifactDisplay.h"
+#include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/Questions/TownBattleTroops.h"
@@ -136,13 +137,16 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
       }
     }
   }
-  // The buttons of what the question opened: a message box's, the artifact display's, or the
+  // The buttons of what the question opened: a message box's, the encounter dialog's, the
+  // artifact display's, or the
   // loot dialog's close button, the troop dialog's OK.
   std::vector<const NPlexa::CDrawable*> OpenButtons(const NPlexa::CDrawable** box) {
     std::vector<const NPlexa::CDrawable*> buttons;
     const CGenericDialog* dialog = nullptr;
     if (!w.menu->MessageBoxes().empty())
       dialog = w.menu->MessageBoxes().back().box;
+    else if (const CGenericDialog* encounter = w.menu->GetEncounterDialog())
+      dialog = encounter;
     else if (const CBaseControl* window = w.menu->Slot(MENU_WND_ARTIFACTS).window)
       dialog = dynamic_cast<const CGenericDialog*>(window);
     if (dialog) {
@@ -180,8 +184,8 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
 
 TEST_P(QuestionReachTest, EveryButtonOfEveryQuestionCanBeClicked) {
   const SAsk asks[] = {
-      {0, 1, -1, "sea encounter, without its dialog"},
-      {2, 1, -1, "town attack, without its dialog"},
+      {0, 1, -1, "sea encounter, in its dialog"},
+      {2, 1, -1, "town attack, in its dialog"},
       {3, 0, -1, "town battle lost"},
       {4, 1, 1234567, "town surrenders: raid or annex"},
       {4, 0, 1234567, "town surrenders: raided"},
@@ -191,11 +195,11 @@ TEST_P(QuestionReachTest, EveryButtonOfEveryQuestionCanBeClicked) {
       {7, 2, -1, "town annexed"},
       {8, 2, -1, "duel for the town"},
       {9, 0, -1, "troops, in their dialog"},
-      {10, 1, -1, "smugglers, without their dialog"},
+      {10, 1, -1, "smugglers, in their dialog"},
       {11, 1, 1234567, "duel won: raid or annex"},
       {11, 0, 1234567, "duel won: raided"},
       {12, 0, -1, "duel for the town lost"},
-      {13, 1, -1, "island attack, without its dialog"},
+      {13, 1, -1, "island attack, in its dialog"},
       {14, 0, -1, "island battle lost"},
       {15, 0, -1, "duel on the island"},
       {16, 1234567, 0, "duel on the island won"},

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -133,7 +135,15 @@ class CFakeShipScene final : public NVlkExt::IShipScene {
   }
   void RenderPass(int pass, int reflection) override { m_log.push_back(Format("ships.RenderPass %g %g", pass, reflection)); }
   void ReleaseScene() override { m_log.push_back("ships.ReleaseScene"); }
+  // Answers the test's pick (picked: the id under every point) and keeps the point asked.
+  bool PickObject(int x, int y, uint32_t& id) override {
+    pickedAt = {x, y};
+    if (picked) id = *picked;
+    return picked.has_value();
+  }
   NVlkExt::IShipList* ships = nullptr;
+  std::optional<uint32_t> picked;
+  std::pair<int, int> pickedAt{-1, -1};
 
  private:
   Log& m_log;
