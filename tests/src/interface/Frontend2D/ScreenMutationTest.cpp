@@ -87,7 +87,7 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
   // The game's own files: display controls in use, the shipyard's, the convoy list's, the top
   // bar's, the trade window's, the transfers', the control interface's, the land battle's (the
   // troop dialog, the bar's panel and its unit panel), the route editor's and the political map's,
-  // the battle dialogs' and the ship panels'.
+  // the battle dialogs', the ship panels' and the map panel's.
   for (const char* name : {"PROGRESS_CONTROL_800x600.screen", "intext_gold_3x.screen", "intext_captain_rang_4.screen",
                            "WERFT_800x600.screen", "WERFT_KAUFEN_INFO_800x600.screen", "WERFT_RENAME_INFO_800x600.screen",
                            "WERFT_REPAIR_INFO_800x600.screen", "WERFT_TEXT_INFO_800x600.screen", "KONVOI_LISTE_800x600.screen",
@@ -114,7 +114,7 @@ TEST(DamagedScreens, GameControlsAreBuiltDrivenAndDrawnOrRefusedWithTheirLine) {
                            "STADTSCHLACHT_DIALOG_800x600.screen", "PIRATENVERSTECK_INFO_800x600.screen",
                            "SHIP_INFO_800x600.screen", "SHIP_INFO_TOWN_800x600.screen",
                            "SHIP_INFO_ENTERKAMPF_800x600.screen", "intext_hammer_800x600.screen",
-                           "INTEXT_SCHLEICHSYMBOL_800x600.screen"})
+                           "INTEXT_SCHLEICHSYMBOL_800x600.screen", "map_800x600.screen"})
     seeds.push_back(Read(SourceDir() / "data/scripts" / name));
   std::mt19937 rng(1207);
   // Most rounds damage the screen of every control; the others the game's own files.
