@@ -169,9 +169,10 @@ void DrawFires(CLightningView& view, float seconds) {
   const CLightningView::SViewRect& v = view.GetViewRect();
   const NPlexa::CPoint offset = view.GetMapOffset();
   const int width = view.Width(), height = view.Height();
+  // The interface drawn after the town keeps the blend it had: flames add, smoke masks.
+  const uint32_t blend = r ? r->SetBlendMode(2) : 0;
   if (r) {
     r->SetDrawMode(kSpriteMode);
-    r->SetBlendMode(2);
     const uint32_t reference = r->SetRenderSetting(4, 1);
     r->SetColor(0xFFFBFFFFu);
     r->SetTexture(s.textures[1 + s.frame]);
@@ -185,19 +186,22 @@ void DrawFires(CLightningView& view, float seconds) {
     r->SetRenderSetting(4, reference);
   }
   StepParticles(seconds);
-  if (!r || s.particles.empty()) return;
-  r->SetDrawMode(kSpriteMode);
-  r->SetBlendMode(16);
-  const uint32_t reference = r->SetRenderSetting(4, 1);
-  r->SetTexture(s.textures[0]);
-  for (const SParticle& p : s.particles) {
-    r->SetColor(p.colour);
-    const int left = int(scale * (float(offset.x) + p.x - p.width / 2.0f - v.left));
-    const int top = int(scale * (float(offset.y) + p.y - p.z - p.height / 2.0f - v.top));
-    const int g = int(scale * (float(offset.y) + p.base - v.top));
-    DrawSprite(*r, left, top, g, int(scale * p.width), int(scale * p.height), width, height, kSmokeSize, kSmokeSize);
+  if (!r) return;
+  if (!s.particles.empty()) {
+    r->SetDrawMode(kSpriteMode);
+    r->SetBlendMode(16);
+    const uint32_t reference = r->SetRenderSetting(4, 1);
+    r->SetTexture(s.textures[0]);
+    for (const SParticle& p : s.particles) {
+      r->SetColor(p.colour);
+      const int left = int(scale * (float(offset.x) + p.x - p.width / 2.0f - v.left));
+      const int top = int(scale * (float(offset.y) + p.y - p.z - p.height / 2.0f - v.top));
+      const int g = int(scale * (float(offset.y) + p.base - v.top));
+      DrawSprite(*r, left, top, g, int(scale * p.width), int(scale * p.height), width, height, kSmokeSize, kSmokeSize);
+    }
+    r->SetRenderSetting(4, reference);
   }
-  r->SetRenderSetting(4, reference);
+  r->SetBlendMode(blend);
 }
 
 const std::vector<SFire>& Fires() { return State().fires; }

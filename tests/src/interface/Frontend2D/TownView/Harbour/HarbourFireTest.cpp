@@ -5,6 +5,7 @@
 
 #include "../TownViewFixture.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
+#include "skarnel/Renderer2D.h"
 
 namespace {
 using townview::TownViewTest;
@@ -89,5 +90,21 @@ TEST_F(HarbourFire, ClearingEmptiesBothListsAndReleasesTheTextures) {
   EXPECT_TRUE(NHarbourFire::Particles().empty());
   EXPECT_EQ(NHarbourFire::FlameFrame(), 0);
   for (int i = 0; i < NHarbourFire::kTextures; ++i) EXPECT_EQ(NHarbourFire::Texture(i), 0u);
+}
+
+// Flames add and smoke masks; the interface drawn after the town must keep the blend it had,
+// with fires and without, with smoke and without.
+TEST_F(HarbourFire, TheBlendModeAfterTheFiresIsTheOneBefore) {
+  ASSERT_NE(g_pRenderer2D, nullptr);
+  NHarbourFire::LoadFireAnimation();
+  for (int fires = 0; fires <= 1; ++fires) {
+    if (fires) NHarbourFire::AddFire(1, 100, 200, 10, 200);
+    for (const float seconds : {0.0f, 0.45f}) {
+      g_pRenderer2D->SetBlendMode(NSkarnel::kBlendAlpha);
+      NHarbourFire::DrawFires(*view, seconds);
+      EXPECT_EQ(g_pRenderer2D->SetBlendMode(NSkarnel::kBlendAlpha), NSkarnel::kBlendAlpha)
+          << fires << " fires, " << NHarbourFire::Particles().size() << " puffs";
+    }
+  }
 }
 }  // namespace
