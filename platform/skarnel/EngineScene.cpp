@@ -52,8 +52,14 @@ bool CEngineScene::DeleteScene(const char* name) {
   if (!name) return false;
   auto it = m_scenes.find(name);
   if (it == m_scenes.end()) return false;
-  if (m_current == it->second.get()) m_current = nullptr;
+  const bool wasCurrent = m_current == it->second.get();
   m_scenes.erase(it);
+  // Whoever draws next (a sea battle after the town it was entered from) finds a scene to
+  // draw into: the default one, unless that was the one deleted.
+  if (wasCurrent) {
+    const auto fallback = m_scenes.find(kDefaultScene);
+    m_current = fallback == m_scenes.end() ? nullptr : fallback->second.get();
+  }
   return true;
 }
 

@@ -81,12 +81,17 @@ TEST_F(Scenes, AreMadeSelectedAndDeletedByName) {
   EXPECT_STREQ(scene->GetRootNode()->GetName(), "Harbour");
   EXPECT_FALSE(scene->SelectScene("Nowhere"));
   EXPECT_STREQ(scene->GetCurrentSceneName(), "Harbour");
-  // Deleting the current scene leaves none; the empty name selects none again.
+  // Deleting the current scene makes the default one current; deleting that leaves none, and
+  // the empty name selects none.
   EXPECT_TRUE(scene->DeleteScene("Harbour"));
   EXPECT_FALSE(scene->DeleteScene("Harbour"));
+  EXPECT_STREQ(scene->GetCurrentSceneName(), "Default");
+  EXPECT_EQ(scene->GetRootNode(), defaultRoot);
+  EXPECT_TRUE(scene->DeleteScene("Default"));
   EXPECT_STREQ(scene->GetCurrentSceneName(), "");
   EXPECT_EQ(scene->GetRootNode(), nullptr);
   EXPECT_FALSE(Load("<node name='a'/>"));
+  EXPECT_TRUE(scene->CreateScene("Default"));
   EXPECT_TRUE(scene->SelectScene("Default"));
   EXPECT_TRUE(scene->SelectScene(""));
   EXPECT_EQ(scene->GetRootNode(), nullptr);
