@@ -114,6 +114,12 @@ void CShipInfoManager::SetupBattle(CBattleHandle battle, EMode mode, CSeaBattleV
   m_active = true;
 }
 
+ISceneShipManager* CShipInfoManager::Harbour() const {
+  if (m_harbour) return m_harbour;
+  const CStadt* town = m_mode == kTown ? m_town.Get() : nullptr;
+  return town ? town->GetView() : nullptr;
+}
+
 void CShipInfoManager::SetupForTown(CStadtHandle town, NPlexa::CDrawable* sceneView) {
   Clear();
   m_fadeOutDelay = kFadeOutDelay;
@@ -121,10 +127,9 @@ void CShipInfoManager::SetupForTown(CStadtHandle town, NPlexa::CDrawable* sceneV
   CStadt* t = town.Get();
   if (!t || !sceneView) return;
   m_town = town;
-  m_harbour = t->GetView();
   m_sceneView = sceneView;
-  if (m_harbour)
-    for (uint32_t id : m_harbour->GetIds()) AddTownPanel(id);
+  if (ISceneShipManager* harbour = Harbour())
+    for (uint32_t id : harbour->GetIds()) AddTownPanel(id);
   m_active = true;
 }
 
@@ -163,7 +168,7 @@ void CShipInfoManager::AddSeaShip(const CShipLocal& ship) {
 void CShipInfoManager::AddTownPanel(uint32_t sceneId) {
   if (PanelOfId(sceneId)) return;
   uint8_t type = 0;
-  if (ISceneShip* scene = m_harbour ? m_harbour->Find(sceneId) : nullptr) {
+  if (ISceneShip* scene = Harbour() ? Harbour()->Find(sceneId) : nullptr) {
     (void)scene;
     const CHaendlerHandle player = GetPlayerHandle();
     if (const CSchiff* ship = CSchiffHandle(sceneId).Get()) {
@@ -367,13 +372,14 @@ void CShipInfoManager::ShowAll(bool shown) {
 
 void CShipInfoManager::RecountTypes() {
   m_typeCounts.fill(0);
-  if (!m_harbour) return;
+  ISceneShipManager* harbour = Harbour();
+  if (!harbour) return;
   const CHaendlerHandle player = GetPlayerHandle();
   // A ship that sails out has left the group.
-  for (uint32_t id : m_harbour->GetIds())
+  for (uint32_t id : harbour->GetIds())
     if (const CSchiff* ship = CSchiffHandle(id).Get();
-        ship && ship->GetOwner() == player && ship->GetType() < kShipTypes && m_harbour->Find(id) &&
-        m_harbour->Find(id)->GetSceneState() != 1)
+        ship && ship->GetOwner() == player && ship->GetType() < kShipTypes && harbour->Find(id) &&
+        harbour->Find(id)->GetSceneState() != 1)
       ++m_typeCounts[ship->GetType()];
   m_countsFresh = true;
 }
@@ -383,9 +389,9 @@ void CShipInfoManager::Refresh() {
   CSeaBattle* sea = Battle();
   std::array<const CShipLocal*, kPanelSlots> ships{};
   if (m_mode == kTown) {
-    if (m_harbour)
-      for (uint32_t id : m_harbour->GetIds())
-        if (const ISceneShip* s = m_harbour->Find(id); s && s->GetSceneState() != 1 && !PanelOfId(id)) AddTownPanel(id);
+    if (ISceneShipManager* harbour = Harbour())
+      for (uint32_t id : harbour->GetIds())
+        if (const ISceneShip* s = harbour->Find(id); s && s->GetSceneState() != 1 && !PanelOfId(id)) AddTownPanel(id);
   } else if (sea) {
     for (uint8_t slot = 0; slot < kPanelSlots; ++slot) {
       ships[slot] = sea->GetShip(slot);
@@ -409,7 +415,7 @@ void CShipInfoManager::Refresh() {
   for (size_t i = 0; i < m_panels.size();) {
     CShipInfoPanel* panel = m_panels[i].get();
     if (m_mode == kTown) {
-      const ISceneShip* scene = m_harbour ? m_harbour->Find(panel->sceneId) : nullptr;
+      const ISceneShip* scene = Harbour() ? Harbour()->Find(panel->sceneId) : nullptr;
       if (!scene || scene->GetSceneState() == 1) {
         RemovePanelById(panel->sceneId);
         continue;
@@ -519,7 +525,7 @@ NPlexa::CPoint CShipInfoManager::PulledToTop(NPlexa::CPoint at, int32_t displayT
 bool CShipInfoManager::PanelPoint(const CShipInfoPanel& panel, NPlexa::CPoint& at) const {
   float x = 0, height = 0, z = 0;
   if (m_mode == kTown) {
-    ISceneShip* scene = m_harbour ? m_harbour->Find(panel.sceneId) : nullptr;
+    ISceneShip* scene = Harbour() ? Harbour()->Find(panel.sceneId) : nullptr;
     float pos[3] = {};
     if (!scene || !scene->GetScenePos(pos)) return false;
     x = pos[0], height = pos[1], z = pos[2];

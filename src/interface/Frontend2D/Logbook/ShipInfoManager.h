@@ -103,7 +103,8 @@ class CShipInfoManager : public NPlexa::CObject, public NPlexa::IObjectWatcher, 
   // The battle shown in the town scene: only ships whose simulation record lives get a panel.
   void SetupForSceneBattle(CBattleHandle battle, NPlexa::CDrawable* sceneView);
   void SetupForTown(CStadtHandle town, NPlexa::CDrawable* sceneView);
-  // The harbour's list of scene ships in town mode (SetupForTown takes the town's).
+  // A list of scene ships in town mode in place of the town's own (SetupForTown reads the
+  // town's every time: the town view releases and rebuilds it while the panels live).
   void SetHarbourShips(ISceneShipManager* ships) { m_harbour = ships; }
 
   void AddShipPanel(const CShipLocal& ship);
@@ -179,7 +180,8 @@ class CShipInfoManager : public NPlexa::CObject, public NPlexa::IObjectWatcher, 
   NPlexa::CDrawable* m_boardingTemplate = nullptr;
   CSeaBattleView* m_battleView = nullptr;
   NPlexa::CDrawable* m_sceneView = nullptr;
-  ISceneShipManager* m_harbour = nullptr;
+  ISceneShipManager* m_harbour = nullptr;  // set by SetHarbourShips only
+  ISceneShipManager* Harbour() const;
   uint32_t m_fadeOutDelay = 0;
   uint32_t m_boardingNumber = 0;
   bool m_filtering = false;
