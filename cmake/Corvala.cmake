@@ -22,7 +22,8 @@ endfunction()
 # alone. So does a file with compile options of its own, or one on CORVALA_TEST_SOLO_FILES (for
 # a clash this look does not see).
 set(CORVALA_TEST_BATCH 8 CACHE STRING "Test files of a folder per batch, about (1: each file alone)")
-set(CORVALA_TEST_SOLO_FILES "")
+set(CORVALA_TEST_SOLO_FILES
+  src/world/Simulation/Events/LetterHandlerTest.cpp)  # STestRecord: another's, from a header, too
 
 # corvala_file_scope_names(<file> <out>): the names <file> defines at the start of a line.
 function(corvala_file_scope_names file out)
