@@ -168,7 +168,8 @@ TEST_F(FightingRun, TwoRunsInOneProcessGiveEqualImages) {
   const std::vector<uint8_t> second = RunFighting().image;
   ASSERT_FALSE(first.empty());
   ASSERT_EQ(first.size(), second.size());
-  const size_t at = static_cast<size_t>(std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin());
+  const auto differs = std::mismatch(first.begin(), first.end(), second.begin()).first;
+  const size_t at = static_cast<size_t>(differs - first.begin());
   EXPECT_EQ(at, first.size()) << "the images differ first at byte " << at << " of " << first.size();
 }
 
