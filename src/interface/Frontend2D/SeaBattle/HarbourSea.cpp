@@ -34,6 +34,7 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
   const int waterDetail = options.waterDetail;
 
   CSeaBattle* battle = town.GetSeaBattle();
+  ReadCannonPositions(town.IsHarbourBattle() ? battle : nullptr);
   char coastFile[128];
   std::snprintf(coastFile, sizeof coastFile, kCoastFormat, town.GetTownStem().c_str());
   m_pCoast = static_cast<NVlkExt::ICoast*>(feature(NVlkExt::kFeatureCoast));
@@ -98,6 +99,15 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
   }
   m_uCounter = 0;
   std::memset(m_aBlock, 0, sizeof m_aBlock);
+}
+
+void CHarbourSea::ReadCannonPositions(const CSeaBattle* battle) {
+  for (int i = 0; i < kCannonPositions; ++i) {
+    const CShipLocal* ship = battle ? battle->GetShip(static_cast<uint8_t>(i)) : nullptr;
+    const bool tower = ship && ship->GetState() == SEASHIP_TOWER;
+    m_aCannons[i][0] = tower ? ship->GetX() : 0.0f;
+    m_aCannons[i][1] = tower ? ship->GetY() : 0.0f;
+  }
 }
 
 void CHarbourSea::ReleaseCoast() {
