@@ -1,5 +1,6 @@
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -85,7 +86,8 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
         battle->PlaceCoastObstacles(town.GetTownSeed());
         if (m_pShipScene) {
           const CArenaShoals& shoals = battle->GetShoals();
-          for (int i = shoals.GetCount() - 1; i >= 0; --i)
+          // The rocks keep to their own items: the cannon positions' feet follow them.
+          for (int i = std::min<int>(shoals.GetCount(), NVlkExt::IShipScene::kObstacleItems) - 1; i >= 0; --i)
             m_pShipScene->SetItem(i, true, shoals.GetX(static_cast<uint8_t>(i)), 0.0f, shoals.GetY(static_cast<uint8_t>(i)));
         }
         m_bBattleItemsShown = true;
