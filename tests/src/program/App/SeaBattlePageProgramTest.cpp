@@ -57,7 +57,10 @@ TEST_F(SeaBattlePageProgram, APlayedBattleShowsTheWindRoseAndTheDisabledLeaveTab
   EXPECT_FALSE(leave->IsEnabled());
   const NPlexa::CRect tab = leave->AbsRect();
   const NPlexa::CPoint onTab{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
-  ASSERT_EQ(Player().Reaches(onTab), leave);
+  // A disabled button takes no hit: the click falls to the bar's button column beneath it.
+  const NPlexa::CDrawable* under = Player().Reaches(onTab);
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under, bar.GetButtonPanel()->GetScreen()) << under->Name();
   Player().ClickAt(onTab);
   program.Frames(1);
   EXPECT_TRUE(GameMenu().MessageBoxes().empty());
