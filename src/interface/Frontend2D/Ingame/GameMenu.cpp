@@ -589,6 +589,8 @@ void CGameMenu::ShowScreenMessage(bool show, const std::u16string& text) {
     m_screenMessage->SetPos(GetLayoutPos("TMPL_Schlacht_Start"));
   }
   auto* box = FindControl<NPlexa::CTextBoxEx>("SMSG_Txt", "CTextBoxEx");
+  // The sea-battle page shows its notice every update: the same text is not laid out again.
+  if (box->Text() == text) return;
   box->SetText(text);
   box->FuncCreateSubDrawables();
 }
