@@ -2,7 +2,8 @@
 // trees, quay and ships in the harbour scene; a new convoy of the player's arriving in the shown
 // town takes a berth, lies there, and sails out to sea when it leaves; and the harbour with cannon
 // towers placed on their cells, three ships at their berths and a burning house whose flames show
-// (docs/screens/town-harbour.png).
+// (docs/screens/town-harbour.png); the player's convoys lying there carry their name panels, a
+// stranger's none (docs/screens/harbour-ship-panels.png).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "Base/EngineHost.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
@@ -25,8 +27,10 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/WorldTexts.h"
 #include "skarnel/Node.h"
 #include "skarnel/Scene.h"
+#include "plexa/TextBoxEx.h"
 #include "support/PlayedGame.h"
 
 namespace {
@@ -43,6 +47,14 @@ class HarbourProgram : public play::CPlayedGameTest {
         CConvoyCreate::NewKonvoiFromShip(CreateSchiff(town.GetHandle(), GetPlayerHandle(), type), CCaptainHandle());
     if (CKonvoi* c = convoy.Get()) c->EnterTown(town.GetHandle());
     return convoy;
+  }
+  // A free game in its start town, with the town view.
+  void StartInTown(CLightningView*& view, CStadt*& town) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    view = GetLightningView();
+    ASSERT_NE(view, nullptr);
+    town = GetGameScreen()->GetCurrentTown().Get();
+    ASSERT_NE(town, nullptr);
   }
   // The screen point of a world point of the harbour.
   NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
@@ -105,12 +117,53 @@ TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenIt
   EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
 }
 
+TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  const CConvoyHandle own = ArrivingConvoy(*town);
+  ASSERT_NE(own.Get(), nullptr);
+  // A stranger's convoy beside it: the town's soldiers.
+  const CConvoyHandle stranger = CConvoyCreate::NewKonvoiMilitaryForTown(town->GetHandle());
+  ASSERT_NE(stranger.Get(), nullptr);
+  if (stranger.Get()->GetTown() != town) stranger.Get()->EnterTown(town->GetHandle());
+  const uint32_t id = own.GetValue();
+  // Both come in and lie at their berths.
+  program.Frames(2);
+  ASSERT_NE(ships.FindShip(stranger.GetValue()), nullptr);
+  ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+  // The view over the convoy's berth.
+  float at[4];
+  ships.FindShip(id)->GetPosition(at);
+  view->CenterOn(at[0], at[2]);
+  program.Frames(2);
+
+  CShipInfoManager* panels = GameMenu().GetShipInfoManager();
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(panels->Mode(), CShipInfoManager::kTown);
+  EXPECT_EQ(panels->PanelOfId(stranger.GetValue()), nullptr) << "a stranger's convoy has no panel";
+  const CShipInfoPanel* panel = panels->PanelOfId(id);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->screen && panel->name);
+  // Shown (the option is on in a new game), with the convoy's name, centred over the hull.
+  EXPECT_TRUE(panel->screen->IsVisible());
+  EXPECT_EQ(panel->name->Text(), ConvoyName(own));
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CPoint hull = Screen(*view, at[0], at[2]);
+  const NPlexa::CRect r = panel->screen->AbsRect();
+  EXPECT_NEAR((r.left + r.right) / 2, hull.x, 4);
+  EXPECT_LT(r.bottom, hull.y);
+  EXPECT_GT(r.bottom, hull.y - 250);
+  // Its letters stand out of its veiled background.
+  EXPECT_GT(shot.Differing(r, shot.At(r.left + 2, r.top + 2), 60), 30);
+  program.Screenshot("harbour-ship-panels.png");
+}
+
 TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CLightningView* view = GetLightningView();
-  ASSERT_NE(view, nullptr);
-  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
-  ASSERT_NE(town, nullptr);
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
   // Three ships at their berths.
   for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
