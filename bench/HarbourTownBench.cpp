@@ -1,19 +1,25 @@
 // The town view's 3D harbour on Mesa's software renderer (SDL's offscreen driver) at 1024 x 768:
 // one frame of the harbour (its update with the 40 ms step and the reflection, then the coast,
 // the water and the objects) with 10 cannon towers, 60 swaying trees and 20 ships at their
-// berths, with and without the reflection; and the fire and smoke of 1,000 fires.
+// berths, with and without the reflection; the fire and smoke of 1,000 fires; and the town
+// minimap's layer of placed objects redrawn for a full town.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "Base/EngineHost.h"
 #include "Base/ExtLoader.h"
 #include "BenchEngine.h"
+#include "BenchTownGrid.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
 #include "Frontend2D/TownView/Harbour/HarbourScene.h"
+#include "Frontend2D/TownView/Harbour/TownMap.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/Objects/LoadedTownObject.h"
+#include "Frontend2D/TownView/TownViewSeams.h"
 #include "Simulation/Options.h"
 #include "plexa/ContextObject.h"
 #include "plexa/SkarnelClient.h"
@@ -101,6 +107,17 @@ void HarbourFrame(benchmark::State& state, bool reflection) {
   win::SetTimeSource({});
 }
 
+// A town view of the display's size over the client (the client made current).
+std::unique_ptr<CLightningView> MakeView(NPlexa::CW32SkarnelClient& client) {
+  NPlexa::CContextObject::SetContext(&client);
+  client.OnSizeChange(kWidth, kHeight);
+  auto view = std::make_unique<CLightningView>("CLightningView");
+  view->Initialized(true);
+  view->Resize(kWidth, kHeight);
+  view->Create();
+  return view;
+}
+
 void BM_HarbourFrame(benchmark::State& state) { HarbourFrame(state, false); }
 void BM_HarbourFrameWithReflection(benchmark::State& state) { HarbourFrame(state, true); }
 
@@ -110,12 +127,7 @@ void BM_DrawFires(benchmark::State& state) {
   Engine();
   SetCamera();
   NPlexa::CW32SkarnelClient client;
-  NPlexa::CContextObject::SetContext(&client);
-  client.OnSizeChange(kWidth, kHeight);
-  auto view = std::make_unique<CLightningView>("CLightningView");
-  view->Initialized(true);
-  view->Resize(kWidth, kHeight);
-  view->Create();
+  std::unique_ptr<CLightningView> view = MakeView(client);
   view->SetCentre(2176, 1186);
   view->UpdateViewRect();
   NHarbourFire::LoadFireAnimation();
@@ -138,9 +150,60 @@ void BM_DrawFires(benchmark::State& state) {
   NPlexa::CContextObject::SetContext(nullptr);
 }
 
+// The minimap's object layer of a full town: 4,000 placed objects (houses of up to 3 x 3 cells,
+// fields, streets, walls, trees) over the whole 128 x 226 grid, coloured and written into its
+// 256 x 256 texture, as the view asks after every change to the town's objects.
+void BM_BuildBuildings(benchmark::State& state) {
+  Engine();
+  NPlexa::CW32SkarnelClient client;
+  std::unique_ptr<CLightningView> view = MakeView(client);
+  // Forty object kinds of the record types a town holds, footprints 1 x 1 to 3 x 3.
+  constexpr int kKinds = 40;
+  const int32_t types[] = {0, 3, 10, 16, 25, 30, 38, 39, 40, 43, 46, 60, 62, 86, 90, 100};
+  for (int k = 0; k < kKinds; ++k) {
+    auto object = std::make_unique<CLoadedTownObject>();
+    object->type = types[k % 16];
+    object->displayState = k % 3;
+    object->gfx.type = uint8_t(types[k % 16]);
+    object->gfx.columns = uint8_t(1 + k % 3);
+    object->gfx.rows = uint8_t(1 + (k / 3) % 3);
+    if (!view->PutAt(std::move(object), uint32_t(k + 1))) {
+      state.SkipWithError("the object table refused a kind");
+      return;
+    }
+  }
+  benchtown::CBenchGrid grid;
+  for (int i = 0; i < 4000; ++i)
+    grid.nodes.push_back(SPlacedObject{uint8_t((i * 37) % 128), uint8_t((i * 101) % 226), uint16_t(1 + i % kKinds), 0,
+                                        uint16_t(types[(i % kKinds) % 16]), 0, 0});
+  STownViewSeams& seams = GetTownViewSeams();
+  const STownViewSeams saved = seams;
+  seams.grid = &grid;
+  seams.loading = nullptr;
+  CTownMap map("MAP_TownMap");
+  map.Initialized(true);
+  map.SetSize(256, 226);
+  map.Create();
+  map.LoadTextures(*view);
+  if (!map.BuildingTexture()) {
+    state.SkipWithError("the minimap made no texture");
+    seams = saved;
+    return;
+  }
+  const double work = be::ProcessMilliseconds();
+  for (auto _ : state) map.BuildBuildings(*view);
+  state.counters["objects"] = double(grid.nodes.size());
+  state.counters["work_ms"] = (be::ProcessMilliseconds() - work) / static_cast<double>(state.iterations());
+  seams = saved;
+  map.Reset();
+  view.reset();
+  NPlexa::CContextObject::SetContext(nullptr);
+}
+
 BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_HarbourFrameWithReflection)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DrawFires)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_BuildBuildings)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();

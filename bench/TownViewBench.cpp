@@ -12,12 +12,14 @@
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"
 #include "Frontend2D/TownView/Objects/TownObjectGfx.h"
+#include "BenchTownGrid.h"
 #include "Frontend2D/TownView/TownViewSeams.h"
 #include "plexa/ContextObject.h"
 #include "plexa/SkarnelClient.h"
 #include "skarnel/Skarnel.h"
 
 namespace {
+using benchtown::CBenchGrid;
 constexpr int kObjects = 2000, kWalkers = 200, kPictures = 16;
 
 class CBenchObject : public CTownObject {
@@ -33,35 +35,6 @@ class CBenchWalker : public CWalker {
     f = SWalkerFrame{-10, -40, 20, 40};
     return true;
   }
-};
-
-// The placed objects on a grid of their own; nothing else of the grid's work.
-class CBenchGrid : public ITownViewGrid {
- public:
-  void ForEachPlacedObject(CLightningView&, const std::function<void(const SPlacedObject&)>& visit) override {
-    for (const SPlacedObject& node : nodes) visit(node);
-  }
-  const SPlacedObject* ObjectAtCell(CLightningView&, int32_t column, int32_t row) override {
-    if (column < 0 || row < 0 || column >= CLightningView::kGridColumns || row >= CLightningView::kGridRows)
-      return nullptr;
-    const int32_t i = cells[size_t(row * CLightningView::kGridColumns + column)];
-    return i < 0 ? nullptr : &nodes[size_t(i)];
-  }
-  void ClearObjects(CLightningView&) override {}
-  void PaintLights(CLightningView&) override {}
-  void RefreshScrollCell(CLightningView&) override {}
-  void FollowScrollCell(CLightningView&) override {}
-  void SpawnAmbientWalkers(CLightningView&) override {}
-  void CentreOnObject(CLightningView&, int32_t, int32_t) override {}
-  void SetTownAlight(CLightningView&) override {}
-  void CloseGates(CLightningView&) override {}
-  void OpenGates(CLightningView&) override {}
-  uint16_t FindTemplate(CLightningView&, int32_t, int32_t, int32_t) override { return 0; }
-  void SelectInBand(CLightningView&, float, float, float, float) override {}
-  void Draw(CLightningView&, ETownPass) override {}
-
-  std::vector<SPlacedObject> nodes;
-  std::vector<int32_t> cells = std::vector<int32_t>(size_t(CLightningView::kGridColumns * CLightningView::kGridRows), -1);
 };
 
 // A town of 2,000 buildings of 16 pictures (two cells wide, with clear corners) spread over the

@@ -15,6 +15,24 @@ using Frustum = std::array<glm::vec4, 6>;
 // How dark a shadow object's shadow is.
 constexpr float kShadowObjectStrength = 0.5f;
 
+// The scene's own shadow on the ground: what lies in it misses the sun and keeps the sky's light,
+// so at full strength the ground shows as the ambient light alone would light it, in its tint;
+// the strength takes that part of the way. Worked out for a face turned to the sky, as the
+// painter lights one.
+glm::vec4 GroundShadow(const SEnvironment& e) {
+  const float strength = std::clamp(e.shadowStrength, 0.0f, 1.0f);
+  const glm::vec3 toSun = -e.sunDirection;
+  const float facing = glm::length(toSun) > 1e-6f ? glm::normalize(toSun).y : 0.0f;
+  const glm::vec3 sun = e.sunColour * std::max((facing + 0.3f) / 1.3f, 0.0f);
+  const glm::vec3 sky = glm::max(e.ambient, glm::vec3(0.0f));
+  const float lit = glm::dot(sun + sky, glm::vec3(1.0f / 3.0f));
+  if (strength <= 0.0f || lit <= 1e-6f) return glm::vec4(0.0f);
+  const float share = std::clamp(glm::dot(sun, glm::vec3(1.0f / 3.0f)) / lit, 0.0f, 1.0f);
+  // The cool tint of skylight, dark: the colour that the darkened part turns towards.
+  const glm::vec3 tint = sky / std::max(std::max(sky.r, std::max(sky.g, sky.b)), 1e-6f) * 0.12f;
+  return glm::vec4(tint, strength * share);
+}
+
 // The six planes of the view volume, pointing inwards, normalised.
 Frustum PlanesOf(const glm::mat4& m) {
   const glm::mat4 t = glm::transpose(m);
@@ -127,15 +145,15 @@ void CEngineRenderer3D::Render(CSceneNode* root, const glm::vec3& eye) {
   walk.DrawLater();
   // The scene's shadows fall on the ground after what casts them; a mirrored pass has none.
   // A shadow object casts along its light onto its plane, else the scene's own on the ground.
-  float strength = scene->Environment().shadowStrength;
+  glm::vec4 colour = GroundShadow(scene->Environment());
   glm::vec3 direction = scene->Environment().sunDirection;
   glm::vec4 plane(0.0f, 1.0f, 0.0f, 0.0f);
   if (const CShadowNode* shadow = CShadowNode::FindActive(*scene->Root())) {
     shadow->Active(direction, plane);
-    strength = kShadowObjectStrength;
+    colour = glm::vec4(0.0f, 0.0f, 0.0f, kShadowObjectStrength);
   }
-  if (strength > 0.0f && !(pass.flags & kPassReflection) && !m_drawn.empty()) {
-    m_painter.BeginShadows(strength, direction, plane);
+  if (colour.a > 0.0f && !(pass.flags & kPassReflection) && !m_drawn.empty()) {
+    m_painter.BeginShadows(colour, direction, plane);
     for (const auto& [mesh, world] : m_drawn) m_painter.DrawShadow(*mesh, world);
   }
   m_painter.End();

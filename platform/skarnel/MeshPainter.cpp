@@ -223,7 +223,7 @@ void CMeshPainter::Draw(const CMesh& mesh, const glm::mat4& model, const glm::ve
   ++m_drawn;
 }
 
-void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun, const glm::vec4& plane) {
+void CMeshPainter::BeginShadows(const glm::vec4& colour, const glm::vec3& sun, const glm::vec4& plane) {
   // Along the light onto the plane: p - ((P . p) / (P . L)) L with P = (n, -d), L = (light, 0);
   // a light along the plane casts straight onto it.
   const glm::vec3 n = glm::length(glm::vec3(plane)) > 1e-6f ? glm::normalize(glm::vec3(plane)) : glm::vec3(0, 1, 0);
@@ -238,7 +238,7 @@ void CMeshPainter::BeginShadows(float strength, const glm::vec3& sun, const glm:
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUniform4fv(program.Uniform("uShadowPlane"), 1, glm::value_ptr(p));
   glUniformMatrix4fv(program.Uniform("uFlatten"), 1, GL_FALSE, glm::value_ptr(m_flatten));
-  glUniform4f(program.Uniform("uTint"), 0.0f, 0.0f, 0.0f, std::clamp(strength, 0.0f, 1.0f));
+  glUniform4f(program.Uniform("uTint"), colour.r, colour.g, colour.b, std::clamp(colour.a, 0.0f, 1.0f));
   glEnable(GL_BLEND);
   m_blending = true;
   glDisable(GL_CULL_FACE);

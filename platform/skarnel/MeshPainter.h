@@ -26,9 +26,10 @@ class CMeshPainter {
   bool Begin(const SRenderPass& pass, const SEnvironment& environment);
   void Draw(const CMesh& mesh, const glm::mat4& model, const glm::vec4& tint);
   // After the pass's meshes: their shadows on the plane n . p = d (given as n, d; the ground
-  // y = 0 by default), cast along the light's direction of travel, dark at the strength (0 to 1)
-  // and each pixel darkened once. What lies on the plane or below it casts none.
-  void BeginShadows(float strength, const glm::vec3& sunDirection,
+  // y = 0 by default), cast along the light's direction of travel, laid over the ground in the
+  // colour (its alpha the darkening, 0 to 1) and each pixel darkened once. What lies on the
+  // plane or below it casts none.
+  void BeginShadows(const glm::vec4& colour, const glm::vec3& sunDirection,
                     const glm::vec4& plane = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f));
   void DrawShadow(const CMesh& mesh, const glm::mat4& model);
   size_t ShadowCount() const { return m_shadows; }

@@ -110,9 +110,11 @@ class IShipScene {
   virtual void SetShips(IShipList* ships) = 0;
   // Ship detail 0 low, 1 normal, 2 high (sails and flashes from 1, the fine hulls at 2).
   virtual void SetDetail(int level) = 0;
-  // Obstacle items 0 .. 7 (rocks and the tower of the arena): shown at (x, height, y) or hidden.
+  // Items, shown at (x, height, y) or hidden: 0 .. 7 the arena's obstacles (rocks), 8 .. 22 the
+  // stone feet of a harbour battle's 15 cannon positions where the towers meet the water.
   virtual void SetItem(int index, bool visible, float x, float height, float y) = 0;
-  static constexpr int kItems = 8;
+  static constexpr int kObstacleItems = 8, kCannonItems = 15, kFirstCannonItem = kObstacleItems;
+  static constexpr int kItems = kObstacleItems + kCannonItems;
   // Passes: 4 the water mask (stencil), 2 the mirrored ships, 12 the marker rings and course
   // markers under the water line, 6 hulls, sails, obstacles and flashes. reflection 1 inside a
   // reflection pass.

@@ -94,7 +94,13 @@ class CTestControl : public CBarControlInterface {
   }
   bool HasRouteEditor() const override { return editor; }
   void CloseRouteEditor() override { editor = false; }
+  void SetSeaBattle(CBattleHandle battle, bool noBoarding) override {
+    seaBattle = battle;
+    boardingDisabled = noBoarding;
+  }
   CConvoyHandle shown;
+  CBattleHandle seaBattle;
+  bool boardingDisabled = false;
   CStadtHandle harbour;
   int harbourTold = 0;
   bool editor = false;
@@ -163,10 +169,12 @@ class CQuietPeers : public IGameScreenSound, public IGameScreenTown, public IGam
     return landBattle != CBattleHandle();
   }
   void CentreOnMapPos(float x, float y) override { centres.emplace_back(x, y); }
+  CBattleHandle GetPageBattle() override { return pageBattle; }
   SLog log;
   bool townInput = true;
-  // The land battle the town view shows, and where the view was centred.
-  CBattleHandle landBattle;
+  // The land battle the town view shows, and where the view was centred; the harbour battle its
+  // page shows.
+  CBattleHandle landBattle, pageBattle;
   std::vector<std::pair<float, float>> centres;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -65,6 +67,22 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
+  }
+  // The player drags the town view with the right button from `from` until the screen point
+  // that `at` gives lies within 30 pixels of `to` (at most eight drags of up to 300 x 200
+  // pixels). Each release is a right click too, which shows the ships lying there: closed again.
+  void DragTownView(NPlexa::CPoint from, const std::function<NPlexa::CPoint()>& at, NPlexa::CPoint to) {
+    for (int i = 0; i < 8; ++i) {
+      const NPlexa::CPoint p = at();
+      const int dx = std::clamp(to.x - p.x, -300, 300), dy = std::clamp(to.y - p.y, -200, 200);
+      if (std::abs(dx) < 30 && std::abs(dy) < 30) break;
+      Player().Drag(from, NPlexa::CPoint{from.x + dx, from.y + dy});
+      program.Frames(2);
+      if (GameMenu().GetOpenCount() > 0) {
+        Player().Press(win::VK_ESCAPE);
+        program.Frames(2);
+      }
+    }
   }
   // A new game opens in its start town's page; Backspace leaves it for the chart.
   void LeaveTownForChart() {

@@ -1,6 +1,7 @@
 #include "Simulation/Captain.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Simulation/Haendler.h"
@@ -16,6 +17,10 @@
 namespace {
 uint32_t Now() { return GetWelt().GetGameTime(); }
 uint32_t NextRandom() { return GetSynchronisation().GetRandom().Next(); }
+
+// Each nation's buccaneer names follow one another, so that two buccaneers of one nation
+// sailing at once are told apart. Not saved: a game starts the rotation afresh.
+std::array<uint8_t, 4> s_auNextBuccaneerName{};
 
 // The NPC handler's answers, absent without it.
 IWorldNpcs* Npcs() { return GetWorldServices().npcs; }
@@ -142,13 +147,12 @@ void CCaptain::SetNames(uint16_t packed) {
   m_uLastName = low >= 100 ? 0 : low;
 }
 
+void CCaptain::ResetBuccaneerNames() { s_auNextBuccaneerName.fill(0); }
+
 void CCaptain::TakeBuccaneerName(uint8_t nation) {
   if (nation > 3) return;
-  // Each nation's names follow one another, so that two buccaneers of one nation sailing at
-  // once are told apart.
-  static uint8_t s_auNext[4] = {};
   const uint8_t count = nation == 3 ? 20 : 10;
-  uint8_t& next = s_auNext[nation];
+  uint8_t& next = s_auNextBuccaneerName[nation];
   next %= count;
   m_uLastName = static_cast<uint8_t>(nation * 10 + next);
   m_uNation = nation;

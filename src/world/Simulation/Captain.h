@@ -70,6 +70,8 @@ class CCaptain {
   // rotate per nation: ten each for nations 0 to 2, twenty for nation 3); his surname byte holds
   // its index, the byte after it the nation he sails for. Nothing for a nation above 3.
   void TakeBuccaneerName(uint8_t nation);
+  // Every nation's rotation starts again at its first name (a new or loaded game).
+  static void ResetBuccaneerNames();
 
   // Leaves his convoy (the convoy has no captain then), or the player's captives.
   void ReleaseFromConvoy();

@@ -6,6 +6,8 @@
 #include "Base/FormatArg.h"
 #include "Base/UserFiles.h"
 #include "Simulation/Battles/BattleConst.h"
+#include "Simulation/Battles/LandBattle.h"
+#include "Simulation/Captain.h"
 #include "Simulation/Events/EventBase.h"
 #include "Simulation/Events/EventLocalTraders.h"
 #include "Simulation/Events/EventNationStatistic.h"
@@ -286,6 +288,10 @@ void CSynchronisation::ResetGame() {
   GetRTEventSystem().Clear();
   GetWelt().Islands().Clear();
   PiratesIslands_Reset();
+  // What the world keeps beside its tables for the running game: a second game in the program
+  // must play as the first.
+  CCaptain::ResetBuccaneerNames();
+  LandBattles_Reset();
   GetWelt().Storms().Clear();
   SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();

@@ -205,7 +205,9 @@ TEST_F(Render3D, ShadowsFallAlongTheSunAtTheScenesStrength) {
   EXPECT_EQ(RunningRenderer3D()->DrawnShadows(), 2u);
   const int shadow = at({1.25f, 0.0f, 0.0f}), beside = at({-1.25f, 0.0f, 0.0f});
   EXPECT_GT(red(lit[shadow]), 60);
-  EXPECT_LT(red(shaded[shadow]), red(lit[shadow]) / 5);
+  // The shadow takes the sun from the floor and keeps the sky's light: darker, never black.
+  EXPECT_LT(red(shaded[shadow]), red(lit[shadow]) * 3 / 4);
+  EXPECT_GT(red(shaded[shadow]), red(lit[shadow]) / 2);
   EXPECT_EQ(shaded[beside], lit[beside]);
   EXPECT_EQ(shaded[at({0.0f, 1.0f, 0.0f})], lit[at({0.0f, 1.0f, 0.0f})]);  // the tile over its own shadow
   // Out of range: clamped to 1, none below 0; no scene current: nothing to keep.

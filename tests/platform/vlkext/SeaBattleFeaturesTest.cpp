@@ -143,12 +143,18 @@ TEST_F(SeaBattleFeatures, TheShipSceneDrawsTheShipsInTheArenaButNotThoseWaitingO
 TEST_F(SeaBattleFeatures, ObstacleItemsShowWhereTheyAreToldAndFlashesFadeOverFourTicks) {
   LookAt(1000, 1000);
   Clear();
+  // A rock and a cannon position's foot; beyond the items: ignored.
   ships->SetItem(3, true, 1000, 0, 1000);
-  ships->SetItem(8, true, 1000, 0, 1000);   // beyond the items: ignored
+  ships->SetItem(IShipScene::kFirstCannonItem + IShipScene::kCannonItems - 1, true, 1000, 0, 1000);
+  ships->SetItem(IShipScene::kItems, true, 1000, 0, 1000);
   ships->SetItem(-1, true, 1000, 0, 1000);
   ships->RenderPass(IShipScene::kPassShips, 0);
-  EXPECT_GT(Drawn(), 50);
+  EXPECT_GT(Drawn(), 100);
   ships->SetItem(3, false, 0, 0, 0);
+  Clear();
+  ships->RenderPass(IShipScene::kPassShips, 0);
+  EXPECT_GT(Drawn(), 50);
+  ships->SetItem(IShipScene::kFirstCannonItem + IShipScene::kCannonItems - 1, false, 0, 0, 0);
   Clear();
   ships->RenderPass(IShipScene::kPassShips, 0);
   EXPECT_EQ(Drawn(), 0);

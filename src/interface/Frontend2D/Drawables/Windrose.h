@@ -27,6 +27,7 @@ class CWindrose : public NPlexa::CStatic, public virtual SigC::Object {
   bool IsTurningUp() const { return m_turningUp; }
   // The heading the needle shows, degrees clockwise on the screen.
   void SetNeedleAngle(float degrees) { m_needleAngle = degrees; }
+  float NeedleAngle() const { return m_needleAngle; }
   // The alpha of everything the rose draws.
   void SetAlpha(uint8_t alpha) { m_alpha = alpha; }
   uint8_t Alpha() const { return m_alpha; }

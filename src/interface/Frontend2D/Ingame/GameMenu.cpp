@@ -10,7 +10,9 @@
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Drawables/Windrose.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
@@ -20,6 +22,9 @@
 #include "Frontend2D/Npc/NpcDialog.h"
 #include "Frontend2D/SeaBattle/SeaBattlePages.h"
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
+#include "Frontend2D/SeaBattle/SeaBattleView.h"
+#include "SeaBattle/SeaBattle.h"
+#include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
@@ -40,7 +45,11 @@ namespace {
 constexpr int32_t kActionLogbook = 10, kActionEscape = 15, kActionHelp = 25, kActionQuickSave = 26;
 // The tab keys the script query reads.
 constexpr int32_t kLogbookMissionsTab = 0x222, kWarehouseTab = 0x555B, kConvoyShipsTab = 22;
-constexpr int32_t kViewChart = 1, kViewTown = 2, kViewSeaBattle = 3, kViewDuel = 6;
+constexpr int32_t kViewChart = 1, kViewTown = 2, kViewSeaBattle = 3, kViewHarbourBattle = 4, kViewDuel = 6;
+// The sea-battle page: the leave tab's icon, the map panel's battle map, radians to degrees and
+// the wind's 256 steps a turn to degrees.
+constexpr int32_t kLeaveBattleIcon = 15, kBattleMap = 3;
+constexpr float kInvPi = 0.3183098861837907f, kDegreesPerWindStep = 1.40625f;
 // Video flags: the low byte is the panel's play flag, the high byte asks to queue while busy.
 constexpr uint16_t kQueueRequest = 0x100;
 
@@ -197,7 +206,7 @@ void CGameMenu::CloseAll(bool keepRouteEditor) {
 void CGameMenu::CloseEverything() {
   CloseAll(false);
   while (!m_messageBoxes.empty()) CloseMessageBox(m_messageBoxes.front().box);
-  CloseEncounterDialog();
+  CloseBattleEncounter();
   CloseTownBattleTroops();
   CloseSeaBattlePage();
   DestroyShipInfo();
@@ -580,6 +589,8 @@ void CGameMenu::ShowScreenMessage(bool show, const std::u16string& text) {
     m_screenMessage->SetPos(GetLayoutPos("TMPL_Schlacht_Start"));
   }
   auto* box = FindControl<NPlexa::CTextBoxEx>("SMSG_Txt", "CTextBoxEx");
+  // The sea-battle page shows its notice every update: the same text is not laid out again.
+  if (box->Text() == text) return;
   box->SetText(text);
   box->FuncCreateSubDrawables();
 }
@@ -652,15 +663,90 @@ void CGameMenu::SetControlConvoy(CConvoyHandle convoy) {
 }
 
 void CGameMenu::OpenSeaBattlePage(bool harbour) {
-  // The bar's page of the battle comes with its screen; the control interface already shows the
-  // battle: before a town the game screen's battle without boarding, at sea the page's.
-  CBarControlInterface* control = m_interfaceBar ? m_interfaceBar->GetControlInterface() : nullptr;
-  if (!control) return;
+  SWindowSlot& slot = m_windows[MENU_WND_SEA_BATTLE_PAGE];
+  if (slot.window || !m_interfaceBar) return;
+  CTabScreen* tabs = m_interfaceBar->OpenTabWindow({2, std::nullopt, std::nullopt});
+  m_interfaceBar->ShowTabWindow(true);
+  // Before a town the game screen's battle, without boarding; at sea the page's.
+  CBattleHandle battle;
+  if (harbour) {
+    if (m_pGameScreen) battle = m_pGameScreen->GetCurrentBattle();
+  } else if (const CSeaBattleScreen* page = GetSeaBattlePage()) {
+    battle = page->GetBattle();
+  }
+  if (CBarControlInterface* control = m_interfaceBar->GetControlInterface()) {
+    control->SetSeaBattle(battle, harbour);
+    control->ShowTabs(false);
+  }
+  m_interfaceBar->ShowXpBar(true);
+  if (!tabs) return;
+  slot.window = tabs;
+  if (harbour) return;
+  CIconButton* leave = tabs->AddTab(kLeaveBattleTab, nullptr, {0, 0}, NPlexa::g_pStringMgr->GetText("IDT_SEA_X"),
+                                    kLeaveBattleIcon, nullptr, false, false);
+  if (!leave) return;
+  tabs->SetTabUserData(kLeaveBattleTab, nullptr);
+  // The page is looked up at the click: it may have been made again since.
+  tabs->ConnectTabActivated(kLeaveBattleTab, [] {
+    if (CSeaBattleScreen* page = GetSeaBattlePage()) page->AskLeave(nullptr);
+  });
+  leave->Enable(false);
+}
+
+void CGameMenu::UpdateSeaBattlePage() {
+  CTabScreen* tabs = AsTabs(m_windows[MENU_WND_SEA_BATTLE_PAGE].window);
+  if (!tabs || !m_interfaceBar) return;
+  CBarMessageBox* book = m_interfaceBar->GetMessageBox();
+  CWindrose* rose = book ? book->GetWindrose() : nullptr;
+  const int32_t bookMode = book ? book->GetDisplayMode() : 0;
+  if (!rose || (bookMode != 2 && bookMode != 3)) return;
+  // The battle is looked up afresh: one that ended since the last frame gives none.
+  const int32_t view = m_pGameScreen ? m_pGameScreen->GetViewMode() : 0;
   const CSeaBattleScreen* page = GetSeaBattlePage();
-  if (harbour)
-    control->SetSeaBattle(m_pGameScreen ? m_pGameScreen->GetCurrentBattle() : CBattleHandle(), true);
-  else
-    control->SetSeaBattle(page ? page->GetBattle() : CBattleHandle(), false);
+  CBattleHandle battle;
+  if (view == kViewSeaBattle) {
+    if (page) battle = page->GetBattle();
+  } else if (view == kViewHarbourBattle) {
+    if (IGameScreenTown* town = GetGameScreenPeers().town) battle = town->GetPageBattle();
+  } else {
+    return;
+  }
+  const CSeaBattle* sea = GetSeaBattleOfBattle(battle);
+  if (!sea) return;
+  if (const CShipLocal* ship = sea->GetPlayerShip()) rose->SetDirection(ship->GetHeading() * 180.0f * kInvPi, true);
+  rose->SetNeedleAngle(float(sea->GetWindByte()) * kDegreesPerWindStep);
+  const IMainGameState* game = GetMainGameState();
+  if (game && game->IsGameRunning()) {
+    // While a ship is on its way fast forward stays off, so the player sees it come.
+    if (const uint32_t seconds = sea->GetSelectSecondsLeft(); seconds > 0) {
+      ShowScreenMessage(true, KeyText("IDCV_SMGS_ANOTHER_SHIP", {FormatNumber(int32_t(seconds), false)}));
+      GetSynchronisation().SetFastForward(false);
+      m_bFastForwardAllowed = false;
+    } else {
+      ShowScreenMessage(false, u"");
+      m_bFastForwardAllowed = true;
+    }
+  } else if (sea->GetBattleTicks() != 0) {
+    // Before the first step the battle's opening message stays over the paused game.
+    ShowScreenMessage(false, u"");
+  }
+  if (CIconButton* leave = tabs->GetTabButton(kLeaveBattleTab)) leave->Enable(sea->IsNoEngagement());
+  if (page)
+    if (CBarMapPanel* map = m_interfaceBar->GetMapPanel()) {
+      const CSeaBattleView* battleView = page->View();
+      const bool busy = battleView && (battleView->IsFlying() || battleView->IsRightButtonHeld());
+      map->SetViewVisible(kBattleMap, !busy);
+    }
+}
+
+void CGameMenu::CloseSeaBattlePage() {
+  SWindowSlot& slot = m_windows[MENU_WND_SEA_BATTLE_PAGE];
+  if (m_interfaceBar && slot.window) {
+    m_interfaceBar->CloseTabWindow();
+    slot.window = nullptr;
+    ShowScreenMessage(false, u"");
+  }
+  m_bFastForwardAllowed = true;
 }
 
 void CGameMenu::SetControlHarbourTown(CStadtHandle town) {
@@ -775,6 +861,7 @@ void CGameMenu::Update() {
   for (auto& page : m_windows[MENU_WND_TRANSFER].pages)
     if (auto* transfer = dynamic_cast<ITransferMenuPage*>(page.get())) transfer->CheckPartners();
   UpdateTradeTabs();
+  UpdateSeaBattlePage();
   if (GetGameMenuParts().openQuestion) GetGameMenuParts().openQuestion();
   // A queued event video starts at the first free frame on the chart or in town.
   const int32_t view = m_pGameScreen ? m_pGameScreen->GetViewMode() : 0;

@@ -191,10 +191,10 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   // open one unchanged, or a new one over everything else, modal and placed. Mode 1 two convoys
   // at sea (the player's on the right), 2 a town attacked, 3 a pirates' hideout attacked, 4 a
   // smuggler met by a military convoy.
-  CBattleEncounterDialog* OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks);
-  CBattleEncounterDialog* OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler);
-  CBattleEncounterDialog* OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy);
-  CBattleEncounterDialog* OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy);
+  CBattleEncounterDialog* OpenEncounterSea(CConvoyHandle other, CConvoyHandle player, bool playerAttacks);
+  CBattleEncounterDialog* OpenEncounterSeaAlt(CConvoyHandle military, CConvoyHandle smuggler);
+  CBattleEncounterDialog* OpenEncounterTown(CStadtHandle town, CConvoyHandle convoy);
+  CBattleEncounterDialog* OpenEncounterTownAlt(CIslandHandle island, CConvoyHandle convoy);
   CBattleEncounterDialog* GetEncounterDialog() const;
   void SetEncounterFlag(bool on) { m_bEncounter = on; }
   bool GetEncounterFlag() const { return m_bEncounter; }
@@ -261,10 +261,12 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void ClosePirateHideoutInfo() { CloseWindow(MENU_WND_PIRATE_HIDEOUT); }
   void CloseArtifacts() { CloseWindow(MENU_WND_ARTIFACTS); }
   void CloseBattleEndDialog() { CloseWindow(MENU_WND_BATTLE_END); }
-  void CloseEncounterDialog() { CloseWindow(MENU_WND_BATTLE_ENCOUNTER); }
+  void CloseBattleEncounter() { CloseWindow(MENU_WND_BATTLE_ENCOUNTER); }
   void CloseTownBattleTroops() { CloseWindow(MENU_WND_TOWN_BATTLE_TROOPS); }
   void CloseAutoTradeEditor() { CloseWindow(MENU_WND_ROUTE_FILES); }
-  void CloseSeaBattlePage() override { CloseWindow(MENU_WND_SEA_BATTLE_PAGE); }
+  // The bar's tab window closes with the page, and the notice of the next ship; fast forward is
+  // allowed again whether a page was open or not.
+  void CloseSeaBattlePage() override;
   void CloseAll(bool keepRouteEditor) override;
   void CloseEverything();
 
@@ -355,8 +357,15 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   int GetControlHeadKind() override;
   void SetControlConvoy(CConvoyHandle convoy) override;
   void SetControlHarbourTown(CStadtHandle town) override;
-  // The control interface in its sea-battle mode (before a town: without boarding).
+  // The battle's page: the bar's tab window over the control interface, which shows the battle
+  // (before a town: without boarding), and at sea the leave tab. Not counted as a window; a
+  // second call keeps the first page.
   void OpenSeaBattlePage(bool harbour) override;
+  // Every frame while the page is open: the wind rose turned to the player's ship and the wind,
+  // the notice of the next ship with fast forward held off until it has come, the leave tab
+  // enabled while the battle lets the player leave, and the minimap's view outline.
+  void UpdateSeaBattlePage();
+  static constexpr int32_t kLeaveBattleTab = 0xAEAE;
   void ShowLandBattleInterface(CBattleHandle battle) override;
   void CloseLandBattleInterface() override;
   int32_t GetOpenWindowCount() override { return m_iOpenCount; }

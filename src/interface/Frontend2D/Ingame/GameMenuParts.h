@@ -20,6 +20,7 @@
 
 class CGameMenu;
 class CSoldierWalker;
+class CWindrose;
 
 // The front end's menu opened over the paused game.
 class IInGameMainMenu {
@@ -104,6 +105,8 @@ class CBarMessageBox : public CBaseControl {
   virtual int32_t GetHourglassValue() const { return 0; }
   virtual void RunSand(bool) {}
   virtual void ShowBigNumber(bool /*show*/, const std::u16string& /*text*/, uint32_t /*fadeMs*/) {}
+  // The wind rose of the sea-battle modes, null when the book has none.
+  virtual CWindrose* GetWindrose() const { return nullptr; }
   // Empties the page: how 0 at once, 2 scrolled away; keepPending keeps the messages not yet
   // begun.
   virtual void Clear(int32_t /*how*/, bool /*keepPending*/) {}

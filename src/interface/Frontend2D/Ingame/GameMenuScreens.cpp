@@ -884,7 +884,7 @@ CTownBattleTroops* CGameMenu::OpenTownBattleTroops(CStadtHandle town, CConvoyHan
   dialog->DistributeTroops(convoy, town);
   CTownBattleTroops* shown = dialog.get();
   AttachWindow(MENU_WND_TOWN_BATTLE_TROOPS, dialog.release(), {});
-  PlaceDialog(shown, true);
+  PlaceDialog(shown, false);
   return shown;
 }
 
@@ -904,25 +904,25 @@ CBattleEncounterDialog* OpenEncounter(CGameMenu& menu, int32_t mode, uint32_t fi
   dialog->Fill(first, second, attacks);
   CBattleEncounterDialog* shown = dialog.get();
   menu.AttachWindow(MENU_WND_BATTLE_ENCOUNTER, dialog.release(), {});
-  PlaceDialog(shown, true);
+  PlaceDialog(shown, false);
   if (NPlexa::CDrawable* screen = shown->GetScreen()) screen->ToFront();
   return shown;
 }
 }  // namespace
 
-CBattleEncounterDialog* CGameMenu::OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) {
+CBattleEncounterDialog* CGameMenu::OpenEncounterSea(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) {
   return OpenEncounter(*this, CBattleEncounterDialog::kSea, other.GetValue(), player.GetValue(), playerAttacks ? 1 : 0);
 }
 
-CBattleEncounterDialog* CGameMenu::OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler) {
+CBattleEncounterDialog* CGameMenu::OpenEncounterSeaAlt(CConvoyHandle military, CConvoyHandle smuggler) {
   return OpenEncounter(*this, CBattleEncounterDialog::kSmuggler, military.GetValue(), smuggler.GetValue(), 0);
 }
 
-CBattleEncounterDialog* CGameMenu::OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy) {
+CBattleEncounterDialog* CGameMenu::OpenEncounterTown(CStadtHandle town, CConvoyHandle convoy) {
   return OpenEncounter(*this, CBattleEncounterDialog::kTown, town.GetValue(), convoy.GetValue(), 1);
 }
 
-CBattleEncounterDialog* CGameMenu::OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy) {
+CBattleEncounterDialog* CGameMenu::OpenEncounterTownAlt(CIslandHandle island, CConvoyHandle convoy) {
   return OpenEncounter(*this, CBattleEncounterDialog::kIsland, island.GetValue(), convoy.GetValue(), 1);
 }
 

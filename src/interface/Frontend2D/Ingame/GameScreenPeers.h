@@ -130,6 +130,8 @@ class IGameScreenTown {
   virtual bool ShowSpeech(const std::u16string&) { return false; }
   // The town view centred on a map point (a soldier of the land battle).
   virtual void CentreOnMapPos(float /*x*/, float /*y*/) {}
+  // The battle the town page shows (a harbour battle), the unset handle without one.
+  virtual CBattleHandle GetPageBattle() { return CBattleHandle(); }
 };
 
 // The pages of the played sea battle and of the duel.

@@ -524,6 +524,7 @@ NPlexa::CPoint CShipInfoManager::PulledToTop(NPlexa::CPoint at, int32_t displayT
 
 bool CShipInfoManager::PanelPoint(const CShipInfoPanel& panel, NPlexa::CPoint& at) const {
   float x = 0, height = 0, z = 0;
+  const CShipLocal* ship = nullptr;
   if (m_mode == kTown) {
     ISceneShip* scene = Harbour() ? Harbour()->Find(panel.sceneId) : nullptr;
     float pos[3] = {};
@@ -532,7 +533,6 @@ bool CShipInfoManager::PanelPoint(const CShipInfoPanel& panel, NPlexa::CPoint& a
   } else {
     const CSeaBattle* sea = Battle();
     if (!panel.ship.Get() || !sea) return false;
-    const CShipLocal* ship = nullptr;
     for (uint8_t slot = 0; slot < kPanelSlots && !ship; ++slot)
       if (const CShipLocal* s = sea->GetShip(slot); s && s->GetShipHandle() == panel.ship) ship = s;
     if (!ship) return false;
@@ -541,7 +541,10 @@ bool CShipInfoManager::PanelPoint(const CShipInfoPanel& panel, NPlexa::CPoint& a
   const CLightningView* town = dynamic_cast<const CLightningView*>(m_sceneView);
   const float zoom = town ? town->GetZoom() : m_battleView ? m_battleView->Zoom() : 1.0f;
   const NPlexa::CDrawable* view = View();
-  const NPlexa::CPoint p = ProjectToScreen(GetViewCamera(), x, height, z, view ? view->Width() : 800, view ? view->Height() : 600);
+  // The sea-battle view projects with the camera its coming frame draws with.
+  const NPlexa::CPoint p = ship && m_battleView && !m_sceneView
+                               ? m_battleView->ScreenPosOfShip(*ship)
+                               : ProjectToScreen(GetViewCamera(), x, height, z, view ? view->Width() : 800, view ? view->Height() : 600);
   const NPlexa::CDrawable* screen = panel.screen;
   at = LiftedPosition(p, screen ? screen->Width() : 0, screen ? screen->Height() : 0, panel.shipType, zoom);
   return true;

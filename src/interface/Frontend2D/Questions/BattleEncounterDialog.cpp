@@ -78,6 +78,7 @@ std::string CBattleEncounterDialog::SituationKey(const CKonvoi& other, bool play
 }
 
 void CBattleEncounterDialog::Fill(uint32_t first, uint32_t second, uint8_t playerAttacks) {
+  m_playerAttacks = playerAttacks;
   m_right = CConvoyHandle(second);
   switch (m_mode) {
     case kSea:

@@ -54,6 +54,8 @@ class CBattleEncounterDialog : public CGenericDialog {
   CConvoyHandle RightConvoy() const { return m_right; }
   CStadtHandle Town() const { return m_town; }
   CIslandHandle Island() const { return m_island; }
+  // The third value of the last Fill.
+  uint8_t PlayerAttacks() const { return m_playerAttacks; }
 
  private:
   bool SeaMode() const { return m_mode == kSea || m_mode == kSmuggler; }
@@ -69,4 +71,5 @@ class CBattleEncounterDialog : public CGenericDialog {
   CStadtHandle m_town;
   CIslandHandle m_island;
   int32_t m_mode = kNone;
+  uint8_t m_playerAttacks = 0;
 };

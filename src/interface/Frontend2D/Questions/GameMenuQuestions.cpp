@@ -29,19 +29,23 @@ CBattleEndDialog* CGameMenuQuestions::OpenBattleEndDialog() {
   if (m_menu.IsOpen(MENU_WND_BATTLE_END)) return nullptr;
   std::unique_ptr<CBattleEndDialog> dialog = CQuestionScreens::MakeBattleEndDialog();
   CBattleEndDialog* shown = dialog.get();
-  shown->ConnectCloseRequest(sigc::mem_fun(m_menu, &CGameMenu::CloseBattleEndDialog));
+  // Its close button asks: the dialog goes at the next frame, once the click has returned.
+  CGameMenu& menu = m_menu;
+  shown->ConnectCloseRequest([&menu] { menu.RequestWindowClose(MENU_WND_BATTLE_END); });
   m_menu.AttachWindow(MENU_WND_BATTLE_END, dialog.release(), {});
-  PlaceDialog(shown, true);
+  PlaceDialog(shown, false);
   return shown;
 }
 
 CArtifactDisplay* CGameMenuQuestions::ShowArtifacts() {
   if (m_menu.IsOpen(MENU_WND_ARTIFACTS)) return dynamic_cast<CArtifactDisplay*>(m_menu.Slot(MENU_WND_ARTIFACTS).window);
+  CGameMenu& menu = m_menu;
+  // Its one button closes it at the next frame, outside the button's own click.
   std::unique_ptr<CArtifactDisplay> display =
-      CQuestionScreens::MakeArtifactDisplay(sigc::mem_fun(m_menu, &CGameMenu::CloseArtifacts));
+      CQuestionScreens::MakeArtifactDisplay([&menu] { menu.RequestWindowClose(MENU_WND_ARTIFACTS); });
   CArtifactDisplay* shown = display.get();
   m_menu.AttachWindow(MENU_WND_ARTIFACTS, display.release(), {});
-  PlaceDialog(shown, true);
+  PlaceDialog(shown, false);
   return shown;
 }
 
@@ -57,22 +61,22 @@ CBaseControl* CGameMenuQuestions::OpenTownTransfer(CStadtHandle town, CConvoyHan
 void CGameMenuQuestions::SetEncounterFlag(bool on) { m_menu.SetEncounterFlag(on); }
 
 CGenericDialog* CGameMenuQuestions::OpenSeaEncounter(CConvoyHandle other, CConvoyHandle player, bool playerAttacks) {
-  return m_menu.OpenSeaEncounter(other, player, playerAttacks);
+  return m_menu.OpenEncounterSea(other, player, playerAttacks);
 }
 
 CGenericDialog* CGameMenuQuestions::OpenSmugglerEncounter(CConvoyHandle military, CConvoyHandle smuggler) {
-  return m_menu.OpenSmugglerEncounter(military, smuggler);
+  return m_menu.OpenEncounterSeaAlt(military, smuggler);
 }
 
 CGenericDialog* CGameMenuQuestions::OpenTownAttackEncounter(CStadtHandle town, CConvoyHandle convoy) {
-  return m_menu.OpenTownAttackEncounter(town, convoy);
+  return m_menu.OpenEncounterTown(town, convoy);
 }
 
 CGenericDialog* CGameMenuQuestions::OpenIslandAttackEncounter(CIslandHandle island, CConvoyHandle convoy) {
-  return m_menu.OpenIslandAttackEncounter(island, convoy);
+  return m_menu.OpenEncounterTownAlt(island, convoy);
 }
 
-void CGameMenuQuestions::CloseEncounterDialog() { m_menu.CloseEncounterDialog(); }
+void CGameMenuQuestions::CloseEncounterDialog() { m_menu.CloseBattleEncounter(); }
 
 ITownBattleTroops* CGameMenuQuestions::OpenTownBattleTroops(CStadtHandle town, CConvoyHandle convoy) {
   return m_menu.OpenTownBattleTroops(town, convoy);

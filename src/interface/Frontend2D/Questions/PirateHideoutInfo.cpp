@@ -33,7 +33,11 @@ void CPirateHideoutInfo::Update() {
   for (const char* name : {"PVI_NationsFlagge_l", "PVI_NationsFlagge_r"})
     FindControl<CFlag>(name, CFlag::StaticClassName().c_str())->LoadFlag(flag);
   Box("PIV_sippe")->SetText(KeyText("IDCV_PIV_DESC", {PirateName(island->GetNameIndex())}));
-  Box("PIV_aktiv_seit")->SetText(KeyText("IDCV_PIV_AKTIV", {DateText(CWelt::CalcDate(island->GetActiveSince()))}));
+  // A hideout a script made known before it ever grew active has no date (its time would read
+  // as a day in the year 45,964): it shows the game's "no value".
+  const uint32_t since = island->GetActiveSince();
+  const std::u16string date = since == CPiratesIsland::kNeverActive ? KeyText("IDCV_NIL_VALUE") : DateText(CWelt::CalcDate(since));
+  Box("PIV_aktiv_seit")->SetText(KeyText("IDCV_PIV_AKTIV", {date}));
   const CPiratesIsland::SConvoyCount total = island->GetConvoyCount(), harbour = island->GetHarbourCounts();
   Box("PIV_KonvoiCnt_gesamt")->SetText(Counted("IDCV_PIV_KONVOIS", total.convoys));
   Box("PIV_ShipCnt_gesamt")->SetText(Counted("IDCV_PIV_SCHIFFE", total.ships));

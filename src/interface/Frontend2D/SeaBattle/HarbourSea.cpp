@@ -1,5 +1,6 @@
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,7 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
   const int waterDetail = options.waterDetail;
 
   CSeaBattle* battle = town.GetSeaBattle();
+  ReadCannonPositions(town.IsHarbourBattle() ? battle : nullptr);
   char coastFile[128];
   std::snprintf(coastFile, sizeof coastFile, kCoastFormat, town.GetTownStem().c_str());
   m_pCoast = static_cast<NVlkExt::ICoast*>(feature(NVlkExt::kFeatureCoast));
@@ -84,7 +86,8 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
         battle->PlaceCoastObstacles(town.GetTownSeed());
         if (m_pShipScene) {
           const CArenaShoals& shoals = battle->GetShoals();
-          for (int i = shoals.GetCount() - 1; i >= 0; --i)
+          // The rocks keep to their own items: the cannon positions' feet follow them.
+          for (int i = std::min<int>(shoals.GetCount(), NVlkExt::IShipScene::kObstacleItems) - 1; i >= 0; --i)
             m_pShipScene->SetItem(i, true, shoals.GetX(static_cast<uint8_t>(i)), 0.0f, shoals.GetY(static_cast<uint8_t>(i)));
         }
         m_bBattleItemsShown = true;
@@ -98,6 +101,15 @@ void CHarbourSea::SetupCoast(IHarbourSeaTown& town, CShipContainer* ships) {
   }
   m_uCounter = 0;
   std::memset(m_aBlock, 0, sizeof m_aBlock);
+}
+
+void CHarbourSea::ReadCannonPositions(const CSeaBattle* battle) {
+  for (int i = 0; i < kCannonPositions; ++i) {
+    const CShipLocal* ship = battle ? battle->GetShip(static_cast<uint8_t>(i)) : nullptr;
+    const bool tower = ship && ship->GetState() == SEASHIP_TOWER;
+    m_aCannons[i][0] = tower ? ship->GetX() : 0.0f;
+    m_aCannons[i][1] = tower ? ship->GetY() : 0.0f;
+  }
 }
 
 void CHarbourSea::ReleaseCoast() {

@@ -72,8 +72,16 @@ class CHarbourSea {
   // The coast's placement of the last set-up: (x, z) of the scene.
   float GetCoastX() const { return m_fCoastX; }
   float GetCoastZ() const { return m_fCoastZ; }
+  // A harbour battle's cannon positions as the set-up found them: the battle's slot n holding a
+  // tower gives position n, every other slot (and every slot without a battle) (0, 0).
+  static constexpr int kCannonPositions = 15;
+  const float* GetCannonPosition(int index) const {
+    return m_aCannons[index >= 0 && index < kCannonPositions ? index : 0];
+  }
 
  private:
+  void ReadCannonPositions(const CSeaBattle* battle);
+
   int m_iSceneMode = 0;
   bool m_bReady = false;
   bool m_bBattleItemsShown = false;
@@ -83,6 +91,7 @@ class CHarbourSea {
   NVlkExt::IReflectionTarget* m_pReflection = nullptr;
   NVlkExt::ISeaEnvironment* m_pEnvironment = nullptr;
   float m_fCoastX = 0, m_fCoastZ = 0;
+  float m_aCannons[kCannonPositions][2] = {};
   uint32_t m_uCounter = 0;
   uint8_t m_aBlock[64] = {};
 };

@@ -152,8 +152,7 @@ bool CSeaBattleView::StepZoom() {
   return true;
 }
 
-void CSeaBattleView::SetupCamera() const {
-  CViewCamera& camera = GetViewCamera();
+void CSeaBattleView::SetupCamera(CViewCamera& camera) const {
   camera.SetViewport(m_viewportWidth, m_viewportHeight);
   camera.SetWorldSize(m_arenaWidth, m_arenaHeight);
   camera.SetTilt(kTiltA, kTiltB);
@@ -199,7 +198,7 @@ bool CSeaBattleView::StartCameraFly(uint8_t slot, uint8_t direction, uint32_t du
   m_flySlot = slot;
   m_flyDuration = std::max<uint32_t>(duration, 1);
   m_flyStart = Now();
-  SetupCamera();
+  SetupCamera(GetViewCamera());
   m_flyZoom = GetViewCamera().Zoom();
   const CMatrix4 inverse = GetViewCamera().View().InverseAffine();
   for (int i = 0; i < 4; ++i) m_flyEye[i] = inverse(3, i);
@@ -269,7 +268,12 @@ CMatrix4 LookAtLH(const float (&eye)[3], const float (&target)[3], const float (
 }
 
 NPlexa::CPoint CSeaBattleView::ScreenPosOfShip(const CShipLocal& ship) const {
-  return ProjectToScreen(GetViewCamera(), ship.GetX(), 0.0f, ship.GetY(), int32_t(m_viewportWidth), int32_t(m_viewportHeight));
+  // The shared camera holds the last frame's centre: the page scrolls and follows ships between
+  // frames, so a point read before this frame draws would trail the ship by the move.
+  CViewCamera camera;
+  SetupCamera(camera);
+  if (m_drawnPort.Width() > 0 && m_drawnPort.Height() > 0) return ProjectToViewport(camera, ship.GetX(), 0.0f, ship.GetY(), m_drawnPort);
+  return ProjectToScreen(camera, ship.GetX(), 0.0f, ship.GetY(), int32_t(m_viewportWidth), int32_t(m_viewportHeight));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,7 +298,12 @@ void CSeaBattleView::RenderFrame(NPlexa::CRenderData* render) {
     g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr, 0xFF000000u,
                        &far, 0);
   }
-  SetupCamera();
+  SetupCamera(GetViewCamera());
+  if (g_pRenderer) {
+    NSkarnel::Viewport port{};
+    g_pRenderer->GetViewport(&port);
+    m_drawnPort = NPlexa::CRect::At(int32_t(port.x), int32_t(port.y), int32_t(port.width), int32_t(port.height));
+  }
   CMatrix4 view = GetViewCamera().View(), projection = GetViewCamera().Projection();
   if (m_flying) StepCameraFly(Now(), view, projection);
   if (g_pRenderer3D) {

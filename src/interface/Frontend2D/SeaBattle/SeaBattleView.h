@@ -21,6 +21,7 @@
 
 class CSeaBattle;
 class CShipLocal;
+class CViewCamera;
 
 class CSeaBattleView : public NPlexa::CDrawable, public virtual SigC::Object {
  public:
@@ -80,7 +81,9 @@ class CSeaBattleView : public NPlexa::CDrawable, public virtual SigC::Object {
   // the direction (nonzero turns the positive way) and its milliseconds. False when it does not
   // start (one runs, or no ship to circle).
   bool StartCameraFly(uint8_t slot, uint8_t direction, uint32_t duration);
-  // The ship's screen point through the camera and the device's viewport.
+  // The ship's screen point as the next frame draws it: through the camera of the view's
+  // present centre and zoom (the page may have moved them since the last frame) and the device
+  // viewport the view last drew into (the device's own before the first frame).
   NPlexa::CPoint ScreenPosOfShip(const CShipLocal& ship) const;
 
   // The 40 ms steps due at the time: a backlog beyond a second is dropped.
@@ -118,7 +121,7 @@ class CSeaBattleView : public NPlexa::CDrawable, public virtual SigC::Object {
 
  private:
   // The camera as the frame sets it up, without handing it to the device.
-  void SetupCamera() const;
+  void SetupCamera(CViewCamera& camera) const;
   // The engine's side: the scene objects built, released, stepped and drawn (SeaBattleViewScene).
   void SetupScene(CSeaBattle* battle);
   void ReleaseScene();
@@ -142,6 +145,8 @@ class CSeaBattleView : public NPlexa::CDrawable, public virtual SigC::Object {
   bool m_leftLatch = false;
   bool m_rightHeld = false;
   float m_mouseX = 400, m_mouseY = 300;
+  // The device viewport of the last frame drawn; empty before the first.
+  NPlexa::CRect m_drawnPort;
 
   // The fly.
   bool m_flying = false;

@@ -54,10 +54,14 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   CLightningView* view = m_page->View();
   if (!show) {
     m_page->DisconnectSelection();
+    m_page->SetBattle(CBattleHandle());
     m_page->Show(false);
     if (view) view->ReleaseScene();
     return;
   }
+  // A harbour battle is the game screen's current battle; the page follows its ships.
+  const CGameScreen* game = GetGameScreen();
+  m_page->SetBattle(game ? game->GetCurrentBattle() : CBattleHandle());
   m_page->ConnectSelection(selection);
   m_page->Show(true);
   if (view) MarksFromTown(*view, town.Get());
@@ -91,6 +95,8 @@ bool CTownPageHost::ShowSpeech(const std::u16string& text) {
 void CTownPageHost::CentreOnMapPos(float x, float y) {
   if (m_page) m_page->CenterOnMapPos(x, y);
 }
+
+CBattleHandle CTownPageHost::GetPageBattle() { return m_page ? m_page->GetBattle() : CBattleHandle(); }
 
 void CTownPageHost::DestroyPage() {
   for (sigc::connection& c : m_clicks) c.disconnect();

@@ -38,6 +38,7 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   bool PickHarbourObject(const NPlexa::CPoint& point, uint32_t& id) override;
   bool ShowSpeech(const std::u16string& text) override;
   void CentreOnMapPos(float x, float y) override;
+  CBattleHandle GetPageBattle() override;
 
   // The missions and the characters: the marks of the town the view shows.
   void RefreshMarkers(CStadtHandle town) override;

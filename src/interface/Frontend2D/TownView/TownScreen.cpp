@@ -4,9 +4,13 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/SprechBlase.h"
 #include "Frontend2D/TownView/TownKeys.h"
+#include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/ShipLocal.h"
+#include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
@@ -314,8 +318,9 @@ void CTownScreen::OnShipSelected(CSchiffHandle ship) {
     const CSchiff* record = ship.Get();
     if (record && record->GetOwner() == GetPlayerHandle() && seams.harbour)
       seams.harbour->SetSceneShipSelection(game->GetCurrentTown(), ship.GetValue(), 2);
-  } else if (ViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE && seams.seaBattle) {
-    seams.seaBattle->SelectShip(m_battle, ship);
+  } else if (ViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE) {
+    if (seams.seaBattle) seams.seaBattle->SelectShip(m_battle, ship);
+    FadeBattlePanel(ship, true);
   }
 }
 
@@ -324,6 +329,23 @@ void CTownScreen::OnShipDeselected(CSchiffHandle ship) {
   const CGameScreen* game = GetGameScreen();
   if (game && ViewMode() == CGameScreen::VIEW_TOWN && seams.harbour)
     seams.harbour->SetSceneShipSelection(game->GetCurrentTown(), ship.GetValue(), 0);
+  else if (game && ViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE)
+    FadeBattlePanel(ship, false);
+}
+
+void CTownScreen::FadeBattlePanel(CSchiffHandle ship, bool show) {
+  // The page's battle, else the one the game screen shows (nothing binds the page to it yet).
+  const CGameScreen* game = GetGameScreen();
+  const CSeaBattle* sea = GetSeaBattleOfBattle(m_battle);
+  if (!sea && game) sea = GetSeaBattleOfBattle(game->GetCurrentBattle());
+  CGameMenu* menu = GetInGameInterface().Menu();
+  CShipInfoManager* panels = menu ? menu->GetShipInfoManager() : nullptr;
+  if (!sea || !panels) return;
+  for (uint8_t slot = 0; slot < CShipInfoManager::kPanelSlots; ++slot)
+    if (const CShipLocal* s = sea->GetShip(slot); s && s->GetShipHandle() == ship) {
+      panels->FadePanels(ship, show, true);
+      return;
+    }
 }
 
 void CTownScreen::OnConvoySelected(CConvoyHandle convoy) {

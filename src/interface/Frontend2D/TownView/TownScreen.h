@@ -80,6 +80,8 @@ class CTownScreen : public CBaseControl {
  private:
   void OnShipSelected(CSchiffHandle ship);
   void OnShipDeselected(CSchiffHandle ship);
+  // In the harbour battle a ship of the battle's slots 0 to 9 shows its panel while selected.
+  void FadeBattlePanel(CSchiffHandle ship, bool show);
   void OnConvoySelected(CConvoyHandle convoy);
   void OnConvoyDeselected(CConvoyHandle convoy);
   void RemoveBubbleTimer();

@@ -37,7 +37,8 @@ constexpr uint32_t kBookingLoot = 12;
 constexpr int32_t kSoldierTypes = 36;
 constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
 
-// One frame counter for every land battle: the combat round comes every 20th tick.
+// One frame counter for every land battle: the combat round comes every 20th tick. Not saved:
+// a game starts it afresh.
 uint32_t g_roundCounter = 0;
 
 CLandBattle* BattleOfTown() {
@@ -71,6 +72,11 @@ bool TownFortified(const CStadt& town) {
 }
 
 }  // namespace
+
+void LandBattles_Reset() {
+  GetLandBattleTown() = CStadtHandle();
+  g_roundCounter = 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Start

@@ -154,6 +154,8 @@ bool CanStartLandBattle(CConvoyHandle convoy);
 // The town of the last land battle whose soldiers were made; the view's callbacks find their
 // battle through it.
 CStadtHandle& GetLandBattleTown();
+// A new or loaded game: no town of a land battle, the round counter at its start.
+void LandBattles_Reset();
 // The battle's time limit and ticks fought for the bar's hourglass; false when the handle
 // names no land battle.
 bool GetLandBattleTime(CBattleHandle battle, int32_t& limit, int32_t& elapsed);

@@ -51,9 +51,12 @@ void CNavData::Reset() {
   m_Nodes.clear();
   m_Buckets.clear();
   m_BucketNodes.clear();
+  m_BucketCells.clear();
   m_Table.clear();
   m_Junctions.clear();
   m_TownRoutes.clear();
+  m_TownMemo = {};
+  m_pTownMemoSites = nullptr;
   m_uJunctionStride = 0;
   m_uTableSlack = 0;
   m_uWidth = m_uHeight = m_uNodeCount = m_uCacheDim = 0;
@@ -321,12 +324,12 @@ std::vector<int64_t> CNavData::ChooseLandmarks(const std::vector<SEntry>& table,
   return bounds;
 }
 
-int64_t CNavData::TableBound(uint16_t s, uint16_t g) const {
+bool CNavData::TableBoundAbove(uint16_t s, uint16_t g, int64_t room) const {
   const int64_t* from = &m_Landmarks[size_t(s) * 2 * kLandmarks];
   const int64_t* to = &m_Landmarks[size_t(g) * 2 * kLandmarks];
-  int64_t bound = 0;
-  for (int i = 0; i < 2 * kLandmarks; ++i) bound = std::max(bound, to[i] - from[i]);
-  return bound;
+  for (int i = 0; i < 2 * kLandmarks; ++i)
+    if (to[i] - from[i] > room) return true;
+  return false;
 }
 
 void CNavData::BuildNodeBuckets() {
@@ -339,6 +342,8 @@ void CNavData::BuildNodeBuckets() {
   std::stable_sort(order.begin(), order.end(),
                    [&](uint16_t p, uint16_t q) { return bucketOf(m_Nodes[p]) < bucketOf(m_Nodes[q]); });
   m_BucketNodes = order;
+  m_BucketCells.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i) m_BucketCells[i] = m_Nodes[order[i]];
   for (uint16_t i = 0; i < m_uNodeCount;) {
     const uint32_t id = bucketOf(m_Nodes[order[i]]);
     SNodeBucket bucket{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN, BlockOf(m_Nodes[order[i]]), i, 0};
@@ -375,6 +380,11 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
   // nodes bounded.
   constexpr int64_t kNoSum = std::numeric_limits<int32_t>::max();
   constexpr uint32_t kMaySeeA = 1, kMaySeeB = 2;
+  struct SSeen {
+    uint16_t node;
+    CMapPos cell;
+    uint32_t distance;  // rounded, from a or to b
+  };
   // A millionth of a cell more for the rounding of the square roots.
   const double slack = double(m_uTableSlack) + 1.000001;
   const uint32_t blockA = BlockOf(a), blockB = BlockOf(b);
@@ -399,10 +409,29 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
   constexpr int kBinShift = 3;
   constexpr int kBins = 256;
   constexpr uint64_t kSquare = uint64_t{1} << 31;
-  std::vector<uint64_t> items;
-  std::vector<int32_t> next;
-  items.reserve(m_Buckets.size() + 128);
-  next.reserve(m_Buckets.size() + 128);
+  // The lists live on between searches, so that a search allocates nothing; every square and
+  // every node is filed at most once, and every node is seen at most once from each end.
+  struct SScratch {
+    std::vector<uint64_t> items;
+    std::vector<int32_t> next;
+    std::vector<SSeen> starts, goals;
+  };
+  thread_local SScratch scratch;
+  const size_t itemRoom = m_Buckets.size() + m_uNodeCount;
+  if (scratch.items.size() < itemRoom) {
+    scratch.items.resize(itemRoom);
+    scratch.next.resize(itemRoom);
+  }
+  if (scratch.starts.size() < m_uNodeCount) {
+    scratch.starts.resize(m_uNodeCount);
+    scratch.goals.resize(m_uNodeCount);
+  }
+  uint64_t* const items = scratch.items.data();
+  int32_t* const next = scratch.next.data();
+  SSeen* const starts = scratch.starts.data();
+  SSeen* const goals = scratch.goals.data();
+  int32_t itemCount = 0;
+  size_t startCount = 0, goalCount = 0;
   int32_t bins[kBins];
   std::fill(std::begin(bins), std::end(bins), -1);
   int64_t base = std::numeric_limits<int64_t>::max();
@@ -413,31 +442,26 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
     const double bound = std::max(straight, boxDistance(bucket, a) + boxDistance(bucket, b)) - slack - 0.000001;
     const int64_t floor = int64_t(std::max(0.0, bound));
     base = std::min(base, floor);
-    items.push_back(uint64_t(floor) << 32 | kSquare | i);
+    items[itemCount++] = uint64_t(floor) << 32 | kSquare | i;
   }
-  if (items.empty()) return;
+  if (itemCount == 0) return;
   auto binOf = [&](uint64_t item) { return int(std::min<int64_t>((int64_t(item >> 32) - base) >> kBinShift, kBins - 1)); };
   auto file = [&](int32_t index) {
     int32_t& head = bins[binOf(items[size_t(index)])];
-    next.push_back(head);
+    next[size_t(index)] = head;
     head = index;
   };
-  for (int32_t i = 0; i < int32_t(items.size()); ++i) file(i);
+  for (int32_t i = 0; i < itemCount; ++i) file(i);
 
-  struct SSeen {
-    uint16_t node;
-    uint32_t distance;  // rounded, from a or to b
-  };
-  std::vector<SSeen> starts, goals;
   int64_t best = kNoSum;
   const int64_t tableSlack = m_uTableSlack;
   auto consider = [&](const SSeen& s, const SSeen& g) {
     // Skips a pair whose table distance cannot be small enough without reading the table.
     const int64_t room = best - s.distance - g.distance;
     if (room < 0) return;
-    const int64_t dx = m_Nodes[g.node].x - m_Nodes[s.node].x, dy = m_Nodes[g.node].y - m_Nodes[s.node].y;
+    const int64_t dx = g.cell.x - s.cell.x, dy = g.cell.y - s.cell.y;
     if (dx * dx + dy * dy > (room + tableSlack) * (room + tableSlack)) return;
-    if (TableBound(s.node, g.node) > room) return;
+    if (TableBoundAbove(s.node, g.node, room)) return;
     // In 64 bits: a table distance near the top of its range must not wrap into a short way.
     const int64_t sum = int64_t{s.distance} + GetEntry(s.node, g.node).distance + g.distance;
     if (sum >= kNoSum || sum > best || (sum == best && (s.node > start || (s.node == start && g.node > goal)))) return;
@@ -457,15 +481,14 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
         const SNodeBucket& bucket = m_Buckets[item & 0xFFFF];
         const uint32_t bucketSides = sidesOf(bucket.block);
         for (uint16_t i = bucket.first; i < bucket.first + bucket.count; ++i) {
-          const uint16_t k = m_BucketNodes[i];
-          const CMapPos& node = m_Nodes[k];
+          const CMapPos node = m_BucketCells[i];
           const uint32_t sides = bucketSides | (node == a ? kMaySeeA : 0) | (node == b ? kMaySeeB : 0);
           if (!sides) continue;
           const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
           const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
           if (int64_t(bound) > best) continue;
-          items.push_back(uint64_t(bound) << 32 | uint64_t{sides} << 16 | k);
-          file(int32_t(items.size() - 1));
+          items[itemCount] = uint64_t(bound) << 32 | uint64_t{sides} << 16 | m_BucketNodes[i];
+          file(itemCount++);
         }
         continue;
       }
@@ -474,14 +497,14 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
       const uint16_t k = uint16_t(item);
       const CMapPos& node = m_Nodes[k];
       if ((item >> 16 & kMaySeeA) && WalkLine(a, node)) {
-        starts.push_back({k, RoundedCellDistance(a, node)});
-        for (const SSeen& g : goals) consider(starts.back(), g);
+        const SSeen& s = starts[startCount++] = {k, node, RoundedCellDistance(a, node)};
+        for (size_t i = 0; i < goalCount; ++i) consider(s, goals[i]);
       }
       // Toward b from b's end: all these lines share the cells near b, which are in the cache,
       // and most are blocked there.
       if ((item >> 16 & kMaySeeB) && WalkLine(node, b, true)) {
-        goals.push_back({k, RoundedCellDistance(node, b)});
-        for (const SSeen& s : starts) consider(s, goals.back());
+        const SSeen& g = goals[goalCount++] = {k, node, RoundedCellDistance(node, b)};
+        for (size_t i = 0; i < startCount; ++i) consider(starts[i], g);
       }
     }
   }
@@ -588,6 +611,33 @@ bool CNavData::FindTownAt(const CMapPos& pos, CStadtHandle& town) {
   return true;
 }
 
+bool CNavData::FindTownSite(const ITownSites& towns, const CMapPos& pos, STownSite& out) {
+  if (&towns != m_pTownMemoSites) {
+    m_TownMemo = {};
+    m_pTownMemoSites = &towns;
+  }
+  // Town positions are cell middles, so the low bits of x and y say little.
+  const uint32_t key = (uint32_t(uint16_t(pos.x)) << 16 | uint16_t(pos.y)) * 0x9E3779B1u >> (32 - kTownMemoBits);
+  // A position has a few entries in a row; a town found goes to the first one free.
+  constexpr uint32_t kWays = 4, kMask = (1u << kTownMemoBits) - 1;
+  STownMemo* free = nullptr;
+  for (uint32_t way = 0; way < kWays; ++way) {
+    STownMemo& memo = m_TownMemo[(key + way) & kMask];
+    if (!memo.used) {
+      free = free ? free : &memo;
+      continue;
+    }
+    if (memo.pos != pos) continue;
+    // A remembered town still counts while it exists and lies there.
+    if (towns.GetTownSite(memo.town, out) && out.pos == pos) return true;
+    free = &memo;
+    break;
+  }
+  if (!towns.FindTownSiteAt(pos, out)) return false;
+  *(free ? free : &m_TownMemo[key]) = {pos, out.town, true};
+  return true;
+}
+
 bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& townA, CStadtHandle& townB) {
   out = nullptr;
   townA = townB = CStadtHandle();
@@ -602,7 +652,7 @@ bool CNavData::GetRoute(const CPosList& points, CPosList*& out, CStadtHandle& to
   if (points.GetCount() == 2) {
     const ITownSites* towns = GetTownSites();
     STownSite a, b;
-    if (towns && towns->FindTownSiteAt(points[0], a) && towns->FindTownSiteAt(points[1], b)) {
+    if (towns && FindTownSite(*towns, points[0], a) && FindTownSite(*towns, points[1], b)) {
       townA = a.town;
       townB = b.town;
       ComputeTownRoute(a.slot, b.slot, points[0], points[1]);
@@ -699,7 +749,7 @@ void CNavData::PosAlongRoute(const CMapPos& from, const CMapPos& to, int32_t per
   CStadtHandle townA, townB;
   const ITownSites* towns = GetTownSites();
   STownSite a, b;
-  if (towns && towns->FindTownSiteAt(from, a) && towns->FindTownSiteAt(to, b)) {
+  if (towns && FindTownSite(*towns, from, a) && FindTownSite(*towns, to, b)) {
     ComputeTownRoute(a.slot, b.slot, from, to);
     route = GetCachedTownRoute(a.slot, b.slot);
     if (!route) {

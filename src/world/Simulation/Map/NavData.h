@@ -11,6 +11,7 @@
 // The data files are outside input: a load checks every size, count and index and refuses
 // inconsistent files; route operations on data that is not loaded throw CException.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "Simulation/Templates/Handles.h"
 
 struct STownSite;
+class ITownSites;
 
 class CNavData {
  public:
@@ -125,8 +127,8 @@ class CNavData {
   void BuildNodeBuckets();
   static constexpr int kLandmarks = 8;
   static std::vector<int64_t> ChooseLandmarks(const std::vector<SEntry>& table, uint16_t n);
-  // A lower bound of table[s][g] from the landmarks.
-  int64_t TableBound(uint16_t s, uint16_t g) const;
+  // Whether the landmarks' lower bound of table[s][g] exceeds `room`.
+  bool TableBoundAbove(uint16_t s, uint16_t g, int64_t room) const;
   uint32_t BlockOf(const CMapPos& cell) const {
     return uint32_t(m_uBlockCols) * uint32_t(cell.y >> kBlockShift) + uint32_t(cell.x >> kBlockShift);
   }
@@ -135,6 +137,10 @@ class CNavData {
   }
   bool Fail(const std::string& why);
   void Reset();
+  // The town lying exactly at the map position, as `towns` answers it; the towns found last are
+  // remembered by position and checked through their handles, so that a route between towns
+  // does not walk every town's site twice.
+  bool FindTownSite(const ITownSites& towns, const CMapPos& pos, STownSite& out);
   // The rounded corners along the next-node chain from node s to node g, then the corner
   // at g toward `afterGoal`.
   void AppendChain(CPosList& out, uint16_t s, uint16_t g, const CMapPos& afterGoal) const;
@@ -161,9 +167,19 @@ class CNavData {
   };
   std::vector<SNodeBucket> m_Buckets;
   std::vector<uint16_t> m_BucketNodes;
+  std::vector<CMapPos> m_BucketCells;  // their cells, in the same order
   std::vector<SEntry> m_Table;
   std::vector<uint8_t> m_Junctions;
   std::vector<std::unique_ptr<CPosList>> m_TownRoutes;
+  struct STownMemo {
+    CMapPos pos;
+    CStadtHandle town;
+    bool used = false;
+  };
+  static constexpr int kTownMemoBits = 8;
+  std::array<STownMemo, size_t{1} << kTownMemoBits> m_TownMemo{};
+  // The town sites the memo was filled from.
+  const ITownSites* m_pTownMemoSites = nullptr;
   std::string m_LoadError;
   uint32_t m_uJunctionStride = 0;
   // The most any table distance falls short of the straight line between its nodes, in

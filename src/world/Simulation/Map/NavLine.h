@@ -30,7 +30,9 @@ inline bool Walk(int32_t ax, int32_t ay, int32_t bx, int32_t by, F&& blocked, C&
   const bool steep = std::abs(dx) < std::abs(dy);
   const int32_t n = steep ? std::abs(dy) : std::abs(dx);
   if (n < 2) return true;
-  const int64_t s = (int64_t{steep ? dx : dy} * 65536) / n;
+  const int32_t d = steep ? dx : dy;
+  // In 32 bits where the product fits, a cheaper division with the same quotient.
+  const int64_t s = d > -32768 && d < 32768 ? int64_t{d * 65536 / n} : int64_t{d} * 65536 / n;
   const int32_t step = (steep ? dy : dx) > 0 ? 1 : -1;
   const int64_t minor0 = int64_t{steep ? ax : ay} * 65536 + 0x8000;
   const int32_t major0 = steep ? ay : ax;

@@ -136,6 +136,8 @@ class CPiratesIsland : public CMapObject, public CHarbour {
   void SetStrength(uint32_t strength) { m_Strength = strength; }
   uint32_t GetSize() const { return m_Size; }
   void SetSize(uint32_t size) { m_Size = size; }
+  // The active-since time of an island that has never been active.
+  static constexpr uint32_t kNeverActive = 0xFFFFFFFFu;
   uint32_t GetActiveSince() const { return m_ActiveSince; }
   void SetActiveSince(uint32_t tick) { m_ActiveSince = tick; }
   uint32_t GetLootTotal() const { return m_LootTotal; }
@@ -200,7 +202,7 @@ class CPiratesIsland : public CMapObject, public CHarbour {
   std::unique_ptr<CHouseMap> m_pHouseMap;
   uint32_t m_Strength = 0;
   uint32_t m_Size = 0;
-  uint32_t m_ActiveSince = 0xFFFFFFFF;
+  uint32_t m_ActiveSince = kNeverActive;
   uint32_t m_LootTotal = 0;
   uint32_t m_LastGrowthNews = 0;
   uint32_t m_BootyOwed = 0;

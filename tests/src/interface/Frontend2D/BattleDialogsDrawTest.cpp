@@ -69,7 +69,7 @@ TEST_F(BattleDialogsDrawTest, TheEncounterAtSeaShowsBothSidesUnderTheirFlagsWith
   CKonvoi& navy = w.world->AddSeaConvoy(CONVOY_MILITARY, 3, CMapPos(420, 400), {TYP_FREGATTE, TYP_FREGATTE});
   navy.FullyEquip();
   for (uint32_t i = 0; i < 2; ++i) navy.GetShip(i)->SetBattleShip(true);
-  CBattleEncounterDialog* dialog = w.menu->OpenSeaEncounter(navy.GetHandle(), own.GetHandle(), false);
+  CBattleEncounterDialog* dialog = w.menu->OpenEncounterSea(navy.GetHandle(), own.GetHandle(), false);
   ASSERT_NE(dialog, nullptr);
   dialog->AddButton(2, NPlexa::g_pStringMgr->GetText("IDCV_SBD_AUSWEICHEN"), true, [] {});
   dialog->AddButton(2, NPlexa::g_pStringMgr->GetText("IDCV_SBD_KAEMPFEN"), true, [] {});
@@ -97,25 +97,25 @@ TEST_F(BattleDialogsDrawTest, TheEncounterAtSeaShowsBothSidesUnderTheirFlagsWith
 TEST_F(BattleDialogsDrawTest, TheAttacksOnATownAndOnAHideoutAndTheHideoutsWindowAreDrawn) {
   CIslandsScope islands;
   CKonvoi& own = Own();
-  w.menu->OpenTownAttackEncounter(w.town, own.GetHandle());
+  w.menu->OpenEncounterTown(w.town, own.GetHandle());
   auto shot = DrawFrames([] {}, 2, "");
   ASSERT_NE(shot, nullptr);
   EXPECT_GT(VariedPixels(*shot, w.menu->GetEncounterDialog()->GetScreen()->AbsRect()), 3000);
   for (const char* part : {"SAD_SubCaption", "SAD_InfoTxt_02_r", "SAD_Symbol_01_l_stadt", "SAD_Symbol_00_l"})
     EXPECT_GT(VariedPixels(*shot, RectOf(part)), 5) << part;
-  w.menu->CloseEncounterDialog();
+  w.menu->CloseBattleEncounter();
 
   const CIslandHandle handle = CIslandHandle::GetTable()->Insert();
   CPiratesIsland& island = *handle.Get();
   island.SetNameIndex(12);
   island.SetActiveSince(256 * 400);
   for (int i = 0; i < 6; ++i) island.GetShips().Append(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE));
-  w.menu->OpenIslandAttackEncounter(handle, own.GetHandle());
+  w.menu->OpenEncounterTownAlt(handle, own.GetHandle());
   shot = DrawFrames([] {}, 2, "");
   ASSERT_NE(shot, nullptr);
   for (const char* part : {"SAD_Frage", "SAD_Symbol_01_l_schiffe", "SAD_NationsFlagge_05_l"})
     EXPECT_GT(VariedPixels(*shot, RectOf(part)), 5) << part;
-  w.menu->CloseEncounterDialog();
+  w.menu->CloseBattleEncounter();
 
   CBaseControl* window = w.menu->OpenPirateHideoutInfo(handle);
   ASSERT_NE(window, nullptr);

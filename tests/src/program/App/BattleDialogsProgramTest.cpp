@@ -1,17 +1,22 @@
 // The battle dialogs and the ship panels in games played by hand: a free game started from the
 // menu; a pirate beside the start convoy attacks it and the encounter dialog compares both
 // sides with the fight and evade buttons; "fight" starts the played battle, whose ships carry
-// panels; and a known pirates' hideout's button on the
-// chart opens the hideout's window, which its close button closes. The pictures go to
+// panels, which stand over their ships while the view scrolls; and a known pirates' hideout's
+// button on the chart opens the hideout's window, which its close button closes. The pictures go to
 // CORVALA_SCREENSHOT_DIR (docs/screens keeps encounter.png, ship-info.png and
 // hideout-window.png).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Flag.h"
+#include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/InterfaceSchiffe.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/Questions/PirateHideoutInfo.h"
@@ -19,6 +24,7 @@
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
 #include "Frontend2D/SeaBattle/SeaBattleView.h"
 #include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/ShipBody.h"
 #include "SeaBattle/ShipLocal.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
@@ -26,6 +32,7 @@
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/TextBox.h"
 #include "support/PlayedGame.h"
+#include "win/Keys.h"
 
 namespace {
 
@@ -93,6 +100,85 @@ TEST_F(BattleDialogsProgram, APiratesAttackOpensTheEncounterDialogAndTheBattlesS
     EXPECT_TRUE(panel->screen->IsVisible() || panel->boarding) << int(slot);
   }
   EXPECT_EQ(panels->Panels().size(), size_t(ships));
+}
+
+// The view scrolls between frames (the arrow keys, the screen's edge, the caps-lock follow):
+// every panel has to stand over its ship as the frame draws it, not where the ship stood a
+// frame before.
+TEST_F(BattleDialogsProgram, TheSeaBattlesPanelsStandOverTheirShipsAsTheViewScrolls) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(FightAPirate(own, pirate));
+  CShipInfoManager* panels = GameMenu().GetShipInfoManager();
+  ASSERT_NE(panels, nullptr);
+  CSeaBattleView& view = *GetSeaBattlePage()->View();
+  CSeaBattle* battle = view.Battle();
+  ASSERT_NE(battle, nullptr);
+  CShipLocal* mine = battle->GetPlayerShip();
+  ASSERT_NE(mine, nullptr);
+  CShipLocal* enemy = nullptr;
+  for (uint8_t slot = 0; slot < CShipInfoManager::kPanelSlots && battle->GetShip(slot); ++slot)
+    if (!battle->GetShip(slot)->IsPlayers()) enemy = battle->GetShip(slot);
+  ASSERT_NE(enemy, nullptr);
+  // The player's ship brought into view from its panel of the ship list; the mouse then rests
+  // in the middle of the sea, away from the edges that scroll.
+  auto* control = dynamic_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
+  ASSERT_NE(control, nullptr);
+  const ShipInfoSlot& entry = control->GetShipList()->GetSlot(0);
+  ASSERT_TRUE(entry.panel && entry.panel->IsVisible());
+  view.PlaceCamera(100, 100);
+  Player().ClickAt(entry.panel->AbsPos() + NPlexa::CPoint{10, 10});
+  const NPlexa::CRect area = GetDisplayRect();
+  Player().MoveTo({(area.left + area.right) / 2, area.top + 40});
+  // The battle started (the fast-forward key), so that the pirate's hull follows it; the
+  // opening words gone from the middle of the screen.
+  Player().Press(0x20);
+  ASSERT_TRUE(program.Until([this] {
+    const CBaseControl* words = GameMenu().GetScreenMessage();
+    return !words || !words->GetScreen() || !words->GetScreen()->IsVisible();
+  }, 60));
+  Player().ClickAt(entry.panel->AbsPos() + NPlexa::CPoint{10, 10});
+  Player().MoveTo({(area.left + area.right) / 2, area.top + 40});
+
+  // Frames of 60 ms with an arrow held: the view moves 60 pixels a frame, towards the wider
+  // part of the arena.
+  const bool left = view.CentreX() > view.ArenaWidth() / 2;
+  const int arrow = left ? win::VK_LEFT : win::VK_RIGHT;
+  // The pirate lies abreast on the side the ships move towards, so that both stay in the picture.
+  enemy->Body().x = mine->GetX() + (left ? -300.0f : 300.0f);
+  enemy->Body().y = mine->GetY();
+  Player().KeyDown(arrow);
+  // The first frame takes the step's length.
+  program.Frames(1, 60);
+  int checked = 0;
+  for (int frame = 0; frame < 4; ++frame) {
+    const float before = view.CentreX();
+    program.Frames(1, 60);
+    ASSERT_GT(std::fabs(view.CentreX() - before), 20) << "the view does not scroll";
+    const play::SPicture shot = program.Grab();
+    for (CShipLocal* ship : {mine, enemy}) {
+      const NPlexa::CPoint hull = view.ScreenPosOfShip(*ship);
+      const CShipInfoPanel* panel = panels->PanelOf(ship->GetShipHandle());
+      ASSERT_NE(panel, nullptr);
+      const NPlexa::CRect r = panel->screen->AbsRect();
+      if (hull.x < area.left + 80 || hull.x > area.right - 80 || hull.y < area.top + 200 || hull.y > area.bottom - 20) continue;
+      ++checked;
+      // The hull is drawn where the point says: wood under it.
+      int wood = 0;
+      shot.ForSamples({hull.y - 8, hull.x - 8, hull.y + 8, hull.x + 8}, 1,
+                      [&](uint32_t c) { wood += ((c >> 16) & 0xFF) > (c & 0xFF) + 40; });
+      EXPECT_GT(wood, 10) << "frame " << frame << ", ship at " << hull.x << "," << hull.y;
+      // Its panel is drawn, centred over the hull and above it by at most its lift.
+      EXPECT_TRUE(panel->screen->IsVisible());
+      EXPECT_GT(Varied(shot, r), 100) << "frame " << frame;
+      EXPECT_NEAR((r.left + r.right) / 2, hull.x, 3) << "frame " << frame;
+      EXPECT_LT(r.bottom, hull.y) << "frame " << frame;
+      EXPECT_GT(r.bottom, hull.y - 230) << "frame " << frame;
+    }
+  }
+  Player().KeyUp(arrow);
+  EXPECT_GE(checked, 6);
+  program.Frames(1);
   program.Screenshot("ship-info.png");
 }
 

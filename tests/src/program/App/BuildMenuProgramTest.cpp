@@ -64,18 +64,7 @@ class BuildMenuProgram : public play::CPlayedGameTest {
         if (best < 0 || d < best) best = d, column = c, row = r;
       }
     if (best < 0) return std::nullopt;
-    for (int i = 0; i < 8; ++i) {
-      const NPlexa::CPoint p = CellPoint(column, row);
-      const int dx = std::clamp(target.x - p.x, -300, 300), dy = std::clamp(target.y - p.y, -200, 200);
-      if (std::abs(dx) < 30 && std::abs(dy) < 30) break;
-      Player().Drag(middle, NPlexa::CPoint{middle.x + dx, middle.y + dy});
-      program.Frames(2);
-      // The right button's release is a right click too: it shows the ships lying here.
-      if (GameMenu().GetOpenCount() > 0) {
-        Player().Press(win::VK_ESCAPE);
-        program.Frames(2);
-      }
-    }
+    DragTownView(middle, [&] { return CellPoint(column, row); }, target);
     const NPlexa::CPoint p = CellPoint(column, row);
     if (Player().Reaches(p) != GetLightningView()) return std::nullopt;
     int32_t c = 0, r = 0;

@@ -2,15 +2,18 @@
 // trees, quay and ships in the harbour scene; a new convoy of the player's arriving in the shown
 // town takes a berth, lies there, and sails out to sea when it leaves; and the harbour with cannon
 // towers placed on their cells, three ships at their berths and a burning house whose flames show
-// (docs/screens/town-harbour.png).
+// (docs/screens/town-harbour.png); the player's convoys lying there carry their name panels, a
+// stranger's none (docs/screens/harbour-ship-panels.png).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Base/EngineHost.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
@@ -24,8 +27,10 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/WorldTexts.h"
 #include "skarnel/Node.h"
 #include "skarnel/Scene.h"
+#include "plexa/TextBoxEx.h"
 #include "support/PlayedGame.h"
 
 namespace {
@@ -42,6 +47,14 @@ class HarbourProgram : public play::CPlayedGameTest {
         CConvoyCreate::NewKonvoiFromShip(CreateSchiff(town.GetHandle(), GetPlayerHandle(), type), CCaptainHandle());
     if (CKonvoi* c = convoy.Get()) c->EnterTown(town.GetHandle());
     return convoy;
+  }
+  // A free game in its start town, with the town view.
+  void StartInTown(CLightningView*& view, CStadt*& town) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    view = GetLightningView();
+    ASSERT_NE(view, nullptr);
+    town = GetGameScreen()->GetCurrentTown().Get();
+    ASSERT_NE(town, nullptr);
   }
   // The screen point of a world point of the harbour.
   NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
@@ -104,12 +117,53 @@ TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenIt
   EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
 }
 
+TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  const CConvoyHandle own = ArrivingConvoy(*town);
+  ASSERT_NE(own.Get(), nullptr);
+  // A stranger's convoy beside it: the town's soldiers.
+  const CConvoyHandle stranger = CConvoyCreate::NewKonvoiMilitaryForTown(town->GetHandle());
+  ASSERT_NE(stranger.Get(), nullptr);
+  if (stranger.Get()->GetTown() != town) stranger.Get()->EnterTown(town->GetHandle());
+  const uint32_t id = own.GetValue();
+  // Both come in and lie at their berths.
+  program.Frames(2);
+  ASSERT_NE(ships.FindShip(stranger.GetValue()), nullptr);
+  ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+  // The view over the convoy's berth.
+  float at[4];
+  ships.FindShip(id)->GetPosition(at);
+  view->CenterOn(at[0], at[2]);
+  program.Frames(2);
+
+  CShipInfoManager* panels = GameMenu().GetShipInfoManager();
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(panels->Mode(), CShipInfoManager::kTown);
+  EXPECT_EQ(panels->PanelOfId(stranger.GetValue()), nullptr) << "a stranger's convoy has no panel";
+  const CShipInfoPanel* panel = panels->PanelOfId(id);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->screen && panel->name);
+  // Shown (the option is on in a new game), with the convoy's name, centred over the hull.
+  EXPECT_TRUE(panel->screen->IsVisible());
+  EXPECT_EQ(panel->name->Text(), ConvoyName(own));
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CPoint hull = Screen(*view, at[0], at[2]);
+  const NPlexa::CRect r = panel->screen->AbsRect();
+  EXPECT_NEAR((r.left + r.right) / 2, hull.x, 4);
+  EXPECT_LT(r.bottom, hull.y);
+  EXPECT_GT(r.bottom, hull.y - 250);
+  // Its letters stand out of its veiled background.
+  EXPECT_GT(shot.Differing(r, shot.At(r.left + 2, r.top + 2), 60), 30);
+  program.Screenshot("harbour-ship-panels.png");
+}
+
 TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CLightningView* view = GetLightningView();
-  ASSERT_NE(view, nullptr);
-  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
-  ASSERT_NE(town, nullptr);
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
   // Three ships at their berths.
   for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
@@ -119,10 +173,39 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   // Those seen sailing in reach their berths.
   program.Frames(22, 1000);
 
-  // A house with fire anchors near the first berth burns; the view between them, two towers on
-  // free land beside the house.
-  const SMapPos berth = town->GetHouseMap().GetBerth(0);
-  const NPlexa::CPoint berthAt = CLightningView::CellToMapPos(berth.row, berth.column);
+  // The berths lie further apart than a screen: the player zooms out with the wheel and drags
+  // the middle of the berthed ships to the middle of the view with the right button.
+  const NPlexa::CPoint middle{512, 330};
+  Player().Wheel(middle, -120);
+  program.Frames(30);
+  ASSERT_EQ(view->GetZoomLevel(), 2);
+  // The ships lying at their berths (another may be sailing in meanwhile): the middle of their
+  // extent goes to the middle of the view between the bars.
+  std::vector<uint32_t> berthed;
+  ships.ForEach([&](CSceneShip& s) {
+    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) berthed.push_back(s.GetId());
+  });
+  ASSERT_GE(berthed.size(), 3u);
+  const auto shipsMiddle = [&] {
+    NPlexa::CPoint low{1 << 30, 1 << 30}, high{-(1 << 30), -(1 << 30)};
+    for (uint32_t id : berthed) {
+      float at[4];
+      ships.FindShip(id)->GetPosition(at);
+      const NPlexa::CPoint p = Screen(*view, at[0], at[2]);
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    return NPlexa::CPoint{(low.x + high.x) / 2, (low.y + high.y) / 2};
+  };
+  DragTownView(middle, shipsMiddle, middle);
+  const float scale = view->GetPixelScale();
+  ASSERT_NEAR(scale, 0.5f, 0.01f);
+
+  // A house with fire anchors nearest the middle of the view burns, two towers on free land
+  // beside it.
+  view->UpdateViewRect();
+  const CLightningView::SViewRect& r = view->GetViewRect();
+  const float midX = (r.left + r.right) / 2.0f, midY = (r.top + r.bottom) / 2.0f;
   CTownViewGrid& grid = GetTownViewGrid();
   const CTownViewGrid::SNode* burning = nullptr;
   float nearest = 1e9f;
@@ -130,28 +213,27 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
     const CTownObject* object = view->GetObject(n->object);
     if (n->type < 59 || !object || !object->GetGfx() || object->GetGfx()->fireAnchors.empty()) continue;
     const NPlexa::CPoint p = CLightningView::CellToMapPos(n->column, n->row);
-    const float d = std::hypot(float(p.x - berthAt.x), float(p.y - berthAt.y));
+    // Its flames in the picture, below the top bar, before any other.
+    const NPlexa::CPoint on = Screen(*view, float(p.x), GetViewCamera().MapToWorldY(float(p.y)));
+    const bool shown = on.y >= 120 && on.y <= 580 && on.x >= 60 && on.x <= 960;
+    const float d = std::hypot(float(p.x) - midX, float(p.y) - midY) + (shown ? 0.0f : 1e6f);
     if (d < nearest) nearest = d, burning = n;
   }
   ASSERT_NE(burning, nullptr);
-  const NPlexa::CPoint houseAt = CLightningView::CellToMapPos(burning->column, burning->row);
-  const float toBerth = std::max(1.0f, nearest);
-  const float reach = std::min(250.0f, toBerth / 2.0f) / toBerth;
-  view->SetCentre(float(houseAt.x) + float(berthAt.x - houseAt.x) * reach,
-                  float(houseAt.y) + float(berthAt.y - houseAt.y) * reach);
   int32_t towers[2][2] = {{-1, -1}, {-1, -1}};
-  for (int t = 0, k = 0; t < 2 && k < 400; ++k) {
+  for (int t = 0, k = 0; t < 2 && k < 1600; ++k) {
     const int c = int(burning->column) + (k % 20) - 10, r = int(burning->row) - 8 + (k / 20) * 2;
     if (c < 0 || c >= CLightningView::kGridColumns || r < 0 || r >= CLightningView::kGridRows) continue;
+    // Where the whole tower shows, below the top bar.
+    const NPlexa::CPoint at = CLightningView::CellToMapPos(c, r);
+    const NPlexa::CPoint foot = Screen(*view, float(at.x), GetViewCamera().MapToWorldY(float(at.y) - 24.0f));
+    if (foot.y < 120 || foot.y > 580 || foot.x < 40 || foot.x > 980) continue;
     if (grid.ObjectAtCell(*view, c, r) || grid.ObjectAtCell(*view, c, r - 1) || grid.ObjectAtCell(*view, c + 1, r))
       continue;
     if (t == 1 && std::abs(c - towers[0][0]) < 4) continue;
     if (grid.AddTownObject(*view, c, r, 39, 0, 0)) towers[t][0] = c, towers[t][1] = r, ++t;
   }
   ASSERT_GE(towers[1][0], 0);
-  view->UpdateViewRect();
-  const CLightningView::SViewRect& r = view->GetViewRect();
-  ASSERT_NE(burning, nullptr);
   AddFireSpots(burning->column, burning->row, *view->GetObject(burning->object)->GetGfx());
   ASSERT_FALSE(NHarbourFire::Fires().empty());
   program.Frames(6);
@@ -190,30 +272,32 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
     const NPlexa::CPoint p = CLightningView::CellToMapPos(t[0], t[1]);
     const NPlexa::CPoint foot = Screen(*view, float(p.x), GetViewCamera().MapToWorldY(float(p.y) - 24.0f));
     int changed = 0;
-    for (int y = foot.y - 60; y < foot.y; ++y)
-      for (int x = foot.x - 15; x <= foot.x + 15; ++x)
+    for (int y = foot.y - int(60 * scale); y < foot.y; ++y)
+      for (int x = foot.x - int(15 * scale); x <= foot.x + int(15 * scale); ++x)
         if (x >= 0 && y >= 0 && x < picture.width && y < picture.height) {
           const size_t i = size_t(y) * size_t(picture.width) + size_t(x);
           changed += picture.pixels[i] != bare.pixels[i] ? 1 : 0;
         }
-    EXPECT_GT(changed, 600) << "the tower on cell " << t[0] << "," << t[1] << " at " << foot.x << "," << foot.y;
+    EXPECT_GT(changed, int(600 * scale * scale)) << "the tower on cell " << t[0] << "," << t[1] << " at " << foot.x << "," << foot.y;
   }
-  // The berthed ships in view show over the water: hull and sails where the sea would be blue.
+  // The berthed ships show in the picture over the water: hull and sails where the sea would be
+  // blue.
   int inView = 0;
-  ships.ForEach([&](CSceneShip& s) {
+  for (uint32_t id : berthed) {
+    CSceneShip* s = ships.FindShip(id);
+    ASSERT_NE(s, nullptr);
     float at[4];
-    s.GetPosition(at);
+    s->GetPosition(at);
     const NPlexa::CPoint p = Screen(*view, at[0], at[2]);
-    if (p.x < 30 || p.x > picture.width - 30 || p.y < 80 || p.y > 590) return;
+    EXPECT_TRUE(p.x >= 0 && p.y >= 40 && p.x < picture.width && p.y < 600) << "the ship at " << p.x << "," << p.y;
     int solid = 0;
-    picture.ForSamples(NPlexa::CRect{p.y - 50, p.x - 25, p.y + 10, p.x + 25}, 1, [&](uint32_t c) {
-      solid += int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 ? 1 : 0;
-    });
-    ++inView;
-    EXPECT_GT(solid, 300) << "the ship at " << p.x << "," << p.y;
-  });
-  // The berths lie further apart than one screen: the view shows the first berth's ship.
-  EXPECT_GE(inView, 1) << "a berthed ship in the picture";
+    picture.ForSamples(NPlexa::CRect{p.y - int(50 * scale), p.x - int(25 * scale), p.y + int(10 * scale),
+                                     p.x + int(25 * scale)},
+                       1, [&](uint32_t c) { solid += int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 ? 1 : 0; });
+    EXPECT_GT(solid, int(300 * scale * scale)) << "the ship at " << p.x << "," << p.y;
+    inView += solid > int(300 * scale * scale) ? 1 : 0;
+  }
+  EXPECT_GE(inView, 3) << "the berthed ships in the picture";
   // The flames show at the burning house: bright orange over it.
   const SFire& fire = NHarbourFire::Fires().front();
   const NPlexa::CRect flames{int((fire.y - fire.z - 40 - r.top) * view->GetPixelScale()),

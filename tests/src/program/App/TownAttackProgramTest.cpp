@@ -8,7 +8,8 @@
 // Set on the town once more, the box's land side takes the screen into the land-battle view
 // (mode 5): the troop dialog opens, the player moves men from muskets to sabres with its arrow
 // and sends them by its OK, the bar shows his units in the fight, its flee tab retreats them and
-// the battle ends.
+// the battle ends. With the ship information option off, the harbour battle's selected ship
+// still shows its panel.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/LandBattleInterface.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "SeaBattle/SeaShipState.h"
 #include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/HarbourBattle.h"
@@ -29,6 +32,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/KonvoiMapBase.h"
+#include "Simulation/Options.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -212,4 +216,31 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
   ASSERT_NE(own.Get(), nullptr);
   EXPECT_NE(own.Get()->GetState(), SHIPSTATE_BATTLE);
   EXPECT_LE(own.Get()->GetCrew(), crew);
+}
+
+TEST_F(TownAttackProgram, InTheHarbourBattleTheSelectedShipShowsItsPanelWithTheOptionOff) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  GetOptions().Settings().shipInformation = 0;
+  CKonvoi* convoy = nullptr;
+  for (CConvoyHandle handle : GetPlayerHandle().Get()->GetConvoys())
+    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) convoy = c;
+  ASSERT_NE(convoy, nullptr);
+  convoy->FullyEquip();
+  convoy->GetShip(0)->SetBattleShip(true);
+  ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_SEESEITE"));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE; }, 50));
+  // The mouse away from the ships, over the top bar.
+  Player().MoveTo({300, 8});
+  program.Frames(2);
+  CShipInfoManager* panels = GameMenu().GetShipInfoManager();
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(panels->Mode(), CShipInfoManager::kSceneBattle);
+  // Entering selected the player's ship: the town page faded its panel in.
+  const CSchiffHandle mine = GetGameScreen()->GetSelectionManager()->GetFirstShip();
+  const CShipInfoPanel* panel = panels->PanelOf(mine);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->screen->IsVisible());
+  for (const auto& other : panels->Panels()) {
+    EXPECT_TRUE(other->ship == mine || !other->screen->IsVisible());
+  }
 }

@@ -1,18 +1,13 @@
 // Weeks of a seeded free game in which the headless player fights: whenever his armed convoy
 // is at sea a pirate beside it attacks, the box offers the fight and he takes it, and the
 // played ocean battle runs on automatic. The world is checked every day; each battle ends and
-// goes, the convoys leave it, every ship lies in one place; equal seeds give equal images.
+// goes, the convoys leave it, every ship lies in one place; a second run in the same process
+// gives the same image.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,33 +160,17 @@ TEST_F(FightingRun, ThePlayersBattlesEndAndGoAndEveryShipStaysInOnePlace) {
   EXPECT_EQ(run.battlesFought, run.attacks);
 }
 
-// Each run in a child forked from the same process state: a second game in one process
-// differs from the first in one byte on day 35 (12 against 13; a third differs from both), so
-// state an earlier game leaves in the process, not the seed, makes that difference (open).
-std::vector<uint8_t> ImageOfAForkedRun(const std::string& file) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const SFightingRun run = RunFighting();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(run.image.data()), static_cast<std::streamsize>(run.image.size()));
-    out.close();
-    std::_Exit(out.good() && !::testing::Test::HasFailure() && run.battlesFought > 0 ? 0 : 1);
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in process " << child << " failed";
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::filesystem::remove(file);
-  return image;
-}
-
-TEST_F(FightingRun, EqualSeedsFromEqualProcessStatesGiveEqualImages) {
-  const std::string base = (std::filesystem::temp_directory_path() / ("fighting-run-" + std::to_string(getpid()))).string();
-  const std::vector<uint8_t> first = ImageOfAForkedRun(base + "-1.cv2");
-  const std::vector<uint8_t> second = ImageOfAForkedRun(base + "-2.cv2");
+// A second game in one process plays as the first: nothing an earlier game leaves in the
+// program (a counter, a rotation, a cache) may change the next, as when a player starts
+// another game from the start menu.
+TEST_F(FightingRun, TwoRunsInOneProcessGiveEqualImages) {
+  const std::vector<uint8_t> first = RunFighting().image;
+  const std::vector<uint8_t> second = RunFighting().image;
   ASSERT_FALSE(first.empty());
-  EXPECT_TRUE(first == second) << "images of " << first.size() << " and " << second.size() << " bytes differ";
+  ASSERT_EQ(first.size(), second.size());
+  const auto differs = std::mismatch(first.begin(), first.end(), second.begin()).first;
+  const size_t at = static_cast<size_t>(differs - first.begin());
+  EXPECT_EQ(at, first.size()) << "the images differ first at byte " << at << " of " << first.size();
 }
 
 }  // namespace

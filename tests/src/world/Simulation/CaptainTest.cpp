@@ -292,6 +292,11 @@ TEST_F(Captains, BuccaneersTakeTheirNationsNamesInTurn) {
   }
   GetCaptainServices().TakeBuccaneerName(captain.GetHandle(), 4);
   EXPECT_EQ(captain.GetNation(), 2) << "no buccaneers of a nation above 3";
+  // A rotation left half-way by one game starts again at the first name in the next.
+  for (int i = 0; i < 3; ++i) captain.TakeBuccaneerName(0);
+  CCaptain::ResetBuccaneerNames();
+  captain.TakeBuccaneerName(0);
+  EXPECT_EQ(captain.GetLastName(), 0);
 }
 
 // A nation's military build, with the real convoys: one convoy a run, from the chart's edge,

@@ -100,6 +100,7 @@ class CMessageBox : public CBarMessageBox {
   int32_t GetHourglassValue() const override;
   void RunSand(bool run) override;
   void ShowBigNumber(bool show, const std::u16string& text, uint32_t fadeMs) override;
+  CWindrose* GetWindrose() const override { return m_windrose; }
   void Clear(int32_t how, bool keepPending) override;
 
   void SetDefaultText(const std::u16string& text);

@@ -24,13 +24,19 @@ CViewCamera& GetViewCamera() { return g_Camera; }
 
 NPlexa::CPoint ProjectToScreen(const CViewCamera& camera, float x, float height, float z, int32_t viewWidth,
                                int32_t viewHeight) {
+  NSkarnel::Viewport port{0, 0, uint32_t(std::max(viewWidth, 0)), uint32_t(std::max(viewHeight, 0)), 0.0f, 1.0f};
+  if (g_pRenderer) g_pRenderer->GetViewport(&port);
+  return ProjectToViewport(camera, x, height, z,
+                           NPlexa::CRect::At(int32_t(port.x), int32_t(port.y), int32_t(port.width), int32_t(port.height)));
+}
+
+NPlexa::CPoint ProjectToViewport(const CViewCamera& camera, float x, float height, float z, const NPlexa::CRect& port) {
   float v[4] = {x, height, z, 1.0f};
   camera.View().Transform(v);
   camera.Projection().Transform(v);
-  NSkarnel::Viewport port{0, 0, uint32_t(std::max(viewWidth, 0)), uint32_t(std::max(viewHeight, 0)), 0.0f, 1.0f};
-  if (g_pRenderer) g_pRenderer->GetViewport(&port);
-  const float sx = v[0] * float(port.width) / 2 + float(port.x) + float(port.width) / 2;
-  const float sy = v[1] * -float(port.height) / 2 + float(port.y) + float(port.height) / 2;
+  const float width = float(port.Width()), tall = float(port.Height());
+  const float sx = v[0] * width / 2 + float(port.left) + width / 2;
+  const float sy = v[1] * -tall / 2 + float(port.top) + tall / 2;
   return NPlexa::CPoint{int(sx), int(sy)};
 }
 

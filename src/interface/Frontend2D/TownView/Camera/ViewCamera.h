@@ -80,3 +80,5 @@ CViewCamera& GetViewCamera();
 // viewport (a viewport of the given size at (0, 0) without a device).
 NPlexa::CPoint ProjectToScreen(const CViewCamera& camera, float x, float height, float z, int32_t viewWidth,
                                int32_t viewHeight);
+// The same through a given viewport (left, top, width and height of the rectangle).
+NPlexa::CPoint ProjectToViewport(const CViewCamera& camera, float x, float height, float z, const NPlexa::CRect& port);

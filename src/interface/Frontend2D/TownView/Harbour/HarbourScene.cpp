@@ -98,6 +98,8 @@ void CHarbourScene::Release() {
 
 void CHarbourScene::OnSeaSetUp(int reflectionMode) {
   m_iReflectionMode = reflectionMode;
+  // The new water shows no cannon position yet: the next update switches on every active one.
+  m_uCannonMask = 0;
   m_iRefresh = 0;
   m_lastViewProjection.fill(0.0f);
 }
@@ -340,11 +342,24 @@ void CHarbourScene::DrawReflection() {
   target->EndPass();
 }
 
-void CHarbourScene::Update() {
+void CHarbourScene::ApplyCannonMask(uint16_t mask) {
+  mask &= (1u << CHarbourSea::kCannonPositions) - 1;
+  const uint16_t changed = mask ^ m_uCannonMask;
+  if (NVlkExt::IShipScene* water = HarbourWater())
+    for (int i = 0; i < CHarbourSea::kCannonPositions; ++i)
+      if (changed & (1u << i)) {
+        const float* at = GetHarbourSea().GetCannonPosition(i);
+        water->SetItem(NVlkExt::IShipScene::kFirstCannonItem + i, (mask & (1u << i)) != 0, at[0], 0.0f, at[1]);
+      }
+  m_uCannonMask = mask;
+}
+
+void CHarbourScene::Update(uint16_t cannonMask) {
   if (!g_pScene) return;
   const std::string previous = g_pScene->GetCurrentSceneName();
   CHarbourSea& sea = GetHarbourSea();
   g_pScene->SelectScene(kSeaScene);
+  ApplyCannonMask(cannonMask);
   // The fixed step: a backlog of more than a second is dropped.
   const uint32_t now = win::GetTickCount();
   while (int32_t(m_uNextStep - now) < 0) {

@@ -56,8 +56,10 @@ class CHarbourScene {
   void RemoveTower(int32_t column, int32_t row, bool preview);
   void RemoveTree(int32_t column, int32_t row, bool preview);
 
-  // The frame: the 40 ms steps and the reflection, then the three draws of the view's frame.
-  void Update();
+  // The frame: the harbour battle's active cannon positions (bit n: position n; 0 without a
+  // harbour battle) shown in the water, the 40 ms steps and the reflection; then the three draws
+  // of the view's frame.
+  void Update(uint16_t cannonMask = 0);
   void RenderCoast();
   void RenderWater();
   void RenderObjects();
@@ -74,6 +76,7 @@ class CHarbourScene {
   // How often the reflection and the 40 ms step ran (tests and the benchmark read them).
   uint32_t GetReflectionDraws() const { return m_uReflectionDraws; }
   uint32_t GetSteps() const { return m_uSteps; }
+  uint16_t GetCannonMask() const { return m_uCannonMask; }
 
  private:
   // The map point of a cell plus the view's map offset.
@@ -87,6 +90,7 @@ class CHarbourScene {
   bool SetCamera(bool compare);
   void DrawReflection();
   void DrawTowers();
+  void ApplyCannonMask(uint16_t mask);
 
   CLightningView* m_pView = nullptr;
   win::CRand m_random;
@@ -95,6 +99,7 @@ class CHarbourScene {
   bool m_bPermaBuilt = false;
   int m_iReflectionMode = 0;
   int m_iRefresh = 0;
+  uint16_t m_uCannonMask = 0;
   std::array<float, 16> m_lastViewProjection{};
   uint32_t m_uReflectionDraws = 0, m_uSteps = 0;
   CSceneShipManager m_ships;

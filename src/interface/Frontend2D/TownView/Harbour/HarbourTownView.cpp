@@ -6,6 +6,7 @@
 #include "Frontend2D/TownView/Harbour/SceneShip.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownLoading.h"
+#include "SeaBattle/SeaBattle.h"
 #include "Simulation/Towns/TownNames.h"
 #include "kestrand/Core.h"
 #include "skarnel/Node.h"
@@ -32,7 +33,8 @@ CLightningBase& Bound() { return GetTownViewLoading().Base(); }
 
 void CHarbourTownView::Update(CLightningView& view) {
   GetHarbourScene().SetView(&view);
-  GetHarbourScene().Update();
+  const CSeaBattle* battle = view.IsHarbourBattle() ? GetSeaBattle() : nullptr;
+  GetHarbourScene().Update(battle ? battle->GetActiveTowerMask() : 0);
 }
 void CHarbourTownView::RenderCoast(CLightningView&) { GetHarbourScene().RenderCoast(); }
 void CHarbourTownView::RenderWater(CLightningView&) { GetHarbourScene().RenderWater(); }

@@ -57,6 +57,15 @@ class CSceneShip : public ISceneShip {
     m_uFlagStyle = style;
   }
 
+  // What the panels over the harbour's ships read: 1 once it sails out (or has gone from
+  // view), and the point on the water where it lies while it is shown.
+  uint8_t GetSceneState() const override { return m_uState == kHidden || m_bSailOutPending || m_bSailingOut ? 1 : 0; }
+  bool GetScenePos(float (&pos)[3]) const override {
+    if (m_uState != kShown) return false;
+    for (int i = 0; i < 3; ++i) pos[i] = m_aPosition[i];
+    return true;
+  }
+
   void StartSailIn();
   void StartSailOut();
   // World matrix identity, model value 0, the movement flags cleared, the marker removed.

@@ -139,6 +139,12 @@ void CSceneShipManager::Clear() {
   m_aGroups.fill(0);
 }
 
+std::vector<uint32_t> CSceneShipManager::GetIds() const {
+  std::vector<uint32_t> ids;
+  for (const CSceneShip* ship : ShipsOf(const_cast<CShipContainer&>(m_container))) ids.push_back(ship->GetId());
+  return ids;
+}
+
 void CSceneShipManager::ForEach(const std::function<void(CSceneShip&)>& visit) {
   for (CSceneShip* ship : ShipsOf(m_container)) visit(*ship);
 }

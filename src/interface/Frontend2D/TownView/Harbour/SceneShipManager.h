@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "SeaBattle/BerthTable.h"
 #include "SeaBattle/ShipContainer.h"
@@ -30,6 +31,8 @@ class CSceneShipManager final : public ISceneShipManager, public NVlkExt::IShipL
   void Add(uint8_t group, uint32_t id, uint8_t shipClass, bool priority, bool noBerth, bool sailIn) override;
   CSceneShip* FindShip(uint32_t id);
   ISceneShip* Find(uint32_t id) override;
+  // The ids of the ships, in the container's order.
+  std::vector<uint32_t> GetIds() const override;
   void Remove(uint32_t id, bool atOnce) override;
   void Clear() override;
 
@@ -64,6 +67,7 @@ class CSceneShipHandle final : public ISceneShipManager {
     m_manager.Add(shipType, id, nation, isConvoy, inBattle, reshow);
   }
   ISceneShip* Find(uint32_t id) override { return m_manager.Find(id); }
+  std::vector<uint32_t> GetIds() const override { return m_manager.GetIds(); }
   void Remove(uint32_t id, bool atOnce) override { m_manager.Remove(id, atOnce); }
   void Clear() override { m_manager.Clear(); }
 

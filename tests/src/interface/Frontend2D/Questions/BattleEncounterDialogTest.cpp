@@ -86,10 +86,10 @@ TEST_F(BattleEncounterDialogTest, TheSituationLineFollowsTheOtherConvoysKindInRo
   // In the dialog: the mission convoy's text names it; an empty row clears the line.
   CKonvoi& own = Own();
   CKonvoi& mission = Sea(CONVOY_MISSION, 0);
-  w.menu->OpenSeaEncounter(mission.GetHandle(), own.GetHandle(), false);
+  w.menu->OpenEncounterSea(mission.GetHandle(), own.GetHandle(), false);
   EXPECT_EQ(TextOf("SBD_SubCaption"), KeyText("IDCV_SBD_SIT_DEF_MISSIONCONVOY", {ConvoyName(mission.GetHandle())}));
-  w.menu->CloseEncounterDialog();
-  w.menu->OpenSeaEncounter(merchant.GetHandle(), own.GetHandle(), false);
+  w.menu->CloseBattleEncounter();
+  w.menu->OpenEncounterSea(merchant.GetHandle(), own.GetHandle(), false);
   EXPECT_EQ(TextOf("SBD_SubCaption"), u"");
 }
 
@@ -102,7 +102,7 @@ TEST_F(BattleEncounterDialogTest, AtSeaBothSidesShowTheirFightingShipsAndTheStan
   player.SetReputation(player.GetNation(), 60);
   player.SetLoM(player.GetNation(), 1, 0);
   ASSERT_TRUE(player.HasLoM(player.GetNation(), 1));
-  CBattleEncounterDialog* dialog = w.menu->OpenSeaEncounter(navy.GetHandle(), own.GetHandle(), false);
+  CBattleEncounterDialog* dialog = w.menu->OpenEncounterSea(navy.GetHandle(), own.GetHandle(), false);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(w.menu->GetOpenCount(), 1);
   EXPECT_EQ(w.menu->GetModalCount(), 1);
@@ -123,9 +123,9 @@ TEST_F(BattleEncounterDialogTest, AtSeaBothSidesShowTheirFightingShipsAndTheStan
                                                                       KeyText("IDCV_SBD_KAPERBRIEF")}));
 
   // A second request gets the open dialog, whatever it asks for.
-  EXPECT_EQ(w.menu->OpenTownAttackEncounter(w.town, own.GetHandle()), dialog);
+  EXPECT_EQ(w.menu->OpenEncounterTown(w.town, own.GetHandle()), dialog);
   EXPECT_EQ(w.menu->GetOpenCount(), 1);
-  w.menu->CloseEncounterDialog();
+  w.menu->CloseBattleEncounter();
   EXPECT_EQ(w.menu->GetOpenCount(), 0);
   EXPECT_EQ(w.menu->GetModalCount(), 0);
 
@@ -133,13 +133,13 @@ TEST_F(BattleEncounterDialogTest, AtSeaBothSidesShowTheirFightingShipsAndTheStan
   // relation line at all.
   ASSERT_FALSE(player.HasLoM(player.GetNation(), 2));
   for (uint8_t nation : {uint8_t(2), uint8_t(4), uint8_t(5)}) {
-    w.menu->OpenSmugglerEncounter(Sea(CONVOY_MILITARY, nation).GetHandle(), own.GetHandle());
+    w.menu->OpenEncounterSeaAlt(Sea(CONVOY_MILITARY, nation).GetHandle(), own.GetHandle());
     EXPECT_EQ(Shown("SBD_RelationTxt"), nation == 2) << int(nation);
     if (nation == 2) {
       EXPECT_EQ(TextOf("SBD_RelationTxt"), KeyText("IDCV_SBD_RELATION", {NationName(2), ReputationText(player.GetRepLevel(2)), u""}));
     }
     EXPECT_EQ(TextOf("SBD_SubCaption"), KeyText("IDCV_SBD_SIT_DEF_SMUGGLE"));
-    w.menu->CloseEncounterDialog();
+    w.menu->CloseBattleEncounter();
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(BattleEncounterDialogTest, ATownCountsAllTheAttackersSailorsAHideoutOnlyT
   for (const SRank& rank : {SRank{0, "IDCV_SBD_KOLONIALSTADT"}, SRank{NTownFlags::kGovernorSeat, "IDCV_SBD_GOUVTOWN"},
                             SRank{NTownFlags::kGovernorSeat | NTownFlags::kViceroySeat, "IDCV_SBD_VIZEKING"}}) {
     town.SetStateFlags(rank.flags);
-    w.menu->OpenTownAttackEncounter(w.town, own.GetHandle());
+    w.menu->OpenEncounterTown(w.town, own.GetHandle());
     EXPECT_EQ(TextOf("SAD_SubCaption"), KeyText(rank.key, {TownName(w.town)}));
     EXPECT_EQ(TextOf("SAD_InfoTxt_00_r"), Num(1));
     EXPECT_EQ(TextOf("SAD_InfoTxt_01_r"), Num(own.SumCannons(CConvoyShips::kBattleShips)));
@@ -167,7 +167,7 @@ TEST_F(BattleEncounterDialogTest, ATownCountsAllTheAttackersSailorsAHideoutOnlyT
     EXPECT_FALSE(Shown("SAD_Symbol_01_l_schiffe"));
     EXPECT_TRUE(Shown("SAD_RelationTxt"));
     EXPECT_EQ(static_cast<NPlexa::CTextBoxEx*>(CBaseControl::FindDrawable("SAD_Frage"))->Text(), u"");
-    w.menu->CloseEncounterDialog();
+    w.menu->CloseBattleEncounter();
   }
 
   // The hideout: its towers and the pirate ships lying there; the fighting ships' sailors.
@@ -175,7 +175,7 @@ TEST_F(BattleEncounterDialogTest, ATownCountsAllTheAttackersSailorsAHideoutOnlyT
   CPiratesIsland& island = *handle.Get();
   island.SetNameIndex(7);
   for (int i = 0; i < 3; ++i) island.GetShips().Append(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_KORVETTE));
-  CBattleEncounterDialog* dialog = w.menu->OpenIslandAttackEncounter(handle, own.GetHandle());
+  CBattleEncounterDialog* dialog = w.menu->OpenEncounterTownAlt(handle, own.GetHandle());
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetMode(), CBattleEncounterDialog::kIsland);
   EXPECT_EQ(TextOf("SAD_InfoTxt_02_r"), Num(fighting));
@@ -187,7 +187,7 @@ TEST_F(BattleEncounterDialogTest, ATownCountsAllTheAttackersSailorsAHideoutOnlyT
   EXPECT_FALSE(Shown("SAD_RelationTxt"));
   EXPECT_FALSE(Shown("SAD_Symbol_01_l_stadt"));
   EXPECT_TRUE(Shown("SAD_Symbol_01_l_schiffe"));
-  w.menu->CloseEncounterDialog();
+  w.menu->CloseBattleEncounter();
 
   // A pirate of number 255 has no name; a flagged island flies the player's pirate flag.
   EXPECT_EQ(PirateName(255), u"");
@@ -200,13 +200,60 @@ TEST_F(BattleEncounterDialogTest, ATownCountsAllTheAttackersSailorsAHideoutOnlyT
 TEST_F(BattleEncounterDialogTest, ASideThatIsGoneEndsTheFillQuietlyAndAWrongHandleReadsAsNone) {
   CKonvoi& own = Own();
   // A town handle where a convoy belongs is no convoy: the left side stays as loaded.
-  CBattleEncounterDialog* dialog = w.menu->OpenSeaEncounter(CConvoyHandle(w.town.GetValue()), own.GetHandle(), true);
+  CBattleEncounterDialog* dialog = w.menu->OpenEncounterSea(CConvoyHandle(w.town.GetValue()), own.GetHandle(), true);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->LeftConvoy(), CConvoyHandle());
   EXPECT_EQ(TextOf("SBD_RightSideCap"), u"");
-  w.menu->CloseEncounterDialog();
-  dialog = w.menu->OpenTownAttackEncounter(CStadtHandle(), own.GetHandle());
+  w.menu->CloseBattleEncounter();
+  dialog = w.menu->OpenEncounterTown(CStadtHandle(), own.GetHandle());
   EXPECT_EQ(TextOf("SAD_RightSideCap"), u"");
   EXPECT_TRUE(Shown("SAD_Symbol_01_l_stadt"));
-  w.menu->CloseEncounterDialog();
+  w.menu->CloseBattleEncounter();
+}
+
+TEST_F(BattleEncounterDialogTest, EachOpenerClosesTheMenusScreensFirstAndGivesItsModesThirdValue) {
+  CKonvoi& own = Own();
+  CKonvoi& navy = Sea(CONVOY_MILITARY, 1);
+  struct SCase {
+    const char* opener;
+    int32_t mode;
+    uint8_t third;
+  };
+  const auto open = [&](const std::string& opener) -> CBattleEncounterDialog* {
+    if (opener == "sea, attacking") return w.menu->OpenEncounterSea(navy.GetHandle(), own.GetHandle(), true);
+    if (opener == "sea, attacked") return w.menu->OpenEncounterSea(navy.GetHandle(), own.GetHandle(), false);
+    if (opener == "smuggler") return w.menu->OpenEncounterSeaAlt(navy.GetHandle(), own.GetHandle());
+    if (opener == "town") return w.menu->OpenEncounterTown(w.town, own.GetHandle());
+    return w.menu->OpenEncounterTownAlt(CIslandHandle(), own.GetHandle());
+  };
+  // A plain window of the menu's own.
+  const auto logbook = [&] {
+    auto* window = new CBaseControl;
+    window->SetScreen(gamemenu::LoadScreenText("CScreen LOGBOOK 100 100 200 100\n", nullptr));
+    w.menu->AttachWindow(MENU_WND_LOGBOOK, window, {});
+  };
+  for (const SCase& c : {SCase{"sea, attacking", CBattleEncounterDialog::kSea, 1},
+                         SCase{"sea, attacked", CBattleEncounterDialog::kSea, 0},
+                         SCase{"smuggler", CBattleEncounterDialog::kSmuggler, 0},
+                         SCase{"town", CBattleEncounterDialog::kTown, 1},
+                         SCase{"hideout", CBattleEncounterDialog::kIsland, 1}}) {
+    logbook();
+    CBattleEncounterDialog* dialog = open(c.opener);
+    ASSERT_NE(dialog, nullptr) << c.opener;
+    EXPECT_FALSE(w.menu->IsOpen(MENU_WND_LOGBOOK)) << c.opener;
+    EXPECT_EQ(dialog->GetMode(), c.mode) << c.opener;
+    EXPECT_EQ(dialog->PlayerAttacks(), c.third) << c.opener;
+    EXPECT_NE(dialog->GetModalBackground(), nullptr) << c.opener;
+    EXPECT_EQ(w.menu->GetOpenCount(), 1) << c.opener;
+    EXPECT_EQ(w.menu->GetModalCount(), 1) << c.opener;
+    // A second request gets the open dialog and closes nothing.
+    logbook();
+    EXPECT_EQ(open("town"), dialog) << c.opener;
+    EXPECT_TRUE(w.menu->IsOpen(MENU_WND_LOGBOOK)) << c.opener;
+    EXPECT_EQ(dialog->GetMode(), c.mode) << c.opener;
+    w.menu->CloseLogbook();
+    w.menu->CloseBattleEncounter();
+    EXPECT_EQ(w.menu->GetOpenCount(), 0) << c.opener;
+    EXPECT_EQ(w.menu->GetModalCount(), 0) << c.opener;
+  }
 }

@@ -156,9 +156,12 @@ TEST_F(GameMenuQuestionsTest, LootAndArtifactWindowsLieInTheMenusSlotsAndFollowO
   EXPECT_EQ(w.menu->GetOpenCount(), 1);
   EXPECT_EQ(w.menu->GetModalCount(), 1);
 
-  // Its own close button closes it (the menu deletes it) and answers its battle; the next
-  // loot opens at the following update, in the slot the first has left.
+  // Its own close button closes it once the click has returned (the menu deletes it at the
+  // frame step) and answers its battle; the next loot opens at the following update, in the
+  // slot the first has left.
   Press(static_cast<NPlexa::CButton*>(CBaseControl::FindDrawable("SED_CloseBtn")));
+  EXPECT_TRUE(w.menu->IsOpen(MENU_WND_BATTLE_END));
+  w.menu->UpdateFrame();
   EXPECT_EQ(first.answers, std::vector<int32_t>{0});
   EXPECT_FALSE(w.menu->IsOpen(MENU_WND_BATTLE_END));
   EXPECT_EQ(w.menu->GetOpenCount(), 0);
@@ -182,6 +185,8 @@ TEST_F(GameMenuQuestionsTest, LootAndArtifactWindowsLieInTheMenusSlotsAndFollowO
   EXPECT_FALSE(display->IsTextScrolling());
   EXPECT_EQ(w.menu->GetModalCount(), 1);
   Press(display->GetButton(0));
+  EXPECT_TRUE(w.menu->IsOpen(MENU_WND_ARTIFACTS));
+  w.menu->UpdateFrame();
   EXPECT_FALSE(w.menu->IsOpen(MENU_WND_ARTIFACTS));
   EXPECT_TRUE(store.Questions().empty());
   EXPECT_EQ(w.menu->GetOpenCount(), 0);
@@ -250,4 +255,37 @@ TEST_F(GameMenuQuestionsTest, ClosingTheGameScreenTakesTheRunningGamesQuestionsA
   Frame();
   ASSERT_NE(TopBox(), nullptr);
   EXPECT_EQ(store.Questions().front().m_nId, 0);
+}
+
+TEST_F(GameMenuQuestionsTest, ASecondLootRequestGetsNoneAndTheArtifactsOneButtonLowersBothCounts) {
+  CGameMenuQuestions questions(*w.menu);
+  CBattleEndDialog* loot = questions.OpenBattleEndDialog();
+  ASSERT_NE(loot, nullptr);
+  EXPECT_NE(loot->GetModalBackground(), nullptr);
+  EXPECT_EQ(w.menu->GetOpenCount(), 1);
+  EXPECT_EQ(w.menu->GetModalCount(), 1);
+  EXPECT_EQ(questions.OpenBattleEndDialog(), nullptr);
+  EXPECT_EQ(w.menu->Slot(MENU_WND_BATTLE_END).window, loot);
+  EXPECT_EQ(w.menu->GetOpenCount(), 1);
+  EXPECT_EQ(w.menu->GetModalCount(), 1);
+  w.menu->CloseBattleEndDialog();
+
+  CArtifactDisplay* display = questions.ShowArtifacts();
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(questions.ShowArtifacts(), display);
+  EXPECT_EQ(w.menu->GetOpenCount(), 1);
+  EXPECT_EQ(w.menu->GetModalCount(), 1);
+  ASSERT_EQ(display->ButtonCount(), 1);
+  NPlexa::CButton* close = display->GetButton(0);
+  EXPECT_EQ(close->Caption(), NPlexa::g_pStringMgr->GetText("IDCV_CLOSE"));
+  // Clicked where the window gives the point to it: the display goes once the click is over.
+  const NPlexa::CRect r = close->AbsRect();
+  const NPlexa::CPoint at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ASSERT_EQ(Window().HitTest(at), close);
+  Click(at.x, at.y);
+  EXPECT_TRUE(w.menu->IsOpen(MENU_WND_ARTIFACTS));
+  w.menu->UpdateFrame();
+  EXPECT_FALSE(w.menu->IsOpen(MENU_WND_ARTIFACTS));
+  EXPECT_EQ(w.menu->GetOpenCount(), 0);
+  EXPECT_EQ(w.menu->GetModalCount(), 0);
 }

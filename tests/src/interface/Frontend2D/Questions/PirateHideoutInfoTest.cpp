@@ -108,3 +108,11 @@ TEST_F(PirateHideoutInfoTest, AnIslandThatIsGoneLeavesTheWindowAsLoaded) {
   window->Update();
   EXPECT_EQ(TextOf("PIV_sippe"), u"");
 }
+
+// Made known by a script before it ever grew active: no date of the year 45,964.
+TEST_F(PirateHideoutInfoTest, AnIslandNeverActiveShowsNoDate) {
+  const CIslandHandle handle = Island(0);
+  ASSERT_EQ(handle.Get()->GetActiveSince(), CPiratesIsland::kNeverActive);
+  ASSERT_NE(w.menu->OpenPirateHideoutInfo(handle), nullptr);
+  EXPECT_EQ(TextOf("PIV_aktiv_seit"), KeyText("IDCV_PIV_AKTIV", {KeyText("IDCV_NIL_VALUE")}));
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 
 #include "FakeExtension.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
@@ -15,6 +17,7 @@
 #include "support/TempTree.h"
 #include "vlkext/Coast.h"
 #include "Simulation/Options.h"
+#include "Simulation/Towns/TownNames.h"
 
 namespace {
 using seatest::Log;
@@ -197,6 +200,25 @@ TEST_F(HarbourSea, AHarbourBattleBuildsItsCoastLineFromAShippedCoast) {
   const CArenaShoals& shoals = battle.GetShoals();
   ASSERT_GE(shoals.GetCount(), 1);
   for (uint8_t i = 0; i < shoals.GetCount(); ++i) EXPECT_FALSE(battle.GetCoast().IsOnLand(shoals.GetX(i), shoals.GetY(i)));
+}
+
+TEST(ShippedCoasts, EveryTownAndHideoutOfTheNameTableHasACoastThatParses) {
+  // The harbour's set-up reads the coast of whatever place the view shows, a founded town or a
+  // pirates' hideout included: a missing one would leave its harbour and its battle coastless.
+  std::set<std::string> read;
+  for (uint32_t n = 0; n < NTownNames::kPlotCount; ++n) {
+    const char* name = NTownNames::GetName(n);
+    ASSERT_NE(name, nullptr) << n;
+    char file[128];
+    std::snprintf(file, sizeof file, CHarbourSea::kCoastFormat, name);
+    if (!read.insert(file).second) continue;
+    NVlkExt::SCoastFile coast;
+    std::string error;
+    EXPECT_TRUE(coast.Parse(file, ReadWholeFile(BinaryPath(std::string("data/townart/") + file)), &error))
+        << file << ": " << error;
+    EXPECT_GT(coast.vertices.size(), 0u) << file;
+  }
+  EXPECT_EQ(read.size(), size_t{NTownNames::kTownCount} + NTownNames::kHideoutKinds);
 }
 
 }  // namespace

@@ -429,6 +429,39 @@ TEST_F(LandBattleTest, ASeededBattleOfFourHundredSailorsEndsInTimeAndGainsNoMan)
   EXPECT_LE(Town(0).GetSoldiers(), 300);
 }
 
+// The land battles' round counter is the program's, not a battle's: a game left with its battle
+// between two rounds must not shift the rounds of the next game's battles.
+TEST_F(LandBattleTest, ABattleInANewGameFightsItsRoundsAsInTheFirst) {
+  // The seeded battle of four hundred sailors, left after `leaveAfter` ticks of fighting or
+  // fought to its end: the ticks fought and what each side kept.
+  const auto fight = [this](uint32_t leaveAfter) {
+    CKonvoi& convoy = Attackers(400, 250, 250);
+    Town(0).SetSoldiers(300);
+    const CBattleHandle h = NewLandBattle(convoy.GetHandle());
+    CLandBattle& battle = ToFight(h, 200);
+    const auto fighting = [&battle] {
+      return battle.GetState() == CLandBattle::kFighting || battle.GetState() == CLandBattle::kRetreat;
+    };
+    uint32_t ticks = 0;
+    for (; ticks < leaveAfter && fighting(); ++ticks) battle.Step();
+    if (ticks == leaveAfter) return std::vector<int32_t>{};
+    StepToEnd(h);
+    return std::vector<int32_t>{int32_t(ticks), convoy.GetCrew(), Town(0).GetSoldiers()};
+  };
+  const auto newGame = [this] {
+    TearDown();
+    SetUp();
+    LandBattles_Reset();
+  };
+  LandBattles_Reset();
+  const std::vector<int32_t> first = fight(UINT32_MAX);
+  // A game left seven ticks after a round.
+  newGame();
+  ASSERT_TRUE(fight(207).empty());
+  newGame();
+  EXPECT_EQ(fight(UINT32_MAX), first);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Every shipped plot
 

@@ -334,6 +334,47 @@ TEST(NavData, GetRouteSharesTownRoutesAndOwnsTheRest) {
   EXPECT_EQ(list, nullptr);
 }
 
+// The route look-up remembers where it found towns; a town that moved, went away or whose
+// place another town took is answered as the town sites answer now.
+TEST(NavData, GetRouteFollowsTownsThatMoveOrGo) {
+  CNavData nav;
+  ASSERT_TRUE(navtest::MakeChart(WallArt(), {{16, 14}}).LoadInto(nav));
+  nav.ResizeTownRouteCache(3);
+  CPosList ends;
+  ends.Append(Middle(4, 4));
+  ends.Append(Middle(28, 4));
+  CPosList* list = nullptr;
+  CStadtHandle a, b;
+  // Whether the ends were taken as towns, and which.
+  auto ask = [&]() {
+    const bool owned = nav.GetRoute(ends, list, a, b);
+    if (owned) delete list;
+    return !owned;
+  };
+  {
+    navtest::CTestTownSites towns;
+    const CStadtHandle west = towns.Add(0, Middle(4, 4)), east = towns.Add(1, Middle(28, 4));
+    ASSERT_TRUE(ask());
+    EXPECT_TRUE(a == west && b == east);
+
+    towns.sites[0].pos = Middle(4, 6);  // moved away
+    EXPECT_FALSE(ask());
+    EXPECT_EQ(a.GetValue(), CStadtHandle::kUnset);
+    const CStadtHandle newcomer = towns.Add(2, Middle(4, 4));  // another town in its place
+    ASSERT_TRUE(ask());
+    EXPECT_TRUE(a == newcomer && b == east);
+    towns.sites.erase(towns.sites.begin() + 1);  // the east town goes
+    EXPECT_FALSE(ask());
+  }
+  // Other town sites: nothing of the first ones is taken for theirs.
+  navtest::CTestTownSites other;
+  other.Add(0, Middle(28, 4));
+  const CStadtHandle first = other.Add(1, Middle(4, 4));
+  ASSERT_TRUE(ask());
+  EXPECT_EQ(a, first);
+  EXPECT_EQ(b, other.sites[0].town);
+}
+
 TEST(NavData, TownRoutesAreComputedOnlyForUnambiguousSlots) {
   CNavData nav;
   ASSERT_TRUE(navtest::MakeChart(WallArt(), {{16, 14}}).LoadInto(nav));

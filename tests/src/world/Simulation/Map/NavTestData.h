@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Simulation/Map/NavData.h"
@@ -180,8 +181,11 @@ inline void PlainBestNodePair(const CNavData& nav, CMapPos a, CMapPos b, uint16_
     }
 }
 
-// A route from one map position to another built on the plain node choice.
-inline std::vector<CMapPos> PlainRoute(const CNavData& nav, CMapPos from, CMapPos to) {
+// A route from one map position to another built on the plain node choice; `choice`, when
+// given, receives the node pair (kNoNode both when the route needs none).
+inline std::vector<CMapPos> PlainRoute(const CNavData& nav, CMapPos from, CMapPos to,
+                                       std::pair<uint16_t, uint16_t>* choice = nullptr) {
+  if (choice) *choice = {CNavData::kNoNode, CNavData::kNoNode};
   CPosList out;
   out.Append(from);
   CMapPos a = from.ToNavGrid(), b = to.ToNavGrid();
@@ -192,6 +196,7 @@ inline std::vector<CMapPos> PlainRoute(const CNavData& nav, CMapPos from, CMapPo
   } else {
     uint16_t s, g;
     PlainBestNodePair(nav, a, b, s, g);
+    if (choice) *choice = {s, g};
     if (s != CNavData::kNoNode && g != CNavData::kNoNode) {
       if (s != g && a == nav.GetNodePos(s)) s = nav.GetEntry(s, g).next;
       for (; s != g; s = nav.GetEntry(s, g).next)

@@ -195,23 +195,42 @@ TEST_F(RealChart, LineTestsJumpingOverOpenWaterAgreeWithTheCellByCellWalk) {
   EXPECT_LT(free, 15000);
 }
 
-// Routes between random positions anywhere on the chart, land included, have the points of
-// routes built on the plain node choice through every pair.
-TEST_F(RealChart, RandomRoutesMatchThePlainSearch) {
+// The route search against the plain one through every node and every pair: between every
+// two towns of a new game, and between random positions anywhere on the chart, land included.
+// The node pair (and with it the sum) is the same, and the routes are the same point for point.
+TEST_F(RealChart, RoutesMatchThePlainSearch) {
   const CNavData& nav = NavData();
+  std::vector<std::pair<CMapPos, CMapPos>> ends;
+  for (int i = 0; i < kGameTowns; ++i)
+    for (int j = 0; j < kGameTowns; ++j)
+      if (i != j) ends.push_back({s_Positions[size_t(i)], s_Positions[size_t(j)]});
   std::mt19937 random(3);
-  int throughNodes = 0;
   for (int pair = 0; pair < 300; ++pair) {
     const CMapPos from(int16_t(random() % (nav.GetWidth() * 4u)), int16_t(random() % (nav.GetHeight() * 4u)));
     const CMapPos to(int16_t(random() % (nav.GetWidth() * 4u)), int16_t(random() % (nav.GetHeight() * 4u)));
+    ends.push_back({from, to});
+  }
+  int throughNodes = 0, randomThroughNodes = 0;
+  for (size_t i = 0; i < ends.size(); ++i) {
+    const auto [from, to] = ends[i];
+    std::pair<uint16_t, uint16_t> plainPair;
+    const std::vector<CMapPos> plain = navtest::PlainRoute(nav, from, to, &plainPair);
     CPosList route;
     nav.FindRoute(from, to, route);
-    const std::vector<CMapPos> plain = navtest::PlainRoute(nav, from, to);
     ASSERT_EQ(std::vector<CMapPos>(route.GetData(), route.GetData() + route.GetCount()), plain)
         << from.x << "," << from.y << " -> " << to.x << "," << to.y;
-    throughNodes += plain.size() > 4 ? 1 : 0;
+    if (plainPair.first == CNavData::kNoNode) continue;
+    CMapPos a = from.ToNavGrid(), b = to.ToNavGrid();
+    nav.SnapToSea(a);
+    nav.SnapToSea(b);
+    uint16_t s, g;
+    nav.FindBestNodePair(a, b, s, g);
+    ASSERT_EQ(std::pair(s, g), plainPair) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+    ++(i < ends.size() - 300 ? throughNodes : randomThroughNodes);
   }
-  EXPECT_GT(throughNodes, 150);
+  // Most town routes and many random ones go through the node graph.
+  EXPECT_GT(throughNodes, 3000);
+  EXPECT_GT(randomThroughNodes, 150);
 }
 
 TEST_F(RealChart, EveryTownReachesEveryOtherOnWaterByAGoodWay) {

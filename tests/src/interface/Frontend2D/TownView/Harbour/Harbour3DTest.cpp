@@ -16,6 +16,7 @@
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourScene.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "SeaBattle/SeaBattle.h"
 #include "Simulation/Options.h"
 #include "skarnel/Files.h"
 #include "skarnel/Node.h"
@@ -34,9 +35,10 @@ class TheTown : public IHarbourSeaTown {
   int GetMapNumber() override { return 12; }
   uint8_t GetHarbourDirection() override { return 2; }
   void GetHarbourOrigin(int32_t& x, int32_t& y) override { x = y = 0; }
-  bool IsHarbourBattle() override { return false; }
-  CSeaBattle* GetSeaBattle() override { return nullptr; }
+  bool IsHarbourBattle() override { return battle != nullptr; }
+  CSeaBattle* GetSeaBattle() override { return battle; }
   uint32_t GetTownSeed() override { return 1; }
+  CSeaBattle* battle = nullptr;
 };
 
 class Harbour3D : public seatest::CFakeExtensionTest {
@@ -237,4 +239,54 @@ TEST_F(Harbour3D, TheObjectsPassSetsItsStateTable) {
   // The current scene is the one before.
   EXPECT_STREQ(g_pScene->GetCurrentSceneName(), "Default");
 }
+TEST_F(Harbour3D, AHarbourBattlesActiveCannonPositionsShowInTheWaterAndOnlyChangedOnesSwitch) {
+  CSeaBattle battle;
+  battle.SetupArena(true, 2, 0);
+  SCannonTower towers[2] = {{10, 20}, {30, 41}};
+  for (SCannonTower& t : towers) battle.AddTower(t);
+  ASSERT_EQ(towers[1].slot, 1);
+  town.battle = &battle;
+  SetUpTown(1);
+  const float* first = GetHarbourSea().GetCannonPosition(0);
+  EXPECT_EQ(first[0], battle.GetShip(0)->GetX());
+  EXPECT_EQ(first[1], battle.GetShip(0)->GetY());
+  EXPECT_EQ(GetHarbourSea().GetCannonPosition(2)[0], 0.0f) << "a slot without a tower";
+  const auto item = [&](int position, bool on) {
+    const float* at = GetHarbourSea().GetCannonPosition(position);
+    return seatest::Format("ships.SetItem %g %g %g 0 %g", NVlkExt::IShipScene::kFirstCannonItem + position, on, at[0], at[1]);
+  };
+  const auto switched = [&] {
+    seatest::Log items;
+    for (const std::string& line : ext.log)
+      if (line.rfind("ships.SetItem", 0) == 0) items.push_back(line);
+    return items;
+  };
+  const int obstacles = battle.GetShoals().GetCount();
+  ASSERT_LE(obstacles, NVlkExt::IShipScene::kFirstCannonItem) << "the rocks keep their own items";
+
+  ext.log.clear();
+  scene.Update(battle.GetActiveTowerMask());
+  EXPECT_EQ(switched(), (seatest::Log{item(0, true), item(1, true)}));
+  EXPECT_EQ(scene.GetCannonMask(), 3);
+  // Unchanged: nothing is switched; the first tower gone: only it goes.
+  ext.log.clear();
+  scene.Update(3);
+  EXPECT_TRUE(switched().empty());
+  scene.Update(2);
+  EXPECT_EQ(switched(), (seatest::Log{item(0, false)}));
+  // Bits above the fifteen positions are no positions; the battle gone, every one goes.
+  ext.log.clear();
+  scene.Update(0xFFFE);
+  EXPECT_EQ(scene.GetCannonMask(), 0x7FFE);
+  ext.log.clear();
+  scene.Update(0);
+  EXPECT_EQ(switched().size(), 14u);
+  // A new set-up starts with water that shows none: the next update shows the active ones again.
+  SetUpTown(1);
+  ext.log.clear();
+  scene.Update(2);
+  EXPECT_EQ(switched(), (seatest::Log{item(1, true)}));
+  town.battle = nullptr;
+}
+
 }  // namespace
