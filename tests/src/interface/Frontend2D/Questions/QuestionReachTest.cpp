@@ -251,6 +251,8 @@ TEST_P(QuestionReachTest, EveryButtonOfEveryQuestionCanBeClicked) {
       // The last button: "no" where there is a choice (a "yes" to stop a repair would sail).
       ASSERT_TRUE(last);
       Click(last->x, last->y);
+      // A dialog's own close button closes it after its signal returns, in the next frame.
+      w.menu->UpdateFrame();
       w.menu->Update();
       EXPECT_TRUE(store.Questions().empty()) << "the click answered";
       EXPECT_TRUE(w.menu->MessageBoxes().empty());

@@ -8,6 +8,7 @@
 
 #include <numbers>
 
+#include "Base/TextCache.h"
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/Windrose.h"
@@ -37,6 +38,8 @@ class SeaBattleMenuPageTest : public SeaBattleViewFixture {
  protected:
   void SetUp() override {
     SeaBattleViewFixture::SetUp();
+    // The notice's seconds are formatted with the loaded number format, as in the game.
+    InitTextFormats();
     selSteps = GetBattleConstants().battle.selSteps;
     GetGameMenuParts().messageBox = [] { return std::make_unique<CMessageBox>(); };
     GetGameScreenPeers().battle = &peer;
