@@ -228,12 +228,12 @@ TEST_F(LogbookProgram, ADeletedLetterStaysGoneAfterALoadAndTheChimeAfterARestart
 
   Player().Press(win::VK_ESCAPE);
   ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE));
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
   Player().Press(win::VK_ESCAPE);
   ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
-  ASSERT_TRUE(program.Until([&] { return Menu()->HasMessage(); }, 100));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return Menu()->HasMessage(); }, 100));
   ASSERT_TRUE(Player().Click(*Menu()->Message()->GetButton(0)));  // the running game will be lost
-  ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }, 600));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }, 600));
   // The loaded mailbox holds the kept letter and no handle of nothing.
   EXPECT_NE(letterNamed(u"Kept"), CLetterHandle());
   EXPECT_EQ(letterNamed(u"Gone"), CLetterHandle());

@@ -63,8 +63,8 @@ class TownPagesProgram : public play::CPlayedGameTest {
   void QuickSave() {
     Player().Press(win::VK_ESCAPE);
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE));
-    ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
-    ASSERT_TRUE(program.Until([&] { return Written(SavedLine()) != nullptr; }, 20));
+    ASSERT_TRUE(program.UntilUndrawn([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
+    ASSERT_TRUE(program.UntilUndrawn([&] { return Written(SavedLine()) != nullptr; }, 20));
   }
   // The first entry of the book with the text, null for none.
   const CMessageBoxEntry* Written(const std::u16string& text) const {
@@ -82,10 +82,10 @@ TEST_F(TownPagesProgram, TheBookWritesTheGamesLinesAndThePalaceRenamesTheTownAnd
   ASSERT_NE(book, nullptr);
 
   // The world's first messages are written into the book, one after another.
-  ASSERT_TRUE(program.Until([&] { return book->Current() != nullptr; }, 600));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return book->Current() != nullptr; }, 600));
   const CMessageBoxEntry* first = book->Current();
   EXPECT_GE(first->id, 0);
-  ASSERT_TRUE(program.Until([&] { return book->State() == CMessageBox::STATE_WAITING; }, 300));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return book->State() == CMessageBox::STATE_WAITING; }, 300));
   EXPECT_EQ(GetMessageSystem().GetCount(), 0u);
 
   // A quick save from the menu over the game: its line goes into the book, below the
@@ -205,6 +205,6 @@ TEST_F(TownPagesProgram, TheBookWritesTheGamesLinesAndThePalaceRenamesTheTownAnd
   ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
   ASSERT_TRUE(program.Until([&] { return Menu()->HasMessage(); }, 100));
   ASSERT_TRUE(player.Click(*Menu()->Message()->GetButton(0)));  // the running game will be lost
-  ASSERT_TRUE(program.Until([&] { return !GameMenu().IsLocked() && GetNames().GetTownName(home) == u"Port Amber"; }, 600));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return !GameMenu().IsLocked() && GetNames().GetTownName(home) == u"Port Amber"; }, 600));
   EXPECT_EQ(GetGameScreen()->GetSeaChartPage()->FindTownMarker(home)->GetTownName(), u"Port Amber");
 }
