@@ -52,25 +52,29 @@ void CSeaChartTiles::MarkBad(const Tile& tile, const std::string& path, const st
   m_bad.insert(tile);
 }
 
-void CSeaChartTiles::Ask(int column, int row, bool urgent) {
+bool CSeaChartTiles::Ask(int column, int row, bool urgent) {
   const Tile tile{column, row};
-  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return;
+  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return false;
   if (auto found = m_cache.find(tile); found != m_cache.end()) {
     // A held tile of the view counts as drawn now, so that the tiles made for this frame do
     // not push it out before it is drawn.
     if (urgent) m_uses.splice(m_uses.begin(), m_uses, found->second.use);
-    return;
+    return false;
   }
   const uint64_t key = Key(column, row);
-  if (m_decoder.Known(key)) return;
+  if (m_decoder.Known(key)) return false;
   // The file is read here: the archives are the drawing thread's.
   const std::string path = PathOf(column, row);
   ARC_FILE file = arc_CreateFile(m_textures->GetArchiveHandle(), path.c_str());
-  if (!file) return MarkBad(tile, path, "no such file");
+  if (!file) {
+    MarkBad(tile, path, "no such file");
+    return false;
+  }
   std::vector<char> bytes(size_t(std::max(0, arc_FileLength(file))));
   bytes.resize(size_t(std::max(0, arc_Read(file, bytes.data(), int(bytes.size())))));
   arc_ReleaseFile(file);
   m_decoder.Request(key, std::move(bytes), path, urgent);
+  return true;
 }
 
 NSkarnel::TextureHandle CSeaChartTiles::Fetch(int column, int row) {
@@ -119,8 +123,9 @@ void CSeaChartTiles::Draw(int originX, int originY, int screenX, int screenY) {
   const int lastColumn = FloorDiv(originX + m_width - 1, kTileSize), lastRow = FloorDiv(originY + m_height - 1, kTileSize);
   // Every tile of the view not held is asked for before the first is drawn, so that they are
   // decoded side by side.
+  bool jumped = false;
   for (int row = firstRow; row <= lastRow; ++row)
-    for (int column = firstColumn; column <= lastColumn; ++column) Ask(column, row, true);
+    for (int column = firstColumn; column <= lastColumn; ++column) jumped |= Ask(column, row, true);
   for (int row = firstRow; row <= lastRow; ++row)
     for (int column = firstColumn; column <= lastColumn; ++column) {
       // The part of the tile inside the drawn area, in map points.
@@ -148,7 +153,9 @@ void CSeaChartTiles::Draw(int originX, int originY, int screenX, int screenY) {
   m_renderer->SetDrawMode(mode);
   m_renderer->SetColor(colour);
   // The ring of tiles around the view, decoded ahead of need; what lies farther is forgotten.
-  for (int row = firstRow - 1; row <= lastRow + 1; ++row)
+  // A frame that had tiles of its own to decode leaves the ring to the next one: its workers
+  // would only compete with the rest of an already long frame.
+  for (int row = firstRow - 1; row <= lastRow + 1 && !jumped; ++row)
     for (int column = firstColumn - 1; column <= lastColumn + 1; ++column)
       if (row < firstRow || row > lastRow || column < firstColumn || column > lastColumn) Ask(column, row, false);
   m_decoder.Keep([&](uint64_t key) {

@@ -37,8 +37,9 @@ class CSeaChartTiles final : public ISeaChart {
   };
   static uint64_t Key(int column, int row) { return (uint64_t(uint32_t(column)) << 32) | uint32_t(row); }
   std::string PathOf(int column, int row) const;
-  // Hands the tile's file to the decoder unless the tile is held, known to it or bad.
-  void Ask(int column, int row, bool urgent);
+  // Hands the tile's file to the decoder unless the tile is held, known to it or bad; true
+  // when it did.
+  bool Ask(int column, int row, bool urgent);
   // The tile's texture, made from its decoded picture on first need; 0 for a tile drawn as sea.
   NSkarnel::TextureHandle Fetch(int column, int row);
   void MarkBad(const Tile& tile, const std::string& path, const std::string& why);
