@@ -1,10 +1,13 @@
 // The sea chart on a 1024 x 768 display under the offscreen driver: one whole frame of the
 // main game screen in its chart view (tiles, decoration, layers' pass) with the tile cache warm
 // (the view moves a few pixels a frame) and cold (every frame the cache is emptied and the view
-// jumps, so every tile in view is read, decoded and uploaded); a minimap with 60 towns and
+// jumps, so every tile in view is read, decoded and uploaded); the view scrolling over parts of
+// the chart not seen before, with its slowest frame; a minimap with 60 towns and
 // 200 convoys; and the chart's markers of 60 known towns and 200 watched convoys sailing,
 // their per-frame update alone and a whole frame with them.
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "Base/EngineHost.h"
@@ -27,51 +30,91 @@ namespace {
 using benchdisplay::CDisplay;
 using benchdisplay::SHostEngine;
 
+// The game screen in its chart view; `run` gets the screen, its chart page and the tiles.
+template <class F>
+void WithChart(benchmark::State& state, F&& run) {
+  SHostEngine host;
+  CGameScreen screen;
+  SetGameScreen(&screen);
+  screen.Init(nullptr);
+  screen.SetViewMode(CGameScreen::VIEW_CHART);
+  auto* tiles = static_cast<NVlkExt::ISeaChart*>(GetExtLoader()->GetFeature(NVlkExt::kFeatureSeaChart));
+  if (!tiles)
+    state.SkipWithError("no chart feature");
+  else
+    run(screen, *screen.GetSeaChartPage(), *tiles);
+  screen.Shutdown();
+  SetGameScreen(nullptr);
+}
+
 void BM_ChartFrame(benchmark::State& state) {
   CDisplay display(state);
   if (!display.Ready()) return;
   const bool cold = state.range(0) != 0;
-  {
-    SHostEngine host;
-    CGameScreen screen;
-    SetGameScreen(&screen);
-    screen.Init(nullptr);
-    screen.SetViewMode(CGameScreen::VIEW_CHART);
-    CSeaChartScreen* chart = screen.GetSeaChartPage();
-    auto* tiles = static_cast<NVlkExt::ISeaChart*>(GetExtLoader()->GetFeature(NVlkExt::kFeatureSeaChart));
-    if (!tiles) {
-      state.SkipWithError("no chart feature");
-    } else {
-      int x = 1800, y = 1100, step = 0;
-      chart->SetViewOrigin(x, y);
-      display.Frame();
-      const double started = CDisplay::ProcessTimeMs();
-      for (auto _ : state) {
-        if (cold) {
-          state.PauseTiming();
-          tiles->Release();
-          state.ResumeTiming();
-          step = (step + 1) % 6;
-          x = 300 + step * 700;
-          y = 200 + (step * 1300) % 2800;
-        } else {
-          x += 3;
-          y += 2;
-          if (x > 3000) x = 1800;
-          if (y > 2000) y = 1100;
-        }
-        chart->SetViewOrigin(x, y);
-        screen.Update();
-        display.Frame();
+  WithChart(state, [&](CGameScreen& screen, CSeaChartScreen& chart, NVlkExt::ISeaChart& tiles) {
+    int x = 1800, y = 1100, step = 0;
+    chart.SetViewOrigin(x, y);
+    display.Frame();
+    const double started = CDisplay::ProcessTimeMs();
+    for (auto _ : state) {
+      if (cold) {
+        state.PauseTiming();
+        tiles.Release();
+        state.ResumeTiming();
+        step = (step + 1) % 6;
+        x = 300 + step * 700;
+        y = 200 + (step * 1300) % 2800;
+      } else {
+        x += 3;
+        y += 2;
+        if (x > 3000) x = 1800;
+        if (y > 2000) y = 1100;
       }
-      display.Report(state, started);
-      state.counters["tiles_cached"] = tiles->CachedTiles();
+      chart.SetViewOrigin(x, y);
+      screen.Update();
+      display.Frame();
     }
-    screen.Shutdown();
-    SetGameScreen(nullptr);
-  }
+    display.Report(state, started);
+    state.counters["tiles_cached"] = tiles.CachedTiles();
+  });
 }
 BENCHMARK(BM_ChartFrame)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The view scrolls eight pixels a frame to the right along a band of the chart, the cache
+// emptied before each crossing (outside the timing, with the crossing's first frame): a new
+// column of tiles comes into view every 32 frames. The slowest frame is what a player sees as
+// a hitch.
+void BM_ChartScroll(benchmark::State& state) {
+  CDisplay display(state);
+  if (!display.Ready()) return;
+  WithChart(state, [&](CGameScreen& screen, CSeaChartScreen& chart, NVlkExt::ISeaChart& tiles) {
+    constexpr int kStep = 8, kLastX = 4864 - 1024;
+    int x = kLastX, y = 0;
+    double slowest = 0;
+    const double started = CDisplay::ProcessTimeMs();
+    for (auto _ : state) {
+      if (x + kStep > kLastX) {
+        state.PauseTiming();
+        tiles.Release();
+        x = 0;
+        y = (y + 700) % 2800;
+        chart.SetViewOrigin(x, y);
+        screen.Update();
+        display.Frame();
+        state.ResumeTiming();
+      }
+      x += kStep;
+      const auto begin = std::chrono::steady_clock::now();
+      chart.SetViewOrigin(x, y);
+      screen.Update();
+      display.Frame();
+      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    display.Report(state, started);
+    state.counters["slowest_ms"] = slowest;
+  });
+}
+BENCHMARK(BM_ChartScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MinimapFrame(benchmark::State& state) {
   CDisplay display(state);

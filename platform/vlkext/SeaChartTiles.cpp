@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "archive/Archive.h"
+#include "yor/Yor.h"
 
 #include "kestrand/Logging.h"
 
@@ -22,11 +27,54 @@ void CSeaChartTiles::Init(const char* folder, int width, int height, int cacheSi
 }
 
 void CSeaChartTiles::Release() {
+  m_decoder.Clear();
   for (auto& [tile, entry] : m_cache)
     if (m_textures && entry.texture) m_textures->ReleaseTexture(entry.texture);
   m_cache.clear();
   m_uses.clear();
   m_bad.clear();
+}
+
+int CSeaChartTiles::DecodeWorkers() {
+  // Half the processors at most: the software rasterizer has threads of its own.
+  return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 3);
+}
+
+std::string CSeaChartTiles::PathOf(int column, int row) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "map%d_%d.yor", column, row);
+  return m_folder + name;
+}
+
+void CSeaChartTiles::MarkBad(const Tile& tile, const std::string& path, const std::string& why) {
+  NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is missing or damaged (%s); drawn as sea\n", path.c_str(),
+                          why.c_str());
+  m_bad.insert(tile);
+}
+
+bool CSeaChartTiles::Ask(int column, int row, bool urgent) {
+  const Tile tile{column, row};
+  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return false;
+  if (auto found = m_cache.find(tile); found != m_cache.end()) {
+    // A held tile of the view counts as drawn now, so that the tiles made for this frame do
+    // not push it out before it is drawn.
+    if (urgent) m_uses.splice(m_uses.begin(), m_uses, found->second.use);
+    return false;
+  }
+  const uint64_t key = Key(column, row);
+  if (m_decoder.Known(key)) return false;
+  // The file is read here: the archives are the drawing thread's.
+  const std::string path = PathOf(column, row);
+  ARC_FILE file = arc_CreateFile(m_textures->GetArchiveHandle(), path.c_str());
+  if (!file) {
+    MarkBad(tile, path, "no such file");
+    return false;
+  }
+  std::vector<char> bytes(size_t(std::max(0, arc_FileLength(file))));
+  bytes.resize(size_t(std::max(0, arc_Read(file, bytes.data(), int(bytes.size())))));
+  arc_ReleaseFile(file);
+  m_decoder.Request(key, std::move(bytes), path, urgent);
+  return true;
 }
 
 NSkarnel::TextureHandle CSeaChartTiles::Fetch(int column, int row) {
@@ -37,21 +85,25 @@ NSkarnel::TextureHandle CSeaChartTiles::Fetch(int column, int row) {
     m_uses.splice(m_uses.begin(), m_uses, found->second.use);
     return found->second.texture;
   }
-  char name[32];
-  std::snprintf(name, sizeof name, "map%d_%d.yor", column, row);
-  const std::string path = m_folder + name;
-  NSkarnel::TextureHandle texture = m_textures->LoadTexture(path.c_str());
-  if (texture && (m_textures->GetWidth(texture) != kTileSize || m_textures->GetHeight(texture) != kTileSize)) {
-    NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is not %d x %d; drawn as sea\n", path.c_str(), kTileSize, kTileSize);
-    m_textures->ReleaseTexture(texture);
-    texture = 0;
-  } else if (!texture) {
-    NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is missing or damaged; drawn as sea\n", path.c_str());
+  CPictureDecoder::SResult decoded;
+  if (!m_decoder.Take(Key(column, row), decoded, true)) {
+    Ask(column, row, true);
+    if (!m_decoder.Take(Key(column, row), decoded, true)) return 0;
   }
-  if (!texture) {
+  const std::string path = PathOf(column, row);
+  if (!decoded.picture) {
+    MarkBad(tile, path, decoded.error);
+    return 0;
+  }
+  if (decoded.picture->Width() != kTileSize || decoded.picture->Height() != kTileSize) {
+    NKestrand::Log().Printf(0, "VlkExt: the chart tile %s is not %d x %d; drawn as sea\n", path.c_str(), kTileSize, kTileSize);
     m_bad.insert(tile);
     return 0;
   }
+  NSkarnel::TextureDesc desc;
+  desc.width = desc.height = kTileSize;
+  const NSkarnel::TextureHandle texture = m_textures->CreateTexture(path.c_str(), NSkarnel::kTextureKindPicture, desc);
+  m_textures->WritePixels(texture, decoded.picture->Pixels(), kTileSize * 4);
   while (m_cache.size() >= m_capacity && !m_uses.empty()) {
     const Tile old = m_uses.back();
     m_uses.pop_back();
@@ -69,6 +121,11 @@ void CSeaChartTiles::Draw(int originX, int originY, int screenX, int screenY) {
   const NSkarnel::TextureHandle bound = m_renderer->GetTexture();
   const int firstColumn = FloorDiv(originX, kTileSize), firstRow = FloorDiv(originY, kTileSize);
   const int lastColumn = FloorDiv(originX + m_width - 1, kTileSize), lastRow = FloorDiv(originY + m_height - 1, kTileSize);
+  // Every tile of the view not held is asked for before the first is drawn, so that they are
+  // decoded side by side.
+  bool jumped = false;
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int column = firstColumn; column <= lastColumn; ++column) jumped |= Ask(column, row, true);
   for (int row = firstRow; row <= lastRow; ++row)
     for (int column = firstColumn; column <= lastColumn; ++column) {
       // The part of the tile inside the drawn area, in map points.
@@ -95,6 +152,16 @@ void CSeaChartTiles::Draw(int originX, int originY, int screenX, int screenY) {
   m_renderer->SetTexture(bound);
   m_renderer->SetDrawMode(mode);
   m_renderer->SetColor(colour);
+  // The ring of tiles around the view, decoded ahead of need; what lies farther is forgotten.
+  // A frame that had tiles of its own to decode leaves the ring to the next one: its workers
+  // would only compete with the rest of an already long frame.
+  for (int row = firstRow - 1; row <= lastRow + 1 && !jumped; ++row)
+    for (int column = firstColumn - 1; column <= lastColumn + 1; ++column)
+      if (row < firstRow || row > lastRow || column < firstColumn || column > lastColumn) Ask(column, row, false);
+  m_decoder.Keep([&](uint64_t key) {
+    const int column = int(uint32_t(key >> 32)), row = int(uint32_t(key));
+    return column >= firstColumn - 1 && column <= lastColumn + 1 && row >= firstRow - 1 && row <= lastRow + 1;
+  });
 }
 
 }  // namespace NVlkExt

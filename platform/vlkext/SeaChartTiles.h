@@ -1,5 +1,8 @@
 #pragma once
-// Feature 0: the sea chart's tiles (see Features.h).
+// Feature 0: the sea chart's tiles (see Features.h). Tiles are decoded on worker threads: the
+// tiles around the view ahead of need, so that scrolling finds the next row or column decoded;
+// the tiles of a view jumped to side by side, the drawing thread taking its share. Textures are
+// made and drawn on the drawing thread only.
 
 #include <list>
 #include <map>
@@ -10,13 +13,14 @@
 #include "skarnel/Renderer2D.h"
 #include "skarnel/TextureManager.h"
 #include "vlkext/Features.h"
+#include "vlkext/PictureDecoder.h"
 
 namespace NVlkExt {
 
 class CSeaChartTiles final : public ISeaChart {
  public:
   CSeaChartTiles(NSkarnel::IRenderer2D* renderer, NSkarnel::ITextureManager* textures)
-      : m_renderer(renderer), m_textures(textures) {}
+      : m_renderer(renderer), m_textures(textures), m_decoder(DecodeWorkers()) {}
   ~CSeaChartTiles() override { Release(); }
 
   void Init(const char* folder, int width, int height, int cacheSize) override;
@@ -25,13 +29,20 @@ class CSeaChartTiles final : public ISeaChart {
   int CachedTiles() const override { return int(m_cache.size()); }
 
  private:
+  static int DecodeWorkers();
   using Tile = std::pair<int, int>;  // column, row
   struct SEntry {
     NSkarnel::TextureHandle texture;
     std::list<Tile>::iterator use;
   };
-  // The tile's texture, loaded on first need; 0 for a tile drawn as sea.
+  static uint64_t Key(int column, int row) { return (uint64_t(uint32_t(column)) << 32) | uint32_t(row); }
+  std::string PathOf(int column, int row) const;
+  // Hands the tile's file to the decoder unless the tile is held, known to it or bad; true
+  // when it did.
+  bool Ask(int column, int row, bool urgent);
+  // The tile's texture, made from its decoded picture on first need; 0 for a tile drawn as sea.
   NSkarnel::TextureHandle Fetch(int column, int row);
+  void MarkBad(const Tile& tile, const std::string& path, const std::string& why);
 
   NSkarnel::IRenderer2D* m_renderer;
   NSkarnel::ITextureManager* m_textures;
@@ -41,6 +52,7 @@ class CSeaChartTiles final : public ISeaChart {
   std::map<Tile, SEntry> m_cache;
   std::list<Tile> m_uses;  // most recently drawn first
   std::set<Tile> m_bad;    // logged once, drawn as sea from then on
+  CPictureDecoder m_decoder;
 };
 
 }  // namespace NVlkExt
