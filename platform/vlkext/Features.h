@@ -154,6 +154,10 @@ class IWaterSurface {
   virtual void Render() = 0;
   // Moves the plane's centre to (x, 0, z); the set-up puts it at the origin.
   virtual void SetCentre(float x, float z) = 0;
+  // True when drawing the water now, with the 3D renderer's present transforms, would paint
+  // every pixel of the viewport without blending: whatever the frame's colour was cleared to
+  // would not show. False when that is not known.
+  virtual bool CoversView() const { return false; }
 
  protected:
   virtual ~IWaterSurface() = default;

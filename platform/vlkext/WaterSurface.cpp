@@ -322,6 +322,35 @@ bool Footprint(const glm::mat4& viewProjection, glm::vec2& low, glm::vec2& high)
 
 bool CWaterSurface::Cheap() const { return m_cheap && !m_detail; }
 
+bool CWaterSurface::Patch(const glm::mat4& viewProjection, glm::vec2& low, glm::vec2& high, bool& inside) const {
+  low = m_centre - glm::vec2(m_size * 0.5f);
+  high = m_centre + glm::vec2(m_size * 0.5f);
+  inside = false;
+  glm::vec2 seenLow, seenHigh;
+  if (!Footprint(viewProjection, seenLow, seenHigh)) return false;
+  const glm::vec2 margin = (seenHigh - seenLow) / static_cast<float>(kPatchCells);
+  const glm::vec2 wantLow = seenLow - margin, wantHigh = seenHigh + margin;
+  inside = wantLow.x >= low.x && wantLow.y >= low.y && wantHigh.x <= high.x && wantHigh.y <= high.y;
+  low = glm::max(low, wantLow);
+  high = glm::min(high, wantHigh);
+  return true;
+}
+
+bool CWaterSurface::Opaque(const glm::vec2& low, const glm::vec2& high) const {
+  return m_settings.opacity >= 1.0f && Rim(low, high) < m_settings.fadeStart;
+}
+
+bool CWaterSurface::CoversView() const {
+  // Only the cheap water knows the part of the plane it draws; the camera must see nothing but
+  // the plane, and that part must be within the plane and off its fading rim.
+  if (!m_active || !m_renderer3D || !Cheap()) return false;
+  const glm::mat4 viewProjection =
+      m_renderer3D->GetTransform(NSkarnel::kTransformProjection) * m_renderer3D->GetTransform(NSkarnel::kTransformView);
+  glm::vec2 low, high;
+  bool inside = false;
+  return Patch(viewProjection, low, high, inside) && inside && high.x > low.x && high.y > low.y && Opaque(low, high);
+}
+
 float CWaterSurface::Rim(const glm::vec2& low, const glm::vec2& high) const {
   // The rim's measure is largest at a corner of the rectangle.
   float rim = 0.0f;
@@ -341,15 +370,8 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   const glm::mat4 viewProjection = pass.projection * pass.view;
   // The cheap grid covers what the camera sees of the plane, a cell more all round.
   glm::vec2 low(m_centre - glm::vec2(m_size * 0.5f)), high(m_centre + glm::vec2(m_size * 0.5f));
-  if (cheap) {
-    glm::vec2 seenLow, seenHigh;
-    if (Footprint(viewProjection, seenLow, seenHigh)) {
-      const glm::vec2 margin = (seenHigh - seenLow) / static_cast<float>(kPatchCells);
-      low = glm::max(low, seenLow - margin);
-      high = glm::min(high, seenHigh + margin);
-      if (!(high.x > low.x && high.y > low.y)) return;
-    }
-  }
+  bool inside = false;
+  if (cheap && Patch(viewProjection, low, high, inside) && !(high.x > low.x && high.y > low.y)) return;
   NSkarnel::CDeviceObjects& objects = m_objects[(cheap ? 2 : 0) + mirror];
   const int program = (cheap ? 2 : 0) + mirror;
   if (!objects.Ready("water", m_vertexSource[program].c_str(), m_fragmentSource[program].c_str())) return;
@@ -449,7 +471,7 @@ void CWaterSurface::Draw(const NSkarnel::SRenderPass& pass) {
   glDepthMask(GL_TRUE);
   // Opaque water whose drawn part keeps off the fading rim covers what lies behind it:
   // without blending a pixel costs less on a software renderer.
-  if (cheap && m_settings.opacity >= 1.0f && Rim(low, high) < m_settings.fadeStart)
+  if (cheap && Opaque(low, high))
     glDisable(GL_BLEND);
   else
     glEnable(GL_BLEND);

@@ -37,6 +37,7 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
   void SetRipple(int slot, float x, float y, float z, float strength) override;
   void Render() override;
   void SetCentre(float x, float z) override;
+  bool CoversView() const override;
   void Draw(const NSkarnel::SRenderPass& pass) override;
 
   // Milliseconds of wave time: 40 for every step.
@@ -51,6 +52,12 @@ class CWaterSurface final : public IWaterSurface, public NSkarnel::ISceneDrawabl
  private:
   // How far out towards the rim a rectangle of the plane reaches (1: the rim's edge).
   float Rim(const glm::vec2& low, const glm::vec2& high) const;
+  // The rectangle of the plane the cheap grid covers for a view: what the camera sees of the
+  // plane and a cell more all round, within the plane. False when the camera sees past the
+  // horizon (the whole plane then); `inside` tells whether the plane's edges cut nothing off.
+  bool Patch(const glm::mat4& viewProjection, glm::vec2& low, glm::vec2& high, bool& inside) const;
+  // Opaque water over the rectangle: drawn without blending.
+  bool Opaque(const glm::vec2& low, const glm::vec2& high) const;
 
   NSkarnel::IScene* m_scene;
   NSkarnel::IRenderer3D* m_renderer3D;

@@ -299,6 +299,8 @@ TEST_F(SeaBattleFeatures, TheCheapWaterCoversTheViewMovesAndShowsRipples) {
     return pixels;
   };
   const auto brightness = [](uint32_t p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+  // It says so, and the view may leave its colour uncleared.
+  EXPECT_TRUE(water->CoversView());
   const std::vector<uint32_t> first = picture();
   EXPECT_EQ(std::count_if(first.begin(), first.end(), [](uint32_t p) { return (p & 0xFFFFFF) == kSea; }), 0);
   for (int i = 0; i < 10; ++i) water->Step();
@@ -317,7 +319,21 @@ TEST_F(SeaBattleFeatures, TheCheapWaterCoversTheViewMovesAndShowsRipples) {
   };
   EXPECT_GT(brightness(at(rippled, 4008, 4000)), brightness(at(later, 4008, 4000)) + 20);
   EXPECT_LE(std::abs(brightness(at(rippled, 4060, 4000)) - brightness(at(later, 4060, 4000))), 3);
+  // Where the cleared colour could show, the water does not claim the view: at the plane's
+  // edge, with the horizon in sight, with the detail switch on, and once released.
+  LookAt(150, 150);
+  EXPECT_FALSE(water->CoversView()) << "the plane's edge";
+  renderer3D->SetTransform(NSkarnel::kTransformView,
+                           glm::lookAt(glm::vec3(4000, 30, 4000), glm::vec3(4000, 20, 3000), glm::vec3(0, 1, 0)));
+  renderer3D->SetTransform(NSkarnel::kTransformProjection, glm::perspective(0.8f, 1.0f, 1.0f, 20000.0f));
+  EXPECT_FALSE(water->CoversView()) << "the horizon";
+  LookAt(4000, 4000);
+  water->SetDetail(true);
+  EXPECT_FALSE(water->CoversView()) << "per pixel";
+  water->SetDetail(false);
+  EXPECT_TRUE(water->CoversView());
   water->Release();
+  EXPECT_FALSE(water->CoversView()) << "released";
 }
 
 // A picture of the battle's parts together, as the sea-battle view puts them: water, ships in

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Frontend2D/Ingame/GameScreenPeers.h"
+#include "Frontend2D/SeaBattle/WaterSurface.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/SeaShipState.h"
@@ -15,6 +16,7 @@
 #include "plexa/RenderData.h"
 #include "plexa/SkarnelClient.h"
 #include "plexa/WindowManager.h"
+#include "vlkext/Features.h"
 #include "win/Time.h"
 
 namespace {
@@ -293,11 +295,6 @@ void CSeaBattleView::RenderFrame(NPlexa::CRenderData* render) {
   StepEffects(Now());
   NSkarnel::IRenderer2D* r2d = render ? render->Renderer() : nullptr;
   if (r2d) r2d->End2D();
-  if (g_pRenderer) {
-    const float far = 1.0f;
-    g_pRenderer->Clear(NSkarnel::kClearTarget | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr, 0xFF000000u,
-                       &far, 0);
-  }
   SetupCamera(GetViewCamera());
   if (g_pRenderer) {
     NSkarnel::Viewport port{};
@@ -309,6 +306,15 @@ void CSeaBattleView::RenderFrame(NPlexa::CRenderData* render) {
   if (g_pRenderer3D) {
     g_pRenderer3D->SetRowTransform(NSkarnel::kTransformView, ToEngine(view));
     g_pRenderer3D->SetRowTransform(NSkarnel::kTransformProjection, ToEngine(projection));
+  }
+  if (g_pRenderer) {
+    // Under a sea that covers the whole view the cleared colour would never show: on a software
+    // renderer clearing it costs as much as a tenth of the frame.
+    const CWaterSurface* water = GetWaterSurface();
+    const bool covered = water && water->GetWater() && water->GetWater()->CoversView();
+    const float far = 1.0f;
+    g_pRenderer->Clear((covered ? 0 : NSkarnel::kClearTarget) | NSkarnel::kClearZBuffer | NSkarnel::kClearStencil, 0, nullptr,
+                       0xFF000000u, &far, 0);
   }
   RenderScene(m_flying);
   if (r2d) {

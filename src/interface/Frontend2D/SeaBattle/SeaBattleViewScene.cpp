@@ -131,8 +131,9 @@ void CSeaBattleView::RenderScene(bool) {
     s.reflection->EndPass();
   }
   if (s.environment) s.environment->Render();
-  if (s.ships) s.ships->RenderPass(NVlkExt::IShipScene::kPassMarkers, 0);
   if (water) water->Draw(s.reflection);
+  // The see-through rings over the sea they lie on (the frame's colour is not always cleared).
+  if (s.ships) s.ships->RenderPass(NVlkExt::IShipScene::kPassMarkers, 0);
   // The whitecaps are see-through foam lying on the water: drawn before it, the opaque sea
   // would cover them.
   if (s.whitecaps) s.whitecaps->Render();
