@@ -852,20 +852,23 @@ void CKonvoi::TimeStep() {
     CConvoyCreate::DeleteKonvoi(m_Self);
     return;
   }
+  // Nearly every convoy stepped is at sea: a test of its own, which the processor predicts,
+  // instead of the jump by state, which it does not as convoys in other states come between.
+  if (GetState() == SHIPSTATE_ONSEA) {
+    // Sunk by a storm since its last step: it goes before its course can bring it into a
+    // town without a ship.
+    if (GetShipCount() == 0) {
+      CConvoyCreate::DeleteKonvoi(m_Self);
+      return;
+    }
+    m_Morale.DecayTick();
+    if (MoveStep())
+      OnCourseEnd();
+    else
+      TimeStepAtSea();
+    return;
+  }
   switch (GetState()) {
-    case SHIPSTATE_ONSEA:
-      // Sunk by a storm since its last step: it goes before its course can bring it into a
-      // town without a ship.
-      if (GetShipCount() == 0) {
-        CConvoyCreate::DeleteKonvoi(m_Self);
-        return;
-      }
-      m_Morale.DecayTick();
-      if (MoveStep())
-        OnCourseEnd();
-      else
-        TimeStepAtSea();
-      break;
     case SHIPSTATE_TOWN:
       m_Morale.RecoverTick();
       if (m_nHarbourWait != 0)

@@ -131,9 +131,11 @@ bool CMoveableMapObject::MoveStep() {
     Resort();
     const CMapPos w = (*m_pCourse)[m_uWaypoint];
     const CMapPos p = GetPos();
-    const bool aheadX = (m_iVelX <= 0 && w.x < p.x) || (m_iVelX > 0 && p.x < w.x);
-    const bool aheadY = (m_iVelY <= 0 && w.y < p.y) || (m_iVelY > 0 && p.y < w.y);
-    if (aheadX || aheadY) return false;
+    // Selections and one test, not chains of tests: the signs differ from convoy to convoy,
+    // and the processor would guess them wrong.
+    const bool aheadX = m_iVelX > 0 ? p.x < w.x : w.x < p.x;
+    const bool aheadY = m_iVelY > 0 ? p.y < w.y : w.y < p.y;
+    if (aheadX | aheadY) return false;
   }
   const uint32_t next = uint32_t{m_uWaypoint} + 1;
   if (next < count) {

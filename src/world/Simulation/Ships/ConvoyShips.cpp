@@ -15,6 +15,18 @@ T Saturated(int64_t value) {
 
 int64_t CeilDiv(int64_t a, int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 
+// The condition after the wear: the hulls' sum in hundredths of the maximum, saturated. A tick's
+// wear moves it by a point only every few thousand ticks, so the last value is tried first with
+// two products; the 64-bit division, slow beside the rest of the wear, is taken only when the
+// last value no longer holds. Both give the same quotient.
+uint8_t WornCondition(int64_t hullSum, int64_t maxSum, uint8_t last) {
+  if (maxSum < 100) return 0;
+  const int64_t unit = maxSum / 100;
+  const int64_t q = last;
+  if (hullSum >= q * unit && (q == std::numeric_limits<uint8_t>::max() || hullSum < (q + 1) * unit)) return last;
+  return Saturated<uint8_t>(hullSum / unit);
+}
+
 bool Selected(const CSchiff& ship, int32_t mode) {
   return mode == CConvoyShips::kAllShips || (mode == CConvoyShips::kBattleShips) == ship.IsBattleShip();
 }
@@ -411,7 +423,7 @@ int32_t CConvoyShips::DamageShips(uint32_t damage) {
     hullSum += left;
     maxSum += maxHull;
   }
-  m_nCondition = maxSum >= 100 ? Saturated<uint8_t>(hullSum / (maxSum / 100)) : 0;
+  m_nCondition = WornCondition(hullSum, maxSum, m_nCondition);
   return sunk;
 }
 

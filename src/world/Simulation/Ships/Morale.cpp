@@ -8,10 +8,6 @@ constexpr int64_t kCap = int64_t{CMorale::kMax} * CFixed16::kOne;
 CFixed16 Clamped(int64_t raw, int64_t high) { return CFixed16::FromRaw(static_cast<int32_t>(std::clamp<int64_t>(raw, 0, high))); }
 }  // namespace
 
-void CMorale::RecoverTick() { m_Value = CFixed16::FromRaw(static_cast<int32_t>(std::min<int64_t>(int64_t{m_Value.GetRaw()} + 256, kCap))); }
-
-void CMorale::DecayTick() { m_Value = CFixed16::FromRaw(std::max(0, m_Value.GetRaw() - 9)); }
-
 void CMorale::Reset() { m_Value = CFixed16::FromRaw(kCap + CFixed16::kOne / 2); }
 
 void CMorale::Increase() { m_Value = CFixed16::FromRaw(static_cast<int32_t>(std::min<int64_t>(int64_t{m_Value.GetRaw()} + CFixed16::kOne, kCap))); }

@@ -4,6 +4,7 @@
 // achieves in a played sea battle. A reset puts it at 5.5, above the cap, which holds again
 // at the next rise or recovery.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Simulation/Fixed.h"
@@ -16,8 +17,11 @@ class CMorale {
 
   CFixed16 Get() const { return m_Value; }
 
-  void RecoverTick();
-  void DecayTick();
+  // Every convoy's step calls one of these each tick: inline.
+  void RecoverTick() {
+    m_Value = CFixed16::FromRaw(static_cast<int32_t>(std::min<int64_t>(int64_t{m_Value.GetRaw()} + 256, kMax * int64_t{CFixed16::kOne})));
+  }
+  void DecayTick() { m_Value = CFixed16::FromRaw(std::max(0, m_Value.GetRaw() - 9)); }
   void Reset();
   void Increase();
   void DropTwo();

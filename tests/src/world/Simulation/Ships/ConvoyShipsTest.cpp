@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "ShipFixture.h"
@@ -154,6 +156,30 @@ TEST_F(ConvoyShips, ADamageOfOneTakesHalfTheHeal) {
     EXPECT_EQ(convoy.DamageShips(damage), 2) << damage;
     EXPECT_EQ(convoy.GetCondition(), 0) << damage;
     for (int i = 0; i < 2; ++i) EXPECT_EQ(convoy.GetShip(i)->GetHull(), 0) << damage;
+  }
+}
+
+// The wear tries the last condition before dividing: whatever set the hulls or the condition
+// since (a repair, which rounds another way, or hulls set directly), the condition after each
+// tick is the hulls' sum in hundredths of the maximum.
+TEST_F(ConvoyShips, WornConditionIsTheQuotientOfTheHullsEveryTick) {
+  CTestConvoy& convoy = NewConvoy({TYP_LINIENSCHIFF, TYP_BRIGG, TYP_PINASSE});
+  const auto expected = [&] {
+    int64_t hull = 0, max = 0;
+    for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) {
+      const CSchiff& ship = *convoy.GetShip(i);
+      if (ship.GetHull() <= 0) continue;  // sunk: counted no more
+      hull += ship.GetHull();
+      max += ship.GetMaxHull();
+    }
+    return max >= 100 ? static_cast<int>(std::min<int64_t>(hull / (max / 100), 255)) : 0;
+  };
+  for (int tick = 0; tick < 200000 && convoy.GetShipCount() > 0; ++tick) {
+    if (tick % 40000 == 20000) convoy.RepairStep(3);
+    if (tick == 50000) convoy.GetShip(0)->SetHull(std::numeric_limits<int32_t>::max());  // far above: saturates
+    if (tick == 60000) convoy.GetShip(0)->SetHull(1);  // sinks: the maximum shrinks
+    convoy.DamageShips(1);
+    ASSERT_EQ(convoy.GetCondition(), expected()) << tick;
   }
 }
 
