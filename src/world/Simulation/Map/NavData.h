@@ -97,11 +97,12 @@ class CNavData {
   // (row by row) and each node, whether some or every water cell of the area sees the node
   // as a route's start, and whether the node sees some or every water cell as a route's goal
   // (the line rule with the junction bits). Four sets of SightWords() words per area, in
-  // that order; the nodes by square (GetSquareNode), bit i of word i / 64.
+  // that order; bit i of word i / 64 is the i-th node sorted stably by its 64 × 64-cell
+  // square, squares row by row. Computing an area walks every line between its water cells
+  // and the nodes.
   static constexpr int kSightShift = 5;
   uint32_t GetSightAreaCount() const { return uint32_t(SightCols()) * ((uint32_t(m_uHeight) + kSightMask) >> kSightShift); }
   size_t SightWords() const { return (size_t(m_uNodeCount) + 63) / 64; }
-  uint16_t GetSquareNode(uint16_t i) const { return m_BucketNodes[i]; }
   void ComputeAreaSight(uint32_t area, uint64_t* out) const;
   // The file's image from every area's sets, in area order.
   std::vector<uint8_t> MakeSightImage(std::span<const uint64_t> areaSets) const;
