@@ -200,6 +200,7 @@ int main(int argc, char** argv)
         out["data/NavData/matrix_int.dat"] = MatrixIntFile(graph);
         out["data/NavData/nav_junctions.dat"] = JunctionFile(junctions);
         out["data/Data/TownDistances.ini"] = TownDistanceFile(distances);
+        out["data/NavData/nav_sight.dat"] = SightFile(*nav, threads);
         {
             const STownFiles files = MakeTownFiles(grid, root.string());
             out["data/Data/verstecke.ini"] = Bytes(files.verstecke.begin(), files.verstecke.end());

@@ -1,6 +1,7 @@
 #include "NavFiles.h"
 
 #include "Simulation/Map/NavData.h"
+#include "NodePlanner.h"
 
 #include <stdexcept>
 
@@ -77,6 +78,15 @@ Bytes TownDistanceFile(const std::vector<uint16_t>& table)
     for (uint16_t v : table)
         PutU16(b, v);
     return b;
+}
+
+Bytes SightFile(const CNavData& nav, int threads)
+{
+    const size_t words = 4 * nav.SightWords();
+    std::vector<uint64_t> sets(size_t(nav.GetSightAreaCount()) * words);
+    ParallelFor(int(nav.GetSightAreaCount()), threads,
+                [&](int area) { nav.ComputeAreaSight(uint32_t(area), &sets[size_t(area) * words]); });
+    return nav.MakeSightImage(sets);
 }
 
 std::unique_ptr<CNavData> GameNavData(const CNavGrid& grid, const CJunctionTable* junctions, const SGraph* graph)

@@ -27,6 +27,8 @@ Bytes NavVecFile(const std::vector<SCell>& nodes);        // "NavData/nav_vec.da
 Bytes MatrixIntFile(const SGraph& graph);                 // "NavData/matrix_int.dat"
 Bytes JunctionFile(const CJunctionTable& junctions);      // "NavData/nav_junctions.dat"
 Bytes TownDistanceFile(const std::vector<uint16_t>& table); // "data/TownDistances.ini", raw u16 table
+// "NavData/nav_sight.dat": the node sight of the loaded data, its areas shared out over threads.
+Bytes SightFile(const CNavData& nav, int threads);
 
 // The game's navigation data over the grid, with the junction table (all blocks open when
 // null) and the graph (no nodes when null). Throws std::runtime_error when the game refuses

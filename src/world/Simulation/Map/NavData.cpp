@@ -18,6 +18,8 @@ constexpr const char* kMatrixFile = "NavData/nav_matrix.dat";
 constexpr const char* kNodeFile = "NavData/nav_vec.dat";
 constexpr const char* kTableFile = "NavData/matrix_int.dat";
 constexpr const char* kJunctionFile = "NavData/nav_junctions.dat";
+constexpr const char* kSightFile = "NavData/nav_sight.dat";
+constexpr size_t kSightHeader = 16;
 constexpr int16_t kChartWidth = 4864;
 constexpr int16_t kChartHeight = 3840;
 constexpr int32_t kOpenWaterRings = 29;
@@ -25,6 +27,18 @@ constexpr int32_t kNoLandNear = 10800;
 
 uint16_t U16(std::span<const uint8_t> b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
 uint32_t U32(std::span<const uint8_t> b, size_t at) { return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16); }
+uint64_t U64(std::span<const uint8_t> b, size_t at) { return uint64_t(U32(b, at)) | (uint64_t(U32(b, at + 4)) << 32); }
+
+// A check value of file images: their lengths and bytes, eight at a time. It only has to tell
+// the images a sight file was made from from any others.
+uint64_t CheckImage(uint64_t check, std::span<const uint8_t> bytes) {
+  constexpr uint64_t kPrime = 0x100000001B3u;
+  check = (check ^ bytes.size()) * kPrime;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) check = (check ^ U64(bytes, i)) * kPrime;
+  for (; i < bytes.size(); ++i) check = (check ^ bytes[i]) * kPrime;
+  return check;
+}
 
 bool ReadWholeFile(const char* name, std::vector<uint8_t>& data) {
   CArchiveFile file;
@@ -54,6 +68,8 @@ void CNavData::Reset() {
   m_BucketCells.clear();
   m_Table.clear();
   m_Junctions.clear();
+  m_Sight.clear();
+  m_uImageCheck = 0;
   m_TownRoutes.clear();
   m_TownMemo = {};
   m_pTownMemoSites = nullptr;
@@ -78,9 +94,89 @@ bool CNavData::Load() {
   std::vector<uint8_t> matrix, nodes, table, junctions;
   for (auto [name, data] : {std::pair{kMatrixFile, &matrix}, std::pair{kNodeFile, &nodes}, std::pair{kTableFile, &table}})
     if (!ReadWholeFile(name, *data)) return Fail(std::string(name) + ": missing or unreadable");
-  if (!ReadWholeFile(kJunctionFile, junctions)) return LoadFromImages(matrix, nodes, table, nullptr);
+  const bool haveJunctions = ReadWholeFile(kJunctionFile, junctions);
   const std::span<const uint8_t> junctionImage(junctions);
-  return LoadFromImages(matrix, nodes, table, &junctionImage);
+  if (!LoadFromImages(matrix, nodes, table, haveJunctions ? &junctionImage : nullptr)) return false;
+  // Without the sight every line is walked: the same routes, found more slowly.
+  std::vector<uint8_t> sight;
+  return !ReadWholeFile(kSightFile, sight) || LoadSightImage(sight);
+}
+
+bool CNavData::LoadSightImage(std::span<const uint8_t> sight) {
+  using NKestrand::FormatString;
+  RequireData("CNavData::LoadSightImage");
+  if (sight.size() < kSightHeader) return Fail(FormatString("%s: %zu bytes, too short", kSightFile, sight.size()));
+  const size_t words = SightWords();
+  const uint32_t cols = SightCols(), rows = (uint32_t(m_uHeight) + kSightMask) >> kSightShift;
+  if (sight[0] != kSightShift || sight[1] != words || U16(sight, 2) != m_uNodeCount || U16(sight, 4) != cols ||
+      U16(sight, 6) != rows)
+    return Fail(FormatString("%s: areas of shift %u, %u x %u of them, %u nodes in %u words; the chart needs %d, %u x %u, %u in %zu",
+                             kSightFile, sight[0], U16(sight, 4), U16(sight, 6), U16(sight, 2), sight[1], kSightShift, cols, rows,
+                             m_uNodeCount, words));
+  if (U64(sight, 8) != m_uImageCheck) return Fail(FormatString("%s: made from other navigation data", kSightFile));
+  const size_t count = size_t(cols) * rows * 4 * words;
+  if (sight.size() != kSightHeader + count * 8)
+    return Fail(FormatString("%s: %zu bytes, expected %zu", kSightFile, sight.size(), kSightHeader + count * 8));
+  std::vector<uint64_t> sets(count);
+  for (size_t i = 0; i < count; ++i) sets[i] = U64(sight, kSightHeader + 8 * i);
+  // No bit beyond the last node, and every node that every cell sees is one that some cell sees.
+  const uint64_t beyond = m_uNodeCount % 64 ? ~uint64_t{0} << (m_uNodeCount % 64) : 0;
+  for (size_t area = 0; area < count; area += 4 * words)
+    for (size_t side = 0; side < 4 * words; side += 2 * words)
+      for (size_t w = 0; w < words; ++w) {
+        const uint64_t some = sets[area + side + w], every = sets[area + side + words + w];
+        if ((every & ~some) || (w + 1 == words && ((some | every) & beyond)))
+          return Fail(FormatString("%s: area %zu names nodes that do not exist or a node every cell sees that no cell sees",
+                                   kSightFile, area / (4 * words)));
+      }
+  m_Sight = std::move(sets);
+  return true;
+}
+
+void CNavData::ComputeAreaSight(uint32_t area, uint64_t* out) const {
+  RequireData("CNavData::ComputeAreaSight");
+  const size_t words = SightWords();
+  std::fill(out, out + 4 * words, uint64_t{0});
+  const int32_t x0 = int32_t(area % SightCols()) << kSightShift, y0 = int32_t(area / SightCols()) << kSightShift;
+  std::vector<CMapPos> cells;
+  for (int32_t y = y0; y < std::min<int32_t>(y0 + (1 << kSightShift), m_uHeight); ++y)
+    for (int32_t x = x0; x < std::min<int32_t>(x0 + (1 << kSightShift), m_uWidth); ++x)
+      if (!IsBlockedXY(x, y)) cells.push_back(CMapPos(int16_t(x), int16_t(y)));
+  if (cells.empty()) return;
+  for (size_t i = 0; i < m_BucketCells.size(); ++i) {
+    const CMapPos node = m_BucketCells[i];
+    size_t from = 0, to = 0;
+    for (const CMapPos& cell : cells) {
+      from += IsLineFree(cell, node) ? 1 : 0;
+      to += IsLineFree(node, cell) ? 1 : 0;
+    }
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    const size_t w = i >> 6;
+    if (from) out[w] |= bit;
+    if (from == cells.size()) out[words + w] |= bit;
+    if (to) out[2 * words + w] |= bit;
+    if (to == cells.size()) out[3 * words + w] |= bit;
+  }
+}
+
+std::vector<uint8_t> CNavData::MakeSightImage(std::span<const uint64_t> areaSets) const {
+  RequireData("CNavData::MakeSightImage");
+  const size_t count = size_t(GetSightAreaCount()) * 4 * SightWords();
+  if (areaSets.size() != count) throw CException(0, "CNavData::MakeSightImage - the sets do not cover the areas");
+  if (SightWords() > 0xFF) throw CException(0, "CNavData::MakeSightImage - too many nodes for the file");
+  std::vector<uint8_t> image;
+  image.reserve(kSightHeader + count * 8);
+  auto put = [&image](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) image.push_back(uint8_t(value >> (8 * i)));
+  };
+  put(kSightShift, 1);
+  put(SightWords(), 1);
+  put(m_uNodeCount, 2);
+  put(SightCols(), 2);
+  put(GetSightAreaCount() / SightCols(), 2);
+  put(m_uImageCheck, 8);
+  for (uint64_t set : areaSets) put(set, 8);
+  return image;
 }
 
 bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes,
@@ -175,6 +271,7 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
       if (squared > table * table) shortfall = std::max(shortfall, std::sqrt(squared) - table);
     }
 
+  m_uImageCheck = CheckImage(CheckImage(CheckImage(0, matrix), nodes), junctions ? *junctions : std::span<const uint8_t>());
   m_Landmarks = ChooseLandmarks(entryTable, n);
   m_Bitmap.assign(matrix.begin() + 4, matrix.end());
   m_uTableSlack = uint32_t(std::ceil(shortfall + 1e-6));
@@ -379,7 +476,8 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
   // bounds, so only the squares whose bound comes up before the search ends have their
   // nodes bounded.
   constexpr int64_t kNoSum = std::numeric_limits<int32_t>::max();
-  constexpr uint32_t kMaySeeA = 1, kMaySeeB = 2;
+  // May see a or b: a line is to be walked; sees: the node sight says the line is free.
+  constexpr uint32_t kMaySeeA = 1, kMaySeeB = 2, kSeesA = 4, kSeesB = 8;
   struct SSeen {
     uint16_t node;
     CMapPos cell;
@@ -396,6 +494,12 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
   auto contains = [](const SNodeBucket& bucket, const CMapPos& cell) {
     return cell.x >= bucket.x0 && cell.x <= bucket.x1 && cell.y >= bucket.y0 && cell.y <= bucket.y1;
   };
+  // The node sight of a water end; its sets are those of its area, so a node some cell of the
+  // area sees still has its line walked unless every cell does.
+  const size_t words = SightWords();
+  const uint64_t* sightA = HasSight() && aInside && !IsBlocked(a) ? SightOf(a) : nullptr;
+  const uint64_t* sightB = HasSight() && bInside && !IsBlocked(b) ? SightOf(b) + 2 * words : nullptr;
+  auto bitOf = [](const uint64_t* set, uint32_t i) { return uint32_t(set[i >> 6] >> (i & 63)) & 1; };
   auto boxDistance = [](const SNodeBucket& bucket, const CMapPos& cell) {
     const int32_t dx = std::max({0, bucket.x0 - cell.x, cell.x - bucket.x1});
     const int32_t dy = std::max({0, bucket.y0 - cell.y, cell.y - bucket.y1});
@@ -437,6 +541,7 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
   int64_t base = std::numeric_limits<int64_t>::max();
   for (size_t i = 0; i < m_Buckets.size(); ++i) {
     const SNodeBucket& bucket = m_Buckets[i];
+    // The junction bits answer for whole squares at once; the sight, node by node, below.
     if (!sidesOf(bucket.block) && !contains(bucket, a) && !contains(bucket, b)) continue;
     // A millionth less, so that the rounding of the roots cannot lift it above a node's bound.
     const double bound = std::max(straight, boxDistance(bucket, a) + boxDistance(bucket, b)) - slack - 0.000001;
@@ -482,8 +587,10 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
         const uint32_t bucketSides = sidesOf(bucket.block);
         for (uint16_t i = bucket.first; i < bucket.first + bucket.count; ++i) {
           const CMapPos node = m_BucketCells[i];
-          const uint32_t sides = bucketSides | (node == a ? kMaySeeA : 0) | (node == b ? kMaySeeB : 0);
-          if (!sides) continue;
+          uint32_t sides = bucketSides | (node == a ? kMaySeeA : 0) | (node == b ? kMaySeeB : 0);
+          if (sightA) sides = (sides & ~kMaySeeA) | bitOf(sightA, i) * kMaySeeA | bitOf(sightA + words, i) * kSeesA;
+          if (sightB) sides = (sides & ~kMaySeeB) | bitOf(sightB, i) * kMaySeeB | bitOf(sightB + words, i) * kSeesB;
+          if (!(sides & (kMaySeeA | kMaySeeB))) continue;
           const double ax = double(node.x) - a.x, ay = double(node.y) - a.y, bx = double(b.x) - node.x, by = double(b.y) - node.y;
           const double bound = std::max(0.0, std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) - slack);
           if (int64_t(bound) > best) continue;
@@ -496,13 +603,13 @@ void CNavData::FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& st
       // from a share the cells near a, which are in the cache, and most are blocked there.
       const uint16_t k = uint16_t(item);
       const CMapPos& node = m_Nodes[k];
-      if ((item >> 16 & kMaySeeA) && WalkLine(a, node)) {
+      if ((item >> 16 & kMaySeeA) && ((item >> 16 & kSeesA) || WalkLine(a, node))) {
         const SSeen& s = starts[startCount++] = {k, node, RoundedCellDistance(a, node)};
         for (size_t i = 0; i < goalCount; ++i) consider(s, goals[i]);
       }
       // Toward b from b's end: all these lines share the cells near b, which are in the cache,
       // and most are blocked there.
-      if ((item >> 16 & kMaySeeB) && WalkLine(node, b, true)) {
+      if ((item >> 16 & kMaySeeB) && ((item >> 16 & kSeesB) || WalkLine(node, b, true))) {
         const SSeen& g = goals[goalCount++] = {k, node, RoundedCellDistance(node, b)};
         for (size_t i = 0; i < startCount; ++i) consider(starts[i], g);
       }

@@ -43,13 +43,19 @@ class CNavData {
   CNavData& operator=(const CNavData&) = delete;
 
   // Reads "NavData/nav_matrix.dat", "NavData/nav_vec.dat", "NavData/matrix_int.dat" and,
-  // when present, "NavData/nav_junctions.dat" from the data archives.
+  // when present, "NavData/nav_junctions.dat" and "NavData/nav_sight.dat" from the data
+  // archives.
   bool Load();
   // The same from the files' contents; a null junction image stands for the missing file.
   // On failure the data stays empty and GetLoadError says why.
   bool LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes, std::span<const uint8_t> table,
                       const std::span<const uint8_t>* junctions);
+  // Adds the node sight (the file "NavData/nav_sight.dat") to loaded data. It must have been
+  // made from the very images loaded (it carries their check value); on failure the data
+  // stays empty and GetLoadError says why.
+  bool LoadSightImage(std::span<const uint8_t> sight);
   bool IsLoaded() const { return m_uWidth != 0; }
+  bool HasSight() const { return !m_Sight.empty(); }
   const std::string& GetLoadError() const { return m_LoadError; }
 
   uint16_t GetWidth() const { return m_uWidth; }
@@ -87,6 +93,20 @@ class CNavData {
   void FindBestNodePair(const CMapPos& a, const CMapPos& b, uint16_t& start, uint16_t& goal) const;
   // Rounds the corner at `corner` between the legs from `prev` and to `next` (map units).
   static void AppendRoundedCorner(CPosList& list, const CMapPos& prev, const CMapPos& corner, const CMapPos& next);
+  // The node sight, made by the tool that writes the file: for each area of 32 × 32 cells
+  // (row by row) and each node, whether some or every water cell of the area sees the node
+  // as a route's start, and whether the node sees some or every water cell as a route's goal
+  // (the line rule with the junction bits). Four sets of SightWords() words per area, in
+  // that order; bit i of word i / 64 is the i-th node sorted stably by its 64 × 64-cell
+  // square, squares row by row. Computing an area walks every line between its water cells
+  // and the nodes.
+  static constexpr int kSightShift = 5;
+  uint32_t GetSightAreaCount() const { return uint32_t(SightCols()) * ((uint32_t(m_uHeight) + kSightMask) >> kSightShift); }
+  size_t SightWords() const { return (size_t(m_uNodeCount) + 63) / 64; }
+  void ComputeAreaSight(uint32_t area, uint64_t* out) const;
+  // The file's image from every area's sets, in area order.
+  std::vector<uint8_t> MakeSightImage(std::span<const uint64_t> areaSets) const;
+
   // The distance of two cells as the node choice rounds it: √(dx² + dy²) + 0.5, truncated.
   static uint32_t RoundedCellDistance(const CMapPos& a, const CMapPos& b);
 
@@ -123,6 +143,12 @@ class CNavData {
 
  private:
   void RequireData(const char* operation) const;
+  static constexpr uint32_t kSightMask = (1u << kSightShift) - 1;
+  uint16_t SightCols() const { return uint16_t((uint32_t(m_uWidth) + kSightMask) >> kSightShift); }
+  // The sets of the area of a water cell inside the grid: from-some, from-all, to-some, to-all.
+  const uint64_t* SightOf(const CMapPos& cell) const {
+    return &m_Sight[(size_t(cell.y >> kSightShift) * SightCols() + size_t(cell.x >> kSightShift)) * 4 * SightWords()];
+  }
   void ComputeWaterCones();
   void BuildNodeBuckets();
   static constexpr int kLandmarks = 8;
@@ -170,6 +196,9 @@ class CNavData {
   std::vector<CMapPos> m_BucketCells;  // their cells, in the same order
   std::vector<SEntry> m_Table;
   std::vector<uint8_t> m_Junctions;
+  std::vector<uint64_t> m_Sight;
+  // A check value of the images loaded, which a sight file must carry.
+  uint64_t m_uImageCheck = 0;
   std::vector<std::unique_ptr<CPosList>> m_TownRoutes;
   struct STownMemo {
     CMapPos pos;

@@ -204,13 +204,19 @@ TEST(NavData, BestNodePairMatchesTheSearchThroughEveryPair) {
     chart.nodes = navtest::NodeImage(nodes);
     chart.table = navtest::TableImage(dist, next);
     const std::unique_ptr<CNavData> nav = Load(chart);
+    // The same with the node sight, which stands in for the line walks of ends on water.
+    chart.sight = navtest::SightImage(*nav);
+    const std::unique_ptr<CNavData> sighted = Load(chart);
+    ASSERT_TRUE(sighted->HasSight());
     for (int pair = 0; pair < 400; ++pair) {
       // Cells on land and a few outside the grid as well.
       const CMapPos a(int16_t(draw(100) - 2), int16_t(draw(68) - 2)), b(int16_t(draw(100) - 2), int16_t(draw(68) - 2));
-      uint16_t s, g, plainS, plainG;
+      uint16_t s, g, plainS, plainG, sightS, sightG;
       nav->FindBestNodePair(a, b, s, g);
+      sighted->FindBestNodePair(a, b, sightS, sightG);
       navtest::PlainBestNodePair(*nav, a, b, plainS, plainG);
       ASSERT_EQ(std::pair(s, g), std::pair(plainS, plainG)) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+      ASSERT_EQ(std::pair(sightS, sightG), std::pair(plainS, plainG)) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
     }
   }
 }
@@ -442,7 +448,8 @@ TEST(NavData, RandomNodePositionsAreInMapUnits) {
 }
 
 TEST(NavData, RefusesInconsistentFiles) {
-  const navtest::SChart good = navtest::MakeChart(navtest::OpenSea(16, 8), {{2, 2}, {12, 5}});
+  navtest::SChart good = navtest::MakeChart(navtest::OpenSea(16, 8), {{2, 2}, {12, 5}});
+  good.sight = navtest::SightImage(*Load(good));
   struct Case {
     const char* what;
     std::function<void(navtest::SChart&)> damage;
@@ -464,10 +471,23 @@ TEST(NavData, RefusesInconsistentFiles) {
          c.withJunctions = true;
          c.junctions = {1, 1, 1, 0, 0, 0};
        }},
+      // The node sight: one area of four sets of one word after a 16-byte header.
+      {"sight cut short", [](auto& c) { c.sight.pop_back(); }},
+      {"sight too long", [](auto& c) { c.sight.push_back(0); }},
+      {"sight of other areas", [](auto& c) { c.sight[0] = 4; }},
+      {"sight of another node count", [](auto& c) { c.sight[2] = 3; }},
+      {"sight made from another grid", [](auto& c) { c.sight[8] ^= 1; }},
+      {"sight naming a node that does not exist", [](auto& c) { c.sight[16] |= 4; }},
+      {"sight where every cell sees what none sees", [](auto& c) {
+         c.sight[16] = 0;
+         c.sight[24] = 1;
+       }},
+      {"sight of a grid changed after it was made", [](auto& c) { c.matrix.back() = 0xFF; }},
   };
   CNavData nav;
   for (const Case& c : cases) {
     ASSERT_TRUE(good.LoadInto(nav)) << nav.GetLoadError();
+    ASSERT_TRUE(nav.HasSight());
     navtest::SChart bad = good;
     c.damage(bad);
     EXPECT_FALSE(bad.LoadInto(nav)) << c.what;
@@ -485,14 +505,15 @@ TEST(NavData, DamagedFilesLoadCleanlyOrAreRefused) {
   good.junctions = {1, 1};
   navtest::PutU32(good.junctions, 1);
   good.junctions.push_back(0xFF);
+  good.sight = navtest::SightImage(*Load(good));
   CRandom random;
   random.Seed(4104);
   int loaded = 0, refused = 0;
   CNavData nav;
   for (int round = 0; round < 2000; ++round) {
     navtest::SChart bad = good;
-    navtest::Bytes* files[] = {&bad.matrix, &bad.nodes, &bad.table, &bad.junctions};
-    navtest::Bytes& file = *files[random.Next() % 4];
+    navtest::Bytes* files[] = {&bad.matrix, &bad.nodes, &bad.table, &bad.junctions, &bad.sight};
+    navtest::Bytes& file = *files[random.Next() % 5];
     if (random.Next() % 4 == 0)
       file.resize(random.Next() % (file.size() + 2));
     else

@@ -69,10 +69,11 @@ inline std::vector<std::string> OpenSea(int w, int h) { return std::vector<std::
 struct SChart {
   Bytes matrix, nodes, table, junctions;
   bool withJunctions = false;
+  Bytes sight;  // loaded when not empty
 
   bool LoadInto(CNavData& nav) const {
     const std::span<const uint8_t> j(junctions);
-    return nav.LoadFromImages(matrix, nodes, table, withJunctions ? &j : nullptr);
+    return nav.LoadFromImages(matrix, nodes, table, withJunctions ? &j : nullptr) && (sight.empty() || nav.LoadSightImage(sight));
   }
   // Writes the files where the archive manager's disc search finds them.
   void WriteTo(const TempTree& tree) const {
@@ -80,11 +81,20 @@ struct SChart {
     tree.Write("NavData/nav_vec.dat", std::string(nodes.begin(), nodes.end()));
     tree.Write("NavData/matrix_int.dat", std::string(table.begin(), table.end()));
     if (withJunctions) tree.Write("NavData/nav_junctions.dat", std::string(junctions.begin(), junctions.end()));
+    if (!sight.empty()) tree.Write("NavData/nav_sight.dat", std::string(sight.begin(), sight.end()));
   }
 };
 
+// The node sight of loaded data, as the tool that writes the file makes it.
+inline Bytes SightImage(const CNavData& nav) {
+  const size_t words = 4 * nav.SightWords();
+  std::vector<uint64_t> sets(nav.GetSightAreaCount() * words);
+  for (uint32_t area = 0; area < nav.GetSightAreaCount(); ++area) nav.ComputeAreaSight(area, &sets[area * words]);
+  return nav.MakeSightImage(sets);
+}
+
 // A grid without route nodes.
-inline SChart GridChart(const std::vector<std::string>& art) { return {MatrixImage(art), NodeImage({}), {}, {}, false}; }
+inline SChart GridChart(const std::vector<std::string>& art) { return {MatrixImage(art), NodeImage({}), {}, {}, false, {}}; }
 
 // Nodes are joined where the line between them is free both ways; the table holds the
 // shortest ways (the graph must be connected).

@@ -32,6 +32,8 @@ class RealChart : public ::testing::Test {
     NPlexa::g_pArchiveMgr->SetDiscFolder(SourcePath("data"));
     NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
     ASSERT_TRUE(NavData_Load());
+    // The route comparisons below then run the search with the committed node sight.
+    ASSERT_TRUE(NavData().HasSight());
     NPlexa::CIniFile ini;
     ASSERT_TRUE(ini.Load("./Data/verstecke.ini"));
     ASSERT_EQ(ini.GetPrivateProfileIntA("AnfahrPos", "Anzahl", 0), kTowns);
