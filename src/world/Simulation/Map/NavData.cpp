@@ -40,11 +40,38 @@ std::unique_ptr<CNavData>& Global() {
   return navData;
 }
 
+// The data released last, kept with what its load checked and computed: a load of the same
+// files (every game that is loaded or started) takes it up again instead of checking anew.
+std::unique_ptr<CNavData>& Released() {
+  static std::unique_ptr<CNavData> navData;
+  return navData;
+}
+
+bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> image) {
+  return kept.size() == image.size() && std::equal(image.begin(), image.end(), kept.begin());
+}
+
 }  // namespace
 
 CNavData::~CNavData() = default;
 
+void CNavData::ForgetTownRoutes() {
+  m_TownRoutes.clear();
+  m_TownMemo = {};
+  m_pTownMemoSites = nullptr;
+  m_uCacheDim = 0;
+}
+
+bool CNavData::SCheckedImages::Match(std::span<const uint8_t> matrixImage, std::span<const uint8_t> nodeImage,
+                                     std::span<const uint8_t> tableImage,
+                                     const std::span<const uint8_t>* junctionImage) const {
+  return SameBytes(matrix, matrixImage) && SameBytes(nodes, nodeImage) && SameBytes(table, tableImage) &&
+         hasJunctions == (junctionImage != nullptr) && (!junctionImage || SameBytes(junctions, *junctionImage));
+}
+
 void CNavData::Reset() {
+  ForgetTownRoutes();
+  m_Checked = {};
   m_Bitmap.clear();
   for (std::vector<uint8_t>& cone : m_WaterCones) cone.clear();
   m_Landmarks.clear();
@@ -54,12 +81,9 @@ void CNavData::Reset() {
   m_BucketCells.clear();
   m_Table.clear();
   m_Junctions.clear();
-  m_TownRoutes.clear();
-  m_TownMemo = {};
-  m_pTownMemoSites = nullptr;
   m_uJunctionStride = 0;
   m_uTableSlack = 0;
-  m_uWidth = m_uHeight = m_uNodeCount = m_uCacheDim = 0;
+  m_uWidth = m_uHeight = m_uNodeCount = 0;
   m_uBlockRows = m_uBlockCols = 0;
 }
 
@@ -74,7 +98,6 @@ void CNavData::RequireData(const char* operation) const {
 }
 
 bool CNavData::Load() {
-  Reset();
   std::vector<uint8_t> matrix, nodes, table, junctions;
   for (auto [name, data] : {std::pair{kMatrixFile, &matrix}, std::pair{kNodeFile, &nodes}, std::pair{kTableFile, &table}})
     if (!ReadWholeFile(name, *data)) return Fail(std::string(name) + ": missing or unreadable");
@@ -86,8 +109,13 @@ bool CNavData::Load() {
 bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes,
                               std::span<const uint8_t> table, const std::span<const uint8_t>* junctions) {
   using NKestrand::FormatString;
-  Reset();
   m_LoadError.clear();
+  // The files this data was checked and computed from: only the routes of the game go.
+  if (IsLoaded() && m_Checked.Match(matrix, nodes, table, junctions)) {
+    ForgetTownRoutes();
+    return true;
+  }
+  Reset();
 
   if (matrix.size() < 4) return Fail(FormatString("%s: %zu bytes, too short", kMatrixFile, matrix.size()));
   const uint16_t width = U16(matrix, 0), height = U16(matrix, 2);
@@ -119,22 +147,36 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
     if (entryTable[i].next >= n)
       return Fail(FormatString("%s: entry %zu names node %u of %u", kTableFile, i, entryTable[i].next, n));
   }
-  // Every next-node chain must reach its goal, or a route search would walk for ever.
+  // Every next-node chain must reach its goal, or a route search would walk for ever. The
+  // chains toward a goal follow the goal's column; the columns are copied out a block of goals
+  // at a time, so that neither the copy nor the walks read the table across its rows.
+  constexpr size_t kGoalBlock = 64;
+  std::vector<uint16_t> towards(kGoalBlock * n);  // [j × n + u]: the next node from u toward goal g0 + j
   std::vector<uint8_t> state(n);  // 0 not yet seen, 1 on the walk in hand, 2 reaches the goal
   std::vector<uint16_t> walk;
-  for (uint16_t g = 0; g < n; ++g) {
-    std::fill(state.begin(), state.end(), uint8_t{0});
-    state[g] = 2;
-    for (uint16_t s = 0; s < n; ++s) {
-      walk.clear();
-      uint16_t u = s;
-      while (state[u] == 0) {
-        state[u] = 1;
-        walk.push_back(u);
-        u = entryTable[size_t(u) * n + g].next;
+  for (size_t g0 = 0; g0 < n; g0 += kGoalBlock) {
+    const size_t goals = std::min<size_t>(kGoalBlock, n - g0);
+    for (size_t u = 0; u < n; ++u) {
+      const SEntry* row = &entryTable[u * n + g0];
+      for (size_t j = 0; j < goals; ++j) towards[j * n + u] = row[j].next;
+    }
+    for (size_t j = 0; j < goals; ++j) {
+      const uint16_t g = uint16_t(g0 + j);
+      const uint16_t* next = &towards[j * n];
+      std::fill(state.begin(), state.end(), uint8_t{0});
+      state[g] = 2;
+      for (uint16_t s = 0; s < n; ++s) {
+        walk.clear();
+        uint16_t u = s;
+        while (state[u] == 0) {
+          state[u] = 1;
+          walk.push_back(u);
+          u = next[u];
+        }
+        if (state[u] == 1)
+          return Fail(FormatString("%s: the way from node %u to node %u runs in a circle", kTableFile, s, g));
+        for (uint16_t w : walk) state[w] = 2;
       }
-      if (state[u] == 1) return Fail(FormatString("%s: the way from node %u to node %u runs in a circle", kTableFile, s, g));
-      for (uint16_t w : walk) state[w] = 2;
     }
   }
 
@@ -189,6 +231,11 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
   m_uHeight = height;
   ComputeWaterCones();
   BuildNodeBuckets();
+  m_Checked = {{matrix.begin(), matrix.end()},
+               {nodes.begin(), nodes.end()},
+               {table.begin(), table.end()},
+               junctions ? std::vector<uint8_t>(junctions->begin(), junctions->end()) : std::vector<uint8_t>(),
+               junctions != nullptr};
   return true;
 }
 
@@ -232,8 +279,13 @@ void CNavData::ComputeWaterCones() {
   // of bytes: rows for the walks along y, columns for those along x.
   const size_t w = m_uWidth, h = m_uHeight;
   std::vector<uint8_t> byRow(w * h), byColumn(w * h);
-  for (size_t y = 0; y < h; ++y)
-    for (size_t x = 0; x < w; ++x) byRow[y * w + x] = byColumn[x * h + y] = IsBlockedXY(int32_t(x), int32_t(y)) ? 1 : 0;
+  for (size_t i = 0; i < w * h; ++i) byRow[i] = (m_Bitmap[i >> 3] >> (7 - (i & 7))) & 1;
+  // The columns in tiles, so that both maps are read and written a few cache lines at a time.
+  constexpr size_t kTile = 64;
+  for (size_t y0 = 0; y0 < h; y0 += kTile)
+    for (size_t x0 = 0; x0 < w; x0 += kTile)
+      for (size_t x = x0; x < std::min(x0 + kTile, w); ++x)
+        for (size_t y = y0; y < std::min(y0 + kTile, h); ++y) byColumn[x * h + y] = byRow[y * w + x];
   auto sweep = [](const std::vector<uint8_t>& landMap, size_t lines, size_t length, bool forward, std::vector<uint8_t>& cone) {
     cone.assign(lines * length, 0);
     std::vector<uint8_t> ahead(length + 2, 0);  // the line ahead, with land beyond both ends
@@ -241,9 +293,10 @@ void CNavData::ComputeWaterCones() {
       const size_t line = forward ? lines - 1 - n : n;
       const uint8_t* land = &landMap[line * length];
       uint8_t* out = &cone[line * length];
+      // In bytes throughout, so that the loop runs on whole vectors.
       for (size_t i = 0; i < length; ++i) {
-        const int32_t least = std::min({ahead[i], ahead[i + 1], ahead[i + 2]});
-        out[i] = land[i] ? 0 : uint8_t(std::min(least + 1, 255));
+        const uint8_t least = std::min(std::min(ahead[i], ahead[i + 1]), ahead[i + 2]);
+        out[i] = land[i] ? uint8_t{0} : uint8_t(least + (least < 255 ? 1 : 0));
       }
       std::copy(out, out + length, ahead.begin() + 1);
     }
@@ -305,19 +358,32 @@ std::vector<int64_t> CNavData::ChooseLandmarks(const std::vector<SEntry>& table,
   std::vector<int64_t> bounds(size_t(n) * 2 * kLandmarks, 0);
   if (n == 0) return bounds;
   std::vector<int64_t> nearest(n, std::numeric_limits<int64_t>::max());
+  // The landmark's row and column as plain distances: the pass over every pair reads them
+  // beside each row of the table.
+  std::vector<int64_t> fromLandmark(n), toLandmark(n);
   uint16_t landmark = 0;
   for (int i = 0; i < kLandmarks; ++i) {
-    bool fromHolds = true, toHolds = true;
-    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s)
-      for (uint16_t g = 0; g < n; ++g) {
-        const int64_t d = at(s, g);
-        fromHolds = fromHolds && at(landmark, g) <= at(landmark, s) + d;
-        toHolds = toHolds && at(s, landmark) <= d + at(g, landmark);
-      }
     for (uint16_t k = 0; k < n; ++k) {
-      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? at(landmark, k) : 0;
-      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -at(k, landmark) : 0;
-      nearest[k] = std::min(nearest[k], at(landmark, k) + at(k, landmark));
+      fromLandmark[k] = at(landmark, k);
+      toLandmark[k] = at(k, landmark);
+    }
+    bool fromHolds = true, toHolds = true;
+    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s) {
+      const SEntry* row = &table[size_t(s) * n];
+      const int64_t fromS = fromLandmark[s], toS = toLandmark[s];
+      bool from = true, to = true;
+      for (uint16_t g = 0; g < n; ++g) {
+        const int64_t d = row[g].distance;
+        from &= fromLandmark[g] <= fromS + d;
+        to &= toS <= d + toLandmark[g];
+      }
+      fromHolds = fromHolds && from;
+      toHolds = toHolds && to;
+    }
+    for (uint16_t k = 0; k < n; ++k) {
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? fromLandmark[k] : 0;
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -toLandmark[k] : 0;
+      nearest[k] = std::min(nearest[k], fromLandmark[k] + toLandmark[k]);
     }
     landmark = uint16_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
   }
@@ -801,14 +867,16 @@ CMapPos CNavData::GetRandomNodePos(uint32_t seed) const {
 
 bool NavData_Load() {
   std::unique_ptr<CNavData>& global = Global();
-  if (!global) global = std::make_unique<CNavData>();
+  if (!global) global = Released() ? std::move(Released()) : std::make_unique<CNavData>();
   if (global->Load()) return true;
   NKestrand::Log().Printf(0, "NavData_Load - the navigation data could not be loaded: %s\n", global->GetLoadError().c_str());
   global.reset();
   return false;
 }
 
-void NavData_Release() { Global().reset(); }
+void NavData_Release() {
+  if (Global()) Released() = std::move(Global());
+}
 
 CNavData* GetNavData() { return Global().get(); }
 
