@@ -98,7 +98,12 @@ void CNavData::RequireData(const char* operation) const {
 }
 
 bool CNavData::Load() {
-  std::vector<uint8_t> matrix, nodes, table, junctions;
+  // Read into buffers that live on between loads: the same files again fill them without
+  // fresh pages.
+  std::vector<uint8_t>& matrix = m_Read.matrix;
+  std::vector<uint8_t>& nodes = m_Read.nodes;
+  std::vector<uint8_t>& table = m_Read.table;
+  std::vector<uint8_t>& junctions = m_Read.junctions;
   for (auto [name, data] : {std::pair{kMatrixFile, &matrix}, std::pair{kNodeFile, &nodes}, std::pair{kTableFile, &table}})
     if (!ReadWholeFile(name, *data)) return Fail(std::string(name) + ": missing or unreadable");
   if (!ReadWholeFile(kJunctionFile, junctions)) return LoadFromImages(matrix, nodes, table, nullptr);
@@ -147,36 +152,22 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
     if (entryTable[i].next >= n)
       return Fail(FormatString("%s: entry %zu names node %u of %u", kTableFile, i, entryTable[i].next, n));
   }
-  // Every next-node chain must reach its goal, or a route search would walk for ever. The
-  // chains toward a goal follow the goal's column; the columns are copied out a block of goals
-  // at a time, so that neither the copy nor the walks read the table across its rows.
-  constexpr size_t kGoalBlock = 64;
-  std::vector<uint16_t> towards(kGoalBlock * n);  // [j × n + u]: the next node from u toward goal g0 + j
+  // Every next-node chain must reach its goal, or a route search would walk for ever.
   std::vector<uint8_t> state(n);  // 0 not yet seen, 1 on the walk in hand, 2 reaches the goal
   std::vector<uint16_t> walk;
-  for (size_t g0 = 0; g0 < n; g0 += kGoalBlock) {
-    const size_t goals = std::min<size_t>(kGoalBlock, n - g0);
-    for (size_t u = 0; u < n; ++u) {
-      const SEntry* row = &entryTable[u * n + g0];
-      for (size_t j = 0; j < goals; ++j) towards[j * n + u] = row[j].next;
-    }
-    for (size_t j = 0; j < goals; ++j) {
-      const uint16_t g = uint16_t(g0 + j);
-      const uint16_t* next = &towards[j * n];
-      std::fill(state.begin(), state.end(), uint8_t{0});
-      state[g] = 2;
-      for (uint16_t s = 0; s < n; ++s) {
-        walk.clear();
-        uint16_t u = s;
-        while (state[u] == 0) {
-          state[u] = 1;
-          walk.push_back(u);
-          u = next[u];
-        }
-        if (state[u] == 1)
-          return Fail(FormatString("%s: the way from node %u to node %u runs in a circle", kTableFile, s, g));
-        for (uint16_t w : walk) state[w] = 2;
+  for (uint16_t g = 0; g < n; ++g) {
+    std::fill(state.begin(), state.end(), uint8_t{0});
+    state[g] = 2;
+    for (uint16_t s = 0; s < n; ++s) {
+      walk.clear();
+      uint16_t u = s;
+      while (state[u] == 0) {
+        state[u] = 1;
+        walk.push_back(u);
+        u = entryTable[size_t(u) * n + g].next;
       }
+      if (state[u] == 1) return Fail(FormatString("%s: the way from node %u to node %u runs in a circle", kTableFile, s, g));
+      for (uint16_t w : walk) state[w] = 2;
     }
   }
 
@@ -279,13 +270,8 @@ void CNavData::ComputeWaterCones() {
   // of bytes: rows for the walks along y, columns for those along x.
   const size_t w = m_uWidth, h = m_uHeight;
   std::vector<uint8_t> byRow(w * h), byColumn(w * h);
-  for (size_t i = 0; i < w * h; ++i) byRow[i] = (m_Bitmap[i >> 3] >> (7 - (i & 7))) & 1;
-  // The columns in tiles, so that both maps are read and written a few cache lines at a time.
-  constexpr size_t kTile = 64;
-  for (size_t y0 = 0; y0 < h; y0 += kTile)
-    for (size_t x0 = 0; x0 < w; x0 += kTile)
-      for (size_t x = x0; x < std::min(x0 + kTile, w); ++x)
-        for (size_t y = y0; y < std::min(y0 + kTile, h); ++y) byColumn[x * h + y] = byRow[y * w + x];
+  for (size_t y = 0; y < h; ++y)
+    for (size_t x = 0; x < w; ++x) byRow[y * w + x] = byColumn[x * h + y] = IsBlockedXY(int32_t(x), int32_t(y)) ? 1 : 0;
   auto sweep = [](const std::vector<uint8_t>& landMap, size_t lines, size_t length, bool forward, std::vector<uint8_t>& cone) {
     cone.assign(lines * length, 0);
     std::vector<uint8_t> ahead(length + 2, 0);  // the line ahead, with land beyond both ends
@@ -293,10 +279,9 @@ void CNavData::ComputeWaterCones() {
       const size_t line = forward ? lines - 1 - n : n;
       const uint8_t* land = &landMap[line * length];
       uint8_t* out = &cone[line * length];
-      // In bytes throughout, so that the loop runs on whole vectors.
       for (size_t i = 0; i < length; ++i) {
-        const uint8_t least = std::min(std::min(ahead[i], ahead[i + 1]), ahead[i + 2]);
-        out[i] = land[i] ? uint8_t{0} : uint8_t(least + (least < 255 ? 1 : 0));
+        const int32_t least = std::min({ahead[i], ahead[i + 1], ahead[i + 2]});
+        out[i] = land[i] ? 0 : uint8_t(std::min(least + 1, 255));
       }
       std::copy(out, out + length, ahead.begin() + 1);
     }
@@ -358,32 +343,19 @@ std::vector<int64_t> CNavData::ChooseLandmarks(const std::vector<SEntry>& table,
   std::vector<int64_t> bounds(size_t(n) * 2 * kLandmarks, 0);
   if (n == 0) return bounds;
   std::vector<int64_t> nearest(n, std::numeric_limits<int64_t>::max());
-  // The landmark's row and column as plain distances: the pass over every pair reads them
-  // beside each row of the table.
-  std::vector<int64_t> fromLandmark(n), toLandmark(n);
   uint16_t landmark = 0;
   for (int i = 0; i < kLandmarks; ++i) {
-    for (uint16_t k = 0; k < n; ++k) {
-      fromLandmark[k] = at(landmark, k);
-      toLandmark[k] = at(k, landmark);
-    }
     bool fromHolds = true, toHolds = true;
-    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s) {
-      const SEntry* row = &table[size_t(s) * n];
-      const int64_t fromS = fromLandmark[s], toS = toLandmark[s];
-      bool from = true, to = true;
+    for (uint16_t s = 0; s < n && (fromHolds || toHolds); ++s)
       for (uint16_t g = 0; g < n; ++g) {
-        const int64_t d = row[g].distance;
-        from &= fromLandmark[g] <= fromS + d;
-        to &= toS <= d + toLandmark[g];
+        const int64_t d = at(s, g);
+        fromHolds = fromHolds && at(landmark, g) <= at(landmark, s) + d;
+        toHolds = toHolds && at(s, landmark) <= d + at(g, landmark);
       }
-      fromHolds = fromHolds && from;
-      toHolds = toHolds && to;
-    }
     for (uint16_t k = 0; k < n; ++k) {
-      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? fromLandmark[k] : 0;
-      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -toLandmark[k] : 0;
-      nearest[k] = std::min(nearest[k], fromLandmark[k] + toLandmark[k]);
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i)] = fromHolds ? at(landmark, k) : 0;
+      bounds[size_t(k) * 2 * kLandmarks + 2 * size_t(i) + 1] = toHolds ? -at(k, landmark) : 0;
+      nearest[k] = std::min(nearest[k], at(landmark, k) + at(k, landmark));
     }
     landmark = uint16_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin());
   }

@@ -192,6 +192,8 @@ class CNavData {
                std::span<const uint8_t> tableImage, const std::span<const uint8_t>* junctionImage) const;
   };
   SCheckedImages m_Checked;
+  // What Load read last.
+  SCheckedImages m_Read;
   std::string m_LoadError;
   uint32_t m_uJunctionStride = 0;
   // The most any table distance falls short of the straight line between its nodes, in
