@@ -107,13 +107,25 @@ void BM_LoadWorldSection60Towns(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadWorldSection60Towns)->Unit(benchmark::kMicrosecond);
 
-// The navigation data, which every load reads again from the data files.
+// The navigation data, which every load reads again from the data files and compares with
+// the files it was checked and computed from.
 void BM_NavDataLoad(benchmark::State& state) {
   CSaveWorld world;
   for (auto _ : state)
     if (!NavData_Load()) state.SkipWithError("no navigation data");
 }
 BENCHMARK(BM_NavDataLoad)->Unit(benchmark::kMillisecond);
+
+// The navigation data read, checked and computed by a new object, as the first load of a run
+// does it.
+void BM_NavDataFirstLoad(benchmark::State& state) {
+  CSaveWorld world;
+  for (auto _ : state) {
+    CNavData fresh;
+    if (!fresh.Load()) state.SkipWithError("no navigation data");
+  }
+}
+BENCHMARK(BM_NavDataFirstLoad)->Unit(benchmark::kMillisecond);
 
 // A whole load from the file.
 void BM_LoadGame60Towns(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "Simulation/Events/EventSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <new>
 
@@ -45,17 +46,15 @@ CEventHandle CEventSystem::AddElement(CEventBase* event) {
                                                  event->GetDueTime(), now, unsigned{event->GetType()}));
   }
   if (m_uFreeHead >= m_uCapacity) Grow();
+  // The index's nodes first: when they cannot be made, nothing has changed.
+  m_DueRuns.Reserve();
   const uint16_t slot = m_uFreeHead;
-  // The index entry first: when it cannot be made, nothing has changed.
-  const DueIndex::iterator entry = m_DueIndex.insert({event->GetDueTime(), m_iNextOrder, slot}).first;
-  --m_iNextOrder;
   m_uFreeHead = NextOf(slot);
   const uint32_t serialWord = m_auWords[slot] >> 16;
   const uint32_t bumped = (serialWord & ~NHandle::kSerialMask) | ((serialWord + 1) & NHandle::kSerialMask);
   m_auWords[slot] = (bumped << 16) | NextOf(slot);
   m_apSlots[slot] = event;
-  m_aIndexed[slot] = entry;
-  LinkDue(entry);
+  LinkDue(slot, event->GetDueTime());
   return HandleOf(slot);
 }
 
@@ -63,61 +62,67 @@ void CEventSystem::Grow() {
   const uint32_t step = m_uGrowStep ? m_uGrowStep : kGrowStep;
   const uint32_t capacity = std::min<uint32_t>(m_uCapacity + step, kMaxCapacity);
   if (capacity <= m_uCapacity) throw CException(0, "CEventSystem::Grow - the event table is full");
-  std::vector<CEventBase*> slots;
-  std::vector<uint32_t> words;
-  std::vector<DueIndex::iterator> indexed;
+  // The table grows by its step (the saved capacity), the storage by doubling, so that a
+  // table that fills step by step is not copied at every step. All room is made before
+  // anything changes.
+  auto makeRoom = [capacity](auto& array) {
+    if (array.capacity() < capacity) array.reserve(std::max<size_t>(capacity, 2 * array.capacity()));
+  };
   try {
-    slots.resize(capacity, nullptr);
-    words.resize(capacity);
-    indexed.resize(capacity, m_DueIndex.end());
+    makeRoom(m_apSlots);
+    makeRoom(m_auWords);
+    makeRoom(m_auPrev);
+    makeRoom(m_auDue);
   } catch (const std::bad_alloc&) {
     throw CLoadExeption(kSource, kLineNoMemory);
   }
-  for (uint32_t i = 0; i < m_uCapacity; ++i) {
-    slots[i] = m_apSlots[i];
-    words[i] = m_auWords[i];
-    indexed[i] = m_aIndexed[i];
-  }
-  for (uint32_t i = m_uCapacity; i < capacity; ++i) words[i] = i + 1;
-  m_apSlots.swap(slots);
-  m_auWords.swap(words);
-  m_aIndexed.swap(indexed);
+  m_apSlots.resize(capacity, nullptr);
+  m_auPrev.resize(capacity, kNoSlot);
+  m_auDue.resize(capacity, 0);
+  for (uint32_t i = m_uCapacity; i < capacity; ++i) m_auWords.push_back(i + 1);
   m_uFreeHead = m_uCapacity;
   m_uCapacity = static_cast<uint16_t>(capacity);
 }
 
-void CEventSystem::LinkDue(DueIndex::iterator entry) {
-  const uint16_t slot = entry->slot;
-  if (entry == m_DueIndex.begin()) {
-    SetNext(slot, m_uDueHead);
-    m_uDueHead = slot;
-  } else {
-    const uint16_t before = std::prev(entry)->slot;
-    SetNext(slot, NextOf(before));
-    SetNext(before, slot);
-  }
+void CEventSystem::LinkDue(uint16_t slot, uint32_t due) {
+  // First among the events of its time, else before the first event of a later time.
+  uint16_t after = m_DueRuns.Find(due);
+  if (after == kNoSlot) after = m_DueRuns.FindAfter(due);
+  const uint16_t before = after == kNoSlot ? m_uDueTail : m_auPrev[after];
+  m_auDue[slot] = due;
+  JoinDue(before, slot);
+  JoinDue(slot, after);
+  m_DueRuns.Set(due, slot);
 }
 
-void CEventSystem::UnlinkDue(uint16_t slot) {
-  const DueIndex::iterator entry = m_aIndexed[slot];
-  if (entry == m_DueIndex.begin())
-    m_uDueHead = NextOf(slot);
+void CEventSystem::JoinDue(uint16_t before, uint16_t after) {
+  if (before == kNoSlot)
+    m_uDueHead = after;
   else
-    SetNext(std::prev(entry)->slot, NextOf(slot));
-  m_DueIndex.erase(entry);
-  m_aIndexed[slot] = m_DueIndex.end();
-  PushFree(slot);
+    SetNext(before, after);
+  if (after == kNoSlot)
+    m_uDueTail = before;
+  else
+    m_auPrev[after] = before;
+}
+
+void CEventSystem::DetachDue(uint16_t slot) {
+  const uint16_t before = m_auPrev[slot], after = NextOf(slot);
+  const uint32_t due = m_auDue[slot];
+  if (before == kNoSlot || m_auDue[before] != due) {
+    // The slot was the first of its time's run: the next one takes its place, or the run ends.
+    if (after != kNoSlot && m_auDue[after] == due)
+      m_DueRuns.Set(due, after);
+    else
+      m_DueRuns.Erase(due);
+  }
+  JoinDue(before, after);
 }
 
 void CEventSystem::ReplaceHead() {
   const uint16_t slot = m_uDueHead;
-  DueIndex::node_type node = m_DueIndex.extract(m_aIndexed[slot]);
-  m_uDueHead = NextOf(slot);
-  // A new placement: it goes before the events already waiting for the same time.
-  node.value().due = m_apSlots[slot]->GetDueTime();
-  node.value().order = m_iNextOrder--;
-  m_aIndexed[slot] = m_DueIndex.insert(std::move(node)).position;
-  LinkDue(m_aIndexed[slot]);
+  DetachDue(slot);
+  LinkDue(slot, m_apSlots[slot]->GetDueTime());
 }
 
 CEventBase* CEventSystem::RemoveElement(CEventHandle handle) {
@@ -140,6 +145,14 @@ void CEventSystem::RunDue(uint32_t now) {
     const uint16_t slot = m_uDueHead;
     CEventBase* event = m_apSlots[slot];
     if (now < event->GetDueTime()) break;
+    // The index's nodes for a new run of the head, made before its Work runs (which may
+    // schedule others, each of them making its own).
+    try {
+      m_DueRuns.Reserve();
+    } catch (...) {
+      m_bRunning = false;
+      throw;
+    }
     try {
       event->RunWork();
     } catch (...) {
@@ -184,13 +197,15 @@ void CEventSystem::Clear() {
   slots.swap(m_apSlots);
   m_auWords.clear();
   m_auWords.shrink_to_fit();
-  m_aIndexed.clear();
-  m_aIndexed.shrink_to_fit();
-  m_DueIndex.clear();
-  m_iNextOrder = -1;
+  m_auPrev.clear();
+  m_auPrev.shrink_to_fit();
+  m_auDue.clear();
+  m_auDue.shrink_to_fit();
+  m_DueRuns.Clear();
   m_uCapacity = 0;
   m_uFreeHead = 0;
   m_uDueHead = kNoSlot;
+  m_uDueTail = kNoSlot;
   m_bRunning = false;
   for (CEventBase* event : slots) delete event;
 }
@@ -285,17 +300,126 @@ void CEventSystem::ReadAll(MemStream& stream, uint32_t version) {
 }
 
 void CEventSystem::RebuildIndex() {
-  m_DueIndex.clear();
+  m_DueRuns.Clear();
   try {
-    m_aIndexed.assign(m_uCapacity, m_DueIndex.end());
-    // The list order is the placement order: the first event of a due time was placed last.
-    int64_t order = 0;
-    for (uint16_t slot = m_uDueHead; slot < m_uCapacity; slot = NextOf(slot))
-      m_aIndexed[slot] = m_DueIndex.insert(m_DueIndex.end(), {m_apSlots[slot]->GetDueTime(), order++, slot});
+    m_auPrev.assign(m_uCapacity, kNoSlot);
+    m_auDue.assign(m_uCapacity, 0);
+    uint16_t before = kNoSlot;
+    for (uint16_t slot = m_uDueHead; slot < m_uCapacity; slot = NextOf(slot)) {
+      const uint32_t due = m_apSlots[slot]->GetDueTime();
+      m_auPrev[slot] = before;
+      m_auDue[slot] = due;
+      if (before == kNoSlot || m_auDue[before] != due) {
+        m_DueRuns.Reserve();
+        m_DueRuns.Set(due, slot);
+      }
+      before = slot;
+    }
+    m_uDueTail = before;
+    // The list ends in kNoSlot, as a list the scheduler built does: an end beyond the table
+    // that the table grew over later would name a slot.
+    if (before == kNoSlot)
+      m_uDueHead = kNoSlot;
+    else
+      SetNext(before, kNoSlot);
   } catch (const std::bad_alloc&) {
     throw CLoadExeption(kSource, kLineNoArrays);
   }
-  m_iNextOrder = -1;
+}
+
+uint16_t CEventSystem::CDueRuns::Find(uint32_t due) const {
+  uint32_t node = 0;
+  for (int level = 0; level < kLevels; ++level) {
+    const uint32_t i = IndexAt(due, level);
+    if (!((m_Nodes[node].mask >> i) & 1)) return kNoSlot;
+    node = m_Nodes[node].child[i];
+  }
+  return static_cast<uint16_t>(node);
+}
+
+uint16_t CEventSystem::CDueRuns::FindAfter(uint32_t due) const {
+  // Down along the time as far as its branches exist, then back up to the first level with
+  // a later branch, and down that branch's earliest times.
+  uint32_t path[kLevels];
+  int level = 0;
+  for (uint32_t node = 0;; ++level) {
+    path[level] = node;
+    const uint32_t i = IndexAt(due, level);
+    if (level == kLevels - 1 || !((m_Nodes[node].mask >> i) & 1)) break;
+    node = m_Nodes[node].child[i];
+  }
+  for (;; --level) {
+    const uint32_t i = IndexAt(due, level);
+    const uint64_t later = i == 63 ? 0 : m_Nodes[path[level]].mask & (~uint64_t{0} << (i + 1));
+    if (later) {
+      uint32_t node = path[level];
+      uint32_t branch = static_cast<uint32_t>(std::countr_zero(later));
+      for (; level < kLevels - 1; ++level) {
+        node = m_Nodes[node].child[branch];
+        branch = static_cast<uint32_t>(std::countr_zero(m_Nodes[node].mask));
+      }
+      return static_cast<uint16_t>(m_Nodes[node].child[branch]);
+    }
+    if (level == 0) return kNoSlot;
+  }
+}
+
+void CEventSystem::CDueRuns::Set(uint32_t due, uint16_t slot) {
+  uint32_t node = 0;
+  for (int level = 0; level < kLevels - 1; ++level) {
+    const uint32_t i = IndexAt(due, level);
+    if (!((m_Nodes[node].mask >> i) & 1)) {
+      const uint32_t fresh = TakeSpare();
+      m_Nodes[node].child[i] = fresh;
+      m_Nodes[node].mask |= uint64_t{1} << i;
+    }
+    node = m_Nodes[node].child[i];
+  }
+  const uint32_t i = IndexAt(due, kLevels - 1);
+  m_Nodes[node].mask |= uint64_t{1} << i;
+  m_Nodes[node].child[i] = slot;
+}
+
+void CEventSystem::CDueRuns::Erase(uint32_t due) {
+  uint32_t path[kLevels];
+  uint32_t node = 0;
+  for (int level = 0; level < kLevels; ++level) {
+    path[level] = node;
+    if (level < kLevels - 1) node = m_Nodes[node].child[IndexAt(due, level)];
+  }
+  // Nodes left without branches become spare; the root stays.
+  for (int level = kLevels - 1;; --level) {
+    SNode& at = m_Nodes[path[level]];
+    at.mask &= ~(uint64_t{1} << IndexAt(due, level));
+    if (at.mask != 0 || level == 0) break;
+    at.child[0] = m_uSpareHead;
+    m_uSpareHead = path[level];
+    ++m_uSpare;
+  }
+}
+
+void CEventSystem::CDueRuns::AddSpare() {
+  const size_t first = m_Nodes.size();
+  m_Nodes.resize(first + 2 * kPathNodes);
+  for (size_t node = first; node < m_Nodes.size(); ++node) {
+    m_Nodes[node].child[0] = m_uSpareHead;
+    m_uSpareHead = static_cast<uint32_t>(node);
+    ++m_uSpare;
+  }
+}
+
+uint32_t CEventSystem::CDueRuns::TakeSpare() {
+  const uint32_t node = m_uSpareHead;
+  m_uSpareHead = m_Nodes[node].child[0];
+  --m_uSpare;
+  m_Nodes[node].mask = 0;
+  return node;
+}
+
+void CEventSystem::CDueRuns::Clear() {
+  m_Nodes.assign(1, SNode{});
+  m_uSpareHead = kNoNode;
+  m_uSpare = 0;
 }
 
 CEventBase* CEventIterator::Next() {

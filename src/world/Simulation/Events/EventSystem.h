@@ -4,12 +4,12 @@
 // due time (among equal times, the one scheduled last comes first). The world tick calls
 // RunDue once per tick with the new world time.
 //
-// The due list is the saved form. Beside it an ordered index of the scheduled slots finds
-// the place of a new or re-scheduled event and the predecessor of a removed one in
-// logarithmic time, where walking the list would cost time linear in the events waiting.
+// The due list is the saved form. Beside it each slot keeps its predecessor and its due
+// time, and an index of the distinct due times gives the first event of each time's run, so
+// that a new or re-scheduled event finds its place and a removed one leaves the list in a
+// few word operations, where walking the list would cost time linear in the events waiting.
 
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "Simulation/Events/EventBase.h"
@@ -91,24 +91,58 @@ class CEventSystem {
     SetNext(slot, m_uFreeHead);
     m_uFreeHead = slot;
   }
-  // A scheduled slot in due order: ascending due time, then ascending placement order, which
-  // falls with every placement so that the event placed last comes first among equal times.
-  struct SDueEntry {
-    uint32_t due;
-    int64_t order;
-    uint16_t slot;
-  };
-  struct SDueOrder {
-    bool operator()(const SDueEntry& a, const SDueEntry& b) const {
-      return a.due != b.due ? a.due < b.due : a.order < b.order;
+  // The distinct due times of the waiting events, each with the slot that comes first among
+  // the events of that time: a trie of 64-way bitmap nodes over the 32 bits of the time (the
+  // top level takes two bits, five levels take six), so that a time's run and the next later
+  // run are found by a few mask operations on nodes that are hot for times close together.
+  class CDueRuns {
+   public:
+    CDueRuns() { Clear(); }
+    // The first slot of the run of `due`, or kNoSlot.
+    uint16_t Find(uint32_t due) const;
+    // The first slot of the earliest run after `due`, or kNoSlot.
+    uint16_t FindAfter(uint32_t due) const;
+    // Makes the slot the first of the run of `due`, adding the run when there is none; takes
+    // at most kPathNodes nodes from the spare ones, never allocating.
+    void Set(uint32_t due, uint16_t slot);
+    // Drops the run of `due`, which must exist.
+    void Erase(uint32_t due);
+    // Makes sure that two Sets in a row find their nodes; throws std::bad_alloc otherwise.
+    void Reserve() {
+      if (m_uSpare < 2 * kPathNodes) AddSpare();
     }
-  };
-  using DueIndex = std::set<SDueEntry, SDueOrder>;
+    void Clear();
 
-  // Links an indexed slot into the due list behind its predecessor in the index.
-  void LinkDue(DueIndex::iterator entry);
-  // Takes a slot with an event off the due list and the index, onto the free list.
-  void UnlinkDue(uint16_t slot);
+   private:
+    static constexpr int kLevels = 6;
+    static constexpr uint32_t kPathNodes = kLevels - 1;  // every level but the root's
+    static constexpr uint32_t kNoNode = 0xFFFFFFFF;
+    static uint32_t IndexAt(uint32_t due, int level) { return (due >> (30 - 6 * level)) & 63; }
+    struct SNode {
+      uint64_t mask = 0;
+      // Below the last level the child nodes; on it the first slots. A spare node links the
+      // next spare one in child[0].
+      uint32_t child[64];
+    };
+    void AddSpare();
+    uint32_t TakeSpare();
+
+    std::vector<SNode> m_Nodes;  // node 0 is the root
+    uint32_t m_uSpareHead = kNoNode;
+    uint32_t m_uSpare = 0;
+  };
+
+  // Links a slot that is on no list into the due list, first among the events of its time.
+  void LinkDue(uint16_t slot, uint32_t due);
+  // Takes a slot off the due list.
+  void DetachDue(uint16_t slot);
+  // Makes `after` follow `before` on the due list; kNoSlot stands for the list's ends.
+  void JoinDue(uint16_t before, uint16_t after);
+  // Takes a slot with an event off the due list, onto the free list.
+  void UnlinkDue(uint16_t slot) {
+    DetachDue(slot);
+    PushFree(slot);
+  }
   // Moves the due head, whose event asked for another run, to the place of its new due time.
   void ReplaceHead();
   void RebuildIndex();
@@ -118,10 +152,11 @@ class CEventSystem {
   std::vector<CEventBase*> m_apSlots;
   // Per slot: low 16 bits the next link, high 16 bits the serial word.
   std::vector<uint32_t> m_auWords;
-  // Per slot: its entry in the index, while it holds an event.
-  std::vector<DueIndex::iterator> m_aIndexed;
-  DueIndex m_DueIndex;
-  int64_t m_iNextOrder = -1;
+  // Per slot on the due list: the slot before it (kNoSlot for the head) and its due time.
+  std::vector<uint16_t> m_auPrev;
+  std::vector<uint32_t> m_auDue;
+  CDueRuns m_DueRuns;
+  uint16_t m_uDueTail = kNoSlot;
   uint16_t m_uCapacity = 0;
   uint16_t m_uFreeHead = 0;
   uint16_t m_uDueHead = kNoSlot;

@@ -54,11 +54,38 @@ std::unique_ptr<CNavData>& Global() {
   return navData;
 }
 
+// The data released last, kept with what its load checked and computed: a load of the same
+// files (every game that is loaded or started) takes it up again instead of checking anew.
+std::unique_ptr<CNavData>& Released() {
+  static std::unique_ptr<CNavData> navData;
+  return navData;
+}
+
+bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> image) {
+  return kept.size() == image.size() && std::equal(image.begin(), image.end(), kept.begin());
+}
+
 }  // namespace
 
 CNavData::~CNavData() = default;
 
+void CNavData::ForgetTownRoutes() {
+  m_TownRoutes.clear();
+  m_TownMemo = {};
+  m_pTownMemoSites = nullptr;
+  m_uCacheDim = 0;
+}
+
+bool CNavData::SCheckedImages::Match(std::span<const uint8_t> matrixImage, std::span<const uint8_t> nodeImage,
+                                     std::span<const uint8_t> tableImage,
+                                     const std::span<const uint8_t>* junctionImage) const {
+  return SameBytes(matrix, matrixImage) && SameBytes(nodes, nodeImage) && SameBytes(table, tableImage) &&
+         hasJunctions == (junctionImage != nullptr) && (!junctionImage || SameBytes(junctions, *junctionImage));
+}
+
 void CNavData::Reset() {
+  ForgetTownRoutes();
+  m_Checked = {};
   m_Bitmap.clear();
   for (std::vector<uint8_t>& cone : m_WaterCones) cone.clear();
   m_Landmarks.clear();
@@ -70,12 +97,9 @@ void CNavData::Reset() {
   m_Junctions.clear();
   m_Sight.clear();
   m_uImageCheck = 0;
-  m_TownRoutes.clear();
-  m_TownMemo = {};
-  m_pTownMemoSites = nullptr;
   m_uJunctionStride = 0;
   m_uTableSlack = 0;
-  m_uWidth = m_uHeight = m_uNodeCount = m_uCacheDim = 0;
+  m_uWidth = m_uHeight = m_uNodeCount = 0;
   m_uBlockRows = m_uBlockCols = 0;
 }
 
@@ -90,8 +114,12 @@ void CNavData::RequireData(const char* operation) const {
 }
 
 bool CNavData::Load() {
-  Reset();
-  std::vector<uint8_t> matrix, nodes, table, junctions;
+  // Read into buffers that live on between loads: the same files again fill them without
+  // fresh pages.
+  std::vector<uint8_t>& matrix = m_Read.matrix;
+  std::vector<uint8_t>& nodes = m_Read.nodes;
+  std::vector<uint8_t>& table = m_Read.table;
+  std::vector<uint8_t>& junctions = m_Read.junctions;
   for (auto [name, data] : {std::pair{kMatrixFile, &matrix}, std::pair{kNodeFile, &nodes}, std::pair{kTableFile, &table}})
     if (!ReadWholeFile(name, *data)) return Fail(std::string(name) + ": missing or unreadable");
   const bool haveJunctions = ReadWholeFile(kJunctionFile, junctions);
@@ -182,8 +210,13 @@ std::vector<uint8_t> CNavData::MakeSightImage(std::span<const uint64_t> areaSets
 bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes,
                               std::span<const uint8_t> table, const std::span<const uint8_t>* junctions) {
   using NKestrand::FormatString;
-  Reset();
   m_LoadError.clear();
+  // The files this data was checked and computed from: only the routes of the game go.
+  if (IsLoaded() && m_Checked.Match(matrix, nodes, table, junctions)) {
+    ForgetTownRoutes();
+    return true;
+  }
+  Reset();
 
   if (matrix.size() < 4) return Fail(FormatString("%s: %zu bytes, too short", kMatrixFile, matrix.size()));
   const uint16_t width = U16(matrix, 0), height = U16(matrix, 2);
@@ -286,6 +319,11 @@ bool CNavData::LoadFromImages(std::span<const uint8_t> matrix, std::span<const u
   m_uHeight = height;
   ComputeWaterCones();
   BuildNodeBuckets();
+  m_Checked = {{matrix.begin(), matrix.end()},
+               {nodes.begin(), nodes.end()},
+               {table.begin(), table.end()},
+               junctions ? std::vector<uint8_t>(junctions->begin(), junctions->end()) : std::vector<uint8_t>(),
+               junctions != nullptr};
   return true;
 }
 
@@ -908,14 +946,16 @@ CMapPos CNavData::GetRandomNodePos(uint32_t seed) const {
 
 bool NavData_Load() {
   std::unique_ptr<CNavData>& global = Global();
-  if (!global) global = std::make_unique<CNavData>();
+  if (!global) global = Released() ? std::move(Released()) : std::make_unique<CNavData>();
   if (global->Load()) return true;
   NKestrand::Log().Printf(0, "NavData_Load - the navigation data could not be loaded: %s\n", global->GetLoadError().c_str());
   global.reset();
   return false;
 }
 
-void NavData_Release() { Global().reset(); }
+void NavData_Release() {
+  if (Global()) Released() = std::move(Global());
+}
 
 CNavData* GetNavData() { return Global().get(); }
 

@@ -47,7 +47,9 @@ class CNavData {
   // archives.
   bool Load();
   // The same from the files' contents; a null junction image stands for the missing file.
-  // On failure the data stays empty and GetLoadError says why.
+  // On failure the data stays empty and GetLoadError says why. Loaded data given the very
+  // images it was loaded from keeps what their checks computed and forgets only the town
+  // routes.
   bool LoadFromImages(std::span<const uint8_t> matrix, std::span<const uint8_t> nodes, std::span<const uint8_t> table,
                       const std::span<const uint8_t>* junctions);
   // Adds the node sight (the file "NavData/nav_sight.dat") to loaded data. It must have been
@@ -163,6 +165,8 @@ class CNavData {
   }
   bool Fail(const std::string& why);
   void Reset();
+  // Empties the town route cache and the remembered towns: what a game adds to the data.
+  void ForgetTownRoutes();
   // The town lying exactly at the map position, as `towns` answers it; the towns found last are
   // remembered by position and checked through their handles, so that a route between towns
   // does not walk every town's site twice.
@@ -209,6 +213,16 @@ class CNavData {
   std::array<STownMemo, size_t{1} << kTownMemoBits> m_TownMemo{};
   // The town sites the memo was filled from.
   const ITownSites* m_pTownMemoSites = nullptr;
+  // The file images the loaded data was checked and computed from.
+  struct SCheckedImages {
+    std::vector<uint8_t> matrix, nodes, table, junctions;
+    bool hasJunctions = false;
+    bool Match(std::span<const uint8_t> matrixImage, std::span<const uint8_t> nodeImage,
+               std::span<const uint8_t> tableImage, const std::span<const uint8_t>* junctionImage) const;
+  };
+  SCheckedImages m_Checked;
+  // What Load read last.
+  SCheckedImages m_Read;
   std::string m_LoadError;
   uint32_t m_uJunctionStride = 0;
   // The most any table distance falls short of the straight line between its nodes, in
@@ -223,8 +237,10 @@ class CNavData {
 };
 
 // Creates the global navigation data on first use and loads it; on failure the global is
-// deleted again, the reason goes to the log and the result is false.
+// deleted again, the reason goes to the log and the result is false. The data released last
+// is taken up again, so that loading the same files again costs their reading and comparing.
 bool NavData_Load();
+// GetNavData gives null afterwards; the data is kept for the next NavData_Load.
 void NavData_Release();
 // The global navigation data, null when none is loaded.
 CNavData* GetNavData();

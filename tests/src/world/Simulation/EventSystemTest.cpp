@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Simulation/Events/EventSystem.h"
@@ -221,6 +222,23 @@ TEST_F(EventSystemTest, DamagedImagesFailAtTheirCheck) {
   EXPECT_EQ(Load(Patched(two, {{header + 18 + 1, 2}})), "Simulation\\Events\\EventSystem:575");
 }
 
+// A loaded due list may end in any value beyond the table; once the table grows over that
+// value it must still be the end, not a link to a slot.
+TEST_F(EventSystemTest, ALoadedListEndBeyondTheTableStaysTheEndWhenTheTableGrows) {
+  Schedule(0, 3);
+  const size_t word0 = 8 + 14;  // slot 0's word, after the header and the event's record
+  ASSERT_EQ(Load(Patched(Saved(), {{word0, 32}, {word0 + 1, 0}})), "");
+  std::vector<int32_t> expected{0};
+  for (int32_t tag = 1; tag <= 40; ++tag) {
+    Schedule(tag, 3 + uint32_t(tag));
+    expected.push_back(tag);
+  }
+  EXPECT_EQ(System().GetCapacity(), 64);
+  RunTo(50);
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(System().GetFirst(), nullptr);
+}
+
 namespace {
 // The due list as plainly written: a new or re-scheduled event enters at the head and walks
 // back past every event due strictly earlier; removal walks the list to the predecessor.
@@ -340,6 +358,9 @@ struct SMixSide {
   std::vector<int32_t> record;
   std::vector<CEventHandle> handles;
   CPlainEventList* plain = nullptr;  // null: the game's scheduler
+  // Due times spread over the whole 32-bit range as well, so that they part high in the
+  // scheduler's index of times.
+  bool wide = false;
 
   uint32_t Draw(uint32_t below) { return random() % below; }
   // Few distinct due times, so that many events share one; delays 0 (done), short or a day.
@@ -348,7 +369,7 @@ struct SMixSide {
     return kind == 0 ? 0 : kind == 3 ? 256 : 1 + Draw(12);
   }
   void Add(int32_t tag) {
-    const uint32_t due = TestWorldTime() + 1 + Draw(16);
+    const uint32_t due = TestWorldTime() + 1 + (wide ? Draw(16) << (7 * Draw(5)) : Draw(16));
     auto* event = new CTestEvent(tag, Delay());
     handles.push_back(plain ? plain->Add(event, due) : event->Schedule(due));
   }
@@ -372,12 +393,14 @@ struct SMixSide {
 // removing and running, with Work adding and removing events (its own head included), give
 // the same handles, run order, removals and save images as the plain list, across reloads.
 TEST_F(EventSystemTest, IndexedDueListMatchesThePlainList) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+  const std::pair<uint32_t, bool> kRuns[] = {{1, false}, {2, false}, {3, false}, {4, false}, {5, true}, {6, true}};
+  for (const auto& [seed, wide] : kRuns) {
     SCOPED_TRACE(seed);
     ResetEvents();
     CPlainEventList plainList;
     SMixSide game(seed), plain(seed);
     plain.plain = &plainList;
+    game.wide = plain.wide = wide;
     SMixSide* working = nullptr;
     int32_t nextTag = 1;
     CTestEvent::OnWork() = [&](CTestEvent& event) {

@@ -497,6 +497,36 @@ TEST(NavData, RefusesInconsistentFiles) {
   }
 }
 
+// A load of the very files the data was checked from keeps what the check computed and forgets
+// the game's town routes; files that differ are read anew (damaged ones after a good load are
+// refused above).
+TEST(NavData, LoadingTheSameFilesAgainForgetsOnlyTheTownRoutes) {
+  const navtest::SChart walled = navtest::MakeChart(WallArt(), {{16, 14}});
+  navtest::SChart open = walled;
+  open.matrix = navtest::MatrixImage(navtest::OpenSea(32, 16));
+  auto route = [](const CNavData& nav) {
+    CPosList list;
+    nav.FindRoute(Middle(4, 4), Middle(28, 4), list);
+    return Points(list);
+  };
+  CNavData nav;
+  ASSERT_TRUE(walled.LoadInto(nav));
+  const std::vector<CMapPos> aroundTheWall = route(nav);
+  ASSERT_EQ(aroundTheWall, AroundNode(Middle(4, 4), {16, 14}, Middle(28, 4)));
+  nav.ResizeTownRouteCache(1);
+  nav.ComputeTownRoute(0, 1, Middle(4, 4), Middle(28, 4));
+  ASSERT_NE(nav.GetCachedTownRoute(0, 1), nullptr);
+
+  ASSERT_TRUE(walled.LoadInto(nav));
+  EXPECT_EQ(nav.GetTownRouteCacheDimension(), 0);
+  EXPECT_EQ(nav.GetCachedTownRoute(0, 1), nullptr);
+  EXPECT_EQ(route(nav), aroundTheWall);
+  ASSERT_TRUE(open.LoadInto(nav));
+  EXPECT_EQ(route(nav), (std::vector<CMapPos>{Middle(4, 4), Middle(28, 4)}));
+  ASSERT_TRUE(walled.LoadInto(nav));
+  EXPECT_EQ(route(nav), aroundTheWall);
+}
+
 // Damaged files either are refused or give data the route search can run on: nothing may
 // read out of bounds or walk for ever.
 TEST(NavData, DamagedFilesLoadCleanlyOrAreRefused) {
