@@ -681,6 +681,7 @@ void CLightningView::Flush2D() {
 
 void CLightningView::RenderScene() {
   if (!g_pRenderer3D || !g_pScene) return;
+  if (ITownViewHarbour* harbour = Seams().harbour; harbour && harbour->DrawsCurrentScene()) return;
   Flush2D();
   g_pRenderer3D->RenderNodeTree(g_pScene->GetRootNode());
 }

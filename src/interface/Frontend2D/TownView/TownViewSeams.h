@@ -126,6 +126,10 @@ class ITownViewHarbour {
   virtual void RenderWater(CLightningView& view) = 0;
   virtual void RenderObjects(CLightningView& view) = 0;
   virtual void DrawFires(CLightningView& view) = 0;
+  // True while the engine's current scene is one the harbour draws itself (its objects and its
+  // sea): the view's own scene renders then leave it alone, or its objects would be drawn, and
+  // their shadows cast, more than once a frame.
+  virtual bool DrawsCurrentScene() const { return false; }
   // The fire list: a fire spot by its id at a map point (without the map offset) over its
   // base line, and taken out again.
   virtual void AddFire(CLightningView& view, uint32_t id, float x, float y, float z, float base) = 0;

@@ -89,6 +89,12 @@ void CHarbourTownView::AddSmoke(CLightningView&, float x, float y, float z, uint
 }
 void CHarbourTownView::AddDustCloud(CLightningView&, float x, float y) { NHarbourFire::AddDustCloud(x, y); }
 
+bool CHarbourTownView::DrawsCurrentScene() const {
+  if (!g_pScene) return false;
+  const std::string current = g_pScene->GetCurrentSceneName();
+  return current == CHarbourScene::kScene || current == CHarbourScene::kSeaScene;
+}
+
 void CHarbourTownView::SetSceneNodeVisible(CLightningView&, const char* object, const char* node, bool visible) {
   if (!g_pScene || !object || !node) return;
   const std::string previous = g_pScene->GetCurrentSceneName();

@@ -15,6 +15,7 @@ class CHarbourTownView final : public ITownViewHarbour, public IHarbourScenes, p
   void RenderWater(CLightningView& view) override;
   void RenderObjects(CLightningView& view) override;
   void DrawFires(CLightningView& view) override;
+  bool DrawsCurrentScene() const override;
   void AddFire(CLightningView& view, uint32_t id, float x, float y, float z, float base) override;
   void RemoveFire(CLightningView& view, uint32_t id) override;
   void BuildScene(CLightningView& view) override;

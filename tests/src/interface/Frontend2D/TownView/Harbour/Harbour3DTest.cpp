@@ -15,6 +15,7 @@
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourScene.h"
+#include "Frontend2D/TownView/Harbour/HarbourTownView.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "SeaBattle/SeaBattle.h"
 #include "Simulation/Options.h"
@@ -108,6 +109,17 @@ TEST_F(Harbour3D, BuildsThePermanentModelsHiddenAndTheTownsSceneWithItsLight) {
   scene.Release();
   EXPECT_FALSE(scene.IsBuilt());
   EXPECT_FALSE(g_pScene->SelectScene(CHarbourScene::kScene));
+}
+
+// The town view's own scene renders skip the harbour's scene, which draws its objects itself:
+// drawn by both, every object was drawn three times a frame and its shadows stacked nearly black.
+TEST_F(Harbour3D, TheTownViewLeavesTheHarbourSceneToTheHarbourAndDrawsAnyOther) {
+  SetUpTown();
+  const CHarbourTownView harbour;
+  ASSERT_STREQ(g_pScene->GetCurrentSceneName(), CHarbourScene::kScene);
+  EXPECT_TRUE(harbour.DrawsCurrentScene());
+  ASSERT_TRUE(g_pScene->SelectScene("Default"));
+  EXPECT_FALSE(harbour.DrawsCurrentScene());
 }
 
 TEST_F(Harbour3D, ATowerStandsOnItsCellWithItsFourPartsAndThePreviewMovesOneNode) {
