@@ -125,6 +125,8 @@ bool CNavData::Load() {
   const bool haveJunctions = ReadWholeFile(kJunctionFile, junctions);
   const std::span<const uint8_t> junctionImage(junctions);
   if (!LoadFromImages(matrix, nodes, table, haveJunctions ? &junctionImage : nullptr)) return false;
+  // Data taken up again keeps the sight checked against the same files.
+  if (HasSight()) return true;
   // Without the sight every line is walked: the same routes, found more slowly.
   std::vector<uint8_t> sight;
   return !ReadWholeFile(kSightFile, sight) || LoadSightImage(sight);

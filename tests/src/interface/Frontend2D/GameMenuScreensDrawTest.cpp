@@ -1,7 +1,7 @@
 // The game menu's own pages drawn under the offscreen driver over the chart: a school's page in
 // the bar's tab window over the control interface, with its founder and date, and the rivals'
 // warehouse count. With CORVALA_SCREENSHOT_DIR set the school's picture is written there as
-// special-building.png (docs/screens/ keeps the one the project shows).
+// school-page.png (docs/screens/ keeps the one the project shows).
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST_F(GameMenuScreensDrawTest, ASchoolsPageStandsOverTheControlInterfaceWithIts
   w.town.Get()->MarkSchool(true);
   w.menu->OpenSpecialBuildingInfo(23, CHouseHandle());
   const char* dir = std::getenv("CORVALA_SCREENSHOT_DIR");
-  auto shot = Shot(dir && *dir ? std::string(dir) + "/special-building.png" : "");
+  auto shot = Shot(dir && *dir ? std::string(dir) + "/school-page.png" : "");
   ASSERT_TRUE(shot);
   // The page lies where the control interface stands on the bar.
   const NPlexa::CPoint bar = GetLayoutPos("TMPL_InterfaceBar"), panel = GetLayoutPos("TMPL_ControlInterface");
