@@ -260,8 +260,10 @@ bool CSeaBattle::Step() {
   m_uNoEngagement = 0;
   const int64_t finish = m_uLongFinish ? constants.finStepsSpec : constants.finSteps;
   if (!(status & CShipLocal::kStatusComputer)) {
-    // No computer ship left: the player has won.
+    // No computer ship left: the player has won. A count begun for his loss (his commanded
+    // ship sank while escorts fought on) starts again for the win.
     m_uSelectTimer = 0;
+    if (m_uFinishTicks > 0 && m_uTieBreakSide != m_uPlayerSide) m_uFinishTicks = 0;
     if (++m_uFinishTicks == 1) {
       NSeaBattleSound::PlayResult(true);
       GiveEndCue();
@@ -276,8 +278,10 @@ bool CSeaBattle::Step() {
     m_uSelectTimer += sync.IsFastForward() ? 1 : 8;
     return m_uSelectTimer / 8 > static_cast<int64_t>(constants.selSteps);
   }
-  // No player's ship commanded, boarding or waiting: the player has lost.
+  // No player's ship commanded, boarding or waiting: the player has lost. A count begun for
+  // his win starts again for the loss.
   m_uSelectTimer = 0;
+  if (m_uFinishTicks > 0 && m_uTieBreakSide == m_uPlayerSide) m_uFinishTicks = 0;
   if (++m_uFinishTicks == 1) {
     NSeaBattleSound::PlayResult(false);
     GiveEndCue();

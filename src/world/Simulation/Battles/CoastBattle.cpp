@@ -137,6 +137,8 @@ bool CCoastBattle::Step() {
         const bool byLand = convoy->GetCrew() > 0 && convoy->GetArmsAmount(0) + convoy->GetArmsAmount(1) > 0;
         if (IWorldQuestions* questions = GetWorldServices().questions)
           m_iQuestion = questions->AddQuestion(kQuestion, GetHandle().GetValue(), byLand ? 1 : 0, 0xFFFFFFFF);
+        else
+          m_uState = kRelease;  // nobody to choose the side: the attack is not made
       }
       return true;
     case kDefence: FindDefender(); return true;
@@ -377,6 +379,8 @@ void CCoastBattle::Load(MemStream& stream, uint32_t) {
   // The question store keeps nothing over a load: the question is asked again.
   m_iQuestion = -1;
   m_uState = stream.ReadU32();
+  // Past the last state the element would never finish, and would hold its town for good.
+  if (m_uState > kFinished) throw CLoadExeption(kSource, kLineBadState);
   m_uSeaSide = stream.ReadU8();
   if (m_uSeaSide > 1) throw CLoadExeption(kSource, kLineBadFlag);
 }

@@ -32,7 +32,7 @@ SLandAttackLosses LandAttackLosses(int32_t soldiers, int32_t sailors, int32_t r)
 class CCoastBattle : public CBaseElement {
  public:
   static constexpr const char* kSource = "Simulation\\Battles\\CoastBattle";
-  enum : int32_t { kLineBadFlag = 551 };
+  enum : int32_t { kLineBadFlag = 551, kLineBadState = 552 };
   enum EState : uint32_t {
     kNew = 0, kAsk = 1, kDefence = 2, kAtSea = 3, kAttack = 4, kSeaAttack = 5, kLandAttack = 6, kRelease = 7,
     kFinished = 8,

@@ -159,9 +159,20 @@ void CLandBattle::Init(CConvoyHandle handle) {
   m_uState = kStart;
 }
 
-void CLandBattle::Ask(int32_t type, uint32_t first, uint32_t second) {
+void CLandBattle::Ask(int32_t type, uint32_t first, uint32_t second, uint32_t unasked) {
   IWorldQuestions* questions = GetWorldServices().questions;
   m_iQuestion = questions ? questions->AddQuestion(type, GetHandle().GetValue(), first, second) : -1;
+  // Nobody to ask: the battle goes on as without an answer, and what led to the question is
+  // not done again on the next tick.
+  if (!questions) m_uState = unasked;
+}
+
+void CLandBattle::LoseDuel() {
+  m_uState = kDuelLost;
+  m_iQuestion = -1;
+  m_uResult |= kResultLost;
+  if (CKonvoi* convoy = m_hConvoy.Get()) convoy->GetMorale().DropTwo();
+  Ask(kQuestionFencingLost, 0, kNoAnswer, kEnd);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,7 +186,8 @@ bool CLandBattle::Step() {
   switch (m_uState) {
     case kStart: StepStart(); break;
     case kTroops:
-      if (m_iQuestion == -1) Ask(kQuestionTroops, m_hConvoy.GetValue(), kNoAnswer);
+      // Nobody to share out the arms: the attack is not made.
+      if (m_iQuestion == -1) Ask(kQuestionTroops, m_hConvoy.GetValue(), kNoAnswer, kEnd);
       break;
     case kSetUp: SetUpArmies(); break;
     case kFighting: StepFight(); break;
@@ -194,25 +206,26 @@ bool CLandBattle::Step() {
       m_uResult = uint8_t(m_uResult & ~kResultDuel);
       break;
     case kDuelRunning: {
+      // A duel gone without its result is lost, as the player is told.
       const CBattleHandle duel{uint32_t(m_iQuestion)};
-      if (!duel.Get()) m_uState = kDuelLost;
+      if (!duel.Get()) LoseDuel();
       break;
     }
     case kDefeatCheck: DefeatCheck(); break;
     case kRaid: Raid(); break;
     case kAnnex: Annex(); break;
     case kDuelLost:
-      if (m_iQuestion == -1) Ask(kQuestionFencingLost, 0, kNoAnswer);
+      if (m_iQuestion == -1) Ask(kQuestionFencingLost, 0, kNoAnswer, kEnd);
       break;
     case kLost:
       if (m_iQuestion == -1) {
         PlaySfx(kSfxLost);
-        Ask(kQuestionLost, 0, kNoAnswer);
+        Ask(kQuestionLost, 0, kNoAnswer, kEnd);
       }
       break;
     case kRaided:
       if (m_iQuestion == -1) {
-        Ask(kQuestionBattleScreen, 0, kNoAnswer);
+        Ask(kQuestionBattleScreen, 0, kNoAnswer, kEnd);
         if (CHaendler* attacker = m_hAttacker.Get())
           if (CPlayerData* data = attacker->GetPlayerData()) data->IncTownsConquered();
       }
@@ -273,11 +286,7 @@ void CLandBattle::OnSubBattleResult(int32_t result) {
     if (m_uState == kRaid) Raid();
     return;
   }
-  m_uState = kDuelLost;
-  m_iQuestion = -1;
-  Ask(kQuestionFencingLost, 0, kNoAnswer);
-  if (CKonvoi* convoy = m_hConvoy.Get()) convoy->GetMorale().DropTwo();
-  m_uResult |= kResultLost;
+  LoseDuel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,6 +318,19 @@ void CLandBattle::SetUpArmies() {
   const auto men = [](uint32_t n) { return uint16_t(std::min<uint32_t>(n, 0xFFFF)); };
   PlaceArmies(*m_pGrid, *m_pArmy0, *m_pArmy1, men(m_uSabreMen), men(m_uMusketMen), men(m_uDefenderSabres),
               men(m_uDefenderMuskets), TownFortified(*town));
+  // Men who did not take the field (their unit found no cell to stand on, or the units hold
+  // no more) stay aboard with their arms.
+  int32_t knifeUnits, gunUnits, knifeMen, gunMen;
+  GetArmyCounts(0, knifeUnits, gunUnits, knifeMen, gunMen);
+  const uint32_t idleSabres = m_uSabreMen - std::min(m_uSabreMen, uint32_t(knifeMen));
+  const uint32_t idleMuskets = m_uMusketMen - std::min(m_uMusketMen, uint32_t(gunMen));
+  if (idleSabres + idleMuskets > 0) {
+    convoy->AddSailors(int32_t(idleSabres + idleMuskets));
+    if (idleSabres > 0) convoy->AddArms(0, int32_t(idleSabres));
+    if (idleMuskets > 0) convoy->AddArms(1, int32_t(idleMuskets));
+    m_uSabreMen -= idleSabres;
+    m_uMusketMen -= idleMuskets;
+  }
   m_pEngine = std::make_unique<CLandBattleEngine>(*m_pGrid, *m_pArmy0, *m_pArmy1, false);
   CreateSoldiers();
   m_uBuildingSound = 0;
@@ -498,10 +520,11 @@ void CLandBattle::DefeatCheck() {
     m_uState = kRaid;
     return;
   }
+  // Nobody to decide: the town is raided.
   if (m_uResult & kResultDuel)
-    Ask(kQuestionFencingWon, 1, kNoAnswer);
+    Ask(kQuestionFencingWon, 1, kNoAnswer, kRaid);
   else
-    Ask(m_uResult & kResultDefeated ? kQuestionDefeated : kQuestionSurrenders, 2, kNoAnswer);
+    Ask(m_uResult & kResultDefeated ? kQuestionDefeated : kQuestionSurrenders, 2, kNoAnswer, kRaid);
 }
 
 void CLandBattle::Raid() {
@@ -513,11 +536,11 @@ void CLandBattle::Raid() {
     player->CreditLoMVictory(m_hTown);
   }
   switch (m_uResult) {
-    case 0: Ask(kQuestionSurrenders, 0, loot); break;
-    case kResultDefeated: Ask(kQuestionDefeated, 0, loot); break;
+    case 0: Ask(kQuestionSurrenders, 0, loot, kRaided); break;
+    case kResultDefeated: Ask(kQuestionDefeated, 0, loot, kRaided); break;
     case kResultDuel:
-    case kResultDuel | kResultDefeated: Ask(kQuestionFencingWon, 0, loot); break;
-    default: Ask(kQuestionRaid, loot, kNoAnswer); break;
+    case kResultDuel | kResultDefeated: Ask(kQuestionFencingWon, 0, loot, kRaided); break;
+    default: Ask(kQuestionRaid, loot, kNoAnswer, kRaided); break;
   }
 }
 
@@ -534,7 +557,7 @@ void CLandBattle::Annex() {
   if (nation && nation->AnnexTown(m_hTown)) {
     ILandBattleView* view = GetLandBattleView();
     if (!m_uViewSwitched && view && view->GetShownTown() == m_hTown) view->SetViewMode(ILandBattleView::kViewTown);
-    Ask(kQuestionAnnex, kind, kNoAnswer);
+    Ask(kQuestionAnnex, kind, kNoAnswer, kEnd);
     m_uAnnexed = 1;
     return;
   }

@@ -104,7 +104,10 @@ class CLandBattle : public CBaseElement {
  private:
   friend CBattleHandle NewLandBattle(CConvoyHandle convoy);
   void Init(CConvoyHandle convoy);
-  void Ask(int32_t type, uint32_t first, uint32_t second);
+  // Raises the question; without anyone to ask, the battle moves on to `unasked`.
+  void Ask(int32_t type, uint32_t first, uint32_t second, uint32_t unasked);
+  // The duel lost, or gone without a result: counted lost, the crew's morale drops.
+  void LoseDuel();
   void StepStart();
   void SetUpArmies();
   void CreateSoldiers();

@@ -1,16 +1,24 @@
 // The coast battle: the computers' reckoning of a town attack (with the shares that once
 // divided by nothing), the side a computer attacks from, the town without defenders, a
-// reckoned sea attack carried out, and the plunder.
+// reckoned sea attack carried out, the plunder, a state past the end in a damaged save, and
+// the player's attack in a world with nobody to ask.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include <algorithm>
+
 #include "../ConvoyFixture.h"
+#include "../TestTypes.h"
 #include "Simulation/Battles/CoastBattle.h"
+#include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Welt.h"
+#include "Simulation/WorldServices.h"
+#include "Synchronisation/Synchronisation.h"
 
 namespace {
 
@@ -123,6 +131,63 @@ TEST_F(CoastBattleTest, APlunderTakesAllThatFitsOrEachGoodsInProportionDestroyin
     EXPECT_EQ(small.GetGoods(g), 5);
     EXPECT_EQ(town.GetGoods().GetUnits(g), 0);
   }
+}
+
+TEST_F(CoastBattleTest, ASavedStatePastTheEndIsRefusedAndAFinishedOneLeavesItsTown) {
+  // The player's attack on Tampa, waiting for the side to be chosen.
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[1], {TYP_FREGATTE});
+  convoy.SetTargetMask(CKonvoiMapBase::kAttackTown);
+  NewCoastBattle(convoy.GetHandle());
+  CCoastBattle* battle = Coast(convoy.GetBattle());
+  ASSERT_NE(battle, nullptr);
+  const std::vector<uint8_t> record = MemStream::SaveTwoPass([&](MemStream& s) { battle->Save(s); });
+  const std::vector<uint8_t> section = MemStream::SaveTwoPass([](MemStream& s) { GetBattleArray()->Save(s); });
+  const auto at = std::search(section.begin(), section.end(), record.begin(), record.end());
+  ASSERT_NE(at, section.end());
+  // attacker, convoy, town, question, then the state.
+  const size_t state = size_t(at - section.begin()) + 16;
+  struct SCase {
+    uint32_t state;
+    bool refused;
+  };
+  for (const SCase& c : {SCase{CCoastBattle::kFinished, false}, SCase{9, true}, SCase{0xFFFFFFFF, true}}) {
+    SCOPED_TRACE(c.state);
+    std::vector<uint8_t> image = section;
+    for (int b = 0; b < 4; ++b) image[state + b] = uint8_t(c.state >> (8 * b));
+    const std::string failure = LoadFailure([&] {
+      MemStream in(image.data(), image.size());
+      GetBattleArray()->Load(in, CSynchronisation::kSaveVersion);
+    });
+    EXPECT_EQ(failure, c.refused ? std::string(CCoastBattle::kSource) + ":" + std::to_string(CCoastBattle::kLineBadState) : "");
+    // Whatever was read, a tick later no battle holds the town.
+    GetSynchronisation().DoTick(true);
+    EXPECT_FALSE(IsBattleAtTown(towns[1]));
+  }
+}
+
+TEST_F(CoastBattleTest, WithNobodyToChooseTheSideThePlayersAttackIsNotMade) {
+  GetWorldServices().questions = nullptr;
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[1], {TYP_FREGATTE});
+  convoy.SetTargetMask(CKonvoiMapBase::kAttackTown);
+  ASSERT_TRUE(convoy.StarteFahrtZu(towns[0]));
+  // The world's ticks: the voyage, the arrival that starts the attack, and after it.
+  bool attacked = false;
+  int after = 0;
+  for (int tick = 0; tick < 20000 && after < 20; ++tick) {
+    const uint32_t time = GetWelt().GetGameTime();
+    GetSynchronisation().DoTick(true);
+    attacked = attacked || Coast(convoy.GetBattle()) != nullptr;
+    if (attacked) {
+      ++after;
+      if (after > 2) {
+        EXPECT_GT(GetWelt().GetGameTime(), time) << "the world is held";
+      }
+    }
+  }
+  ASSERT_TRUE(attacked);
+  EXPECT_EQ(GetBattleArray()->First(), nullptr);
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_ONSEA);
+  EXPECT_EQ(convoy.GetBattle().GetIndex(), NHandle::kNoIndex);
 }
 
 }  // namespace

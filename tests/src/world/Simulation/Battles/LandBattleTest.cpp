@@ -1,8 +1,9 @@
 // The land battle on the convoy fixture's chart: a player's convoy waiting outside Pensacola,
 // the town on a shipped plot. What may start a battle, the crew's arming, the time limit, the
 // retreat and the fallen gate, the ends without a nation to annex, the calls into a recording
-// town view, a whole seeded battle fought headless, every shipped plot's battle grid, and
-// damaged saves.
+// town view, a whole seeded battle fought headless, every shipped plot's battle grid, damaged
+// saves (a duel gone while the battle waits for it, a plot with no room for the units), and a
+// world with nobody to ask.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@
 #include "Simulation/Battles/LandBattleSeams.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/PlayerData.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownNames.h"
+#include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
 #include "support/ShippedPlot.h"
@@ -318,6 +321,95 @@ TEST_F(LandBattleTest, DamagedSavesRaiseTheLoadError) {
       } catch (const CException&) {
       }
     }
+}
+
+// A battle of the convoy read back from a damaged save in the state, with the result and the
+// duel flag (land battles are never saved: a save that holds one is damaged).
+static void LoadInState(CLandBattle& battle, uint32_t state, uint8_t result, uint8_t duelPending) {
+  std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) { battle.Save(s); });
+  image[40] = uint8_t(state);
+  image[44] = result;
+  image[46] = duelPending;
+  MemStream in(image.data(), image.size());
+  battle.Load(in, 2000);
+}
+
+TEST_F(LandBattleTest, ADuelGoneWithoutItsResultIsLostAsThePlayerIsTold) {
+  // Read back waiting for its duel, the town beaten so far: the question store keeps nothing
+  // over a load, so the duel it waits for is gone.
+  CKonvoi& convoy = Attackers(100, 50, 50);
+  const CBattleHandle h = NewLandBattle(convoy.GetHandle());
+  LoadInState(*Battle(h), CLandBattle::kDuelRunning, CLandBattle::kResultDuel | CLandBattle::kResultDefeated, 1);
+  const CFixed16 morale = convoy.GetMorale().Get();
+  StepToEnd(h);
+  ASSERT_EQ(Battle(h), nullptr);
+  std::vector<int32_t> asked;
+  for (const auto& q : world->questions.asked) asked.push_back(q.type);
+  EXPECT_EQ(asked, std::vector<int32_t>{CLandBattle::kQuestionFencingLost});
+  // Counted lost as told: the crew's morale drops and the convoy is sent out of the town again.
+  EXPECT_EQ(convoy.GetMorale().Get().GetRaw(), morale.GetRaw() - 2 * CFixed16::kOne);
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_LANDUNG);
+}
+
+TEST_F(LandBattleTest, WithNobodyToAskTheBattleEndsAndItsRewardsComeOnce) {
+  GetWorldServices().questions = nullptr;
+  CHaendler& trader = *player.Get();
+  trader.SetReputation(1, 50);
+  trader.SetLoM(1, 0, 0);  // a letter of marque against the town's nation
+  // Nobody shares out the arms: the attack is not made, and the convoy keeps its men.
+  {
+    CKonvoi& convoy = Attackers(100, 50, 50);
+    const CBattleHandle h = NewLandBattle(convoy.GetHandle());
+    for (int tick = 0; tick < 10 && Battle(h); ++tick) GetSynchronisation().DoTick(true);
+    EXPECT_EQ(Battle(h), nullptr);
+    EXPECT_EQ(convoy.GetCrew(), 100);
+    EXPECT_EQ(convoy.GetArmsAmount(0) + convoy.GetArmsAmount(1), 100);
+    EXPECT_EQ(convoy.GetState(), SHIPSTATE_LANDUNG);
+    GetBattleArray()->Clear();
+  }
+  // Read back at the defeat of the town: it is raided once, and the battle ends.
+  CKonvoi& convoy = Attackers(100, 50, 50);
+  convoy.GetMorale().Set(CFixed16::FromInt(2));
+  const CBattleHandle h = NewLandBattle(convoy.GetHandle());
+  ASSERT_NE(Battle(h), nullptr);
+  LoadInState(*Battle(h), CLandBattle::kDefeatCheck, CLandBattle::kResultDefeated, 0);
+  const uint8_t deeds = trader.GetGoodDeeds(1);
+  const uint16_t conquered = trader.GetPlayerData()->GetTownsConquered();
+  for (int tick = 0; tick < 10 && Battle(h); ++tick) GetSynchronisation().DoTick(true);
+  EXPECT_EQ(Battle(h), nullptr);
+  // Risen by one (the ticks since let it recover a little, far short of a second rise).
+  EXPECT_GE(convoy.GetMorale().Get().GetRaw(), 3 * CFixed16::kOne);
+  EXPECT_LT(convoy.GetMorale().Get().GetRaw(), 3 * CFixed16::kOne + CFixed16::kOne / 2);
+  EXPECT_EQ(trader.GetGoodDeeds(1), deeds + 10);  // the victory under the letter of marque
+  EXPECT_EQ(trader.GetPlayerData()->GetTownsConquered(), conquered + 1);
+  EXPECT_EQ(convoy.GetState(), SHIPSTATE_TOWN);
+}
+
+TEST_F(LandBattleTest, MenWhoFindNoPlaceOnTheFieldStayAboardWithTheirArms) {
+  // A damaged save's plot of the town: built over but for the landing place, where one unit
+  // stands.
+  CHouseMap& map = Town(0).GetHouseMap();
+  std::vector<uint8_t> image = MemStream::SaveTwoPass([&](MemStream& s) { map.Save(s); });
+  const int32_t landing = map.GetLandPos().Index();
+  for (int32_t i = 0; i < CHouseMap::kCells; ++i)
+    if (i != landing) image[1 + size_t(i)] |= CHouseMap::kObstacleBit;
+  MemStream in(image.data(), image.size());
+  map.Load(in);
+
+  CKonvoi& convoy = Attackers(400, 200, 200);
+  const CBattleHandle h = NewLandBattle(convoy.GetHandle());
+  CLandBattle& battle = ToFight(h, 200);
+  int32_t knifeUnits, gunUnits, knifeMen, gunMen;
+  ASSERT_TRUE(battle.GetArmyCounts(0, knifeUnits, gunUnits, knifeMen, gunMen));
+  EXPECT_EQ(knifeUnits + gunUnits, 1);
+  // The three units that found no place: their men and arms are aboard.
+  EXPECT_EQ(convoy.GetCrew(), 400 - (knifeMen + gunMen));
+  EXPECT_EQ(convoy.GetArmsAmount(0) + convoy.GetArmsAmount(1), 400 - (knifeMen + gunMen));
+  // The town has nobody on the field: the unit comes back unhurt.
+  StepToEnd(h);
+  EXPECT_EQ(convoy.GetCrew(), 400);
+  EXPECT_EQ(convoy.GetArmsAmount(0), 200);
+  EXPECT_EQ(convoy.GetArmsAmount(1), 200);
 }
 
 TEST_F(LandBattleTest, TheTownViewShowsTheSoldiersAndTakesThePlayersOrders) {

@@ -1,13 +1,19 @@
 // The ocean battle: whole battles played headless to their end (the player's ships left on
-// automatic control, every question answered), run twice alike; the battles without a fight;
-// the cargo the damaged ships take down; and the record's refusals.
+// automatic control, every question answered), run twice alike; a battle won by the escorts
+// after the flagship sank; the battles without a fight; the cargo the damaged ships take down;
+// and the record's refusals.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "PlayedBattleFixture.h"
 #include "BattleScreens.h"
+#include "Base/SfxPlayer.h"
+#include "SeaBattle/SeaBattleSounds.h"
+#include "SeaBattle/SeaShipState.h"
 #include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Captain.h"
@@ -31,10 +37,11 @@ class OceanBattleTest : public PlayedBattleFixture {
     return e && e->GetType() == BATTLE_OCEAN ? static_cast<COceanBattle*>(e) : nullptr;
   }
   // Steps the battle as the synchronisation would until it is gone: the player lets it run
-  // with his ships on automatic control (the lead steered by the gunner when asked) and
-  // answers each question with `answer`. Gives the
-  // question types asked, in order; empty when it did not end in time.
-  std::vector<int32_t> Play(CBattleHandle handle, int32_t answer = 0, bool gunner = false, uint32_t limit = 60000) {
+  // with his ships on automatic control (the lead steered by the gunner when asked, or given
+  // the player's `orders` each tick of the fight) and answers each question with `answer`.
+  // Gives the question types asked, in order; empty when it did not end in time.
+  std::vector<int32_t> Play(CBattleHandle handle, int32_t answer = 0, bool gunner = false, uint32_t limit = 60000,
+                            const std::function<void(CSeaBattle&)>& orders = nullptr) {
     std::vector<int32_t> asked;
     size_t seen = world->questions.asked.size();
     for (ticks = 0; ticks < limit; ++ticks) {
@@ -45,6 +52,7 @@ class OceanBattleTest : public PlayedBattleFixture {
         COceanBattle::FightOnAutomatic(*battle->GetSeaBattle());
       }
       if (gunner && battle->GetState() == COceanBattle::kFighting) PlayerGunner(*battle->GetSeaBattle());
+      if (orders && battle->GetState() == COceanBattle::kFighting) orders(*battle->GetSeaBattle());
       battle->Step();
       if (!Ocean(handle)) return asked;
       while (seen < world->questions.asked.size()) {
@@ -112,6 +120,69 @@ TEST_F(OceanBattleTest, ABattleOfTwoArmedConvoysIsPlayedToItsEndAndRunsTheSameTw
     runs.push_back(image);
   }
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(OceanBattleTest, EscortsThatDriveTheEnemyOffAfterTheFlagshipSankWinTheBattle) {
+  std::vector<int> sounds;
+  SetSfxPlayer([&sounds](int type) { sounds.push_back(type); });
+  GetSynchronisation().GetRandom().Seed(13);
+  GetWelt().GetRandom().Seed(14);
+  // The player's flagship, a frigate holed to its last plank, and four escorts meet a trader's
+  // armed brig off Tampa (an arena with shoals); the brig, outgunned, makes off at once.
+  CKonvoi& mine = Fleet(true, 5);
+  CSchiff& flagship = *mine.GetShip(0);
+  ASSERT_EQ(flagship.GetType(), TYP_FREGATTE);
+  flagship.SetHull(1);
+  CKonvoi& brig = world->AddTraderConvoy(trader, towns[1], {TYP_BRIGG});
+  brig.FullyEquip();
+  brig.GetShip(0)->SetBattleShip(true);
+  const CBattleHandle handle = NewShipBattle(mine.GetHandle(), brig.GetHandle(), CBattleHandle());
+  Ocean(handle)->Step();
+  CSeaBattle& sea = *Ocean(handle)->GetSeaBattle();
+  ASSERT_GT(sea.GetShoals().GetCount(), 0);
+  // The player commands his flagship, the others fight on automatic; he steers it for the
+  // nearest shoal, where it sinks. Noted each tick: the flagship sank while the escorts fought
+  // on and the brig was still in the fight, and the brig left after that.
+  sea.TakeControl(flagship.GetHandle());
+  bool sankWhileEscorted = false, brigLeftAfter = false;
+  const auto orders = [&](CSeaBattle& battle) {
+    const CShipLocal* lead = nullptr;
+    const CShipLocal* enemy = nullptr;
+    bool escorted = false;
+    for (uint8_t i = 0; i < CSeaBattle::kSlots && battle.GetShip(i); ++i) {
+      const CShipLocal* ship = battle.GetShip(i);
+      if (ship->GetShipHandle() == flagship.GetHandle()) lead = ship;
+      if (!ship->IsPlayers()) enemy = ship;
+      escorted = escorted || (ship->IsPlayers() && ship->GetState() == SEASHIP_ESCORTING);
+    }
+    if (!lead || !enemy) return;
+    const bool enemyFights = NSeaShipStates::StillFights(enemy->GetState()) || enemy->GetState() == SEASHIP_RETREATING;
+    if (lead->GetState() == SEASHIP_SINKING && escorted && enemyFights) sankWhileEscorted = true;
+    if (sankWhileEscorted && (enemy->GetState() == SEASHIP_FLEEING_OUT || enemy->GetState() == SEASHIP_ESCAPED))
+      brigLeftAfter = true;
+    if (lead->GetState() != SEASHIP_PLAYER) return;
+    uint8_t nearest = 0;
+    float best = 0;
+    for (uint8_t k = 0; k < battle.GetShoals().GetCount(); ++k) {
+      const float dx = battle.GetShoals().GetX(k) - lead->GetX(), dy = battle.GetShoals().GetY(k) - lead->GetY();
+      if (k == 0 || dx * dx + dy * dy < best) best = dx * dx + dy * dy, nearest = k;
+    }
+    battle.SteerPlayerShip(battle.GetShoals().GetX(nearest), battle.GetShoals().GetY(nearest));
+  };
+  const std::vector<int32_t> asked = Play(handle, 0, false, 60000, orders);
+  SetSfxPlayer(nullptr);
+  ASSERT_TRUE(sankWhileEscorted);
+  ASSERT_TRUE(brigLeftAfter);
+  // Won: the defeat was sounded when the flagship went down, the victory when the brig left;
+  // the spoils are shown, and the escorts stay the player's.
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front(), COceanBattle::kQuestionSpoils);
+  const auto lost = std::find(sounds.begin(), sounds.end(), NSeaBattleSound::kLost);
+  EXPECT_NE(lost, sounds.end());
+  EXPECT_NE(std::find(lost, sounds.end(), NSeaBattleSound::kWon), sounds.end());
+  EXPECT_EQ(mine.GetShipCount(), 4);
+  EXPECT_EQ(brig.GetShipCount(), 1);
+  ExpectSettled({mine.GetHandle(), brig.GetHandle()});
 }
 
 TEST_F(OceanBattleTest, WithoutBattleShipsOnOneSideNoSeaBattleIsFought) {
