@@ -5,7 +5,7 @@
 // stations, drawn as a line; the route switched on by its tick box with the second station's
 // goods shown, the editor closed by a right click, the convoy sails to the second town. With
 // CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
-// route-editor.png.
+// route-editor.png. Another tab of the bar clicked closes the editor with its background.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,19 @@ namespace {
 class RouteEditorProgram : public play::CPlayedGameTest {
  protected:
   RouteEditorProgram() : CPlayedGameTest("route_editor_program") {}
+  // A free game on the chart with the start convoy picked and its captain trained for routes
+  // (weeks at sea later), its automatic-trade tab open.
+  void OpenAutoTradeTab(CConvoyHandle& convoy) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+    CSeekarteStadt* marker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, convoy));
+    convoy.Get()->GetCaptainHandle().Get()->SetLevels(2, 1, 1);
+    program.Frames(2);
+    ASSERT_TRUE(Player().Click(*CI().GetTabButton(CControlInterface::kAutoTradeTab)));
+    program.Frames(2);
+    ASSERT_EQ(CI().GetActiveTab(), CControlInterface::kAutoTradeTab);
+  }
   CControlInterface& CI() {
     return *static_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
   }
@@ -200,4 +213,40 @@ TEST_F(RouteEditorProgram, TwoTownsClickedOnTheRouteMapMakeARouteTheStartConvoyS
   EXPECT_TRUE(program.Until([&] { return k.GetState() == SHIPSTATE_TOWN && k.GetTownHandle() == next; }, 600, 1600))
       << "the convoy reached the second station";
   EXPECT_TRUE(route.IsActive());
+}
+
+TEST_F(RouteEditorProgram, AnotherTabOfTheBarClosesTheRouteEditor) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  play::CPlayHarness& player = Player();
+  const play::SPicture without = program.Grab();
+  // The editor: its console over the game, a modal background behind the bar.
+  ASSERT_TRUE(player.Click("IAH_Btn_Edit"));
+  program.Frames(2);
+  ASSERT_TRUE(CI().HasRouteEditor());
+  const NPlexa::CRect console = Panel().GetCentre()->GetConsole()->GetScreen()->AbsRect();
+  EXPECT_EQ(GameMenu().GetOpenCount(), 1);
+  EXPECT_EQ(GameMenu().GetModalCount(), 1);
+  const play::SPicture with = program.Grab();
+  ASSERT_NE(player.Reaches({600, 300}), GetGameScreen()->GetSeaChartPage()->GetChart()) << "the game view held";
+  int shown = 0;
+  for (int y = console.top; y < console.bottom; y += 2)
+    for (int x = console.left; x < console.right; x += 2) shown += with.At(x, y) != without.At(x, y);
+  ASSERT_GT(shown, 200) << "the console on screen";
+
+  // The goods tab: the editor goes with its page, and with it the background and the count.
+  ASSERT_TRUE(player.Click(*CI().GetTabButton(CControlInterface::kGoodsTab)));
+  program.Frames(2);
+  EXPECT_EQ(CI().GetActiveTab(), CControlInterface::kGoodsTab);
+  EXPECT_FALSE(CI().HasRouteEditor());
+  EXPECT_EQ(GameMenu().GetOpenCount(), 0);
+  EXPECT_EQ(GameMenu().GetModalCount(), 0);
+  const play::SPicture after = program.Grab();
+  int left = 0;
+  for (int y = console.top; y < console.bottom; y += 2)
+    for (int x = console.left; x < console.right; x += 2)
+      left += after.At(x, y) == with.At(x, y) && with.At(x, y) != without.At(x, y);
+  EXPECT_LT(left, shown / 10) << "the console gone from the screen";
+  // The game view takes clicks again.
+  EXPECT_EQ(player.Reaches({600, 300}), GetGameScreen()->GetSeaChartPage()->GetChart());
 }
