@@ -237,6 +237,9 @@ void CAutoTradeCenter::ApplyRoute() {
       target->SetGoodState(uint8_t(record->good), AUTOTRADE_GOOD_AUTOMATIC, route->GetGoodsMask());
     for (const CAutoTradeDraftGood* record : station.excludedList)
       target->SetGoodState(uint8_t(record->good), AUTOTRADE_GOOD_EXCLUDED, 0);
+    // A good that gets its first order joins the end of the ordered goods: each is put at its
+    // place in the list, so the route trades them in the order the editor shows.
+    uint8_t position = 0;
     for (const CAutoTradeDraftGood* record : station.orderedList) {
       const uint8_t good = uint8_t(record->good);
       if (record->unloadAtMarket)
@@ -247,6 +250,7 @@ void CAutoTradeCenter::ApplyRoute() {
         target->SetLoadOrder(good, OrderAmount(record->loadAmount), OrderPrice(record->loadPrice));
       else
         target->SetLoadFromOffice(good, OrderAmount(record->loadAmount));
+      target->MoveGood(good, position++);
     }
   }
   if (restart) route->SetActive(true, 0);

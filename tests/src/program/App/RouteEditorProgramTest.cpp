@@ -5,16 +5,19 @@
 // stations, drawn as a line; the route switched on by its tick box with the second station's
 // goods shown, the editor closed by a right click, the convoy sails to the second town. With
 // CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
-// route-editor.png. Another tab of the bar clicked closes the editor with its background.
+// route-editor.png. Another tab of the bar clicked closes the editor with its background. Goods
+// dragged into a station's orders, one in front of the others, are traded in the order shown.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Frontend2D/AutoTrade/AutoHandelConsole.h"
 #include "Frontend2D/AutoTrade/AutoHandelKarte.h"
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
+#include "Frontend2D/AutoTrade/AutoHandelWaren.h"
 #include "Frontend2D/AutoTrade/AutoHandelWarenAuswahl.h"
 #include "Frontend2D/AutoTrade/AutoTradeCenter.h"
 #include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
@@ -29,7 +32,9 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeStation.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "support/PlayedGame.h"
@@ -55,6 +60,25 @@ class RouteEditorProgram : public play::CPlayedGameTest {
     return *static_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
   }
   CInterfaceAutoHandel& Panel() { return *CI().GetAutoTradePage(); }
+  // The editor opened on the tab and a route of two stations clicked on its map, the start town
+  // and its nearest neighbour; the map closed again, the console stays.
+  void RouteOfTwoStations() {
+    ASSERT_TRUE(Player().Click("IAH_Btn_Edit"));
+    program.Frames(1);
+    ASSERT_TRUE(Player().Click("IAH_Btn_Karte"));
+    program.Frames(1);
+    CAutoHandelKarte& map = *Panel().GetCentre()->GetRouteMap();
+    const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+    for (const CStadtHandle town : {home, NearestKnownTown(home)}) {
+      ASSERT_NE(map.TownButton(town), nullptr);
+      ASSERT_TRUE(Player().Click(*map.TownButton(town)));
+      program.Frames(1);
+    }
+    ASSERT_TRUE(Player().Click("IAH_Btn_Karte"));
+    program.Frames(1);
+    ASSERT_TRUE(Panel().GetCentre()->IsConsoleOpen());
+    ASSERT_EQ(Panel().GetCentre()->GetConsole()->Entries().size(), 2u);
+  }
   // The known town nearest to the town.
   static CStadtHandle NearestKnownTown(CStadtHandle from) {
     CStadtHandle best;
@@ -249,4 +273,65 @@ TEST_F(RouteEditorProgram, AnotherTabOfTheBarClosesTheRouteEditor) {
   EXPECT_LT(left, shown / 10) << "the console gone from the screen";
   // The game view takes clicks again.
   EXPECT_EQ(player.Reaches({600, 300}), GetGameScreen()->GetSeaChartPage()->GetChart());
+}
+
+TEST_F(RouteEditorProgram, GoodsDroppedIntoTheOrdersAreTradedInTheOrderShown) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  ASSERT_NO_FATAL_FAILURE(RouteOfTwoStations());
+  play::CPlayHarness& player = Player();
+  CAutoTradeCenter& editor = *Panel().GetCentre();
+  // The second station's goods, the orders' window opened by its button.
+  ASSERT_TRUE(player.Click(*editor.GetConsole()->MarkerOf(101)));
+  program.Frames(1);
+  CAutoHandelWarenAuswahl& goods = *editor.GetGoodsSelection();
+  ASSERT_FALSE(goods.IsExpanded());
+  ASSERT_TRUE(player.Click("AHW_BtnManuell"));
+  program.Frames(1);
+  ASSERT_TRUE(goods.IsExpanded());
+  CAutoHandelWaren& automatic = *goods.Window(CAutoHandelWarenAuswahl::kAutomatic);
+  CAutoHandelWaren& orders = *goods.Window(CAutoHandelWarenAuswahl::kOrdered);
+  const auto middle = [](const NPlexa::CDrawable& d) {
+    const NPlexa::CRect r = d.AbsRect();
+    return NPlexa::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const play::SPicture before = program.Grab();
+  const NPlexa::CRect rumWas = automatic.GoodsButton(NGoods::RUM)->AbsRect();
+  const NPlexa::CRect woodWas = automatic.GoodsButton(NGoods::HOLZ)->AbsRect();
+
+  // Wood, then sugar behind it, then rum in front of both, each dragged from the automatic goods.
+  const NPlexa::CRect window = orders.GetScreen()->AbsRect();
+  player.Drag(middle(*automatic.GoodsButton(NGoods::HOLZ)), middle(*orders.GetScreen()), play::CPlayHarness::LEFT);
+  program.Frames(1);
+  player.Drag(middle(*automatic.GoodsButton(NGoods::ZUCKER)), {window.right - 8, middle(*orders.GetScreen()).y},
+              play::CPlayHarness::LEFT);
+  program.Frames(1);
+  const NPlexa::CRect first = orders.GoodsButton(NGoods::HOLZ)->AbsRect();
+  player.Drag(middle(*automatic.GoodsButton(NGoods::RUM)), {first.left + 2, (first.top + first.bottom) / 2},
+              play::CPlayHarness::LEFT);
+  program.Frames(2);
+
+  // The editor shows rum, wood, sugar; the route trades them in that order.
+  const CAutoTradeDraftStation& shown = *editor.GetShownStation();
+  std::vector<int32_t> listed;
+  for (const CAutoTradeDraftGood* record : shown.orderedList) listed.push_back(record->good);
+  ASSERT_EQ(listed, (std::vector<int32_t>{NGoods::RUM, NGoods::HOLZ, NGoods::ZUCKER}));
+  const CAutoTradeStation& station = *convoy.Get()->GetAutoTradeRoute()->GetStation(1);
+  EXPECT_EQ((std::vector<int32_t>{station.GetGoodAt(0), station.GetGoodAt(1), station.GetGoodAt(2)}), listed);
+  // The first picture of the orders' window is the rum's, not the wood's.
+  const play::SPicture after = program.Grab();
+  const NPlexa::CRect firstNow = orders.GoodsButton(NGoods::RUM)->AbsRect();
+  EXPECT_LT(firstNow.left, orders.GoodsButton(NGoods::HOLZ)->AbsRect().left);
+  const auto alike = [&](const NPlexa::CRect& was) {
+    int n = 0;
+    for (int y = 0; y < firstNow.bottom - firstNow.top; ++y)
+      for (int x = 0; x < firstNow.right - firstNow.left; ++x) {
+        const uint32_t a = after.At(firstNow.left + x, firstNow.top + y), b = before.At(was.left + x, was.top + y);
+        bool near = true;
+        for (int shift : {0, 8, 16}) near = near && std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) <= 24;
+        n += near;
+      }
+    return n;
+  };
+  EXPECT_GT(alike(rumWas), alike(woodWas) + 100) << "the rum's picture first";
 }
