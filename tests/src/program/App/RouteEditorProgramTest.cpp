@@ -7,13 +7,18 @@
 // CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
 // route-editor.png. Another tab of the bar clicked closes the editor with its background. Goods
 // dragged into a station's orders, one in front of the others, are traded in the order shown.
+// A route file of twenty stations loaded from the route files window keeps them all: the
+// editor, which shows sixteen, refuses to remove or move a station, and the map's undo, with a
+// message.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Base/UserFiles.h"
 #include "Frontend2D/AutoTrade/AutoHandelConsole.h"
 #include "Frontend2D/AutoTrade/AutoHandelKarte.h"
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
@@ -22,6 +27,7 @@
 #include "Frontend2D/AutoTrade/AutoTradeCenter.h"
 #include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
 #include "Frontend2D/Drawables/DrawClient.h"
+#include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
@@ -334,4 +340,75 @@ TEST_F(RouteEditorProgram, GoodsDroppedIntoTheOrdersAreTradedInTheOrderShown) {
     return n;
   };
   EXPECT_GT(alike(rumWas), alike(woodWas) + 100) << "the rum's picture first";
+}
+
+TEST_F(RouteEditorProgram, ARouteOfMoreStationsThanTheEditorShowsKeepsThemAll) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  play::CPlayHarness& player = Player();
+  // A route file of twenty stations from elsewhere, between the start town and its neighbour.
+  const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+  const CStadtHandle next = NearestKnownTown(home);
+  {
+    CAutoTradeLogic file(convoy);
+    for (int i = 0; i < 20; ++i) file.AddStation(i % 2 ? next : home);
+    ASSERT_TRUE(file.SaveRouteFile(GetUserFiles().FilePath(USERFILE_AUTOROUTE) + "Long way.ahr"));
+  }
+  // Loaded from the route files window's load tab.
+  ASSERT_TRUE(player.Click("IAH_Btn_LadenSpeichern"));
+  program.Frames(1);
+  auto& files = *static_cast<CTabScreen*>(GameMenu().Slot(MENU_WND_ROUTE_FILES).window);
+  ASSERT_TRUE(player.Click(*files.GetTabButton(162)));
+  program.Frames(1);
+  auto& page = *dynamic_cast<CAutoHandelSpeichernLaden*>(GameMenu().Slot(MENU_WND_ROUTE_FILES).pages.front().get());
+  ASSERT_EQ(page.Entries().size(), 1u);
+  ASSERT_TRUE(player.Click(*page.Entries().front()->drawable));
+  ASSERT_TRUE(player.Click("AHS_ActionBtn"));
+  program.Frames(2);
+  CAutoTradeLogic& route = *convoy.Get()->GetAutoTradeRoute();
+  ASSERT_EQ(route.GetStationCount(), 20);
+  const auto towns = [&route] {
+    std::vector<CStadtHandle> out;
+    for (uint8_t i = 0; i < route.GetStationCount(); ++i) out.push_back(route.GetStation(i)->GetTown());
+    return out;
+  };
+  const std::vector<CStadtHandle> loaded = towns();
+
+  // The editor shows the first sixteen.
+  ASSERT_TRUE(player.Click("IAH_Btn_Edit"));
+  program.Frames(1);
+  CAutoTradeCenter& editor = *Panel().GetCentre();
+  CAutoHandelConsole& console = *editor.GetConsole();
+  ASSERT_EQ(console.Entries().size(), 16u);
+  const NPlexa::CRect panel = console.GetScreen()->AbsRect();
+  const auto middle = [](const NPlexa::CDrawable& d) {
+    const NPlexa::CRect r = d.AbsRect();
+    return NPlexa::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  // A station dragged out of the console, one dragged to the front, the map's undo button: each
+  // is refused with a message, which the player closes; the route keeps its twenty stations.
+  const std::function<void()> edits[] = {
+      [&] { player.Drag(middle(*console.MarkerOf(102)), {panel.right + 150, panel.top + 40}, play::CPlayHarness::LEFT); },
+      [&] { player.Drag(middle(*console.MarkerOf(103)), {middle(*console.MarkerOf(100)).x, console.MarkerOf(100)->AbsRect().top + 1}, play::CPlayHarness::LEFT); },
+      [&] {
+        ASSERT_TRUE(player.Click("IAH_Btn_Karte"));
+        program.Frames(1);
+        ASSERT_TRUE(player.Click("AHK_BtnDelLast"));
+      }};
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(edits[i]());
+    program.Frames(2);
+    EXPECT_EQ(towns(), loaded);
+    EXPECT_EQ(editor.GetDraft().StationCount(), 16u);
+    EXPECT_EQ(console.Entries().size(), 16u);
+    ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
+    CGenericDialog& box = *GameMenu().MessageBoxes().front().box;
+    const play::SPicture shot = program.Grab();
+    const NPlexa::CRect r = box.GetScreen()->AbsRect();
+    EXPECT_GT(shot.Differing(r, shot.At(r.left + 4, r.top + 4), 40, 2), 200) << "the message on screen";
+    ASSERT_TRUE(player.Click(*box.GetButton(0)));
+    program.Frames(2);
+    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+  }
 }
