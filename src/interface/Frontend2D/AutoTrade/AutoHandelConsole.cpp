@@ -162,6 +162,7 @@ void CAutoHandelConsole::SelectStation(int32_t id) {
 
 void CAutoHandelConsole::Fill(const CAutoTradeRouteDraft& draft) {
   ResetControls();
+  m_stationsFixed = draft.HiddenStations() > 0;
   for (const auto& station : draft.Stations()) {
     AddStation(station->id, station->town);
     SetStationMode(station->id, station->mode);
@@ -267,6 +268,11 @@ void CAutoHandelConsole::MoveEntry(int32_t targetIndex, int32_t movedId) {
       targetIndex >= 0 && size_t(targetIndex) < m_entries.size() ? m_entries[size_t(targetIndex)].get() : nullptr;
   auto it = std::find_if(m_entries.begin(), m_entries.end(), [movedId](const auto& e) { return e->stationId == movedId; });
   if (it == m_entries.end() || target == it->get()) return;
+  if (m_stationsFixed) {
+    // A marker let go where it stands (directly behind the entry before it) asks for nothing.
+    if (targetIndex + 1 != int32_t(it - m_entries.begin())) StationEditRefused.emit();
+    return;
+  }
   const int32_t targetId = target ? target->stationId : -1;
   std::unique_ptr<RouteMarkEntry> moved = std::move(*it);
   m_entries.erase(it);
@@ -314,7 +320,10 @@ bool CAutoHandelConsole::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* ev
     const int32_t id = drop->Drag() ? drop->Drag()->Value() : -1;
     auto* under = dynamic_cast<NPlexa::CDrawable*>(target);
     if (under != screen && (!under || under->ParentDrawable() != screen)) {
-      RemoveStation(id);
+      if (m_stationsFixed)
+        StationEditRefused.emit();
+      else
+        RemoveStation(id);
       Layout();
       return false;
     }

@@ -52,6 +52,9 @@ class CAutoHandelConsole : public CBaseControl {
   void RemoveStation(int32_t id);
   void SetStationMode(int32_t id, int32_t mode);
   void SelectStation(int32_t id);
+  // The draft's stations as markers. A draft that does not hold all of its route's stations
+  // fixes them: a marker dragged out or to another place then stays and StationEditRefused
+  // says so.
   void Fill(const CAutoTradeRouteDraft& draft);
 
   // The console's screen height for the layout's end y.
@@ -70,6 +73,7 @@ class CAutoHandelConsole : public CBaseControl {
   sigc::signal<void()> GoodsButtonClicked;
   sigc::signal<void(int32_t)> StationSelected;
   sigc::signal<void()> StationDeselected;
+  sigc::signal<void()> StationEditRefused;
 
  private:
   RouteMarkEntry* Find(int32_t id) const;
@@ -85,6 +89,7 @@ class CAutoHandelConsole : public CBaseControl {
   std::vector<std::unique_ptr<RouteMarkEntry>> m_entries;
   RouteMarkEntry* m_selected = nullptr;
   bool m_dragging = false;
+  bool m_stationsFixed = false;
   int32_t m_dropIndex = kNoDrop;
   CIconButton* m_template = nullptr;
   NPlexa::CTextBoxEx* m_hint = nullptr;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Base/TextFormat.h"
 #include "Frontend2D/AutoTrade/AutoHandelConsole.h"
 #include "Frontend2D/AutoTrade/AutoHandelKarte.h"
 #include "Frontend2D/AutoTrade/AutoHandelWaren.h"
@@ -9,12 +10,15 @@
 #include "Frontend2D/AutoTrade/AutoHandelWarenManuell.h"
 #include "Frontend2D/Drawables/BaseControl.h"
 #include "Frontend2D/Drawables/GameStates.h"
+#include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "Frontend2D/Ingame/GameMenu.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Options.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Exception.h"
+#include "plexa/StringManager.h"
 
 
 namespace {
@@ -113,6 +117,7 @@ void CAutoTradeCenter::OpenConsole() {
     m_console->GoodsButtonClicked.connect(sigc::mem_fun(*this, &CAutoTradeCenter::ToggleCaptainTrade));
     m_console->StationSelected.connect(sigc::mem_fun(*this, &CAutoTradeCenter::OnStationSelected));
     m_console->StationDeselected.connect(sigc::mem_fun(*this, &CAutoTradeCenter::CloseGoodsSelection));
+    m_console->StationEditRefused.connect(sigc::hide_return(sigc::mem_fun(*this, &CAutoTradeCenter::RefuseStationEdit)));
   }
   m_console->Fill(m_draft);
   PauseForEditor();
@@ -237,6 +242,9 @@ void CAutoTradeCenter::ApplyRoute() {
       target->SetGoodState(uint8_t(record->good), AUTOTRADE_GOOD_AUTOMATIC, route->GetGoodsMask());
     for (const CAutoTradeDraftGood* record : station.excludedList)
       target->SetGoodState(uint8_t(record->good), AUTOTRADE_GOOD_EXCLUDED, 0);
+    // A good that gets its first order joins the end of the ordered goods: each is put at its
+    // place in the list, so the route trades them in the order the editor shows.
+    uint8_t position = 0;
     for (const CAutoTradeDraftGood* record : station.orderedList) {
       const uint8_t good = uint8_t(record->good);
       if (record->unloadAtMarket)
@@ -247,6 +255,7 @@ void CAutoTradeCenter::ApplyRoute() {
         target->SetLoadOrder(good, OrderAmount(record->loadAmount), OrderPrice(record->loadPrice));
       else
         target->SetLoadFromOffice(good, OrderAmount(record->loadAmount));
+      target->MoveGood(good, position++);
     }
   }
   if (restart) route->SetActive(true, 0);
@@ -254,7 +263,23 @@ void CAutoTradeCenter::ApplyRoute() {
 
 // --- stations ------------------------------------------------------------------------------
 
+bool CAutoTradeCenter::RefuseStationEdit() {
+  if (m_draft.HiddenStations() == 0) return false;
+  if (m_gameMenu) {
+    const size_t stations = m_draft.StationCount() + m_draft.HiddenStations();
+    const std::u16string text =
+        NPlexa::g_pStringMgr->Format("IDCV_AHC_STATIONEN_FEST_TXT", {FormatNumber(int32_t(stations), true)});
+    if (CGenericDialog* box =
+            m_gameMenu->ShowMessageBox(NPlexa::g_pStringMgr->GetText("IDCV_AHC_STATIONEN_FEST_HDR"), text, true, false)) {
+      CGameMenu* menu = m_gameMenu;
+      box->AddButton(2, NPlexa::g_pStringMgr->GetText("IDCV_OK"), true, [menu, box] { menu->CloseMessageBoxLater(box); });
+    }
+  }
+  return true;
+}
+
 void CAutoTradeCenter::OnMapTownClicked(CStadtHandle town) {
+  if (RefuseStationEdit()) return;
   if (m_draft.StationCount() >= CAutoTradeRouteDraft::kMaxStations) return;
   // Only a town the route can sail for becomes a station.
   if (!town.Get()) return;
@@ -270,6 +295,7 @@ void CAutoTradeCenter::OnMapTownClicked(CStadtHandle town) {
 }
 
 void CAutoTradeCenter::DeleteStation(int32_t id) {
+  if (RefuseStationEdit()) return;
   if (m_shownStation && m_shownStation->id == id) {
     CloseGoodsSelection();
     CloseRouteMap();
@@ -286,7 +312,7 @@ void CAutoTradeCenter::OnDeleteLastStation() {
 }
 
 void CAutoTradeCenter::OnStationMoved(int32_t afterId, int32_t movedId) {
-  if (!m_draft.MoveStation(afterId, movedId)) return;
+  if (RefuseStationEdit() || !m_draft.MoveStation(afterId, movedId)) return;
   Update();
   ApplyChanges(1);
 }

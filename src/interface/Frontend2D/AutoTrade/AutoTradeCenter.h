@@ -70,6 +70,9 @@ class CAutoTradeCenter : public virtual SigC::Object {
   void OnRouteGoodsChanged(CAutoTradeDraftGood* record);
   void ToggleCaptainTrade();
   void ApplyChanges(int32_t rebuild);
+  // A route with stations past the draft's keeps its stations: an edit of them is refused with
+  // a message (true then).
+  bool RefuseStationEdit();
 
   // Draft -> route and route -> draft.
   void ApplyRoute();

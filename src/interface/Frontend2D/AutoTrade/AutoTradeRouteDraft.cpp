@@ -42,6 +42,7 @@ void CAutoTradeRouteDraft::Clear() {
     m_routeGoods[g].good = g;
   }
   m_rebuild = 0;
+  m_hiddenStations = 0;
 }
 
 int32_t CAutoTradeRouteDraft::NextFreeId() const {
@@ -114,10 +115,12 @@ void CAutoTradeRouteDraft::LoadFromRoute(const CAutoTradeLogic& route) {
   for (int32_t g = 0; g < kGoods; ++g) m_routeGoods[g].excluded = (route.GetGoodsMask() >> g & 1u) ? 0 : 1;
   for (uint8_t i = 0; i < route.GetStationCount(); ++i) {
     const CAutoTradeStation* source = route.GetStation(i);
-    // A route holds up to 255 stations; the editor shows the first 16.
     CAutoTradeDraftStation* station =
         source ? AddStation(NextFreeId(), source->GetTown(), false) : nullptr;
-    if (!station) break;
+    if (!station) {
+      m_hiddenStations = size_t(route.GetStationCount() - i);
+      break;
+    }
     station->mode = source->GetSkip()     ? CAutoTradeDraftStation::kModeSkip
                     : source->GetRepair() ? CAutoTradeDraftStation::kModeRepair
                                           : CAutoTradeDraftStation::kModeNormal;

@@ -77,7 +77,7 @@ class CAutoTradeRouteDraft {
   CAutoTradeRouteDraft& operator=(const CAutoTradeRouteDraft&) = delete;
 
   // Every station removed, the route goods records reset (good = index, flags 0), the rebuild
-  // flag cleared.
+  // flag cleared, no hidden stations.
   void Clear();
   // The lowest id from 100 up no station holds, -1 when 100 to 999 are all taken.
   int32_t NextFreeId() const;
@@ -96,8 +96,12 @@ class CAutoTradeRouteDraft {
   // The towns of the stations in route order.
   std::vector<CStadtHandle> Towns() const;
 
-  // Rebuilds the draft from a route (every station gets the next free id).
+  // Rebuilds the draft from a route (every station gets the next free id). A route holds up to
+  // 255 stations, the draft the first 16.
   void LoadFromRoute(const CAutoTradeLogic& route);
+  // The stations of the route past the draft's: while there are any, the route's stations may
+  // not be rebuilt from the draft, which would lose them.
+  size_t HiddenStations() const { return m_hiddenStations; }
 
   const std::vector<std::unique_ptr<CAutoTradeDraftStation>>& Stations() const { return m_stations; }
   size_t StationCount() const { return m_stations.size(); }
@@ -116,4 +120,5 @@ class CAutoTradeRouteDraft {
   std::array<CAutoTradeDraftGood, kGoods> m_routeGoods;
   CConvoyHandle m_convoy;
   uint8_t m_rebuild = 0;
+  size_t m_hiddenStations = 0;
 };

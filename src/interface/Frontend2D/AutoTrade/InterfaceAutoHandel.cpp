@@ -68,7 +68,8 @@ void CInterfaceAutoHandel::Setup(NPlexa::CObject* parent) {
 
 void CInterfaceAutoHandel::Close() {
   CBaseControl::Close();
-  // The editor stays open while the bar shows another tab; the buttons went with the screen.
+  // The buttons went with the screen; the editor goes when the bar shows another tab (the
+  // control interface's tab change).
   m_loadSave = m_mapButton = m_deleteButton = m_active = m_editButton = m_maintenance = nullptr;
 }
 

@@ -263,6 +263,9 @@ void CControlInterface::ReleaseFlagImages() {
 
 void CControlInterface::OnTabChanged(int newKey, int oldKey) {
   if (oldKey == kShipsTab && m_shipList) m_shipList->DeselectEntry();
+  // The route editor and the route files window belong to the automatic-trade page: they go
+  // with it (its ResetControls closes both, with the modal background and the window count).
+  if (newKey != kAutoTradeTab && m_autoTrade) m_autoTrade->ResetControls();
   if (IsPlayerConvoy()) m_rememberedTab = newKey;
   if (oldKey == kShipsTab) RaiseGameMenuEvent(MENU_CONVOY, 1, false, int32_t(m_convoy.GetValue()), -1);
   if (newKey == kShipsTab) RaiseGameMenuEvent(MENU_CONVOY, 1, true, int32_t(m_convoy.GetValue()), -1);

@@ -261,7 +261,9 @@ void CGameMenu::RepairConvoy() {
   CKonvoi* convoy = selection ? selection->GetFirstConvoy().Get() : nullptr;
   if (!convoy) return;
   const CStadt* town = convoy->GetTown();
-  if (!town || !town->HasState(NTownState::kShipyardOpen)) {
+  // Another trader's convoy, selectable from the harbour, the chart and the bar, is not the
+  // player's to repair or to hold in port.
+  if (convoy->GetOwner() != GetPlayerHandle() || !town || !town->HasState(NTownState::kShipyardOpen)) {
     PlaySfx(SFX_TYP_INTERFACE_NEGATIV);
     return;
   }

@@ -228,6 +228,21 @@ TEST_F(TopMenuBarTest, TheConvoyButtonsCountAndJumpToTheNextConvoyOfTheirKind) {
   EXPECT_EQ(chart.GetViewOrigin().x, 3000);
 }
 
+TEST_F(TopMenuBarTest, ABarWithoutOwnerLetsItsButtonsDoNothing) {
+  // A convoy at anchor and one under way for the jump buttons to find.
+  w.world->AddTraderConvoy(w.player, w.town, {2});
+  CKonvoi& repairing = w.world->AddTraderConvoy(w.player, w.town, {5});
+  repairing.SetState(SHIPSTATE_TOWNREP);
+  w.menu->Update();
+  Bar().SetOwner(nullptr);
+  CSelectionManager& selection = *w.screen->GetSelectionManager();
+  for (const char* button : {"TMB_VorAnker", "TMB_Unterwegs", "TMB_Gold", "TMB_Zeit", "TMB_KonvoiListe"}) {
+    ClickControl(button);
+    EXPECT_TRUE(selection.GetConvoys().empty()) << button;
+    EXPECT_EQ(w.menu->GetOpenCount(), 0) << button;
+  }
+}
+
 TEST_F(TopMenuBarTest, TheCoinTheClockAndTheListButtonOpenTheirWindows) {
   std::vector<menupages::CTestPage*> pages;
   std::vector<menupages::CConvoyListPage*> lists;

@@ -6,12 +6,19 @@
 // game runs on; with a recording trade page registered the same click opens trade on the
 // convoy's tab, and Escape closes it (TradeProgramTest plays the game's own trade page). With
 // CORVALA_SCREENSHOT_DIR set the logbook's picture is written there as game-menu-windows.png.
+// The repair key pressed in the town on a rival's convoy the player picked on the chart books
+// nothing and leaves the convoy's wait alone.
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "App/MainGame.h"
 #include "App/StartMenu.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/SeekarteSchiff.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
@@ -23,7 +30,13 @@
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Simulation/ConvoyCreate.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
+#include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
@@ -118,4 +131,86 @@ TEST_F(GameMenuProgram, TheLogbookKeyAndARightClickOnTheTownOpenTheirWindowsAndE
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRADE));
   ExpectNothingOpen();
   GetGameMenuParts().tradePage = trading;
+}
+
+TEST_F(GameMenuProgram, TheRepairKeyLeavesARivalsConvoyPickedOnTheChartAlone) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle own;
+  ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, own));
+  const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+  CStadt* town = home.Get();
+  ASSERT_TRUE(town->HasState(NTownState::kShipyardOpen));
+  // A rival trader's convoy, its ship half broken in a fight, sails for the player's home town
+  // from the sea beside it.
+  CHaendlerHandle rival;
+  GetWelt().Traders().WalkTakingNextAfter([&](CHaendlerHandle h) {
+    if (h != GetPlayerHandle() && rival == CHaendlerHandle()) rival = h;
+  });
+  ASSERT_NE(rival.Get(), nullptr);
+  const CSchiffHandle ship = CreateSchiff(CStadtHandle(), rival, TYP_FLEUTE);
+  ASSERT_NE(ship.Get(), nullptr);
+  ship.Get()->SetHull(ship.Get()->GetMaxHull() / 2);
+  const CMapPos offshore = RandomFreeSeaPosNear(town->GetPos());
+  const CConvoyHandle stranger = CConvoyCreate::NewKonvoiAtSea(offshore, ship, CONVOY_AI_TRADER, town->GetNation());
+  CKonvoi* convoy = stranger.Get();
+  ASSERT_NE(convoy, nullptr);
+  ASSERT_EQ(convoy->GetOwner(), rival);
+  ASSERT_TRUE(convoy->SailTo(town->GetPos()));
+
+  // The start convoy sent out towards it with a right click on the sea: the rival comes in
+  // sight, and the player picks it.
+  CSeaChartScreen* chart = GetGameScreen()->GetSeaChartPage();
+  const NPlexa::CPoint origin = chart->GetChart()->GetViewOrigin();
+  player.ClickAt(chart->GetChart()->AbsPos() + NPlexa::CPoint{offshore.x - origin.x, offshore.y - origin.y},
+                 play::CPlayHarness::RIGHT);
+  std::optional<NPlexa::CPoint> onMarker;
+  ASSERT_TRUE(program.Until([&] {
+    const CSeekarteSchiff* rivalMarker = chart->FindShipMarker(stranger);
+    if (!rivalMarker || !rivalMarker->IsVisible() || convoy->GetState() != SHIPSTATE_ONSEA) return false;
+    onMarker = player.ClickPoint(*rivalMarker);
+    return onMarker.has_value();
+  }, 100));
+  player.ClickAt(*onMarker);
+  program.Frames(1);
+  CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
+  ASSERT_EQ(selection.GetFirstConvoy(), stranger);
+  // The player goes into the town by its picture on the chart (where no ship's marker lies
+  // over it) and waits there: the rival comes in and lies in the harbour, still picked.
+  const NPlexa::CPoint picture = play::PicturePoint(*marker);
+  std::optional<NPlexa::CPoint> onTown;
+  for (int d = 0; d < 12 && !onTown; ++d)
+    for (const NPlexa::CPoint p : {NPlexa::CPoint{picture.x - d, picture.y}, NPlexa::CPoint{picture.x + d, picture.y},
+                                   NPlexa::CPoint{picture.x, picture.y - d}, NPlexa::CPoint{picture.x, picture.y + d}})
+      if (!onTown && player.Reaches(p) == marker) onTown = p;
+  ASSERT_TRUE(onTown.has_value());
+  player.ClickAt(*onTown);
+  program.Frames(2);
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  ASSERT_EQ(selection.GetFirstConvoy(), stranger);
+  ASSERT_TRUE(program.UntilUndrawn([&] { return convoy->GetState() == SHIPSTATE_TOWN; }, 200, 1600));
+  ASSERT_EQ(convoy->GetTownHandle(), home);
+  ASSERT_EQ(selection.GetFirstConvoy(), stranger);
+  program.Frames(2);
+  const SRepairQuote quote = town->QuoteConvoyRepair(stranger);
+  ASSERT_GT(quote.ticks, 0u);
+  const int32_t money = GetPlayerHandle().Get()->GetMoney();
+  ASSERT_GE(money, quote.price);
+  const uint32_t wait = convoy->GetHarbourWait();
+  ASSERT_LT(wait, quote.ticks);
+  const NPlexa::CRect gold = player.Find("TMB_GoldTxt")->AbsRect();
+  const play::SPicture before = program.Grab();
+
+  // The repair key in the town: the rival's convoy is not the player's to repair or to hold.
+  player.Press(g_DefaultHotkeys[1]);
+  program.Frames(3);
+  EXPECT_EQ(GetPlayerHandle().Get()->GetMoney(), money) << "nothing booked";
+  EXPECT_LE(convoy->GetHarbourWait(), wait) << "no repair's wait forced on it";
+  const play::SPicture after = program.Grab();
+  int changed = 0;
+  for (int y = gold.top; y < gold.bottom; ++y)
+    for (int x = gold.left; x < gold.right; ++x) changed += after.At(x, y) != before.At(x, y);
+  EXPECT_EQ(changed, 0) << "the gold shown in the top bar stays";
 }

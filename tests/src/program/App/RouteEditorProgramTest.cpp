@@ -5,20 +5,29 @@
 // stations, drawn as a line; the route switched on by its tick box with the second station's
 // goods shown, the editor closed by a right click, the convoy sails to the second town. With
 // CORVALA_SCREENSHOT_DIR set the pictures are written there as route-map.png and
-// route-editor.png.
+// route-editor.png. Another tab of the bar clicked closes the editor with its background. Goods
+// dragged into a station's orders, one in front of the others, are traded in the order shown.
+// A route file of twenty stations loaded from the route files window keeps them all: the
+// editor, which shows sixteen, refuses to remove or move a station, and the map's undo, with a
+// message.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "Base/UserFiles.h"
 #include "Frontend2D/AutoTrade/AutoHandelConsole.h"
 #include "Frontend2D/AutoTrade/AutoHandelKarte.h"
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
+#include "Frontend2D/AutoTrade/AutoHandelWaren.h"
 #include "Frontend2D/AutoTrade/AutoHandelWarenAuswahl.h"
 #include "Frontend2D/AutoTrade/AutoTradeCenter.h"
 #include "Frontend2D/AutoTrade/InterfaceAutoHandel.h"
 #include "Frontend2D/Drawables/DrawClient.h"
+#include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
@@ -29,7 +38,9 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/AutoTrade/AutoTradeLogic.h"
+#include "Simulation/Ships/AutoTrade/AutoTradeStation.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "support/PlayedGame.h"
@@ -38,10 +49,42 @@ namespace {
 class RouteEditorProgram : public play::CPlayedGameTest {
  protected:
   RouteEditorProgram() : CPlayedGameTest("route_editor_program") {}
+  // A free game on the chart with the start convoy picked and its captain trained for routes
+  // (weeks at sea later), its automatic-trade tab open.
+  void OpenAutoTradeTab(CConvoyHandle& convoy) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+    CSeekarteStadt* marker = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, convoy));
+    convoy.Get()->GetCaptainHandle().Get()->SetLevels(2, 1, 1);
+    program.Frames(2);
+    ASSERT_TRUE(Player().Click(*CI().GetTabButton(CControlInterface::kAutoTradeTab)));
+    program.Frames(2);
+    ASSERT_EQ(CI().GetActiveTab(), CControlInterface::kAutoTradeTab);
+  }
   CControlInterface& CI() {
     return *static_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
   }
   CInterfaceAutoHandel& Panel() { return *CI().GetAutoTradePage(); }
+  // The editor opened on the tab and a route of two stations clicked on its map, the start town
+  // and its nearest neighbour; the map closed again, the console stays.
+  void RouteOfTwoStations() {
+    ASSERT_TRUE(Player().Click("IAH_Btn_Edit"));
+    program.Frames(1);
+    ASSERT_TRUE(Player().Click("IAH_Btn_Karte"));
+    program.Frames(1);
+    CAutoHandelKarte& map = *Panel().GetCentre()->GetRouteMap();
+    const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+    for (const CStadtHandle town : {home, NearestKnownTown(home)}) {
+      ASSERT_NE(map.TownButton(town), nullptr);
+      ASSERT_TRUE(Player().Click(*map.TownButton(town)));
+      program.Frames(1);
+    }
+    ASSERT_TRUE(Player().Click("IAH_Btn_Karte"));
+    program.Frames(1);
+    ASSERT_TRUE(Panel().GetCentre()->IsConsoleOpen());
+    ASSERT_EQ(Panel().GetCentre()->GetConsole()->Entries().size(), 2u);
+  }
   // The known town nearest to the town.
   static CStadtHandle NearestKnownTown(CStadtHandle from) {
     CStadtHandle best;
@@ -200,4 +243,172 @@ TEST_F(RouteEditorProgram, TwoTownsClickedOnTheRouteMapMakeARouteTheStartConvoyS
   EXPECT_TRUE(program.Until([&] { return k.GetState() == SHIPSTATE_TOWN && k.GetTownHandle() == next; }, 600, 1600))
       << "the convoy reached the second station";
   EXPECT_TRUE(route.IsActive());
+}
+
+TEST_F(RouteEditorProgram, AnotherTabOfTheBarClosesTheRouteEditor) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  play::CPlayHarness& player = Player();
+  const play::SPicture without = program.Grab();
+  // The editor: its console over the game, a modal background behind the bar.
+  ASSERT_TRUE(player.Click("IAH_Btn_Edit"));
+  program.Frames(2);
+  ASSERT_TRUE(CI().HasRouteEditor());
+  const NPlexa::CRect console = Panel().GetCentre()->GetConsole()->GetScreen()->AbsRect();
+  EXPECT_EQ(GameMenu().GetOpenCount(), 1);
+  EXPECT_EQ(GameMenu().GetModalCount(), 1);
+  const play::SPicture with = program.Grab();
+  ASSERT_NE(player.Reaches({600, 300}), GetGameScreen()->GetSeaChartPage()->GetChart()) << "the game view held";
+  int shown = 0;
+  for (int y = console.top; y < console.bottom; y += 2)
+    for (int x = console.left; x < console.right; x += 2) shown += with.At(x, y) != without.At(x, y);
+  ASSERT_GT(shown, 200) << "the console on screen";
+
+  // The goods tab: the editor goes with its page, and with it the background and the count.
+  ASSERT_TRUE(player.Click(*CI().GetTabButton(CControlInterface::kGoodsTab)));
+  program.Frames(2);
+  EXPECT_EQ(CI().GetActiveTab(), CControlInterface::kGoodsTab);
+  EXPECT_FALSE(CI().HasRouteEditor());
+  EXPECT_EQ(GameMenu().GetOpenCount(), 0);
+  EXPECT_EQ(GameMenu().GetModalCount(), 0);
+  const play::SPicture after = program.Grab();
+  int left = 0;
+  for (int y = console.top; y < console.bottom; y += 2)
+    for (int x = console.left; x < console.right; x += 2)
+      left += after.At(x, y) == with.At(x, y) && with.At(x, y) != without.At(x, y);
+  EXPECT_LT(left, shown / 10) << "the console gone from the screen";
+  // The game view takes clicks again.
+  EXPECT_EQ(player.Reaches({600, 300}), GetGameScreen()->GetSeaChartPage()->GetChart());
+}
+
+TEST_F(RouteEditorProgram, GoodsDroppedIntoTheOrdersAreTradedInTheOrderShown) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  ASSERT_NO_FATAL_FAILURE(RouteOfTwoStations());
+  play::CPlayHarness& player = Player();
+  CAutoTradeCenter& editor = *Panel().GetCentre();
+  // The second station's goods, the orders' window opened by its button.
+  ASSERT_TRUE(player.Click(*editor.GetConsole()->MarkerOf(101)));
+  program.Frames(1);
+  CAutoHandelWarenAuswahl& goods = *editor.GetGoodsSelection();
+  ASSERT_FALSE(goods.IsExpanded());
+  ASSERT_TRUE(player.Click("AHW_BtnManuell"));
+  program.Frames(1);
+  ASSERT_TRUE(goods.IsExpanded());
+  CAutoHandelWaren& automatic = *goods.Window(CAutoHandelWarenAuswahl::kAutomatic);
+  CAutoHandelWaren& orders = *goods.Window(CAutoHandelWarenAuswahl::kOrdered);
+  const auto middle = [](const NPlexa::CDrawable& d) {
+    const NPlexa::CRect r = d.AbsRect();
+    return NPlexa::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  const play::SPicture before = program.Grab();
+  const NPlexa::CRect rumWas = automatic.GoodsButton(NGoods::RUM)->AbsRect();
+  const NPlexa::CRect woodWas = automatic.GoodsButton(NGoods::HOLZ)->AbsRect();
+
+  // Wood, then sugar behind it, then rum in front of both, each dragged from the automatic goods.
+  const NPlexa::CRect window = orders.GetScreen()->AbsRect();
+  player.Drag(middle(*automatic.GoodsButton(NGoods::HOLZ)), middle(*orders.GetScreen()), play::CPlayHarness::LEFT);
+  program.Frames(1);
+  player.Drag(middle(*automatic.GoodsButton(NGoods::ZUCKER)), {window.right - 8, middle(*orders.GetScreen()).y},
+              play::CPlayHarness::LEFT);
+  program.Frames(1);
+  const NPlexa::CRect first = orders.GoodsButton(NGoods::HOLZ)->AbsRect();
+  player.Drag(middle(*automatic.GoodsButton(NGoods::RUM)), {first.left + 2, (first.top + first.bottom) / 2},
+              play::CPlayHarness::LEFT);
+  program.Frames(2);
+
+  // The editor shows rum, wood, sugar; the route trades them in that order.
+  const CAutoTradeDraftStation& shown = *editor.GetShownStation();
+  std::vector<int32_t> listed;
+  for (const CAutoTradeDraftGood* record : shown.orderedList) listed.push_back(record->good);
+  ASSERT_EQ(listed, (std::vector<int32_t>{NGoods::RUM, NGoods::HOLZ, NGoods::ZUCKER}));
+  const CAutoTradeStation& station = *convoy.Get()->GetAutoTradeRoute()->GetStation(1);
+  EXPECT_EQ((std::vector<int32_t>{station.GetGoodAt(0), station.GetGoodAt(1), station.GetGoodAt(2)}), listed);
+  // The first picture of the orders' window is the rum's, not the wood's.
+  const play::SPicture after = program.Grab();
+  const NPlexa::CRect firstNow = orders.GoodsButton(NGoods::RUM)->AbsRect();
+  EXPECT_LT(firstNow.left, orders.GoodsButton(NGoods::HOLZ)->AbsRect().left);
+  const auto alike = [&](const NPlexa::CRect& was) {
+    int n = 0;
+    for (int y = 0; y < firstNow.bottom - firstNow.top; ++y)
+      for (int x = 0; x < firstNow.right - firstNow.left; ++x) {
+        const uint32_t a = after.At(firstNow.left + x, firstNow.top + y), b = before.At(was.left + x, was.top + y);
+        bool near = true;
+        for (int shift : {0, 8, 16}) near = near && std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) <= 24;
+        n += near;
+      }
+    return n;
+  };
+  EXPECT_GT(alike(rumWas), alike(woodWas) + 100) << "the rum's picture first";
+}
+
+TEST_F(RouteEditorProgram, ARouteOfMoreStationsThanTheEditorShowsKeepsThemAll) {
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(OpenAutoTradeTab(convoy));
+  play::CPlayHarness& player = Player();
+  // A route file of twenty stations from elsewhere, between the start town and its neighbour.
+  const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+  const CStadtHandle next = NearestKnownTown(home);
+  {
+    CAutoTradeLogic file(convoy);
+    for (int i = 0; i < 20; ++i) file.AddStation(i % 2 ? next : home);
+    ASSERT_TRUE(file.SaveRouteFile(GetUserFiles().FilePath(USERFILE_AUTOROUTE) + "Long way.ahr"));
+  }
+  // Loaded from the route files window's load tab.
+  ASSERT_TRUE(player.Click("IAH_Btn_LadenSpeichern"));
+  program.Frames(1);
+  auto& files = *static_cast<CTabScreen*>(GameMenu().Slot(MENU_WND_ROUTE_FILES).window);
+  ASSERT_TRUE(player.Click(*files.GetTabButton(162)));
+  program.Frames(1);
+  auto& page = *dynamic_cast<CAutoHandelSpeichernLaden*>(GameMenu().Slot(MENU_WND_ROUTE_FILES).pages.front().get());
+  ASSERT_EQ(page.Entries().size(), 1u);
+  ASSERT_TRUE(player.Click(*page.Entries().front()->drawable));
+  ASSERT_TRUE(player.Click("AHS_ActionBtn"));
+  program.Frames(2);
+  CAutoTradeLogic& route = *convoy.Get()->GetAutoTradeRoute();
+  ASSERT_EQ(route.GetStationCount(), 20);
+  const auto towns = [&route] {
+    std::vector<CStadtHandle> out;
+    for (uint8_t i = 0; i < route.GetStationCount(); ++i) out.push_back(route.GetStation(i)->GetTown());
+    return out;
+  };
+  const std::vector<CStadtHandle> loaded = towns();
+
+  // The editor shows the first sixteen.
+  ASSERT_TRUE(player.Click("IAH_Btn_Edit"));
+  program.Frames(1);
+  CAutoTradeCenter& editor = *Panel().GetCentre();
+  CAutoHandelConsole& console = *editor.GetConsole();
+  ASSERT_EQ(console.Entries().size(), 16u);
+  const NPlexa::CRect panel = console.GetScreen()->AbsRect();
+  const auto middle = [](const NPlexa::CDrawable& d) {
+    const NPlexa::CRect r = d.AbsRect();
+    return NPlexa::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  // A station dragged out of the console, one dragged to the front, the map's undo button: each
+  // is refused with a message, which the player closes; the route keeps its twenty stations.
+  const std::function<void()> edits[] = {
+      [&] { player.Drag(middle(*console.MarkerOf(102)), {panel.right + 150, panel.top + 40}, play::CPlayHarness::LEFT); },
+      [&] { player.Drag(middle(*console.MarkerOf(103)), {middle(*console.MarkerOf(100)).x, console.MarkerOf(100)->AbsRect().top + 1}, play::CPlayHarness::LEFT); },
+      [&] {
+        ASSERT_TRUE(player.Click("IAH_Btn_Karte"));
+        program.Frames(1);
+        ASSERT_TRUE(player.Click("AHK_BtnDelLast"));
+      }};
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(edits[i]());
+    program.Frames(2);
+    EXPECT_EQ(towns(), loaded);
+    EXPECT_EQ(editor.GetDraft().StationCount(), 16u);
+    EXPECT_EQ(console.Entries().size(), 16u);
+    ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
+    CGenericDialog& box = *GameMenu().MessageBoxes().front().box;
+    const play::SPicture shot = program.Grab();
+    const NPlexa::CRect r = box.GetScreen()->AbsRect();
+    EXPECT_GT(shot.Differing(r, shot.At(r.left + 4, r.top + 4), 40, 2), 200) << "the message on screen";
+    ASSERT_TRUE(player.Click(*box.GetButton(0)));
+    program.Frames(2);
+    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+  }
 }

@@ -285,6 +285,7 @@ void CTopMenuBar::ClearFunctionButtons() {
 // --- the convoys -----------------------------------------------------------------------------
 
 void CTopMenuBar::JumpToNextConvoy(bool busy) {
+  // The screen comes through the owner: a bar without one stops here like the other buttons.
   CGameScreen* screen = Screen();
   CSelectionManager* selection = screen ? screen->GetSelectionManager() : nullptr;
   if (!selection) return;
