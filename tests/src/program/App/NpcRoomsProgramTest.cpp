@@ -48,6 +48,15 @@ class NpcRoomsProgram : public play::CPlayedGameTest {
     return GameMenu().GetInterfaceBar()->GetTabWindow();
   }
   static bool HasTab(const CTabScreen& tabs, CNPCHandle npc) { return tabs.FindTab(int32_t(npc.GetValue())) != nullptr; }
+  // A free game begun: the player, his start town and the convoy lying there.
+  void StartAtHome(CHaendler*& trader, CStadtHandle& home, CKonvoi*& convoy) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    trader = GetPlayerHandle().Get();
+    ASSERT_NE(trader, nullptr);
+    home = trader->GetHomeTown();
+    convoy = trader->GetConvoys().begin()->Get();
+    ASSERT_NE(convoy, nullptr);
+  }
   // The tavern opened and the character's page shown by a click on his tab.
   CNpcDialog* TalkTo(CNPCHandle npc) {
     CTabScreen* tavern = OpenRoom(8, MENU_WND_TAVERN);
@@ -147,13 +156,10 @@ TEST_F(NpcRoomsProgram, TheMarketAndTheChurchShowTheirPeopleAndACaptainIsHiredIn
 }
 
 TEST_F(NpcRoomsProgram, AShipThatSailedOffBeforeTheHireLeavesTheCaptainWaitingInTheTavern) {
-  StartFreeGame();
-  if (HasFatalFailure()) return;
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
-  const CStadtHandle home = trader->GetHomeTown();
-  CKonvoi* convoy = trader->GetConvoys().begin()->Get();
-  ASSERT_NE(convoy, nullptr);
+  CHaendler* trader = nullptr;
+  CStadtHandle home;
+  CKonvoi* convoy = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartAtHome(trader, home, convoy));
   // A rank that allows a second convoy, and a ship bought to lie in the harbour.
   trader->SetRank(1);
   const CSchiffHandle ship = CreateSchiff(home, trader->GetHandle(), TYP_KORVETTE);
@@ -196,13 +202,10 @@ TEST_F(NpcRoomsProgram, AShipThatSailedOffBeforeTheHireLeavesTheCaptainWaitingIn
 }
 
 TEST_F(NpcRoomsProgram, AConvoyThatSailedOffBeforeThePiratesDealIsNotMadeAPirate) {
-  StartFreeGame();
-  if (HasFatalFailure()) return;
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
-  const CStadtHandle home = trader->GetHomeTown();
-  CKonvoi* convoy = trader->GetConvoys().begin()->Get();
-  ASSERT_NE(convoy, nullptr);
+  CHaendler* trader = nullptr;
+  CStadtHandle home;
+  CKonvoi* convoy = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartAtHome(trader, home, convoy));
   const CConvoyHandle own = convoy->GetHandle();
   const CNPCHandle pirate = GetNPCServices().Create(CNPC::TYPE_PIRATE, home);
   ASSERT_TRUE(GetNPCServices().Exists(pirate));

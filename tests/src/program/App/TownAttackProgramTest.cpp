@@ -107,6 +107,14 @@ class TownAttackProgram : public CTroopDialogSteps {
     }
     return boxes;
   }
+  // The player's convoy lying in the town the new game shows, null when there is none.
+  static CKonvoi* ConvoyAtHome() {
+    CHaendler* trader = GetPlayerHandle().Get();
+    if (!trader) return nullptr;
+    for (CConvoyHandle handle : trader->GetConvoys())
+      if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) return c;
+    return nullptr;
+  }
   bool duelled = false;
 };
 
@@ -114,12 +122,8 @@ class TownAttackProgram : public CTroopDialogSteps {
 
 TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattleViewByLand) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
   const CStadtHandle home = GetGameScreen()->GetCurrentTown();
-  CKonvoi* convoy = nullptr;
-  for (CConvoyHandle handle : trader->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == home) convoy = c;
+  CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
   const CConvoyHandle own = convoy->GetHandle();
   convoy->FullyEquip();
@@ -229,9 +233,7 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
 TEST_F(TownAttackProgram, InTheHarbourBattleTheSelectedShipShowsItsPanelWithTheOptionOff) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   GetOptions().Settings().shipInformation = 0;
-  CKonvoi* convoy = nullptr;
-  for (CConvoyHandle handle : GetPlayerHandle().Get()->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) convoy = c;
+  CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
   convoy->FullyEquip();
   convoy->GetShip(0)->SetBattleShip(true);
@@ -255,14 +257,10 @@ TEST_F(TownAttackProgram, InTheHarbourBattleTheSelectedShipShowsItsPanelWithTheO
 
 TEST_F(TownAttackProgram, InAnIslandBattleAShipTakingCommandAfterTheStartIsKeptOffTheIslandsLand) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
   const CStadtHandle home = GetGameScreen()->GetCurrentTown();
-  CKonvoi* convoy = nullptr;
-  for (CConvoyHandle handle : trader->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == home) convoy = c;
+  CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
-  const CSchiffHandle second = CreateSchiff(home, trader->GetHandle(), TYP_KORVETTE);
+  const CSchiffHandle second = CreateSchiff(home, GetPlayerHandle(), TYP_KORVETTE);
   ASSERT_TRUE(convoy->TakeShip(second));
   convoy->FullyEquip();
   for (int i = 0; i < convoy->GetShipCount(); ++i) convoy->GetShip(i)->SetBattleShip(true);
