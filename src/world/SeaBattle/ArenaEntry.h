@@ -15,7 +15,7 @@ class CShipLocal;
 class CPlacementGrid {
  public:
   // The coast arena's 16 × 15 cells, every one free; the town view's land and harbour
-  // rectangles blocked when a town is shown.
+  // rectangles blocked whenever there is a town view.
   void BuildCoastGrid();
   // The open sea's 40 × 40 cells with a band of 300 units along every edge blocked: 36 × 36
   // free.

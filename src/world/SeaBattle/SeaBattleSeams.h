@@ -26,9 +26,10 @@ class ISeaBattleTownView {
   virtual ~ISeaBattleTownView() = default;
   // The health (0..100) of the town object on the town grid's cell, the cannon tower there.
   virtual void SetObjectHealth(uint8_t column, uint8_t row, float condition) = 0;
-  // Where an entering ship must not appear: the town's land rectangle and the harbour scene's
-  // rectangle from its origin, each (x0, y0, x1, y1) in arena units (the view converts them from
-  // chart pixels with its camera). The number filled, 0 when no town is shown.
+  // Where an entering ship must not appear: the land rectangle of the town or island the view
+  // shows and the harbour scene's rectangle from its origin, each (x0, y0, x1, y1) in arena
+  // units (the view converts them from chart pixels with its camera). The number filled, 0
+  // without a town view.
   virtual int GetCoastBlocks(float (&rects)[2][4]) {
     (void)rects;
     return 0;

@@ -47,8 +47,13 @@ void CGraphicsOptions::Setup(NPlexa::CObject* parent) {
     // The water offers the levels up to what the device supports: none without a device.
     const uint32_t count = row == ROW_WATER ? uint32_t(COptions::WaterDetailCapability() + 1) : 3u;
     chooser.SetCount(count);
-    // A level above the device's is shown (and kept) as its highest, as the options keep it.
-    if (count > 0) chooser.SetIndex(std::min<int>(Level(row), int(count) - 1));
+    // A level above the device's is shown as its highest; the stored level stays until the
+    // player picks another.
+    if (count > 0) {
+      const uint8_t stored = Level(row);
+      chooser.SetIndex(std::min<int>(stored, int(count) - 1));
+      Level(row) = stored;
+    }
     // With no level to offer both buttons are off.
     if (chooser.GetIndex() < 0) chooser.Enable(true);
   }

@@ -534,9 +534,12 @@ uint8_t CLightningView::GetHarbourDirection() const {
 }
 
 bool CLightningView::GetLandRect(float& left, float& top, float& right, float& bottom) const {
+  // An island battle shows its island without a town.
   const CStadt* town = m_town.Get();
-  if (!town) return false;
-  const CHouseMap& plot = town->GetHouseMap();
+  ITownViewLoading* loading = Seams().loading;
+  const CHouseMap* bound = town ? &town->GetHouseMap() : loading ? loading->BoundHouseMap(*this) : nullptr;
+  if (!bound) return false;
+  const CHouseMap& plot = *bound;
   int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
   // The house map's (row, column) is the view's (column, row).
   for (int32_t column = 0; column < kGridColumns; ++column)

@@ -395,8 +395,10 @@ void CLightningView::OnPlacementMouse(const NPlexa::CPoint& point, int32_t code)
     m_footprintColour =
         houseMap.IsBuildBlocked(*this, column, row, m_placementType) ? kFootprintBlocked : kFootprintAllowed;
   }
-  // Trees and squares are laid while the button is held.
-  if (code == kLeftDown && (m_placementType == kTreeType || m_placementType == kSquareType)) m_bDragBuild = true;
-  if (code == kLeftDown || code == kLeftUp || m_bDragBuild)
+  // Trees and squares are painted while the button is held, up to the cell it is let go on;
+  // any other building is built once, where the button went down.
+  const bool painted = m_placementType == kTreeType || m_placementType == kSquareType;
+  if (code == kLeftDown && painted) m_bDragBuild = true;
+  if (code == kLeftDown || m_bDragBuild || (code == kLeftUp && painted))
     houseMap.ConstructBuilding(*this, m_placementType, m_placeColumn, m_placeRow);
 }

@@ -394,6 +394,12 @@ void CTownViewLoading::ShowBuildings(CLightningView& view) {
   }
 }
 
+const CHouseMap* CTownViewLoading::BoundHouseMap(const CLightningView& view) {
+  (void)view;
+  if (m_base.town) return &m_base.town->GetHouseMap();
+  return m_base.island ? m_base.island->AccessBauplatz() : nullptr;
+}
+
 void CTownViewLoading::ReleaseScene(CLightningView& view) {
   // The town re-read from its handle: it may be gone since the binding.
   if (CStadt* town = m_base.townHandle.Get()) town->ClearView();

@@ -74,6 +74,7 @@ class CTownViewLoading final : public ITownViewLoading, public ITownSceneLoader 
   void ShowBuildings(CLightningView& view) override;
   void ReleaseScene(CLightningView& view) override;
   bool GetRainFlag(CLightningView& view) override { return (void)view, m_base.GetRainFlag(); }
+  const CHouseMap* BoundHouseMap(const CLightningView& view) override;
   void SetPlotType(CLightningView& view, int32_t type) override { (void)view, m_base.SetPlotType(type); }
   bool IsPlotMapValid(CLightningView& view) override { return (void)view, m_base.IsPlotMapValid(); }
 

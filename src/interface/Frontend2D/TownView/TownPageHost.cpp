@@ -174,8 +174,9 @@ void CTownPageHost::SetObjectHealth(uint8_t column, uint8_t row, float condition
 }
 
 int CTownPageHost::GetCoastBlocks(float (&rects)[2][4]) {
+  // The land and the harbour scene are blocked whenever there is a view, an island's too.
   CLightningView* view = GetLightningView();
-  if (!view || !view->GetTown().Get()) return 0;
+  if (!view) return 0;
   const CViewCamera& camera = GetViewCamera();
   const auto put = [&](float (&out)[4], float left, float top, float right, float bottom) {
     out[0] = camera.MapToWorldX(left);

@@ -12,6 +12,7 @@
 #include "Simulation/Templates/Handles.h"
 #include "plexa/Geometry.h"
 
+class CHouseMap;
 class CLightningView;
 class CWalker;
 
@@ -51,6 +52,8 @@ class ITownViewLoading {
   virtual void ReleaseScene(CLightningView& view) = 0;
   // The binding's weather: rain over the town.
   virtual bool GetRainFlag(CLightningView& view) = 0;
+  // The house map the binding shows: the town's, or the island's of an island battle.
+  virtual const CHouseMap* BoundHouseMap(const CLightningView&) { return nullptr; }
   // The plot map of the building type being placed (-1: none), and whether one is valid.
   virtual void SetPlotType(CLightningView& view, int32_t type) = 0;
   virtual bool IsPlotMapValid(CLightningView& view) = 0;

@@ -153,11 +153,21 @@ void CCaptainNPC::ProcessAnswer(int32_t answer, int32_t) {
   const uint32_t current = d.m_Choice.Current();
   if (const CSchiffHandle ship(current); captain && ship.Get() && d.m_uHireMode == kMayForm) {
     const CCaptainHandle hired = d.m_Captain;
+    // A captain still named by his character cannot take command: the character lets go of
+    // him for the convoy's making, and takes him back when no convoy came of it (the ship left
+    // the town with a convoy, or lost its owner, while the page was open).
     d.m_Captain = CCaptainHandle();
-    d.m_Convoy = CConvoyCreate::NewKonvoiFromShip(ship, hired);
-    const CKonvoi* convoy = d.m_Convoy.Get();
+    const CConvoyHandle formed = CConvoyCreate::NewKonvoiFromShip(ship, hired);
+    const CKonvoi* convoy = formed.Get();
+    if (!convoy) {
+      d.m_Captain = hired;
+      NKestrand::Log().Printf(1, "CCaptainNPC::ProcessAnswer - no convoy could be formed from the ship, the choice is filled again\n");
+      FillChoice();
+      return;
+    }
+    d.m_Convoy = formed;
     // The new convoy's daily cost: its ships' upkeep and the captain's wages.
-    d.m_iCost = (convoy ? convoy->GetGSpTSum() : 0) + (hired.Get() ? hired.Get()->GetWages() : 0);
+    d.m_iCost = convoy->GetGSpTSum() + captain->GetWages();
     SetDialogState(kHiredNew);
     CMissionEventServices::RaiseGameMenu(MENU_ACTION_CONVOY_CREATED, 0, true, int32_t(d.m_Convoy.GetValue()), -1);
     return;

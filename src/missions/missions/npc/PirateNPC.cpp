@@ -1,5 +1,8 @@
 #include "missions/npc/PirateNPC.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Base/TextFormat.h"
 #include "Simulation/WorldTexts.h"
 #include "Simulation/Konvoi.h"
@@ -162,6 +165,15 @@ void CPirateNPC::ProcessAnswer(int32_t answer, int32_t) {
     d.m_Convoy = convoy;
     SetDialogState(kNations);
   } else if (GetDialogState() == kNations) {
+    // The world ran on between the two clicks: the convoy may have sailed, taken a sixth ship
+    // or started a route. The pirate takes only a convoy he would still be offered.
+    FillChoice();
+    const std::vector<uint32_t>& offered = d.m_Choice.Entries();
+    if (std::find(offered.begin(), offered.end(), d.m_Convoy.GetValue()) == offered.end()) {
+      NKestrand::Log().Printf(1, "CPirateNPC::ProcessAnswer - the chosen convoy changed, the choice is offered again\n");
+      SetDialogState(kOffer);
+      return;
+    }
     const CIslandHandle island =
         CreateFlaggedIsland(d.m_Convoy, GetTown(), d.m_uNations, d.m_uShare, GetFirstName(), GetLastName());
     if (!island.Get()) {

@@ -2,7 +2,8 @@
 // page with the licence the new game grants, the construction key opens the window on its
 // buildings, each tab shows its list, the warehouse's button puts the town view into placement
 // (the building and its outline follow the mouse) and a click on a free plot in the town builds
-// it: paid, standing in the town, and the menu still placing for the next one.
+// it: paid, standing in the town, and the menu still placing for the next one. A press on one
+// free plot let go on another builds one warehouse, where the button went down.
 // With CORVALA_SCREENSHOT_DIR set the menu with the placement is written there as
 // build-menu.png.
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -168,6 +171,45 @@ TEST_F(BuildMenuProgram, AWarehousePlacedFromTheMenuIsPaidAndRises) {
   EXPECT_TRUE(standing) << "the warehouse at the clicked cell";
   EXPECT_TRUE(menu->IsPlacing());
   EXPECT_TRUE(view->IsPlacing());
+
+  // The button pressed on one free plot and let go on another, some way off: one warehouse,
+  // paid once, where the button went down.
+  struct SPlot {
+    int32_t column, row;
+    NPlexa::CPoint at;
+  };
+  std::vector<SPlot> plots;
+  for (int32_t c = 0; c < CLightningView::kGridColumns; ++c)
+    for (int32_t r = 0; r < CLightningView::kGridRows; ++r) {
+      const NPlexa::CPoint p = CellPoint(c, r);
+      if (p.x < 40 || p.y < 40 || p.x > 700 || p.y > 520 || !town.CanBuildAt(NBuildings::kWarehouse, uint8_t(c), uint8_t(r)))
+        continue;
+      int32_t back = 0, backRow = 0;
+      view->ScreenToCell(p, back, backRow);
+      if (back == c && backRow == r && player.Reaches(p) == view) plots.push_back({c, r, p});
+    }
+  std::optional<std::pair<SPlot, SPlot>> pair;
+  for (size_t i = 0; i < plots.size() && !pair; ++i)
+    for (size_t j = 0; j < plots.size() && !pair; ++j) {
+      const int dx = plots[j].at.x - plots[i].at.x, dy = plots[j].at.y - plots[i].at.y;
+      if (dx * dx + dy * dy >= 150 * 150 && dx * dx + dy * dy <= 250 * 250) pair = std::make_pair(plots[i], plots[j]);
+    }
+  ASSERT_TRUE(pair.has_value()) << "no two free plots in sight, " << plots.size() << " free cells";
+  const int32_t before2 = trader->GetMoney();
+  const int64_t total2 = menu->Costs(0).GetTotal();
+  const size_t houses2 = town.GetHouseList().GetHandles().size();
+  player.Drag(pair->first.at, pair->second.at, play::CPlayHarness::LEFT, 4);
+  program.Frames(2);
+  EXPECT_EQ(town.GetHouseList().GetHandles().size(), houses2 + 1);
+  EXPECT_EQ(trader->GetMoney(), before2 - total2);
+  int atPress = 0, atRelease = 0;
+  town.GetHouseList().ForEach([&](const CHouse& h) {
+    if (h.GetType() != NBuildings::kWarehouse) return;
+    atPress += h.GetRow() == pair->first.column && h.GetColumn() == pair->first.row;
+    atRelease += h.GetRow() == pair->second.column && h.GetColumn() == pair->second.row;
+  });
+  EXPECT_EQ(atPress, 1);
+  EXPECT_EQ(atRelease, 0);
 
   // A right click ends the placement and keeps the window; Escape then closes it.
   player.ClickAt(*plot, play::CPlayHarness::RIGHT);

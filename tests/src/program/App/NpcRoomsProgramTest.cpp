@@ -1,8 +1,11 @@
 // The town's people in a game played by hand, through the game window's messages: a free game
 // started from the menu opens in its start town; the market key opens the market with the festival organiser's tab and his offer, the church
 // key the church with its three figures, and in the tavern a captain for hire is hired onto the
-// player's convoy by a click on his tab and one on the answer. With CORVALA_SCREENSHOT_DIR set
-// the captain's page in the tavern is written there as npc-rooms.png.
+// player's convoy by a click on his tab and one on the answer. The world runs while a tavern's
+// page is open: a ship chosen for a captain that sails off with a convoy before the answer leaves
+// the captain waiting, and a convoy handed to a pirate that sails off before the nations are
+// confirmed is not made a pirate. With CORVALA_SCREENSHOT_DIR set the captain's page in the
+// tavern is written there as npc-rooms.png.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +25,12 @@
 #include "Simulation/Captain.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Synchronisation/Action.h"
+#include "missions/npc/CaptainNPC.h"
 #include "missions/npc/NPCHandler.h"
+#include "missions/npc/PirateNPC.h"
 #include "missions/npc/NPCServices.h"
 #include "plexa/StringManager.h"
 #include "support/PlayHarness.h"
@@ -41,6 +48,42 @@ class NpcRoomsProgram : public play::CPlayedGameTest {
     return GameMenu().GetInterfaceBar()->GetTabWindow();
   }
   static bool HasTab(const CTabScreen& tabs, CNPCHandle npc) { return tabs.FindTab(int32_t(npc.GetValue())) != nullptr; }
+  // A free game begun: the player, his start town and the convoy lying there.
+  void StartAtHome(CHaendler*& trader, CStadtHandle& home, CKonvoi*& convoy) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    trader = GetPlayerHandle().Get();
+    ASSERT_NE(trader, nullptr);
+    home = trader->GetHomeTown();
+    convoy = trader->GetConvoys().begin()->Get();
+    ASSERT_NE(convoy, nullptr);
+  }
+  // The tavern opened and the character's page shown by a click on his tab.
+  CNpcDialog* TalkTo(CNPCHandle npc) {
+    CTabScreen* tavern = OpenRoom(8, MENU_WND_TAVERN);
+    if (!tavern || !HasTab(*tavern, npc)) return nullptr;
+    CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+    if (!dialog || !Player().Click(*tavern->GetTabButton(int32_t(npc.GetValue())))) return nullptr;
+    program.Frames(2);
+    return dialog->GetNPC() == npc ? dialog : nullptr;
+  }
+  // The convoy, manned, ordered to another town as the chart's order does; the world's frames
+  // run until it has left the harbour.
+  void SailOff(CKonvoi& convoy) {
+    convoy.AddSailors(40);
+    CStadtHandle other;
+    const auto* towns = CStadtHandle::GetTable();
+    for (CStadt* t = towns ? towns->First() : nullptr; t && !other.Get(); t = towns->Next(t->GetHandle()))
+      if (t->GetHandle() != convoy.GetTownHandle()) other = t->GetHandle();
+    ASSERT_NE(other.Get(), nullptr);
+    CAction order;
+    order.m_iType = CAction::kMoveTo;
+    order.m_uFirst = convoy.GetHandle().GetValue();
+    order.m_uSecond = other.GetValue();
+    order.Submit();
+    const CConvoyHandle handle = convoy.GetHandle();
+    ASSERT_TRUE(program.UntilUndrawn([&] { return handle.Get() && !handle.Get()->GetTownHandle().Get(); }, 2000));
+    program.Frames(1);
+  }
 };
 }  // namespace
 
@@ -110,4 +153,83 @@ TEST_F(NpcRoomsProgram, TheMarketAndTheChurchShowTheirPeopleAndACaptainIsHiredIn
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TAVERN));
   EXPECT_FALSE(GetNPCServices().Exists(hire)) << "hired, his character leaves with the conversation";
   EXPECT_EQ(captain->GetConvoyHandle(), convoy);
+}
+
+TEST_F(NpcRoomsProgram, AShipThatSailedOffBeforeTheHireLeavesTheCaptainWaitingInTheTavern) {
+  CHaendler* trader = nullptr;
+  CStadtHandle home;
+  CKonvoi* convoy = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartAtHome(trader, home, convoy));
+  // A rank that allows a second convoy, and a ship bought to lie in the harbour.
+  trader->SetRank(1);
+  const CSchiffHandle ship = CreateSchiff(home, trader->GetHandle(), TYP_KORVETTE);
+  ASSERT_NE(ship.Get(), nullptr);
+  CCaptain* captain = CreateTavernCaptain(home, 4, home.Get()->GetNation(), CCaptain::kDrawNames);
+  ASSERT_NE(captain, nullptr);
+  const CCaptainHandle record = captain->GetHandle();
+  const CNPCHandle hire = captain->GetTavernNpc();
+
+  // His page: the convoy first, the next button gives the ship, which he would take.
+  CNpcDialog* dialog = TalkTo(hire);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->Page().GetValue(), int32_t(convoy->GetHandle().GetValue()));
+  ASSERT_TRUE(Player().Click(*dialog->NextButton()));
+  program.Frames(2);
+  ASSERT_EQ(dialog->Page().GetValue(), int32_t(ship.GetValue()));
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+
+  // Meanwhile the ship joins the convoy, which sails: no convoy can be made of it any more.
+  ASSERT_TRUE(convoy->TakeShip(ship));
+  ASSERT_NO_FATAL_FAILURE(SailOff(*convoy));
+  const size_t convoys = trader->GetConvoys().GetCount();
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  ASSERT_TRUE(Player().Click(*dialog->GetButton(0)));
+  program.Frames(2);
+
+  // Nothing hired: the offer stands with nothing left to choose, and he waits in the tavern.
+  EXPECT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_CAPTAIN);
+  EXPECT_EQ(dialog->Page().GetAnswerCount(), 0u);
+  EXPECT_EQ(trader->GetConvoys().GetCount(), convoys);
+  ASSERT_NE(record.Get(), nullptr);
+  EXPECT_EQ(record.Get()->GetConvoyHandle().Get(), nullptr);
+  EXPECT_EQ(record.Get()->GetTavernNpc(), hire);
+  EXPECT_EQ(ship.Get()->GetConvoy(), convoy->GetHandle());
+  Player().Press(win::VK_ESCAPE);
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TAVERN));
+  EXPECT_TRUE(GetNPCServices().Exists(hire)) << "unhired, he stays in the tavern";
+  EXPECT_EQ(record.Get()->GetTavernNpc(), hire);
+}
+
+TEST_F(NpcRoomsProgram, AConvoyThatSailedOffBeforeThePiratesDealIsNotMadeAPirate) {
+  CHaendler* trader = nullptr;
+  CStadtHandle home;
+  CKonvoi* convoy = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartAtHome(trader, home, convoy));
+  const CConvoyHandle own = convoy->GetHandle();
+  const CNPCHandle pirate = GetNPCServices().Create(CNPC::TYPE_PIRATE, home);
+  ASSERT_TRUE(GetNPCServices().Exists(pirate));
+
+  // The convoy handed over by the page's answer: the nations are asked next.
+  CNpcDialog* dialog = TalkTo(pirate);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->Page().GetValue(), int32_t(own.GetValue()));
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  ASSERT_TRUE(Player().Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  ASSERT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_NATIONS);
+
+  // The convoy sails before the nations are confirmed: the pirate asks for a convoy again.
+  ASSERT_NO_FATAL_FAILURE(SailOff(*convoy));
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  ASSERT_TRUE(Player().Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  EXPECT_EQ(dialog->Page().GetType(), CNPCDialogData::DIALOG_CONVOY);
+  EXPECT_EQ(dialog->Page().GetAnswerCount(), 0u);
+  const auto* character = static_cast<const CPirateNPC*>(GetNPCHandler()->GetElement(pirate));
+  ASSERT_NE(character, nullptr);
+  EXPECT_FALSE(character->HasIsland());
+  ASSERT_NE(own.Get(), nullptr);
+  EXPECT_EQ(own.Get()->GetType(), CONVOY_PLAYER);
+  EXPECT_EQ(own.Get()->GetOwner(), trader->GetHandle());
 }

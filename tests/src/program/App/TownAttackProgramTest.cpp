@@ -9,7 +9,8 @@
 // (mode 5): the troop dialog opens, the player moves men from muskets to sabres with its arrow
 // and sends them by its OK, the bar shows his units in the fight, its flee tab retreats them and
 // the battle ends. With the ship information option off, the harbour battle's selected ship
-// still shows its panel.
+// still shows its panel. In a pirates' island's battle a ship that takes command after the
+// first tick enters off the island's land.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@
 #include "Frontend2D/Ingame/LandBattleInterface.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
+#include "Frontend2D/TownView/Camera/ViewCamera.h"
+#include "Frontend2D/TownView/LightningView.h"
+#include "SeaBattle/ArenaEntry.h"
+#include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/SeaShipState.h"
 #include "Simulation/Battles/CoastBattle.h"
 #include "Simulation/Battles/HarbourBattle.h"
@@ -34,6 +39,9 @@
 #include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Options.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/HouseMap.h"
+#include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
@@ -99,6 +107,14 @@ class TownAttackProgram : public CTroopDialogSteps {
     }
     return boxes;
   }
+  // The player's convoy lying in the town the new game shows, null when there is none.
+  static CKonvoi* ConvoyAtHome() {
+    CHaendler* trader = GetPlayerHandle().Get();
+    if (!trader) return nullptr;
+    for (CConvoyHandle handle : trader->GetConvoys())
+      if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) return c;
+    return nullptr;
+  }
   bool duelled = false;
 };
 
@@ -106,12 +122,8 @@ class TownAttackProgram : public CTroopDialogSteps {
 
 TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattleViewByLand) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CHaendler* trader = GetPlayerHandle().Get();
-  ASSERT_NE(trader, nullptr);
   const CStadtHandle home = GetGameScreen()->GetCurrentTown();
-  CKonvoi* convoy = nullptr;
-  for (CConvoyHandle handle : trader->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == home) convoy = c;
+  CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
   const CConvoyHandle own = convoy->GetHandle();
   convoy->FullyEquip();
@@ -221,9 +233,7 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
 TEST_F(TownAttackProgram, InTheHarbourBattleTheSelectedShipShowsItsPanelWithTheOptionOff) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   GetOptions().Settings().shipInformation = 0;
-  CKonvoi* convoy = nullptr;
-  for (CConvoyHandle handle : GetPlayerHandle().Get()->GetConvoys())
-    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) convoy = c;
+  CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
   convoy->FullyEquip();
   convoy->GetShip(0)->SetBattleShip(true);
@@ -243,4 +253,79 @@ TEST_F(TownAttackProgram, InTheHarbourBattleTheSelectedShipShowsItsPanelWithTheO
   for (const auto& other : panels->Panels()) {
     EXPECT_TRUE(other->ship == mine || !other->screen->IsVisible());
   }
+}
+
+TEST_F(TownAttackProgram, InAnIslandBattleAShipTakingCommandAfterTheStartIsKeptOffTheIslandsLand) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  const CStadtHandle home = GetGameScreen()->GetCurrentTown();
+  CKonvoi* convoy = ConvoyAtHome();
+  ASSERT_NE(convoy, nullptr);
+  const CSchiffHandle second = CreateSchiff(home, GetPlayerHandle(), TYP_KORVETTE);
+  ASSERT_TRUE(convoy->TakeShip(second));
+  convoy->FullyEquip();
+  for (int i = 0; i < convoy->GetShipCount(); ++i) convoy->GetShip(i)->SetBattleShip(true);
+
+  // The convoy attacks a pirates' island: its battle shows the island, which has no town.
+  const CIslandHandle island = CreatePiratesIsland();
+  ASSERT_NE(island.Get(), nullptr);
+  ASSERT_TRUE(NewIslandBattle(convoy->GetHandle(), island));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE; }, 50));
+  const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  ASSERT_NE(battle.Get(), nullptr);
+  ASSERT_EQ(battle.Get()->GetType(), BATTLE_ISLAND);
+  CSeaBattle* sea = battle.Get()->GetSeaBattle();
+  ASSERT_NE(sea, nullptr);
+  const CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetTown().Get(), nullptr);
+
+  // The island's land as the arena has it: a point of the arena lies on land when the island's
+  // house map has a land cell under it.
+  const CHouseMap* plot = island.Get()->AccessBauplatz();
+  ASSERT_NE(plot, nullptr);
+  const CViewCamera& camera = GetViewCamera();
+  const NPlexa::CPoint offset = view->GetMapOffset();
+  const auto onLand = [&](float x, float y) {
+    const int32_t mx = int32_t(camera.WorldToMapX(x)) - offset.x, my = int32_t(camera.WorldToMapY(y)) - offset.y;
+    if (mx < 0 || my < 0 || mx >= CLightningView::kMapWidth || my >= CLightningView::kMapHeight) return false;
+    int32_t column = 0, row = 0;
+    CLightningView::MapPosToCell(mx, my, column, row);
+    const uint8_t code = plot->GetCodeAt(column, row);
+    return code != CHouseMap::kWater && code != CHouseMap::kOutside;
+  };
+  // A place on the island where an entering ship could be put: the middle of one of the
+  // arena's 16 x 15 entry cells.
+  float landX = -1, landY = -1;
+  for (int row = 0; row < 15 && landX < 0; ++row)
+    for (int column = 0; column < 16 && landX < 0; ++column) {
+      const float x = (float(column) + 0.5f) * 272.0f, y = (float(row) + 0.5f) * (3842.0f / 15.0f);
+      if (onLand(x, y)) landX = x, landY = y;
+    }
+  ASSERT_GE(landX, 0.0f) << "the island has land in the arena";
+
+  // One ship under command starts the fight; the other takes command once it runs and enters
+  // on water. The grid it was placed on gives, for a point on the island, a free cell off the
+  // land.
+  CShipLocal* waiting = nullptr;
+  CSchiffHandle first;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots && sea->GetShip(i); ++i) {
+    CShipLocal* ship = sea->GetShip(i);
+    if (!ship->IsPlayers()) continue;
+    if (ship->GetShipHandle() == second) waiting = ship;
+    else if (first == CSchiffHandle()) first = ship->GetShipHandle();
+  }
+  ASSERT_NE(waiting, nullptr);
+  ASSERT_NE(first, CSchiffHandle());
+  sea->TakeControl(first);
+  Player().Press(0x20);
+  ASSERT_TRUE(program.UntilUndrawn([&] { return sea->GetBattleTicks() > 2; }, 400));
+  ASSERT_EQ(waiting->GetState(), SEASHIP_WAITING);
+  sea->TakeControl(second);
+  ASSERT_EQ(waiting->GetState(), SEASHIP_PLAYER);
+  EXPECT_FALSE(onLand(waiting->GetX(), waiting->GetY())) << waiting->GetX() << ", " << waiting->GetY();
+  CPlacementGrid grid;
+  grid.BuildCoastGrid();
+  float x = 0, y = 0;
+  ASSERT_TRUE(grid.NearestFreeCell(landX, landY, x, y));
+  EXPECT_FALSE(onLand(x, y)) << "the free cell nearest (" << landX << ", " << landY << ") is (" << x << ", " << y << ")";
 }

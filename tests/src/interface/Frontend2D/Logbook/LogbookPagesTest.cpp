@@ -195,6 +195,15 @@ TEST_F(LogbookPagesTest, EntriesOfOneDayShareTheirHeadingAndDeletedOnesLeave) {
   page.Update();
   EXPECT_EQ(page.Entries().size(), 3u);
   EXPECT_FALSE(Control("CHE_NoEntry_1")->IsVisible());
+  // One entry deleted and another published before the same update: the new one comes, the
+  // deleted one goes.
+  const int middle = entries[1]->id;
+  GetLetterHandler().RemoveElement(CLetterHandle(uint32_t(middle)));
+  Letter(CLetterBase::kCategoryChronicle, 12, u"Later");
+  page.Update();
+  ASSERT_EQ(page.Entries().size(), 3u);
+  EXPECT_EQ(page.FindEntry(middle), nullptr);
+  EXPECT_EQ(static_cast<const CChronicleListEntry*>(entries[0])->header, u"Later");
   page.Close();
 }
 

@@ -211,6 +211,27 @@ TEST_F(SettingsTest, TheWaterOffersTheLevelsOfTheDevice) {
   }
 }
 
+// A level stored above what the device offers is shown as its highest; the page writes only
+// what the player picks.
+TEST_F(SettingsTest, AWaterLevelAboveTheDeviceIsShownAsItsHighestAndKeptUntilChanged) {
+  SetCapability(1);
+  GetOptions().Settings().waterDetail = 2;
+  OpenOn(CMainMenu::PAGE_GRAPHICS);
+  const auto* box = static_cast<NPlexa::CTextBox*>(FindAnyControl("OGE_TbValue_Water"));
+  EXPECT_EQ(box->Text(), Text("IDCV_LEVEL_NORMAL"));
+  EXPECT_FALSE(FindAnyControl("OGE_BtnInc_Water")->IsEnabled());
+  EXPECT_EQ(GetOptions().Settings().waterDetail, 2);
+  Press(CMainMenu::BUTTON_BACK);
+  Settle();
+  ASSERT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_OPTIONS));
+  EXPECT_EQ(GetOptions().Settings().waterDetail, 2) << "opening and closing the page changes nothing";
+  Press(CMainMenu::BUTTON_GRAPHICS);
+  Settle();
+  ASSERT_EQ(menu.Page(), uint32_t(CMainMenu::PAGE_GRAPHICS));
+  ClickOn(FindAnyControl("OGE_BtnDec_Water"));
+  EXPECT_EQ(GetOptions().Settings().waterDetail, 0);
+}
+
 TEST_F(SettingsTest, TheLevelButtonsGoOffAtTheEndsAndChangesActAtOnce) {
   SetCapability(2);
   GetOptions().Settings().shipDetail = 1;

@@ -392,7 +392,7 @@ TEST_F(TownViewTest, ALandBattleClosesTheGatesEmptiesTheStreetsAndEndsWithThemRe
   EXPECT_EQ(log.calls, (std::vector<std::string>{"OpenGates", "SpawnExtraWalkers", "SpawnCitizens", "Scene 0"}));
 }
 
-TEST_F(TownViewTest, PlacementFollowsTheMouseAndBuildsOnPressAndRelease) {
+TEST_F(TownViewTest, PlacementFollowsTheMouseBuildsOnceWherePressedAndPaintsTrees) {
   PlugIn();
   view->Activate(CStadtHandle());
   AddObject(30, 10, 10, 60, 34, 30);
@@ -418,7 +418,7 @@ TEST_F(TownViewTest, PlacementFollowsTheMouseAndBuildsOnPressAndRelease) {
   view->ScreenToCell(point + NPlexa::CPoint{40, 0}, builtColumn, builtRow);
   EXPECT_EQ(log.Count("Build 60 " + std::to_string(builtColumn) + "," + std::to_string(builtRow)), 1);
   EXPECT_EQ(std::count_if(log.calls.begin(), log.calls.end(), [](const std::string& c) { return c.rfind("Build", 0) == 0; }),
-            2);  // the press and the release, not the move between
+            1);  // the press only: the release on another cell builds no second one
   // Trees are laid while the button is held.
   view->StartPlacement(5, 0, 0);
   log.calls.clear();
