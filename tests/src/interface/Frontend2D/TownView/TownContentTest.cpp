@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Frontend2D/TownView/TownLoading.h"
-#include "Simulation/Towns/BuildingSeams.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/TownNames.h"
@@ -102,31 +101,6 @@ TEST_F(TownContent, EverySurfaceObjectFileHoldsPlaceableObjects) {
   EXPECT_GT(records, 80 * 20);
 }
 
-// The objects a house map places, as the town view receives them.
-class CPlacedObjects final : public ITownView {
- public:
-  struct SPlaced {
-    uint8_t object;
-    uint16_t variant;
-    int32_t extra;
-  };
-  std::vector<SPlaced> placed;
-  CStadtHandle GetShownTown() const override { return {}; }
-  void AddTownObject(uint8_t, uint8_t, uint8_t object, uint16_t variant, int32_t extra) override {
-    placed.push_back({object, variant, extra});
-  }
-  void RemoveObjects(uint8_t, uint8_t, uint8_t, uint8_t, bool) override {}
-  void ShowProgress(uint8_t, uint8_t, uint32_t, uint32_t) override {}
-  void ShowMark(uint8_t, uint8_t, uint8_t) override {}
-  void DrawMarker(uint8_t, uint8_t, uint8_t) override {}
-  void ShowFarmSpot(uint8_t, uint8_t) override {}
-  uint16_t GetCursorVariant() const override { return 0; }
-  void AddStreetSegment(uint8_t, uint8_t, uint8_t, uint8_t) override {}
-  void ClearHighlights() override {}
-  void HighlightObjectAt(uint8_t, uint8_t) override {}
-};
-}  // namespace
-
 TEST_F(TownContent, EveryShippedPlotsSitesShowAPicture) {
   NPlexa::g_pArchiveMgr->Reset();
   NPlexa::g_pArchiveMgr->SetBaseFolder(BinaryPath("bin"));
@@ -136,12 +110,12 @@ TEST_F(TownContent, EveryShippedPlotsSitesShowAPicture) {
     map.LoadPlotFile(n);
     // The well, the trading dock, the seat or the player's palace, the master builder's yard, and
     // the shipyard and the church that a town builds on its sites with their records' variants.
-    CPlacedObjects view;
+    CRecordingTownView view;
     map.DrawSpecialObjects(view, 6, false, 0);
     map.DrawSpecialObjects(view, 6, true, 0);
     view.AddTownObject(0, 0, NBuildings::GetObjectOfType(NBuildings::kShipyard), map.GetSiteRecord(2).variantLow & 0x3F, 0);
     view.AddTownObject(0, 0, NBuildings::GetObjectOfType(NBuildings::kChurch), map.GetSiteRecord(1).variantLow & 0x3F, 0);
-    for (const CPlacedObjects::SPlaced& p : view.placed)
+    for (const CRecordingTownView::SPlaced& p : view.placed)
       for (uint8_t seat = 0; seat <= 2; ++seat)
         for (uint8_t flag = 0; flag <= 1; ++flag)
           EXPECT_TRUE(Shows(p.object, p.variant, p.extra, STownObjectBinding{3, seat, flag, 1, 1}))
@@ -150,3 +124,5 @@ TEST_F(TownContent, EveryShippedPlotsSitesShowAPicture) {
   }
   NPlexa::g_pArchiveMgr->Reset();
 }
+
+}  // namespace
