@@ -83,9 +83,9 @@ std::string GameText(const std::string& key) {
   return found->second;
 }
 
-int DrawCaption(CCanvas& c, const std::string& text) {
+int DrawCaption(CCanvas& c, const std::string& text, int keepRight) {
   const std::string caps = Capitals(text);
-  const int room = c.Width() - 8;
+  const int room = c.Width() - keepRight - 8;
   std::vector<std::string> lines{caps};
   double scale = 2;
   if (CPixelFont::Width(caps, 2) > room) {
@@ -107,7 +107,7 @@ int DrawCaption(CCanvas& c, const std::string& text) {
   c.Fill({Rect(0, c.Height() - band, c.Width(), c.Height())}, Rgb(16, 10, 6, 0.62));
   double y = c.Height() - band + 5;
   for (const std::string& line : lines) {
-    const double x = std::floor((c.Width() - CPixelFont::Width(line, scale)) / 2.0);
+    const double x = std::floor((c.Width() - keepRight - CPixelFont::Width(line, scale)) / 2.0);
     c.Fill(CPixelFont::Glyphs(line, x + 1, y + 1, scale), Rgb(0, 0, 0, 0.7), false);
     c.Fill(CPixelFont::Glyphs(line, x, y, scale), Rgb(250, 238, 204), false);
     y += lineHeight;

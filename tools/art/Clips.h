@@ -24,5 +24,6 @@ void WriteClip(const std::filesystem::path& data, const SClip& clip);
 std::string GameText(const std::string& key);
 
 // A caption across the bottom of a picture on a dark band: the text in capitals of the pixel
-// font, large when it fits, else small on one line or two. Answers the band's height.
-int DrawCaption(CCanvas& c, const std::string& text);
+// font, large when it fits, else small on one line or two, kept out of the band's last
+// `keepRight` pixels (where something lies over the clip). Answers the band's height.
+int DrawCaption(CCanvas& c, const std::string& text, int keepRight = 0);

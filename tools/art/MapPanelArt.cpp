@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 constexpr int kClipWidth = 168, kClipHeight = 142, kFrames = 3;
 constexpr uint32_t kFrameMs = 400;
 constexpr double kMiddle = kClipWidth / 2.0;
+constexpr int kSwitchButtonWidth = 36;
 
 CCanvas Water() {
   constexpr int kSize = 256;
@@ -715,7 +716,8 @@ CCanvas Frame(const SSubject& s, const char* nameKey, int frame) {
     case EKind::Event: Event(c, s, frame); break;
     default: Place(c, s, frame); break;
   }
-  if (nameKey) DrawCaption(c, GameText(nameKey));
+  // The panel's switch button stands over the clip's lower right corner.
+  if (nameKey) DrawCaption(c, GameText(nameKey), kSwitchButtonWidth);
   return c;
 }
 }  // namespace
