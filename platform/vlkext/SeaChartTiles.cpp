@@ -24,6 +24,20 @@ void CSeaChartTiles::Init(const char* folder, int width, int height, int cacheSi
   // At least the tiles of one view, so a frame never throws out what it is about to draw.
   const int columns = m_width / kTileSize + 2, rows = m_height / kTileSize + 2;
   m_capacity = size_t(std::max(cacheSize, columns * rows));
+  FindExtent();
+}
+
+void CSeaChartTiles::FindExtent() {
+  m_columns = m_rows = 0;
+  ARC_HANDLE archive = m_textures ? m_textures->GetArchiveHandle() : nullptr;
+  if (!archive) return;
+  while (m_columns < kMaxTiles && arc_Exists(archive, PathOf(m_columns, 0).c_str())) ++m_columns;
+  while (m_rows < kMaxTiles && arc_Exists(archive, PathOf(0, m_rows).c_str())) ++m_rows;
+}
+
+bool CSeaChartTiles::OutsideChart(int column, int row) const {
+  // Without a first tile the extent is unknown: every tile is asked for, and the missing logged.
+  return column < 0 || row < 0 || (m_columns > 0 && column >= m_columns) || (m_rows > 0 && row >= m_rows);
 }
 
 void CSeaChartTiles::Release() {
@@ -54,7 +68,7 @@ void CSeaChartTiles::MarkBad(const Tile& tile, const std::string& path, const st
 
 bool CSeaChartTiles::Ask(int column, int row, bool urgent) {
   const Tile tile{column, row};
-  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return false;
+  if (OutsideChart(column, row) || !m_textures || m_bad.count(tile)) return false;
   if (auto found = m_cache.find(tile); found != m_cache.end()) {
     // A held tile of the view counts as drawn now, so that the tiles made for this frame do
     // not push it out before it is drawn.
@@ -79,7 +93,7 @@ bool CSeaChartTiles::Ask(int column, int row, bool urgent) {
 
 NSkarnel::TextureHandle CSeaChartTiles::Fetch(int column, int row) {
   const Tile tile{column, row};
-  if (column < 0 || row < 0 || !m_textures || m_bad.count(tile)) return 0;
+  if (OutsideChart(column, row) || !m_textures || m_bad.count(tile)) return 0;
   auto found = m_cache.find(tile);
   if (found != m_cache.end()) {
     m_uses.splice(m_uses.begin(), m_uses, found->second.use);

@@ -1,5 +1,6 @@
 #include "PixelFont.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +47,11 @@ const SLetter kLetters[] = {
     {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
     {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
+    {' ', {"...", "...", "...", "...", "...", "...", "..."}},
+    {'\'', {"#", "#", ".", ".", ".", ".", "."}},
+    {'.', {".", ".", ".", ".", ".", ".", "#"}},
+    {',', {"..", "..", "..", "..", "..", ".#", "#."}},
+    {'-', {"...", "...", "...", "###", "...", "...", "..."}},
 };
 
 const SLetter& Find(char ch) {
@@ -59,7 +65,8 @@ int LetterWidth(const SLetter& l) {
   for (const char* row : l.rows)
     for (int x = 0; row[x]; ++x)
       if (row[x] == '#' && x + 1 > w) w = x + 1;
-  return w;
+  // A letter without ink (the space) is as wide as its rows.
+  return w > 0 ? w : int(std::strlen(l.rows[0]));
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-// A small 5 x 7 pixel font of capitals and digits for the labels of the placeholder icons.
+// A small 5 x 7 pixel font of capitals, digits and a few signs for the labels of the
+// placeholder icons and the captions of the placeholder clips.
 
 #include <string>
 

@@ -437,8 +437,14 @@ CHouseMap CLayout::Build() {
   for (int k = 0; k < 10; ++k) map.SetTowerSite(k, Pos(towers[k]));
   for (int k = 0; k < 4; ++k) map.SetExtraSite(k, Pos(extra[k]));
   const SMapPos tavernPos = Pos(tavern);
+  // The harbour buildings' pictures face one of the four diagonals of the town view (north-east,
+  // north-west, south-east, south-west: the shipyard's and the dock's variants 0 to 3); the sea
+  // side's eight directions lie on screen as east, south-east, south, south-west, west,
+  // north-west, north and north-east, and a side between two diagonals takes the next one round.
+  static constexpr uint8_t kFacing[8] = {2, 2, 3, 3, 1, 1, 0, 0};
+  const uint8_t facing = kFacing[m_SeaSide & 7];
   const auto site = [&](int cell, uint8_t high) {
-    return SSiteRecord{static_cast<uint8_t>(RowOf(cell)), static_cast<uint8_t>(ColOf(cell)), m_SeaSide, high};
+    return SSiteRecord{static_cast<uint8_t>(RowOf(cell)), static_cast<uint8_t>(ColOf(cell)), facing, high};
   };
   map.SetSiteRecord(0, site(palace, 0));
   map.SetSiteRecord(1, site(church, tavernPos.row));

@@ -1,6 +1,7 @@
 // The chart's tiles decoded on worker threads: a picture decoder's results go to the keys they
 // were asked under, and the chart scrolled and jumped across a whole small chart draws the
-// right tile at every point, sea where a tile is missing, damaged or of another size.
+// right tile at every point, sea where a tile is missing, damaged or of another size; beyond the
+// chart's last column and row no file is asked for and nothing is logged.
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "ExtensionFixture.h"
 #include "archive/Archive.h"
 #include "skarnel/DrawContext.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 #include "vlkext/Features.h"
 #include "vlkext/PictureDecoder.h"
@@ -184,4 +186,19 @@ TEST_F(SeaChartTiles, ScrollingAndJumpingAcrossTheChartDrawsTheRightTileEverywhe
     wrong += DrawAndCheck(*chart, (jump * 397) % (kColumns * kTile) - 40, (jump * 251) % (kRows * kTile) - 30);
   }
   EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SeaChartTiles, OnlyATileMissingInsideTheChartIsLogged) {
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(renderer->CreateDevice(0, window, &params, 0, 0, 0));
+  auto* chart = static_cast<ISeaChart*>(extension->GetFeature(kFeatureSeaChart));
+  ASSERT_NE(chart, nullptr);
+  const CLogCapture log;
+  chart->Init("tiles/", kWidth, kHeight, 8);
+  // The bottom right corner of the chart, whose last tile is missing, with the sea beyond it,
+  // and the ring of tiles around the view asked for ahead of need.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(DrawAndCheck(*chart, kColumns * kTile - 200 + 10 * i, kRows * kTile - 120 + 10 * i), 0);
+  EXPECT_EQ(log.Count("the chart tile"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("map4_3.yor is missing"), 1u) << log.Text();
 }

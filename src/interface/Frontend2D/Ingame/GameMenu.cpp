@@ -348,28 +348,31 @@ bool CGameMenu::AnswerMessageBoxKey(int virtualKey) {
 }
 
 bool CGameMenu::EventFilter(NPlexa::CObject*, NPlexa::CEvent* event) {
-  if (m_mainMenu || !event || m_iOpenCount < 1) return false;
-  if (event->Type() == NPlexa::EVENT_KEY_DOWN) {
-    const auto* key = static_cast<const NPlexa::CKeyEvent*>(event);
-    return key->Key() == win::VK_RETURN && !key->IsRepeat() && AnswerMessageBoxKey(win::VK_RETURN);
-  }
+  if (!event) return false;
   if (event->Type() == NPlexa::EVENT_MOUSE_UP) {
-    // The release of the right press that ended the build menu's placement is no right click
-    // of its own (on the town it would open the ships' transfer and close the menu).
+    // The release of a right press taken here is no right click of its own: what lay behind
+    // the closed window would act on it (the town view opens the ships' transfer on a right
+    // click), also once the last window is gone.
     const auto* mouse = static_cast<const NPlexa::CMouseEvent*>(event);
     if (!m_bRightUpTaken || (mouse->Buttons() & NPlexa::MOUSE_RIGHT) == 0) return false;
     m_bRightUpTaken = false;
     return true;
   }
-  if (event->Type() != NPlexa::EVENT_MOUSE_DOWN) return false;
-  const auto* mouse = static_cast<const NPlexa::CMouseEvent*>(event);
-  if ((mouse->Buttons() & NPlexa::MOUSE_RIGHT) == 0) return false;
+  const bool rightPress = event->Type() == NPlexa::EVENT_MOUSE_DOWN &&
+                          (static_cast<const NPlexa::CMouseEvent*>(event)->Buttons() & NPlexa::MOUSE_RIGHT) != 0;
+  // A right press that is not taken keeps its release.
+  if (rightPress) m_bRightUpTaken = false;
+  if (m_mainMenu || m_iOpenCount < 1) return false;
+  if (event->Type() == NPlexa::EVENT_KEY_DOWN) {
+    const auto* key = static_cast<const NPlexa::CKeyEvent*>(event);
+    return key->Key() == win::VK_RETURN && !key->IsRepeat() && AnswerMessageBoxKey(win::VK_RETURN);
+  }
+  if (!rightPress) return false;
+  m_bRightUpTaken = true;
   if (!m_windows[MENU_WND_CONSTRUCTION].pages.empty())
     if (auto* page = dynamic_cast<IGameMenuPage*>(m_windows[MENU_WND_CONSTRUCTION].pages.front().get());
-        page && page->CancelPlacing()) {
-      m_bRightUpTaken = true;
+        page && page->CancelPlacing())
       return true;
-    }
   CloseTopmost();
   return true;
 }

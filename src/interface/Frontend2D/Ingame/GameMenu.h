@@ -435,7 +435,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bEncounter = false;
   bool m_bGuardAdded = false;
   bool m_bFilterInstalled = false;
-  // The right press that ended the build menu's placement: its release is taken too.
+  // A right press taken here (it closed the topmost window or ended the build menu's
+  // placement): its release is taken too.
   bool m_bRightUpTaken = false;
   uint32_t m_closeRequests = 0;
   std::vector<CGenericDialog*> m_boxesToClose;

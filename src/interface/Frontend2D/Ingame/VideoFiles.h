@@ -1,7 +1,8 @@
 #pragma once
 // The game menu's interior and event videos: the file under "videos/" that the map panel plays
 // and the music number that goes with it (-1 none). Entries 61 and 62 share one file. The art
-// tool makes a placeholder clip for every file.
+// tool makes a placeholder clip for every file: a picture of the place, the person or the event,
+// captioned with the text of its name key below where one is given.
 
 #include <cstdint>
 
@@ -49,3 +50,37 @@ inline constexpr SMenuVideo kMenuVideos[kMenuVideoCount] = {
     {"videos/13_Spielerstadt.wmv", 1}, {"videos/14_Heirat.wmv", 4}, {"videos/15_Fest.wmv", 1},
 };
 #undef INTERIOR
+
+// The key of the name of what each video shows, in the game's string tables (nullptr: the clip
+// carries no caption).
+inline constexpr const char* kMenuVideoNames[kMenuVideoCount] = {
+    "IDCV_GEBAEUDE_MARKT", "IDCV_GEBAEUDE_WERFT", "IDCV_GEBAEUDE_KIRCHE", "IDCV_GEBAEUDE_WERFT_2",
+    "ID_NPC_BMASTER_HDR", "IDCV_GEBAEUDE_LAGERHAUS", "IDT_CHRONIK", "IDT_PUB_GLUECKSSPIEL", "ID_NPC_CBLESS_HDR",
+    "ID_NPC_CELEB_HDR",
+    // 10 to 21: the governor, his general and his treasurer, by nation.
+    "IDT_GOV_GOUVERNEUR", "IDT_GOV_GOUVERNEUR", "IDT_GOV_GOUVERNEUR", "IDT_GOV_GOUVERNEUR", "IDT_GOV_GENERAL",
+    "IDT_GOV_GENERAL", "IDT_GOV_GENERAL", "IDT_GOV_GENERAL", "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER",
+    "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER",
+    // 22 to 39: merchants, captains and pirates.
+    "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04",
+    "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_RANG_04", "IDCV_FKI_KAPITAEN", "IDCV_FKI_KAPITAEN", "IDCV_FKI_KAPITAEN",
+    "IDT_PUB_PIRAT", "IDT_PUB_PIRAT", "IDT_PUB_PIRAT", "IDT_PUB_PIRAT", "IDT_PUB_PIRAT",
+    // 40 to 59: the viceroy, his general and his treasurer, and those of the town hall.
+    "IDT_GOV_VIZEKOENIG", "IDT_GOV_VIZEKOENIG", "IDT_GOV_VIZEKOENIG", "IDT_GOV_VIZEKOENIG", "IDT_GOV_GENERAL",
+    "IDT_GOV_GENERAL", "IDT_GOV_GENERAL", "IDT_GOV_GENERAL", "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER",
+    "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER", "IDT_GOV_GENERAL", "IDT_GOV_GENERAL", "IDT_GOV_GENERAL",
+    "IDT_GOV_GENERAL", "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER", "IDT_GOV_SCHATZMEISTER",
+    "IDT_GOV_SCHATZMEISTER",
+    // 60 to 80: the empty rooms, the governors' daughters and the player's wife.
+    "IDCV_GEBAEUDE_STADTVERWALTUNG", "IDCV_GEBAEUDE_GOUVERNEUR", "IDCV_GEBAEUDE_GOUVERNEUR", "IDCV_GEBAEUDE_BAUMEISTER",
+    "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER",
+    "IDT_GOV_TOCHTER", "IDT_GOV_TOCHTER", "IDCV_GEBAEUDE_KNEIPE", "IDT_GOV_HAUSDRACHE", "IDT_GOV_HAUSDRACHE",
+    "IDT_GOV_HAUSDRACHE", "IDT_GOV_HAUSDRACHE", "IDT_GOV_HAUSDRACHE", "IDT_GOV_HAUSDRACHE", "IDT_GOV_HAUSDRACHE",
+    "IDT_GOV_HAUSDRACHE",
+    // 81 to 90: the ranks, shown by their stars.
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    // 91 to 105: the events.
+    "ID_MSG_MISSION_ACHIEVED", "ID_MSG_MISSION_FAILED", nullptr, nullptr, "IDCV_PIV_CAPTION", nullptr,
+    "ID_CHRONICLES_PIRATE_DESTROYED_HDR", nullptr, nullptr, nullptr, nullptr, "ID_CHRONICLES_NEW_LICENCE_HDR",
+    "ID_CHRONICLES_NEW_TOWN_HDR", "ID_LETTER_WEDDING_HDR", "IDT_MRK_FEST",
+};

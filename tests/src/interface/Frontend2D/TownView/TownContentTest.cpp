@@ -1,6 +1,7 @@
 // The town view's content as the build packs it (tools/townart): every template of the six
 // groups loads with its picture, and every type and variant that the house maps, the build
-// menu and the surface-objects files place finds a record with a picture.
+// menu and the surface-objects files place finds a record with a picture; so do the objects that
+// every shipped plot places on its sites.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/TownNames.h"
 #include "TownObjectFiles.h"
 
+#include "plexa/ArchiveManager.h"
 #include "support/BuildTree.h"
 
 namespace {
@@ -96,6 +99,30 @@ TEST_F(TownContent, EverySurfaceObjectFileHoldsPlaceableObjects) {
   }
   EXPECT_EQ(files, int(NTownNames::kPlotCount));
   EXPECT_GT(records, 80 * 20);
+}
+
+TEST_F(TownContent, EveryShippedPlotsSitesShowAPicture) {
+  NPlexa::g_pArchiveMgr->Reset();
+  NPlexa::g_pArchiveMgr->SetBaseFolder(BinaryPath("bin"));
+  ASSERT_TRUE(NPlexa::g_pArchiveMgr->AddArchive("cv2_arcd.quz"));
+  for (uint32_t n = 0; n < NTownNames::kPlotCount; ++n) {
+    CHouseMap map;
+    map.LoadPlotFile(n);
+    // The well, the trading dock, the seat or the player's palace, the master builder's yard, and
+    // the shipyard and the church that a town builds on its sites with their records' variants.
+    CRecordingTownView view;
+    map.DrawSpecialObjects(view, 6, false, 0);
+    map.DrawSpecialObjects(view, 6, true, 0);
+    view.AddTownObject(0, 0, NBuildings::GetObjectOfType(NBuildings::kShipyard), map.GetSiteRecord(2).variantLow & 0x3F, 0);
+    view.AddTownObject(0, 0, NBuildings::GetObjectOfType(NBuildings::kChurch), map.GetSiteRecord(1).variantLow & 0x3F, 0);
+    for (const CRecordingTownView::SPlaced& p : view.placed)
+      for (uint8_t seat = 0; seat <= 2; ++seat)
+        for (uint8_t flag = 0; flag <= 1; ++flag)
+          EXPECT_TRUE(Shows(p.object, p.variant, p.extra, STownObjectBinding{3, seat, flag, 1, 1}))
+              << NTownNames::GetName(n) << ": type " << int(p.object) << " placed with " << p.variant << " (seat "
+              << int(seat) << ", flag " << int(flag) << ")";
+  }
+  NPlexa::g_pArchiveMgr->Reset();
 }
 
 }  // namespace

@@ -15,26 +15,6 @@
 namespace {
 using namespace townobj;
 
-// Records the objects placed as "column,row:type/variant" in the view's cells.
-class CRecordingTownView final : public ITownView {
- public:
-  CStadtHandle GetShownTown() const override { return {}; }
-  void AddTownObject(uint8_t row, uint8_t column, uint8_t object, uint16_t variant, int32_t) override {
-    placed.push_back(std::to_string(row) + "," + std::to_string(column) + ":" + std::to_string(object) + "/" +
-                     std::to_string(variant));
-  }
-  void RemoveObjects(uint8_t, uint8_t, uint8_t, uint8_t, bool) override {}
-  void ShowProgress(uint8_t, uint8_t, uint32_t, uint32_t) override {}
-  void ShowMark(uint8_t, uint8_t, uint8_t) override {}
-  void DrawMarker(uint8_t, uint8_t, uint8_t) override {}
-  void ShowFarmSpot(uint8_t, uint8_t) override {}
-  uint16_t GetCursorVariant() const override { return 0; }
-  void AddStreetSegment(uint8_t, uint8_t, uint8_t, uint8_t) override {}
-  void ClearHighlights() override {}
-  void HighlightObjectAt(uint8_t, uint8_t) override {}
-  std::vector<std::string> placed;
-};
-
 // 8-byte surface records: column, row, two unused bytes, variant, type.
 std::string Records(std::initializer_list<std::array<int, 4>> records) {
   std::string b;
@@ -63,7 +43,12 @@ class TownLoading : public TownObjectFiles {
   std::vector<std::string> Place(const std::string& bytes, uint8_t detail = 2) {
     view.placed.clear();
     CTownViewLoading::PlaceSurfaceObjects(table, detail, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return view.placed;
+    // As "row,column:type/variant".
+    std::vector<std::string> out;
+    for (const CRecordingTownView::SPlaced& p : view.placed)
+      out.push_back(std::to_string(p.row) + "," + std::to_string(p.column) + ":" + std::to_string(p.object) + "/" +
+                    std::to_string(p.variant));
+    return out;
   }
 
   SBuildingSeams saved;

@@ -19,6 +19,7 @@
 #include "Frontend2D/TownView/Objects/LoadedTownObject.h"
 #include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/Objects/TownObjectTable.h"
+#include "Simulation/Towns/BuildingSeams.h"
 #include "skarnel/Exception.h"
 
 namespace townobj {
@@ -188,6 +189,30 @@ class TownObjectFiles : public ::testing::Test {
   CCountingTextures textures;
   NSkarnel::ITextureManager* saved = nullptr;
   CTownObjectTable table;
+};
+
+// A town view that records the objects placed on it, in order.
+class CRecordingTownView final : public ITownView {
+ public:
+  struct SPlaced {
+    uint8_t row, column, object;
+    uint16_t variant;
+    int32_t extra;
+  };
+  CStadtHandle GetShownTown() const override { return {}; }
+  void AddTownObject(uint8_t row, uint8_t column, uint8_t object, uint16_t variant, int32_t extra) override {
+    placed.push_back({row, column, object, variant, extra});
+  }
+  void RemoveObjects(uint8_t, uint8_t, uint8_t, uint8_t, bool) override {}
+  void ShowProgress(uint8_t, uint8_t, uint32_t, uint32_t) override {}
+  void ShowMark(uint8_t, uint8_t, uint8_t) override {}
+  void DrawMarker(uint8_t, uint8_t, uint8_t) override {}
+  void ShowFarmSpot(uint8_t, uint8_t) override {}
+  uint16_t GetCursorVariant() const override { return 0; }
+  void AddStreetSegment(uint8_t, uint8_t, uint8_t, uint8_t) override {}
+  void ClearHighlights() override {}
+  void HighlightObjectAt(uint8_t, uint8_t) override {}
+  std::vector<SPlaced> placed;
 };
 
 }  // namespace townobj
