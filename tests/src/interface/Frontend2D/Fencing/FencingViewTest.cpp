@@ -92,10 +92,7 @@ class FencingViewDuel : public FencingView {
  protected:
   void SetUp() override {
     FencingView::SetUp();
-    auto* fight = new CTownFight;
-    fight->town = world.AddTownAt(1, CMapPos(1200, 900)).GetHandle();
-    parent = fight;
-    duel = NewDuelBattle(AddBattle(fight), 1.0f, 0);
+    duel = NewTownFightDuel(world.AddTownAt(1, CMapPos(1200, 900)).GetHandle(), parent);
     ASSERT_NE(duel.Get(), nullptr);
   }
   // The duel's content without the files named, read from now on.
@@ -314,8 +311,8 @@ TEST_F(FencingViewDuel, ADuelWhoseSceneIsMissingIsLostAtOnce) {
 TEST(FencingViewWithoutEngine, ADuelWithoutASceneInterfaceIsLostAtOnce) {
   ASSERT_EQ(g_pScene, nullptr);
   CConvoyWorld world;
-  auto* fight = new CTownFight;
-  const CBattleHandle duel = NewDuelBattle(AddBattle(fight), 1.0f, 0);
+  CTownFight* fight = nullptr;
+  const CBattleHandle duel = NewTownFightDuel(CStadtHandle(), fight);
   CFencingView view{"FencingView"};
   view.SetupDuel(duel);
   EXPECT_FALSE(view.HasDuel());
