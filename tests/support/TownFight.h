@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Simulation/Battles/BaseElement.h"
+#include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Haendler.h"
 
 class CTownFight : public CBaseElement {
@@ -29,3 +30,11 @@ class CTownFight : public CBaseElement {
   CStadtHandle town;
   std::vector<int32_t> results;
 };
+
+// The duel such a battle at the town offers: a new duel element under a new town fight (owned by
+// the battle array), both handed back.
+inline CBattleHandle NewTownFightDuel(CStadtHandle town, CTownFight*& fight) {
+  fight = new CTownFight;
+  fight->town = town;
+  return NewDuelBattle(AddBattle(fight), 1.0f, 0);
+}

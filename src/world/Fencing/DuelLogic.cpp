@@ -193,6 +193,10 @@ void CDuelLogic::UpdateFighters(float dt) {
     if (f.clipTimer > 0.0f) {
       f.clipTimer -= dt;
       if (f.clipTimer <= 0.0f) ClipEnded(i);
+    } else if (!(f.clipLength > 0.0f)) {
+      // A clip without length (its file missing or empty) ends at once, one step per frame,
+      // or its state would never end and the duel never report.
+      ClipEnded(i);
     }
     // The report of the outcome ends everything at once.
     if (finished) return;

@@ -172,7 +172,11 @@ bool NShipDamage::WantsToBoard(CShipLocal& ship, CShipLocal& other, bool onConta
 
 void NShipDamage::StartBoarding(CShipLocal& ship, CShipLocal& other) {
   if (!NSeaShipStates::In(ship.GetState(), NSeaShipStates::kCanFight)) return;
-  int32_t state = SEASHIP_BOARDING;
+  // The player's ship and the battle's duel ship board in the duel's state, which the owner
+  // answers with the duel.
+  const auto duelShip = [](const CShipLocal& s) { return (s.GetTacticFlags() & CShipBase::kDuelShip) != 0; };
+  const bool duel = (ship.IsPlayers() && duelShip(other)) || (other.IsPlayers() && duelShip(ship));
+  int32_t state = duel ? SEASHIP_BOARDING_ALT : SEASHIP_BOARDING;
   if (!NSeaShipStates::In(other.GetState(), NSeaShipStates::kCanFight)) {
     if (!Boarding(other.GetState()) || other.Order().targetSlot != ship.GetSlot()) return;
     state = other.GetState();

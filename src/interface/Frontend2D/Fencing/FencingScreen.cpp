@@ -72,7 +72,8 @@ void CFencingScreen::StartDuel(CBattleHandle battle) {
 }
 
 void CFencingScreen::BeginDuel() {
-  if (!m_view) return;
+  // A duel the view could not show is over already: no help, no countdown.
+  if (!m_view || m_view->IsFinished()) return;
   uint16_t& count = GetGameInfo().m_uFencingHelpCount;
   if (count < kHelpedDuels)
     ShowHelp();

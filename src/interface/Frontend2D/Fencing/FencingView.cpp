@@ -194,6 +194,22 @@ int CFencingView::Random() { return InterfaceRandom().Next(); }
 
 void CFencingView::SetupDuel(CBattleHandle duel) {
   if (m_set) ReleaseDuel();
+  try {
+    BuildDuel(duel);
+  } catch (NSkarnel::IBaseException* e) {
+    // The scene without its places or light: the duel cannot be shown.
+    e->Report(__FILE__, __LINE__);
+    e->Release();
+    ReleaseDuel();
+  }
+  if (m_set) return;
+  // A duel that cannot be shown is never fought: it counts as lost at once, so that the battle
+  // waiting for it goes on instead of holding the world for ever.
+  m_duel = duel;
+  m_logic.FinishDuel(false);
+}
+
+void CFencingView::BuildDuel(CBattleHandle duel) {
   if (!g_pScene || !g_pTextureMgr) return;
   m_duel = duel;
   int level = 6, place = 0, kind = CDuelBattle::kOpponentTown, nation = 0;

@@ -47,6 +47,8 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
   // 3 right up, 255 move).
   void OnMouseInput(const NPlexa::CPoint& point, int code);
   void SetStartCountdown() { m_logic.SetStartCountdown(); }
+  // A duel that cannot be shown (no scene interface, or a scene without its places or light)
+  // reports the player's loss to its element at once and is finished.
   void SetupDuel(CBattleHandle duel);
   void ReleaseDuel();
 
@@ -94,6 +96,9 @@ class CFencingView : public NPlexa::CDrawable, public IDuelStage, public IClipLi
     CFencingView& m_view;
   };
   CDuelBattle* Element() const;
+  // The scene, the clips, the figures and the duel's start values; leaves m_set false when no
+  // scene can be made.
+  void BuildDuel(CBattleHandle duel);
   void DrawSpark(NSkarnel::IRenderer2D* renderer, float dt);
   // The scene from its camera over the area; only the player's figure when playerOnly.
   void Render3D(const NPlexa::CRect& area, bool playerOnly);

@@ -218,8 +218,9 @@ bool CDuelBattle::Step() {
       m_uState = kFinished;
       return true;
     case kOpen:
-      if (ILandBattleView* view = GetLandBattleView()) view->EnterDuel(GetHandle());
+      // Waiting first: a duel that cannot be shown reports its result while it is opened.
       m_uState = kFencing;
+      if (ILandBattleView* view = GetLandBattleView()) view->EnterDuel(GetHandle());
       return true;
     case kFencing:
       return true;

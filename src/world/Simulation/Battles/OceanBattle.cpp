@@ -338,15 +338,15 @@ bool COceanBattle::Step() {
 }
 
 void COceanBattle::StepFight() {
-  // The duel ship boarding a player's ship starts a duel, once.
-  if (!m_uDuelFought && !m_hDuel.Get() && m_hDuelShip.Get()) {
+  // The duel ship boarding a player's ship (the pair in the duel's boarding state) starts a
+  // duel, once.
+  if (!m_uDuelFought && !m_hDuel.Get()) {
     bool duelShipBoards = false, playerBoarded = false;
     for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
       const CShipLocal* ship = m_Sea.GetShip(i);
       if (!ship) break;
       if (ship->GetState() != SEASHIP_BOARDING_ALT) continue;
-      duelShipBoards = duelShipBoards || ship->GetShipHandle() == m_hDuelShip;
-      playerBoarded = playerBoarded || ship->IsPlayers();
+      (ship->IsPlayers() ? playerBoarded : duelShipBoards) = true;
     }
     if (duelShipBoards && playerBoarded) {
       m_hDuel = StartDuel(GetHandle());

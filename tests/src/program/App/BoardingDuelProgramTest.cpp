@@ -1,10 +1,9 @@
-// A boarding duel in a game played by hand: a free game started from the menu, a buccaneer
-// beside the player's start convoy attacks it and the player takes the fight. Once the sea
-// battle runs, the buccaneer's duel ship and the player's commanded ship are lashed together
-// (the sea battle enters the duel's boarding state only from a partner already in it, so the
-// test world puts the pair there); the battle's next step opens the duel in view mode 6 with
-// both fighters' panels, the duel is fought with the mouse, and the sea battle comes back in
-// view mode 3 with the boarding decided by the duel.
+// Boarding duels in games played by hand: a free game started from the menu, a raider beside
+// the player's start convoy attacks it and the player takes the fight. Once the sea battle runs,
+// the player lays his commanded ship alongside the raider's duel ship with the bar's boarding
+// button and the right button; the pair boards in the duel's state, the battle's next step opens
+// the duel in view mode 6 with both fighters' panels, the duel is fought with the mouse, and the
+// sea battle comes back in view mode 3 with the boarding decided by the duel.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +11,14 @@
 
 #include "Frontend2D/Drawables/ProgressBarEx.h"
 #include "Frontend2D/Fencing/FencingInterface.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/InterfaceSchiffe.h"
 #include "Frontend2D/SeaBattle/SeaBattlePages.h"
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
+#include "Frontend2D/SeaBattle/SeaBattleView.h"
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/SeaShipState.h"
-#include "SeaBattle/ShipBody.h"
-#include "SeaBattle/ShipDamage.h"
 #include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Names.h"
@@ -36,6 +37,33 @@ class BoardingDuelProgram : public play::CPlayedGameTest {
     if (!convoy.GetCaptainHandle().Get()) CreateConvoyCaptain(convoy.GetHandle());
     convoy.SetType(CONVOY_BUCCANEER, 1);
     if (CCaptain* captain = convoy.GetCaptainHandle().Get()) captain->TakeBuccaneerName(1);
+  }
+  // The player lays his commanded ship alongside the target by hand: the bar's boarding button
+  // stops its loading, and every few moments a click on its panel in the ship list brings the
+  // view to it and the right button sets the course towards the target. Until the duel's view
+  // is shown, with the fast-forward key held.
+  void BoardByHand(CSeaBattle& sea, const CShipLocal& target) {
+    auto* control = dynamic_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
+    ASSERT_NE(control, nullptr);
+    CShipLocal* mine = sea.GetPlayerShip();
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(Player().Click("ISHS_Enter"));
+    ASSERT_EQ(mine->GetCannonDeck().ammo, NAmmunition::kNone);
+    const ShipInfoSlot& panel = control->GetShipList()->GetSlot(0);
+    ASSERT_EQ(panel.ship, mine->GetShipHandle());
+    CSeaBattleView& view = *GetSeaBattlePage()->View();
+    Player().KeyDown(0x20);
+    for (int frame = 0; frame < 3000 && GetGameScreen()->GetViewMode() == CGameScreen::VIEW_SEA_BATTLE; ++frame) {
+      if (frame % 4 == 0 && mine->GetState() == SEASHIP_PLAYER) {
+        Player().ClickAt(panel.panel->AbsPos() + NPlexa::CPoint{10, 10});
+        const NPlexa::CPoint from = view.ScreenPosOfShip(*mine);
+        const float heading = std::atan2(target.GetX() - mine->GetX(), target.GetY() - mine->GetY());
+        Player().ClickAt({from.x + int(120 * std::sin(heading)), from.y - int(120 * 21 / 34.0f * std::cos(heading))},
+                         play::CPlayHarness::RIGHT);
+      }
+      program.Frames(1);
+    }
+    Player().KeyUp(0x20);
   }
   // Pixels of a panel's health bar in its red.
   static int RedPixels(const play::SPicture& picture, const NPlexa::CObject* bar) {
@@ -71,20 +99,13 @@ TEST_F(BoardingDuelProgram, ABuccaneersBoardingIsFoughtAsADuelAndTheSeaBattleRes
     if (sea->GetShip(i)->GetShipHandle() == ocean->GetDuelShip()) duelShip = sea->GetShip(i);
   ASSERT_NE(duelShip, nullptr);
 
-  // The pair alongside each other, boarding.
-  const float beam = mine->GetHeading() + 1.5707964f;
-  duelShip->Body().x = mine->GetX() + 60 * std::sin(beam);
-  duelShip->Body().y = mine->GetY() + 60 * std::cos(beam);
-  NShipDamage::StartBoarding(*mine, *duelShip);
-  NShipDamage::StartBoarding(*duelShip, *mine);
-  mine->SetState(SEASHIP_BOARDING_ALT);
-  duelShip->SetState(SEASHIP_BOARDING_ALT);
-  const uint16_t crew[2] = {mine->GetCrew(), duelShip->GetCrew()};
-  ASSERT_GT(crew[0], 0);
-  ASSERT_GT(crew[1], 0);
-
-  // The battle's next step opens the duel: view mode 6 and both panels.
-  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; }, 200));
+  // Laid alongside, the pair boards and the battle's next step opens the duel: view mode 6 and
+  // both panels.
+  ASSERT_NO_FATAL_FAILURE(BoardByHand(*sea, *duelShip));
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_DUEL);
+  EXPECT_EQ(duelShip->GetState(), SEASHIP_BOARDING_ALT);
+  ASSERT_GT(mine->GetCrew(), 0);
+  ASSERT_GT(duelShip->GetCrew(), 0);
   CFencingView* view = GetFencingPage() ? GetFencingPage()->View() : nullptr;
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetDuelHandle().Get(), nullptr);
@@ -141,4 +162,57 @@ TEST_F(BoardingDuelProgram, ABuccaneersBoardingIsFoughtAsADuelAndTheSeaBattleRes
   ASSERT_NO_FATAL_FAILURE(AnswerBox());
   const uint32_t ticks = sea->GetBattleTicks();
   ASSERT_TRUE(program.Until([&] { return sea->GetBattleTicks() > ticks + 5 || !battle.Get(); }, 400));
+}
+
+TEST_F(BoardingDuelProgram, APirateBoardedByHandIsFoughtAsADuelAndTheBattleTakesItsResult) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  // A pirate whose captain fences: his battle ship is the battle's duel ship.
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(FightAPirate(own, pirate, CONVOY_PIRATE, 4, [](CKonvoi& convoy) {
+    convoy.SetConvoyFlags(convoy.GetConvoyFlags() | CONVOY_FLAG_FENCING);
+  }));
+  const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  auto* ocean = dynamic_cast<COceanBattle*>(battle.Get());
+  ASSERT_NE(ocean, nullptr);
+  CSeaBattle* sea = GetSeaBattleOfBattle(battle);
+  ASSERT_NE(sea, nullptr);
+  program.Frames(1);
+  Player().Press(0x20);
+  ASSERT_TRUE(program.Until([&] { return ocean->GetState() == COceanBattle::kFighting; }, 200));
+  CShipLocal* mine = sea->GetPlayerShip();
+  CShipLocal* theirs = nullptr;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots && sea->GetShip(i); ++i)
+    if (!sea->GetShip(i)->IsPlayers()) theirs = sea->GetShip(i);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_TRUE(theirs->GetTacticFlags() & CShipBase::kDuelShip);
+
+  // Laid alongside, the pair boards in the duel's state and the duel opens.
+  ASSERT_NO_FATAL_FAILURE(BoardByHand(*sea, *theirs));
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_DUEL);
+  EXPECT_EQ(mine->GetState(), SEASHIP_BOARDING_ALT);
+  EXPECT_EQ(theirs->GetState(), SEASHIP_BOARDING_ALT);
+  CFencingView* view = GetFencingPage() ? GetFencingPage()->View() : nullptr;
+  ASSERT_NE(view, nullptr);
+  const auto* duel = dynamic_cast<const CDuelBattle*>(view->GetDuelHandle().Get());
+  ASSERT_NE(duel, nullptr);
+  EXPECT_EQ(duel->GetPlayerShip(), mine->GetShipHandle());
+  EXPECT_EQ(duel->GetOpponentShip(), theirs->GetShipHandle());
+  EXPECT_EQ(view->FigureFile(1).rfind("Pirat_0", 0), 0u);
+
+  // Fought with the mouse; the sea battle again, the loser's crew gone with the duel.
+  ASSERT_NO_FATAL_FAILURE(FightDuel());
+  const bool playerWon = view->Logic().fighters[1].health == 0;
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_SEA_BATTLE);
+  EXPECT_EQ(GetGameScreen()->GetCurrentBattle(), battle);
+  EXPECT_TRUE(ocean->DuelFought());
+  CShipLocal* loser = playerWon ? theirs : mine;
+  EXPECT_EQ(loser->GetCrew(), 0);
+  EXPECT_GT((playerWon ? mine : theirs)->GetCrew(), 0);
+  // The box of the duel's end answered, the battle takes the beaten ship.
+  ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  ASSERT_TRUE(program.Until([&] { return !battle.Get() || loser->GetState() == SEASHIP_CAPTURED; }, 400));
+  if (battle.Get()) {
+    EXPECT_EQ(loser->GetState(), SEASHIP_CAPTURED);
+  }
 }

@@ -306,3 +306,36 @@ TEST_F(DuelLogic, TheLastHitEndsTheDuelOnce) {
   logic.FinishDuel(false);
   EXPECT_EQ(logic.detached, 1);
 }
+
+TEST_F(DuelLogic, AClipWithoutLengthEndsAtOnceAndTheDuelStillEnds) {
+  // A missing or empty clip file leaves its clips without length: each such clip ends on the
+  // next frame, so the player's one decisive hit still brings the report.
+  struct SCase {
+    const char* clips;
+    int first, count;
+  };
+  const SCase cases[] = {{"START", CLIP_START, 3},
+                         {"ATTACK_", CLIP_ATTACK, 9},
+                         {"ATTACK_END_", CLIP_ATTACK_END, 9},
+                         {"WINNING", CLIP_WINNING, 3},
+                         {"every clip", 0, CLIP_COUNT}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.clips);
+    stage = CStage();
+    stage.fallback = 99;  // no parry, no attack of the opponent
+    for (int clip = 0; clip < CLIP_COUNT; ++clip)
+      logic.clipLengths[static_cast<size_t>(clip)] = clip >= c.first && clip < c.first + c.count ? 0.0f : 1.0f;
+    logic.ResetDuel(6, false);
+    logic.StartFighters();
+    logic.fighters[1].health = 10;
+    logic.SetStartCountdown();
+    for (int frame = 0; frame < 400 && !logic.finished; ++frame) {
+      if (logic.fighters[0].state == FIGHTER_IDLE && !logic.duelOver) logic.DoMove(0, 4, 1);
+      logic.UpdateFighters(0.05f);
+    }
+    EXPECT_EQ(stage.results, std::vector<int>{0});
+    EXPECT_EQ(logic.fighters[1].state, FIGHTER_LOSING);
+    Run(2.0f);
+    EXPECT_EQ(stage.results.size(), 1u);
+  }
+}

@@ -208,6 +208,29 @@ TEST_F(ShipDamage, ABoardingPairFightsOnceASecondFromTheLowerSlotBothLosingCrew)
   for (uint32_t at : fights) EXPECT_EQ(at % 40, 0u);
 }
 
+TEST_F(ShipDamage, ThePlayersShipAndTheDuelShipBoardInTheDuelsStateAnyOtherPairIn10) {
+  // The player's commanded ship lies alongside a pirate that is the owner's duel ship, or not.
+  for (const bool duelShip : {true, false}) {
+    CKonvoi& own = Fleet(true, 1);
+    CKonvoi& theirs = Fleet(false, 1);
+    CSeaBattle& battle = NewBattle(own, theirs).battle;
+    battle.AddShip(own.GetShip(0)->GetHandle(), false);
+    battle.AddShip(theirs.GetShip(0)->GetHandle(), duelShip);
+    battle.TakeControl(own.GetShip(0)->GetHandle());
+    battle.Step();
+    CShipLocal& mine = *battle.GetShip(0);
+    CShipLocal& pirate = *battle.GetShip(1);
+    ASSERT_EQ(mine.GetState(), SEASHIP_PLAYER);
+    Stand(mine, 4000, 4000, 0);
+    Stand(pirate, 4045, 4000, 0);
+    NShipDamage::StartBoarding(mine, pirate);
+    NShipDamage::StartBoarding(pirate, mine);
+    const int32_t state = duelShip ? SEASHIP_BOARDING_ALT : SEASHIP_BOARDING;
+    EXPECT_EQ(mine.GetState(), state) << duelShip;
+    EXPECT_EQ(pirate.GetState(), state) << duelShip;
+  }
+}
+
 TEST_F(ShipDamage, ABoardingWithoutPartnerEndsAfterFinEnterStepsAndACrewlessShipIsTaken) {
   CTestSeaBattle& element = PlayerAgainstPirates(1, 2);
   CSeaBattle& battle = element.battle;

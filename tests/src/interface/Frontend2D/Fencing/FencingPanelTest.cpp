@@ -22,9 +22,8 @@ class FencingPanel : public InterfaceTest {
  protected:
   void SetUp() override {
     InterfaceTest::SetUp();
-    auto* fight = new CTownFight;
-    fight->town = world.AddTownAt(1, CMapPos(1200, 900)).GetHandle();
-    duel = NewDuelBattle(AddBattle(fight), 1.0f, 0);
+    CTownFight* fight = nullptr;
+    duel = NewTownFightDuel(world.AddTownAt(1, CMapPos(1200, 900)).GetHandle(), fight);
     element = static_cast<CDuelBattle*>(duel.Get());
     ASSERT_NE(element, nullptr);
   }

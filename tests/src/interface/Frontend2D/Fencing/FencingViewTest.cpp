@@ -1,22 +1,30 @@
 // The duel's view drawn for real under the offscreen driver from the committed content: the
 // backdrop, both figures with their shadow, a spark and the pause sign, checked by their pixels;
-// the set-up's choices of figures and backdrops, and a set-up after a release.
+// the set-up's choices of figures and backdrops, and a set-up after a release. A duel element
+// under a battle that waits for its result: fought to its end with clip files missing, and lost
+// at once when the duel cannot be shown.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
 #include "Base/EngineHost.h"
 #include "Frontend2D/Fencing/FencingView.h"
+#include "Simulation/Battles/DuelBattle.h"
+#include "plexa/ArchiveManager.h"
 #include "plexa/RenderData.h"
 #include "skarnel/Node.h"
 #include "skarnel/Renderer2D.h"
 #include "skarnel/Scene.h"
 #include "support/BuildTree.h"
+#include "support/ConvoyWorld.h"
 #include "support/EngineDevice.h"
+#include "support/TempTree.h"
+#include "support/TownFight.h"
 
 namespace {
 
@@ -38,6 +46,10 @@ class FencingView : public ::testing::Test {
   }
   // One frame after the time passed, read back.
   std::vector<uint32_t> Frame(uint32_t advance) {
+    Draw(advance);
+    return device->Read();
+  }
+  void Draw(uint32_t advance) {
     device->now += advance;
     g_pRenderer->BeginScene();
     const float depth = 1.0f;
@@ -47,7 +59,6 @@ class FencingView : public ::testing::Test {
     view.RenderFrame(render);
     g_pRenderer2D->End2D();
     g_pRenderer->EndScene();
-    return device->Read();
   }
   // Where a point of the duel's scene lands on the view.
   glm::ivec2 OnScreen(const glm::vec3& p) {
@@ -73,6 +84,37 @@ class FencingView : public ::testing::Test {
 
   std::unique_ptr<CEngineDevice> device;
   CFencingView view{"FencingView"};
+};
+
+// A duel element under a battle at a town that waits for its result, and the duel's content
+// copied where the test can take files away.
+class FencingViewDuel : public FencingView {
+ protected:
+  void SetUp() override {
+    FencingView::SetUp();
+    duel = NewTownFightDuel(world.AddTownAt(1, CMapPos(1200, 900)).GetHandle(), parent);
+    ASSERT_NE(duel.Get(), nullptr);
+  }
+  // The duel's content without the files named, read from now on.
+  void ContentWithout(const std::vector<std::string>& missing) {
+    namespace fs = std::filesystem;
+    const auto options = fs::copy_options::recursive;
+    fs::create_directories(content / "scenes");
+    fs::copy(SourcePath("data/Fechtkampf"), content / "Fechtkampf", options);
+    fs::copy(SourcePath("data/scenes/Fechtkampf"), content / "scenes/Fechtkampf", options);
+    for (const std::string& file : missing) ASSERT_TRUE(fs::remove(content / file)) << file;
+    NPlexa::g_pArchiveMgr->SetDiscFolder(content.Root().string());
+  }
+  // The element's own steps once its result is in: it closes and leaves the battle array.
+  void StepDuelToItsEnd() {
+    for (int i = 0; i < 3 && duel.Get(); ++i) duel.Get()->Step();
+  }
+  CDuelBattle& Element() { return *static_cast<CDuelBattle*>(duel.Get()); }
+
+  CConvoyWorld world;
+  TempTree content{"fencing_content"};
+  CTownFight* parent = nullptr;
+  CBattleHandle duel;
 };
 
 }  // namespace
@@ -224,4 +266,56 @@ TEST(FencingViewWithoutTarget, ADeviceThatDrawsIntoNoTextureGivesNoTrail) {
   g_pRenderer->ReleaseDevice();
   StopEngine();
   NSkarnel::UseNullDevice(false);
+}
+
+TEST_F(FencingViewDuel, WithItsWinningClipsMissingTheDuelIsFoughtToItsEnd) {
+  ASSERT_NO_FATAL_FAILURE(ContentWithout({"Fechtkampf/Animations/win_00.cla", "Fechtkampf/Animations/win_01.cla",
+                                          "Fechtkampf/Animations/win_02.cla"}));
+  Element().SetOpponentHealth(10);  // one hit decides
+  view.SetupDuel(duel);
+  ASSERT_TRUE(view.HasDuel());
+  EXPECT_EQ(view.Clips().Count(), 109u);
+  EXPECT_EQ(view.Logic().clipLengths[CLIP_WINNING], 0.0f);
+  Draw(0);
+  view.SetStartCountdown();
+  // The player attacks the middle cell whenever he stands idle; the frames run the rest.
+  for (int frame = 0; frame < 1200 && !view.IsFinished(); ++frame) {
+    if (view.Logic().fighters[0].state == FIGHTER_IDLE) view.OnMouseInput({700, 380}, 0);
+    Draw(100);
+  }
+  ASSERT_TRUE(view.IsFinished());
+  const int winner = view.Logic().fighters[1].health == 0 ? 0 : 1;
+  EXPECT_EQ(view.Logic().fighters[winner].state, FIGHTER_WINNING);
+  EXPECT_EQ(parent->results, std::vector<int32_t>{winner});
+  Draw(100);
+  EXPECT_EQ(parent->results.size(), 1u);
+  StepDuelToItsEnd();
+  EXPECT_EQ(duel.Get(), nullptr);
+}
+
+TEST_F(FencingViewDuel, ADuelWhoseSceneIsMissingIsLostAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(ContentWithout({"scenes/Fechtkampf/scene.xml"}));
+  view.SetupDuel(duel);
+  // Nothing of the duel stays set up, and the battle hears the loss once.
+  EXPECT_FALSE(view.HasDuel());
+  EXPECT_EQ(view.Clips().Count(), 0u);
+  EXPECT_FALSE(g_pScene->SelectScene(CFencingView::kSceneName));
+  EXPECT_TRUE(view.IsFinished());
+  EXPECT_EQ(parent->results, std::vector<int32_t>{1});
+  Draw(100);
+  EXPECT_EQ(parent->results.size(), 1u);
+  StepDuelToItsEnd();
+  EXPECT_EQ(duel.Get(), nullptr);
+}
+
+TEST(FencingViewWithoutEngine, ADuelWithoutASceneInterfaceIsLostAtOnce) {
+  ASSERT_EQ(g_pScene, nullptr);
+  CConvoyWorld world;
+  CTownFight* fight = nullptr;
+  const CBattleHandle duel = NewTownFightDuel(CStadtHandle(), fight);
+  CFencingView view{"FencingView"};
+  view.SetupDuel(duel);
+  EXPECT_FALSE(view.HasDuel());
+  EXPECT_TRUE(view.IsFinished());
+  EXPECT_EQ(fight->results, std::vector<int32_t>{1});
 }

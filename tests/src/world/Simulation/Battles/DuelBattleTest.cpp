@@ -121,6 +121,25 @@ TEST_F(DuelBattleTest, TheResultGoesToTheParentAndTheDuelClosesItsPageAndEnds) {
   }
 }
 
+TEST_F(DuelBattleTest, ADuelItsPageCannotShowReportsWhileOpeningAndEndsOnItsNextStep) {
+  // The page reports the loss of a duel it cannot show while the duel opens it.
+  class CFailingPage : public CBattleScreens {
+   public:
+    void EnterDuel(CBattleHandle duel) override {
+      CBattleScreens::EnterDuel(duel);
+      duel.Get()->OnSubBattleResult(1);
+    }
+  } screens;
+  CParent& parent = Parent(BATTLE_LAND);
+  const CBattleHandle handle = NewDuelBattle(parent.GetHandle(), 1.0f, 0);
+  EXPECT_TRUE(Duel(handle).Step());
+  EXPECT_EQ(parent.results, std::vector<int32_t>{1});
+  EXPECT_FALSE(Duel(handle).Step());
+  EXPECT_EQ(screens.calls, (std::vector<std::string>{"duel", "end duel"}));
+  Duel(handle).Step();
+  EXPECT_EQ(handle.Get(), nullptr);
+}
+
 TEST_F(DuelBattleTest, AWonDuelOfAHarbourBattleShowsItsTownAndAGoneParentEndsTheDuelAtOnce) {
   CBattleScreens screens;
   CParent& harbour = Parent(BATTLE_HARBOUR);
