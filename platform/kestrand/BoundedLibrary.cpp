@@ -821,6 +821,35 @@ int SetMetatable(lua_State* L) {
   return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
+// Upvalue 1: the script's message handler. Lua runs a message handler inside the error it
+// handles, and for an error of the count hook with hooks off: once the call is stopped the
+// error passes as it stands, so a handler that loops or fails for ever cannot hold the call.
+int GuardedMessageHandler(lua_State* L) {
+  if (ScriptCallStopped(L)) return 1;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// xpcall (f, handler, ...) as Lua's own, with the handler guarded.
+int XPCall(lua_State* L) {
+  const int n = lua_gettop(L);
+  luaL_checktype(L, 2, LUA_TFUNCTION);
+  lua_pushvalue(L, 2);
+  lua_pushcclosure(L, GuardedMessageHandler, 1);
+  lua_replace(L, 2);
+  lua_pushboolean(L, 1);
+  lua_pushvalue(L, 1);
+  lua_rotate(L, 3, 2);
+  if (lua_pcall(L, n - 2, LUA_MULTRET, 2) != LUA_OK) {
+    lua_pushboolean(L, 0);
+    lua_pushvalue(L, -2);
+    return 2;
+  }
+  return lua_gettop(L) - 2;
+}
+
 int CollectGarbage(lua_State* L) {
   static const char* const kOptions[] = {"collect", "step",        "count",      "isrunning", "stop",       "restart",
                                          "incremental", "generational", "setpause", "setstepmul", nullptr};
@@ -894,6 +923,9 @@ void InstallBoundedLibrary(CLuaState& environment) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushliteral(L, "collectgarbage");
   lua_pushcfunction(L, CollectGarbage);
+  lua_rawset(L, -3);
+  lua_pushliteral(L, "xpcall");
+  lua_pushcfunction(L, XPCall);
   lua_rawset(L, -3);
   lua_pushliteral(L, "setmetatable");
   lua_pushliteral(L, "setmetatable");

@@ -10,7 +10,10 @@
 // - setmetatable refuses a metatable with __gc: Lua turns hooks off inside finalizers, so a
 //   finalizer of a script could run for ever at any collection or when the state closes;
 // - collectgarbage keeps "collect", "step", "count" and "isrunning" and counts a collection
-//   by the memory in use; the options that retune or stop the collector are refused.
+//   by the memory in use; the options that retune or stop the collector are refused;
+// - xpcall runs the script's message handler only while the call may go on: Lua runs it inside
+//   the error, with hooks off when the count hook raised it, so once the call is stopped
+//   (ScriptCallStopped) the error passes the handler as it stands.
 // Messages are Lua's own, plus "<function> - the call ran past the script's budget of <n>
 // instructions" once the budget is spent.
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 extern "C" {
@@ -42,6 +43,8 @@ struct SScriptEnv {
   bool closing = false;
   // A C++ exception of a native function, thrown again once the pcall has returned.
   std::exception_ptr held;
+  // The report handler, as the program installed it: scripts cannot replace it.
+  ScriptFunction report = nullptr;
 
   bool ScriptRuns() const { return entryDepth > 0 && !inNative; }
 };
@@ -82,6 +85,15 @@ bool Charge(SScriptEnv& env, int64_t instructions) {
 bool TimeSpent(SScriptEnv& env) {
   if (!env.timeSpent && Clock::now() > env.deadline) env.timeSpent = true;
   return env.timeSpent;
+}
+
+bool Stopped(SScriptEnv& env) {
+  if (env.held || env.closing) return true;
+  if (env.entryDepth == 0) return false;
+  if (env.count > env.budget) return true;
+  if (!TimeSpent(env)) return false;
+  StopScript(env);
+  return true;
 }
 
 // A new string object of a size that Lua asks for: its header and terminator besides the text.
@@ -185,16 +197,12 @@ ScriptFunction ScriptFunctionAt(lua_State* L, int index) {
   return function;
 }
 
-// The report handler: the global _ERRORMESSAGE when it is a native function.
-ScriptFunction FindReportHandler(lua_State* L) {
-  if (!lua_checkstack(L, 2)) return nullptr;
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  lua_pushliteral(L, "_ERRORMESSAGE");
-  lua_rawget(L, -2);
-  ScriptFunction handler = ScriptFunctionAt(L, lua_gettop(L));
-  lua_pop(L, 2);
-  return handler;
-}
+// The global that names the report handler.
+constexpr const char* kReportGlobal = "_ERRORMESSAGE";
+
+// The program's report handler: the native function it installs as the global (anything else
+// installs none). The global itself is the script's to change.
+void KeepReportHandler(lua_State* L, int index) { EnvOf(L).report = ScriptFunctionAt(L, index); }
 
 int LuaDispatch(lua_State* L) {
   SScriptEnv& env = EnvOf(L);
@@ -223,11 +231,7 @@ int LuaDispatch(lua_State* L) {
 // exception).
 int MessageHandler(lua_State* L) {
   if (lua_touserdata(L, 1) == &g_marker) return 1;
-  SScriptEnv& env = EnvOf(L);
-  const bool saved = env.inNative;
-  env.inNative = true;
-  ScriptFunction handler = FindReportHandler(L);
-  env.inNative = saved;
+  ScriptFunction handler = EnvOf(L).report;
   if (!handler) return 1;
   lua_settop(L, 1);
   if (RunNative(L, handler) == kRaiseHeld) return 1;
@@ -461,6 +465,7 @@ void CLuaState::GetGlobal(const char* name) {
 void CLuaState::SetGlobal(const char* name) {
   CheckIndex(-1, "SetGlobal");
   Reserve(3);
+  if (name && std::strcmp(name, kReportGlobal) == 0) KeepReportHandler(m_pState, lua_gettop(m_pState));
   lua_rawgeti(m_pState, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   lua_pushstring(m_pState, name);
   lua_pushvalue(m_pState, -3);
@@ -470,6 +475,11 @@ void CLuaState::SetGlobal(const char* name) {
 
 void CLuaState::SetGlobals() {
   if (!IsTable(-1)) throw CException(0, "CLuaState::SetGlobals - no table");
+  Reserve(2);
+  lua_pushstring(m_pState, kReportGlobal);
+  lua_rawget(m_pState, -2);
+  KeepReportHandler(m_pState, lua_gettop(m_pState));
+  lua_pop(m_pState, 1);
   lua_rawseti(m_pState, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
 }
 
@@ -586,7 +596,7 @@ void CLuaState::Error(const std::string& message) {
 
 void CLuaState::RaiseReport(const std::string& message) {
   SScriptEnv& env = EnvOf(m_pState);
-  if (ScriptFunction handler = FindReportHandler(m_pState)) {
+  if (ScriptFunction handler = env.report) {
     const int top = lua_gettop(m_pState);
     if (lua_checkstack(m_pState, 1)) {
       lua_pushlstring(m_pState, message.data(), message.size());
@@ -731,6 +741,8 @@ bool ChargeScriptWork(lua_State* state, int64_t instructions) {
   }
   return true;
 }
+
+bool ScriptCallStopped(lua_State* state) { return Stopped(EnvOf(state)); }
 
 void RaiseBudgetError(lua_State* state, const char* function) {
   SScriptEnv& env = EnvOf(state);

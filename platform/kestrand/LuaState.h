@@ -14,7 +14,11 @@
 // - Each call from the program into a script has an instruction budget, and the state a
 //   memory cap while script code runs; passing either is a script error. The loops of the
 //   library functions and the memory script code takes count against the budget too, and a
-//   wall-clock limit per call ends what no count sees (see docs/scripting.md).
+//   wall-clock limit per call ends what no count sees (see docs/scripting.md). A stopped call
+//   stays stopped: no script code runs in it any more, whatever the script catches.
+// - The report handler is the native function that the program installs as the global
+//   _ERRORMESSAGE (SetGlobal, SetGlobals); a script that assigns the global changes the global
+//   only.
 // - Chunks load as text only.
 
 #include <chrono>
@@ -72,6 +76,11 @@ bool ChargeScriptWork(lua_State* state, int64_t instructions);
 // Raises the Lua error "<function> - the call ran past the script's budget of <n>
 // instructions" (or of its time); for library functions written as plain Lua C functions.
 [[noreturn]] void RaiseBudgetError(lua_State* state, const char* function);
+// Whether the running call is stopped: its budget or its time spent, an exception of a native
+// function held, or the state closing. A stopped call runs no more script code, not even a
+// script's message handler: Lua runs that inside the error, and for an error of the count hook
+// with hooks off, where nothing could end it.
+bool ScriptCallStopped(lua_State* state);
 
 // A script error raised by a native function (CLuaState::Error); the dispatch turns it into a
 // Lua error once the native's frames are left. Never escapes the dispatch.

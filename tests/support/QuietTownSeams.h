@@ -48,7 +48,7 @@ class CQuietTownSeams : public ITownNews, public ITownNpcs, public ITownConvoys,
   void RemoveShip(CSchiffHandle) override {}
   void ForSaleUpkeep(CStadt&) override {}
   bool GetShipFigures(CSchiffHandle, SShipFigures&) const override { return false; }
-  bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
+  CSchiffHandle FindIntactShipOfType(CStadtHandle, uint8_t) const override { return {}; }
   bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}

@@ -154,6 +154,12 @@ TEST_F(LuaStateTest, ScriptErrorsEndInTheReportHandler) {
   state->PushNil();
   state->SetGlobal("_ERRORMESSAGE");
   EXPECT_EQ(Run("CastsString({})"), "Bad lua cast (const char*)\n");
+  // A script cannot take the handler away, nor put its own in its place.
+  state->PushFunction(TestReport);
+  state->SetGlobal("_ERRORMESSAGE");
+  EXPECT_EQ(Run("_ERRORMESSAGE = nil CastsInt({})"), "report: Bad lua cast (int)\n | levels 3");
+  EXPECT_EQ(Run("_ERRORMESSAGE = Counts CastsInt({})"), "report: Bad lua cast (int)\n | levels 3");
+  EXPECT_EQ(g_nativeCalls, 0);
   // Outside every call, an error of the program goes straight to the handler.
   state->PushFunction(TestReport);
   state->SetGlobal("_ERRORMESSAGE");
@@ -272,6 +278,26 @@ TEST_F(LuaStateTest, LimitsEndRunawayScriptsAndTheStateStaysUsable) {
       {"s = string.rep('a', 1 << 21)", "a string that a script makes holds at most 1024 KiB", nullptr},
       {"local a, b = string.rep('a', 1 << 20), string.rep('a', 1 << 20) while true do local x = a < b end",
        "ran longer than 2000 ms in one call", nullptr},
+      // Lua runs a message handler inside the error, with hooks off when the count hook raised
+      // it: once the call is stopped no handler of the script runs, whatever it does.
+      {"xpcall(function() while true do end end, function(e) while true do end end)", "instructions in one call",
+       nullptr},
+      {"local function h(e) return h(e) end xpcall(function() while true do end end, h)", "instructions in one call",
+       nullptr},
+      {"local function h(e) return h(e) end xpcall(error, h)", "instructions in one call", nullptr},
+      {"repeat xpcall(function() while true do end end, function(e) return e end) until false",
+       "instructions in one call", nullptr},
+      {"repeat xpcall(function() while true do end end, function(e) pcall(function() while true do end end) end) "
+       "until false",
+       "instructions in one call", nullptr},
+      {"xpcall(function() local t <close> = setmetatable({}, {__close = function() while true do end end}) "
+       "while true do end end, function(e) return e end)",
+       "instructions in one call", nullptr},
+      {"xpcall(Throws, function(e) while true do end end)", "native failure", nullptr},
+      {"while true do pcall(xpcall, Throws, function(e) while true do end end) end", "native failure", nullptr},
+      // The report handler is the program's: a script's own runs no code in a stopped call.
+      {"function inner() while true do end end _ERRORMESSAGE = CallsBack while true do end",
+       "instructions in one call", nullptr},
   };
   for (const auto& c : cases) {
     // In a child process that an alarm ends: a script that the limits miss fails the case
@@ -389,6 +415,9 @@ TEST_F(LuaStateTest, TheBoundedLibraryAnswersAsLuasOwn) {
       {after, table.sort, {5, 2, 8, 1, 9, 3}, function(a, b) return a > b end},
       {after, table.sort, {'pear', 'apple', 'fig', 'kiwi'}}, {after, table.sort, {{}, {}}},
       {after, table.sort, {2, 1}, 5}, {after, table.sort, {1}}, {after, table.sort, {}},
+      {xpcall, error, function(e) return 'handled ' .. tostring(e) end, 'x'},
+      {xpcall, function(a, b) return a + b, a * b end, print, 2, 3}, {xpcall, error}, {xpcall, error, 5},
+      {xpcall, error, error, 'x'}, {xpcall, function() return end, function() end},
     }
     local out = {}
     for i, c in ipairs(calls) do out[#out + 1] = i .. ': ' .. show(pcall(c[1], table.unpack(c, 2, c.n or #c))) end

@@ -171,7 +171,11 @@ void CMarketNPC::ProcessAnswer(int32_t answer, int32_t) {
   // The holder may have sailed or sold since the page was drawn.
   const uint32_t holder = d.m_Holders.Current();
   if (!d.m_Goods.CanTransfer(holder)) return;
-  d.m_iAmount = d.m_Goods.Transfer(holder);
+  // A request of which nothing could move (goods no hold takes, amounts of 0 or less) is not
+  // done: the figure goes on waiting.
+  const int32_t moved = d.m_Goods.Transfer(holder);
+  if (moved <= 0) return;
+  d.m_iAmount = moved;
   d.m_uFromOffice = CKontorHandle(holder).Get() ? 1 : 0;
   SetDialogState(kDone);
   CEventNPCTransferComplete complete(GetHandle(), d.m_iAmount);

@@ -1,6 +1,7 @@
 #include "missions/npc/NPCGoodsTransfer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Simulation/Events/LoadExeption.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -92,35 +93,41 @@ bool CNPCGoodsTransfer::CanTransfer(uint32_t holder) const {
 }
 
 int32_t CNPCGoodsTransfer::Transfer(uint32_t holder) const {
-  if (CKonvoi* convoy = CConvoyHandle(holder).Get()) {
-    if (m_iDirection != TRANSFER_FROM_MARKET && IsUnlimited()) {
-      const uint8_t goods = m_aEntries[0].goods;
-      return convoy->RemoveGoods(goods, convoy->GetGoods(goods));
-    }
-    for (uint8_t i = 0; i < m_uCount; ++i) {
-      if (m_iDirection == TRANSFER_FROM_MARKET)
-        convoy->AddGoods(m_aEntries[i].goods, m_aEntries[i].amount);
-      else
-        convoy->RemoveGoods(m_aEntries[i].goods, m_aEntries[i].amount);
-    }
-    return Total();
+  CKonvoi* convoy = CConvoyHandle(holder).Get();
+  CKontor* office = convoy ? nullptr : CKontorHandle(holder).Get();
+  if (!convoy && !office) return 0;
+  // What moved is what the holder's stock changed by: a hold or store takes no arms (ids 20 to
+  // 23), no amount of 0 or less, and nothing beyond its room.
+  const auto stock = [&](uint8_t goods) -> int32_t { return convoy ? convoy->GetGoods(goods) : OfficeUnits(*office, goods); };
+  const auto add = [&](uint8_t goods, int32_t amount) {
+    if (convoy)
+      convoy->AddGoods(goods, amount);
+    else
+      office->AddGoodsUnits(goods, amount);
+  };
+  const auto remove = [&](uint8_t goods, int32_t amount) {
+    if (convoy)
+      convoy->RemoveGoods(goods, amount);
+    else
+      office->RemoveGoodsUnits(goods, amount);
+  };
+  if (m_iDirection != TRANSFER_FROM_MARKET && IsUnlimited()) {
+    const uint8_t goods = m_aEntries[0].goods;
+    const int32_t before = stock(goods);
+    remove(goods, before);
+    return before - stock(goods);
   }
-  if (CKontor* office = CKontorHandle(holder).Get()) {
-    if (m_iDirection != TRANSFER_FROM_MARKET && IsUnlimited()) {
-      const uint8_t goods = m_aEntries[0].goods;
-      const int32_t units = OfficeUnits(*office, goods);
-      office->RemoveGoodsUnits(goods, units);
-      return units;
-    }
-    for (uint8_t i = 0; i < m_uCount; ++i) {
-      if (m_iDirection == TRANSFER_FROM_MARKET)
-        office->AddGoodsUnits(m_aEntries[i].goods, m_aEntries[i].amount);
-      else
-        office->RemoveGoodsUnits(m_aEntries[i].goods, m_aEntries[i].amount);
-    }
-    return Total();
+  int32_t moved = 0;
+  for (uint8_t i = 0; i < m_uCount; ++i) {
+    const SEntry& e = m_aEntries[i];
+    const int32_t before = stock(e.goods);
+    if (m_iDirection == TRANSFER_FROM_MARKET)
+      add(e.goods, e.amount);
+    else
+      remove(e.goods, e.amount);
+    moved += std::abs(stock(e.goods) - before);
   }
-  return 0;
+  return moved;
 }
 
 void CNPCGoodsTransfer::MemoryWrite(MemStream& stream) const {

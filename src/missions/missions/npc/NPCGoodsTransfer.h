@@ -39,7 +39,8 @@ class CNPCGoodsTransfer {
   // amount 0 and not available beyond the entries.
   void GetEntry(uint8_t index, uint32_t holder, uint8_t& goods, int16_t& amount, bool& available) const;
   bool CanTransfer(uint32_t holder) const;
-  // Carries the request out on the holder; the total moved (the caller checked CanTransfer).
+  // Carries the request out on the holder (the caller checked CanTransfer); the total that
+  // actually moved, 0 when nothing could.
   int32_t Transfer(uint32_t holder) const;
 
   // Count, direction, parameter, then the five entries {goods, spare byte, amount}. Reading

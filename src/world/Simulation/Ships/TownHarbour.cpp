@@ -40,9 +40,9 @@ class CTownHarbour : public ITownHarbour {
     out.hull = record->GetHull();
     return true;
   }
-  bool HarbourListsShip(CStadtHandle town, CSchiffHandle ship) const override {
-    const CStadt* place = town.Get();
-    return place && place->GetShips().Contains(ship);
+  CSchiffHandle FindIntactShipOfType(CStadtHandle town, uint8_t type) const override {
+    CStadt* place = town.Get();
+    return place ? place->FindIntactShipOfType(type) : CSchiffHandle();
   }
   bool HasPlayerShipInHarbour(CStadtHandle town) const override {
     const CStadt* place = town.Get();

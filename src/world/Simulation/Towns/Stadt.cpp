@@ -334,10 +334,9 @@ int32_t CStadt::GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const {
   SShipFigures figures;
   if (!world.IsTraderPresent(trader) || !harbour.GetShipFigures(ship, figures)) return -1;
   const int32_t level = world.GetRepLevel(trader, m_uNation);
-  // A ship type without a hull figure has no condition term.
-  const int64_t hullDivisor = int64_t{figures.hullFigure} * 6 * 65536;
-  const CFixed64 condition =
-      hullDivisor ? CFixed64::FromRaw((int64_t{figures.hull} << 32) / hullDivisor) : CFixed64();
+  // The condition counts whole hull points; a ship type without a hull figure has none.
+  const int32_t hullDivisor = int32_t{figures.hullFigure} * 6;
+  const CFixed64 condition = hullDivisor ? CFixed64::FromQuotient(figures.hull / 65536, hullDivisor) : CFixed64();
   const CFixed64 factor =
       condition + CFixed64::FromQuotient(m_Self.GetIndex() % 7, 40) + CFixed64::FromQuotient(level, 5);
   const int64_t raw = factor.GetRaw() * (int64_t{figures.priceThousands} * 1000);
@@ -345,7 +344,9 @@ int32_t CStadt::GetShipValue(CSchiffHandle ship, CHaendlerHandle trader) const {
   bool local = false;
   if (m_uNation <= 3)
     for (uint8_t type : kShipyardTypes[m_uNation]) local = local || type == figures.type;
-  return static_cast<int32_t>(local && !harbour.HarbourListsShip(m_Self, ship) ? value * 4 / 10 : value / 4);
+  // The yard pays more for a type of its own that it has no intact ship of to offer.
+  const bool wanted = local && harbour.FindIntactShipOfType(m_Self, figures.type) == CSchiffHandle();
+  return static_cast<int32_t>(wanted ? value * 4 / 10 : value / 4);
 }
 
 void CStadt::BuildHarbourView() {

@@ -162,9 +162,9 @@ class ITownHarbour {
   virtual void RemoveShip(CSchiffHandle ship) = 0;
   virtual void ForSaleUpkeep(CStadt& town) = 0;
   virtual bool GetShipFigures(CSchiffHandle ship, SShipFigures& out) const = 0;
-  // Whether the ship lies in the town's harbour (outside any convoy), and whether a ship of
-  // the human player lies there that is not being repaired.
-  virtual bool HarbourListsShip(CStadtHandle town, CSchiffHandle ship) const = 0;
+  // The first ship of the type on sale in the town in full condition, unset when none; and
+  // whether a ship of the human player lies there that is not being repaired.
+  virtual CSchiffHandle FindIntactShipOfType(CStadtHandle town, uint8_t type) const = 0;
   virtual bool HasPlayerShipInHarbour(CStadtHandle town) const = 0;
 
   virtual void SaveHarbour(const CStadt& town, MemStream& stream) = 0;

@@ -304,6 +304,38 @@ TEST_F(ShipyardTest, SellingRenamingAndRepairingTellTheScriptsNothing) {
   EXPECT_TRUE(gamemenu::Events().empty());
 }
 
+TEST_F(ShipyardTest, TheYardPaysFourTenthsForAShipOfItsOwnTypeWhenItHasNoneIntactToOffer) {
+  // Brigs (a type of every nation's yard) and a carrack (of none) of the player lying in the
+  // town, each a third damaged. The first town, standing level 2: a brig (hull figure 40) is worth
+  // 27,000 × (53 of its 80 hull points / (6 × 40) + 2 / 5) = 16,762 (the 0.6 point beyond 53
+  // counts for nothing), a carrack 140,000 × (134 / (6 × 100) + 2 / 5) = 87,267.
+  struct SCase {
+    const char* what;
+    uint8_t type;
+    bool damagedOnSale, intactOnSale;  // brigs the yard offers besides those it bought
+    int32_t paid;
+  };
+  const SCase cases[] = {
+      {"nothing of its type on sale", TYP_BRIGG, false, false, 6704},              // four tenths
+      {"only damaged ones of its type on sale", TYP_BRIGG, true, false, 6704},
+      {"an intact one of its type on sale", TYP_BRIGG, false, true, 4190},         // a quarter
+      {"a type the yard does not build", TYP_KARACKE, false, false, 21816},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.damagedOnSale) ForSale(TYP_BRIGG, true);
+    if (c.intactOnSale) ForSale(TYP_BRIGG);
+    const CSchiffHandle ship = Lying(c.type, 33);
+    const int32_t money = Player().GetMoney();
+    CWerft& page = Open(0x5250);
+    ASSERT_EQ(page.Ships(), std::vector<CSchiffHandle>{ship});
+    ClickOn(*page.ActionButton());
+    EXPECT_TRUE(Town().IsForSale(ship));
+    EXPECT_EQ(Player().GetMoney() - money, c.paid);
+    w.menu->CloseShipyard();
+  }
+}
+
 TEST_F(ShipyardTest, AConvoyThatLeftItsBerthBeforeTheClickIsNeitherRepairedNorCharged) {
   CKonvoi& convoy = Docked(2, 30);
   CWerft& page = Open(0x5450);

@@ -2,24 +2,31 @@
 // window's messages: a free game started from the menu, which opens in the home town, the
 // palace opened by its key. The treasurer's tab shows the town's loans and a click on TAKE LOAN
 // raises the player's gold; the general's tab shows his amount page. With CORVALA_SCREENSHOT_DIR
-// set both pages are written there as npc-treasurer.png and npc-general.png.
+// set both pages are written there as npc-treasurer.png and npc-general.png. A loan taken from
+// the treasurer stands against the player on the logbook's loans page (logbook-loans.png).
 
 #include <gtest/gtest.h>
 
+#include "Base/TextCache.h"
+#include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Logbook/BilanzPage.h"
 #include "Frontend2D/Npc/NpcDialog.h"
+#include "Frontend2D/Screens/Convoys/BilanzKredite.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TradeCounter.h"
+#include "Simulation/WorldTexts.h"
 #include "missions/NPCDialogData.h"
 #include "missions/npc/GeneralNPC.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/TreasurerNPC.h"
+#include "plexa/TextBox.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
 
@@ -98,4 +105,64 @@ TEST_F(PalaceOfficialsProgram, TheTreasurerLendsAndTheGeneralAsksForMoney) {
   player.Press(win::VK_ESCAPE);
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+}
+
+TEST_F(PalaceOfficialsProgram, ALoanTakenFromTheTreasurerStandsAgainstThePlayerOnTheLoansPage) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  trader->GetAccount().Init(50000, true);  // short of money: three loans are offered
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  auto* treasurer = dynamic_cast<CTreasurerNPC*>(GetNPCHandler()->GetElement(home->GetTreasurer()));
+  ASSERT_NE(treasurer, nullptr);
+  CNpcDialog* dialog = OpenTab(home->GetTreasurer());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(treasurer->QuerySpecial(), 3);
+  const int32_t amount = treasurer->GetSpecialData()[0].amount;
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  ASSERT_EQ(trader->GetMoney(), 50000 + amount);
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  ASSERT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+
+  // The logbook key, the balance tab, and its button to the loans.
+  player.Press(g_DefaultHotkeys[10]);
+  program.Frames(3);
+  auto* logbook = dynamic_cast<CTabScreen*>(GameMenu().Slot(MENU_WND_LOGBOOK).window);
+  ASSERT_NE(logbook, nullptr);
+  CIconButton* tab = logbook->GetTabButton(CBilanzPage::kTabKey);
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(player.Click(*tab));
+  program.Frames(3);
+  auto* balance = dynamic_cast<CBilanzPage*>(logbook->GetTabPage(CBilanzPage::kTabKey));
+  ASSERT_NE(balance, nullptr);
+  ASSERT_NE(balance->LoansButton(), nullptr);
+  const play::SPicture sheet = program.Grab();
+  ASSERT_TRUE(player.Click(*balance->LoansButton()));
+  program.Frames(3);
+  ASSERT_EQ(balance->GetView(), CBilanzPage::kLoans);
+
+  // One line: the debt with the minus sign, and the total taken off.
+  CBilanzKredite* loans = balance->Loans();
+  ASSERT_NE(loans, nullptr);
+  ASSERT_EQ(loans->Entries().size(), 1u);
+  const int line = loans->Entries().front()->id;
+  auto* creditor = dynamic_cast<NPlexa::CTextBox*>(loans->FindEntryControl(line, "LOB_Kreditgeber"));
+  ASSERT_NE(creditor, nullptr);
+  EXPECT_EQ(creditor->Text(), KeyText("IDCV_LOB_GELDGEBER", {GetTextCache().symbols[INTEXT_MINUS], TownName(home)}));
+  EXPECT_EQ(loans->GetTotal(), -amount);
+  EXPECT_EQ(balance->Cell(13, 0)->Text(), FormatGold(-amount, false));
+  // The line is drawn: its text changes the page where the sheet stood.
+  const play::SPicture picture = program.Grab();
+  const NPlexa::CRect row = creditor->AbsRect();
+  int changed = 0;
+  for (int y = row.top; y < row.bottom; ++y)
+    for (int x = row.left; x < row.right; ++x) changed += picture.At(x, y) != sheet.At(x, y);
+  EXPECT_GT(changed, 20);
+  program.Screenshot("logbook-loans.png");
 }

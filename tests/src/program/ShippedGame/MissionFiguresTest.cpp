@@ -1,6 +1,6 @@
 // The market's and the tavern's mission figures in the shipped new game, made and steered by a
-// mission through the script functions: the rows' errors, a fixed and an unlimited delivery,
-// the deadline during a talk, the tavern's pages, voice, answers and deadline, and a mission
+// mission through the script functions: the rows' errors, a fixed and an unlimited delivery, a
+// hand-over of goods no holder takes, the deadline during a talk, the tavern's pages, voice, answers and deadline, and a mission
 // that a script ended before its figures.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
+#include "Simulation/Konvoi.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "missions/NPCDialogData.h"
@@ -133,6 +134,50 @@ TEST_F(MissionFigures, AFixedDeliveryEndsTheFigureAtClosingAnUnlimitedOneKeepsIt
   EXPECT_TRUE(GetNPCServices().Exists(buyer->GetHandle()));
   EXPECT_EQ(Log(), "start,complete 40,end");
   EXPECT_EQ(CMarketNPC::TotalPrice(100000, 100000), INT32_MAX);
+}
+
+TEST_F(MissionFigures, AHandOverReportsWhatReachedTheHolderAndOneOfNothingIsNoDelivery) {
+  // The figure hands goods over (direction 2): arms ids (20 to 23) and amounts of 0 or less
+  // reach neither a hold nor a store.
+  const struct {
+    const char* request;  // the script's lines after the figure is made as m
+    bool office;          // delivered into the trading office, else the convoy
+    int32_t moved;        // of goods 3 (wood); 0: nothing moved, the figure goes on waiting
+  } cases[] = {
+      {"NPC_SetTransferDir(m, 2) NPC_AddGoods(m, 21, 5)", false, 0},
+      {"NPC_SetTransferDir(m, 2) NPC_AddGoods(m, 3, 0)", false, 0},
+      {"NPC_SetTransferDir(m, 1) NPC_AddGoods(m, 3, -5)", false, 0},
+      {"NPC_SetTransferDir(m, 2) NPC_AddGoods(m, 20, 5) NPC_AddGoods(m, 23, 2)", true, 0},
+      {"NPC_SetTransferDir(m, 2) NPC_AddGoods(m, 3, 10) NPC_AddGoods(m, 22, 5)", false, 10},
+      {"NPC_SetTransferDir(m, 2) NPC_AddGoods(m, 23, 4) NPC_AddGoods(m, 3, 7)", true, 7},
+  };
+  CKontor& office = Office();
+  CKonvoi* convoy = (*Player().GetConvoys().begin()).Get();
+  ASSERT_NE(convoy, nullptr);
+  for (const auto& c : cases) {
+    Call("FIG = {}");
+    CMarketNPC* market =
+        Figure<CMarketNPC>(Call("local m = Global_CreateMarketNPC(" + N(Home()) + ", " + Later(512) + ") " + c.request + " return m"));
+    ASSERT_NE(market, nullptr) << c.request;
+    const CNPCHandle self = market->GetHandle();
+    market->StartDialog(me);
+    const int32_t holder = int32_t(c.office ? office.GetHandle().GetValue() : convoy->GetHandle().GetValue());
+    for (int i = 0; i < 8 && Page(*market).GetValue() != holder; ++i) market->SelectNext();
+    ASSERT_EQ(Page(*market).GetValue(), holder) << c.request;
+    const int32_t before = c.office ? office.GetUnits(3) : convoy->GetGoods(3);
+    market->ProcessAnswer(0, -1);
+    EXPECT_EQ((c.office ? office.GetUnits(3) : convoy->GetGoods(3)) - before, c.moved) << c.request;
+    market->EndDialog(me);
+    if (c.moved > 0) {
+      EXPECT_FALSE(GetNPCServices().Exists(self)) << c.request;
+      EXPECT_EQ(Log(), "start,complete " + std::to_string(c.moved) + ",end,destroy") << c.request;
+    } else {
+      ASSERT_TRUE(GetNPCServices().Exists(self)) << c.request;
+      EXPECT_FALSE(market->IsFinished()) << c.request;
+      EXPECT_EQ(Log(), "start,end") << c.request;
+      market->ForceToLeave();
+    }
+  }
 }
 
 TEST_F(MissionFigures, TheDeadlineDuringATalkShowsTheEndedPageAndTheFigureGoesAfter) {

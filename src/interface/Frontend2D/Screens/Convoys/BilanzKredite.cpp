@@ -44,10 +44,11 @@ void CBilanzKredite::ObjectGone(NPlexa::CObject* object) {
 }
 
 namespace {
-// The player gave the loan (an unset creditor is the town's anonymous party, never him).
-bool PlayerLent(const LoanOffer& loan) {
+// The loan's trader is its debtor: the player owes it (an unset debtor is the town's anonymous
+// party, never him).
+bool PlayerOwes(const LoanOffer& loan) {
   const CHaendlerHandle player = GetPlayerHandle();
-  return player.Get() && loan.creditor == player;
+  return player.Get() && loan.debtor == player;
 }
 }  // namespace
 
@@ -85,12 +86,12 @@ void CBilanzKredite::FillEntry(CScrollListEntry* entry) {
   const CEventLoan* event = LoanOf(entry);
   if (!event) return;
   const LoanOffer& loan = event->GetLoan();
-  const bool playerLent = PlayerLent(loan);
+  const bool playerOwes = PlayerOwes(loan);
   if (auto* value = dynamic_cast<NPlexa::CTextBox*>(FindEntryControl(entry->id, "LOB_Kreditwert")))
     value->SetText(FormatNumber(loan.amount, true));
   if (auto* creditor = dynamic_cast<NPlexa::CTextBox*>(FindEntryControl(entry->id, "LOB_Kreditgeber")))
     creditor->SetText(
-        KeyText("IDCV_LOB_GELDGEBER", {GetTextCache().symbols[playerLent ? INTEXT_MINUS : INTEXT_PLUS], TownName(loan.town)}));
+        KeyText("IDCV_LOB_GELDGEBER", {GetTextCache().symbols[playerOwes ? INTEXT_MINUS : INTEXT_PLUS], TownName(loan.town)}));
   if (auto* due = dynamic_cast<NPlexa::CTextBox*>(FindEntryControl(entry->id, "LOB_Zahltag")))
     due->SetText(DateTextShort(CWelt::CalcDate(loan.dueTime)));
 }
@@ -100,7 +101,7 @@ int32_t CBilanzKredite::GetTotal() const {
   for (const CScrollListEntry* entry : Entries())
     if (const CEventLoan* event = LoanOf(entry)) {
       const LoanOffer& loan = event->GetLoan();
-      total += PlayerLent(loan) ? -int64_t{loan.amount} : int64_t{loan.amount};
+      total += PlayerOwes(loan) ? -int64_t{loan.amount} : int64_t{loan.amount};
     }
   return int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }

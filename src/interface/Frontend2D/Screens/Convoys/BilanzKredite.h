@@ -2,7 +2,7 @@
 // The running loans of the world on the balance page of the logbook: one line per scheduled
 // loan (game-time events of class 2) with the amount, the side of the creditor and the town,
 // and the pay day, in the order they were first seen; and their sum as the player sees it (a
-// loan he gave counts against him, as the balance page reads the total).
+// loan he owes counts against him, one he gave for him).
 
 #include <cstdint>
 

@@ -101,7 +101,7 @@ TEST_F(LogbookPagesTest, TheBalanceRowsShowTheirCategoriesAndTheLoansButtonNeeds
   ClickOn("LOB_kredite");
   EXPECT_EQ(page.GetView(), CBilanzPage::kLoans);
   EXPECT_EQ(Text("LOB_Cap_01"), Keyed("IDCV_LOB_KREDIT"));
-  EXPECT_EQ(page.Cell(13, 0)->Text(), FormatGold(700, false));
+  EXPECT_EQ(page.Cell(13, 0)->Text(), FormatGold(-700, false)) << "the player owes the loan";
   EXPECT_EQ(page.Cell(13, 1)->Text(), u"");
   EXPECT_TRUE(page.Loans()->GetScreen()->IsVisible());
   ClickOn("LOB_kredite");

@@ -45,13 +45,13 @@ TEST_F(LoansListTest, WithoutLoansTheListIsEmptyAndTheTotalZero) {
   EXPECT_EQ(list.GetTotal(), 0);
 }
 
-TEST_F(LoansListTest, ALoanThePlayerGaveCountsAgainstHim) {
-  const CEventHandle lent = Loan(player, CHaendlerHandle(), 1000, 10);
-  const CEventHandle borrowed = Loan(CHaendlerHandle(), player, 400, 20);
+TEST_F(LoansListTest, ALoanThePlayerOwesCountsAgainstHimOneHeGaveForHim) {
+  const CEventHandle borrowed = Loan(CHaendlerHandle(), player, 1000, 10);
+  const CEventHandle lent = Loan(player, CHaendlerHandle(), 400, 20);
   list.Setup(nullptr);
   ASSERT_EQ(list.Entries().size(), 2u);
-  EXPECT_EQ(LineOf(0)->loan, lent);
-  EXPECT_EQ(LineOf(1)->loan, borrowed);
+  EXPECT_EQ(LineOf(0)->loan, borrowed);
+  EXPECT_EQ(LineOf(1)->loan, lent);
   EXPECT_EQ(list.GetTotal(), -600);
   const TextCache& cache = GetTextCache();
   const std::u16string name = TownName(town);
@@ -74,7 +74,7 @@ TEST_F(LoansListTest, ADueLoanLeavesAndANewOneIsAppended) {
   ASSERT_EQ(list.Entries().size(), 2u);
   EXPECT_EQ(LineOf(0)->loan, later);
   EXPECT_EQ(LineOf(1)->loan, fresh);
-  EXPECT_EQ(list.GetTotal(), 400 - 250);
+  EXPECT_EQ(list.GetTotal(), 250 - 400);
   // The lines stand one below the other.
   EXPECT_LT(LineOf(0)->drawable->Pos().y, LineOf(1)->drawable->Pos().y);
 }

@@ -138,6 +138,11 @@ TEST_F(Harbour, ShipsForSaleUpkeep) {
   town.DailyUpdate();  // the town's day runs the upkeep through its harbour seam
   EXPECT_EQ(forSale(), (std::vector<uint8_t>{TYP_BRIGG, TYP_FLEUTE, TYP_FLEUTE}));
   EXPECT_EQ(second.Get(), nullptr);
+  // The town's yard asks its seam for a ship of a type in full condition: the damaged one does
+  // not count.
+  ITownHarbour& seam = GetTownHarbourSeam();
+  EXPECT_EQ(seam.FindIntactShipOfType(town.GetHandle(), TYP_FLEUTE), intact);
+  EXPECT_EQ(seam.FindIntactShipOfType(town.GetHandle(), TYP_KORVETTE), CSchiffHandle());
   EXPECT_EQ(gunship.Get(), nullptr);
   EXPECT_EQ(Ship(damaged).GetHull(), Ship(damaged).GetMaxHull() / 2 + Ship(damaged).GetMaxHull() / 50);
   // Once repaired it counts as the intact one of its type, and the other goes.
@@ -147,7 +152,7 @@ TEST_F(Harbour, ShipsForSaleUpkeep) {
   EXPECT_EQ(forSale(), (std::vector<uint8_t>{TYP_BRIGG, TYP_FLEUTE}));
 
   // What the town reads through its seam.
-  ITownHarbour& seam = GetTownHarbourSeam();
+  EXPECT_EQ(seam.FindIntactShipOfType(town.GetHandle(), TYP_FLEUTE), damaged);
   const std::vector<SShipForSale> listed = seam.GetShipsForSale(town.GetHandle());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].ship, first);
@@ -167,14 +172,12 @@ TEST_F(Harbour, PlayerShipsLyingInTheHarbour) {
   CStadt& town = HarbourTown();
   ITownHarbour& seam = GetTownHarbourSeam();
   const CSchiffHandle ship = CreateSchiff(town.GetHandle(), AddPlayer(), TYP_BRIGG);
-  EXPECT_TRUE(seam.HarbourListsShip(town.GetHandle(), ship));
   EXPECT_TRUE(seam.HasPlayerShipInHarbour(town.GetHandle()));
   EXPECT_TRUE(Ship(ship).StartRepair(100));
   EXPECT_FALSE(seam.HasPlayerShipInHarbour(town.GetHandle()));  // being repaired
   Ship(ship).StopRepair();
   Ship(ship).SetOwner(AddOwner());
   EXPECT_FALSE(seam.HasPlayerShipInHarbour(town.GetHandle()));
-  EXPECT_FALSE(seam.HarbourListsShip(town.GetHandle(), CSchiffHandle()));
 }
 
 TEST_F(Harbour, PruningWalksKeepOnlyLiveHandles) {

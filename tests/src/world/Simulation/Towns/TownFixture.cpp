@@ -193,8 +193,14 @@ bool CTownFixture::GetShipFigures(CSchiffHandle ship, SShipFigures& out) const {
   out.type = static_cast<uint8_t>(ship.GetIndex());
   out.priceThousands = 10;
   out.hullFigure = 50;
-  out.hull = 100 << 16;
+  out.hull = shipHull;
   return true;
+}
+
+CSchiffHandle CTownFixture::FindIntactShipOfType(CStadtHandle, uint8_t type) const {
+  for (const SShipForSale& offer : shipsForSale)
+    if (offer.type == type && offer.fullHull) return offer.ship;
+  return CSchiffHandle();
 }
 
 ITownOffice* CTownFixture::Resolve(CKontorHandle office) {

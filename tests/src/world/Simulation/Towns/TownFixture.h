@@ -200,7 +200,7 @@ class CTownFixture : public ::testing::Test,
   void RemoveShip(CSchiffHandle ship) override { removedShips.push_back(ship); }
   void ForSaleUpkeep(CStadt&) override { calls.push_back("ships for sale"); }
   bool GetShipFigures(CSchiffHandle, SShipFigures& out) const override;
-  bool HarbourListsShip(CStadtHandle, CSchiffHandle) const override { return false; }
+  CSchiffHandle FindIntactShipOfType(CStadtHandle, uint8_t type) const override;
   bool HasPlayerShipInHarbour(CStadtHandle) const override { return false; }
   void SaveHarbour(const CStadt&, MemStream&) override {}
   void LoadHarbour(CStadt&, MemStream&, uint32_t) override {}
@@ -259,6 +259,8 @@ class CTownFixture : public ::testing::Test,
   std::vector<std::string> calls;
   std::vector<uint8_t> offeredShips;
   std::vector<SShipForSale> shipsForSale;
+  // The hull of every ship the figures describe (its type is its handle's index).
+  int32_t shipHull = 100 << 16;
   std::vector<CSchiffHandle> removedShips;
 
  private:

@@ -115,13 +115,36 @@ TEST_F(TownObject, Characters) {
 TEST_F(TownObject, ShipyardPrices) {
   CStadt& town = Town(10);
   town.AddToNation(0, false);
-  // Slot 0, reputation level 1: 10,000 × (1.4 − 0.2), and the value of a ship of type 3
-  // (a local type) at 100 of 300 hull points: 10,000 × (1/3 + 0.2) × 0.4.
+  // Slot 0, reputation level 1: 10,000 × (1.4 − 0.2).
   EXPECT_EQ(town.GetShipPrice(CSchiffHandle::Make(3, 1), player), 12000);
-  EXPECT_EQ(town.GetShipValue(CSchiffHandle::Make(3, 1), player), 2133);
-  EXPECT_EQ(town.GetShipValue(CSchiffHandle::Make(12, 1), player), 5333 / 4);  // a foreign type
   EXPECT_EQ(town.GetShipPrice(CSchiffHandle(), player), -1);
   EXPECT_EQ(town.GetShipValue(CSchiffHandle::Make(3, 1), CHaendlerHandle()), -1);
+  // The value of a ship of 300 hull points at most: 10,000 × (whole hull points / 300 + 0.2),
+  // four tenths of it for a type of the town's yard (3, not 12) of which no ship in full
+  // condition is on sale there, else a quarter.
+  const SShipForSale intact3{CSchiffHandle::Make(40, 1), 3, true}, damaged3{CSchiffHandle::Make(41, 1), 3, false},
+      intact5{CSchiffHandle::Make(42, 1), 5, true};
+  const struct {
+    uint8_t type;
+    int32_t hull;  // 16.16
+    std::vector<SShipForSale> forSale;
+    int32_t value;
+  } cases[] = {
+      {3, 100 << 16, {}, 2133},                   // 5,333 × 4 / 10
+      {3, 100 << 16, {intact3}, 1333},            // 5,333 / 4
+      {3, 100 << 16, {damaged3, intact5}, 2133},  // none of its type in full condition
+      {3, 100 << 16, {intact5, damaged3, intact3}, 1333},
+      {12, 100 << 16, {}, 1333},                  // a type the yard does not build
+      {3, (100 << 16) + 0xFFFF, {}, 2133},        // the fraction of a point counts for nothing
+      {3, (299 << 16) + 0x8000, {}, 4786},        // 11,967 × 4 / 10
+      {3, 0, {}, 800},
+  };
+  for (const auto& c : cases) {
+    shipsForSale = c.forSale;
+    shipHull = c.hull;
+    EXPECT_EQ(town.GetShipValue(CSchiffHandle::Make(c.type, 1), player), c.value)
+        << int(c.type) << " " << c.hull << " " << c.forSale.size();
+  }
 }
 
 TEST_F(TownObject, StockLossesAndTheNativesRaid) {
