@@ -3,9 +3,12 @@
 // palace opened by its key. The treasurer's tab shows the town's loans and a click on TAKE LOAN
 // raises the player's gold; the general's tab shows his amount page. With CORVALA_SCREENSHOT_DIR
 // set both pages are written there as npc-treasurer.png and npc-general.png. A loan taken from
-// the treasurer stands against the player on the logbook's loans page (logbook-loans.png).
+// the treasurer stands against the player on the logbook's balance page (logbook-balance.png)
+// and its loans view (logbook-loans.png), which shows the list alone, not the sheet behind it.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Base/TextCache.h"
 #include "Base/TextFormat.h"
@@ -42,6 +45,17 @@ class PalaceOfficialsProgram : public play::CPlayedGameTest {
     program.Frames(2);
     CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
     return dialog && dialog->GetNPC() == npc ? dialog : nullptr;
+  }
+  // The pixels of text ink (dark in every channel) in the area, those inside `skip` left out.
+  static int Ink(const play::SPicture& picture, const NPlexa::CRect& area, const NPlexa::CRect& skip = {}) {
+    int n = 0;
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, picture.height); ++y)
+      for (int x = std::max(area.left, 0); x < std::min(area.right, picture.width); ++x) {
+        if (skip.left <= x && x < skip.right && skip.top <= y && y < skip.bottom) continue;
+        const uint32_t c = picture.At(x, y);
+        n += (c >> 16 & 0xFF) < 100 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100;
+      }
+    return n;
   }
   // The page's window is drawn: most of it differs from the town behind it.
   static void ExpectDrawn(const play::SPicture& picture, const play::SPicture& before, CNpcDialog& dialog) {
@@ -143,6 +157,10 @@ TEST_F(PalaceOfficialsProgram, ALoanTakenFromTheTreasurerStandsAgainstThePlayerO
   ASSERT_NE(balance, nullptr);
   ASSERT_NE(balance->LoansButton(), nullptr);
   const play::SPicture sheet = program.Grab();
+  // The balance view: a figure in both columns of every row of the sheet.
+  for (int row = 0; row < CBilanzPage::kRows; ++row)
+    for (int column : {0, 1}) EXPECT_GT(Ink(sheet, balance->Cell(row, column)->AbsRect()), 0) << row << " " << column;
+  program.Screenshot("logbook-balance.png");
   ASSERT_TRUE(player.Click(*balance->LoansButton()));
   program.Frames(3);
   ASSERT_EQ(balance->GetView(), CBilanzPage::kLoans);
@@ -164,5 +182,10 @@ TEST_F(PalaceOfficialsProgram, ALoanTakenFromTheTreasurerStandsAgainstThePlayerO
   for (int y = row.top; y < row.bottom; ++y)
     for (int x = row.left; x < row.right; ++x) changed += picture.At(x, y) != sheet.At(x, y);
   EXPECT_GT(changed, 20);
+  // Besides that line the list's area down to the total is empty: no row of the sheet behind it
+  // and no second row of column heads under the page's own.
+  const NPlexa::CRect page = balance->GetScreen()->AbsRect();
+  const NPlexa::CRect list{balance->Cell(0, 0)->AbsRect().top, page.left, balance->Cell(13, 0)->AbsRect().top, page.right};
+  EXPECT_EQ(Ink(picture, list, loans->Entries().front()->drawable->AbsRect()), 0);
   program.Screenshot("logbook-loans.png");
 }
