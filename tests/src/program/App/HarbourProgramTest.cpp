@@ -261,10 +261,12 @@ TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {
   program.Frames(5);
   EXPECT_FALSE(panel->screen->IsVisible());
 
-  // A right click in the town ends the placement: the panel comes back.
-  const std::optional<NPlexa::CPoint> ground = Player().ClickPoint(*view);
-  ASSERT_TRUE(ground.has_value());
-  Player().ClickAt(*ground, play::CPlayHarness::RIGHT);
+  // A right click in the town beside the window ends the placement: the panel comes back.
+  std::optional<NPlexa::CPoint> beside;
+  for (const NPlexa::CPoint p : {NPlexa::CPoint{800, 300}, NPlexa::CPoint{850, 450}, NPlexa::CPoint{700, 150}})
+    if (!beside && Player().Reaches(p) == view) beside = p;
+  ASSERT_TRUE(beside.has_value());
+  Player().ClickAt(*beside, play::CPlayHarness::RIGHT);
   program.Frames(2);
   ASSERT_FALSE(menu->IsPlacing());
   EXPECT_TRUE(program.Until([&] { return panel->screen->IsVisible(); }, 20));
