@@ -62,19 +62,19 @@ class HarbourProgram : public play::CPlayedGameTest {
     town = GetGameScreen()->GetCurrentTown().Get();
     ASSERT_NE(town, nullptr);
   }
-  // A new convoy of the player's lying at its berth, the view centred over it: its world point
-  // in `at`.
-  CConvoyHandle BerthedInView(CLightningView& view, CStadt& town, float (&at)[4]) {
+  // A free game in its start town, and a new convoy of the player's lying at its berth there
+  // with the view centred over it: its world point in `at`.
+  void StartWithABerthedConvoy(CLightningView*& view, CStadt*& town, CConvoyHandle& own, float (&at)[4]) {
+    ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
     CSceneShipManager& ships = GetHarbourScene().Ships();
-    const CConvoyHandle own = ArrivingConvoy(town);
+    own = ArrivingConvoy(*town);
+    ASSERT_NE(own.Get(), nullptr);
     const uint32_t id = own.GetValue();
     program.Frames(2);
-    if (!program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000))
-      return CConvoyHandle();
+    ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
     ships.FindShip(id)->GetPosition(at);
-    view.CenterOn(at[0], at[2]);
+    view->CenterOn(at[0], at[2]);
     program.Frames(2);
-    return own;
   }
   // The screen point of a world point of the harbour.
   NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
@@ -183,10 +183,9 @@ TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
 TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
   CLightningView* view = nullptr;
   CStadt* town = nullptr;
-  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CConvoyHandle own;
   float at[4];
-  const CConvoyHandle own = BerthedInView(*view, *town, at);
-  ASSERT_NE(own.Get(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
   // The start convoy, selected, lies in the town beside it.
   CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
   const CKonvoi* start = selection.GetFirstConvoy().Get();
@@ -237,10 +236,9 @@ TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
 TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {
   CLightningView* view = nullptr;
   CStadt* town = nullptr;
-  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CConvoyHandle own;
   float at[4];
-  const CConvoyHandle own = BerthedInView(*view, *town, at);
-  ASSERT_NE(own.Get(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
   const CShipInfoPanel* panel = GameMenu().GetShipInfoManager()->PanelOfId(own.GetValue());
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->screen->IsVisible()) << "shown: the option is on in a new game";
