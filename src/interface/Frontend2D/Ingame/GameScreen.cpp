@@ -634,8 +634,8 @@ void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {
     if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->CentreOnPlayerShip();
     return;
   }
-  if (m_viewMode == VIEW_TOWN || m_viewMode == VIEW_HARBOUR_BATTLE) {
-    if (IGameScreenTown* town = GetGameScreenPeers().town) town->CentreOnSelection(m_viewMode == VIEW_HARBOUR_BATTLE);
+  if (m_viewMode == VIEW_HARBOUR_BATTLE) {
+    if (IGameScreenTown* town = GetGameScreenPeers().town) town->CentreOnSelection(true);
     return;
   }
   if (m_viewMode != VIEW_CHART || !m_seaChart) return;

@@ -56,15 +56,6 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
   CTabScreen* TradeWindow() const {
     return GameMenu().IsOpen(MENU_WND_TRADE) ? GameMenu().GetInterfaceBar()->GetTabWindow() : nullptr;
   }
-  // The button with the text of the key in the encounter dialog, else in the front box.
-  NPlexa::CButton* BoxButton(const char* key) {
-    CGenericDialog* box = GameMenu().GetEncounterDialog();
-    if (!box && !GameMenu().MessageBoxes().empty()) box = GameMenu().MessageBoxes().front().box;
-    if (!box) return nullptr;
-    for (int i = 0; i < box->ButtonCount(); ++i)
-      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
-    return nullptr;
-  }
   // The ship drawn where the battle has it: around its screen point, within the game's area,
   // the warm wood of its hull and the white of its sails stand out of the water.
   void ExpectShipShown(const CShipLocal& ship, const CLightningView& view) {
