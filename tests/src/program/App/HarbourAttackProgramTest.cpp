@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <utility>
 #include <vector>
 #include <string>
 
+#include "Base/EngineHost.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -27,6 +29,7 @@
 #include "Frontend2D/Screens/Trade/HandelsFenster.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/ShipLocal.h"
@@ -71,6 +74,40 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     });
     EXPECT_GT(hull, 150) << "the hull around " << at.x << "," << at.y;
     EXPECT_GT(sails, 40) << "the sails around " << at.x << "," << at.y;
+  }
+
+  // The ground layer the town view draws (0 land, 1 grass) covers the battle's world point.
+  static bool GroundDrawnAt(int layer, float worldX, float worldY) {
+    const NSkarnel::TextureHandle tile = GetTownViewLoading().GroundTile(layer);
+    const uint32_t w = g_pTextureMgr->GetWidth(tile), h = g_pTextureMgr->GetHeight(tile);
+    std::vector<uint32_t> texels(size_t(w) * h);
+    if (!g_pTextureMgr->ReadPixels(tile, texels.data(), 4 * w)) return false;
+    const float mapX = worldX, mapY = 2373.0f - worldY * 21.0f / 34.0f;
+    if (mapX < 0 || mapY < 0 || mapX >= 4352.0f || mapY >= 2373.0f) return false;
+    return texels[size_t(mapY * float(h) / 2373.0f) * w + size_t(mapX * float(w) / 4352.0f)] >> 24 != 0;
+  }
+  // The town tower nearest to the ship, null when none stands.
+  static const CShipLocal* NearestTower(const CSeaBattle& sea, const CShipLocal& ship) {
+    const CShipLocal* nearest = nullptr;
+    float best = 0;
+    for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
+      const CShipLocal* tower = sea.GetShip(i);
+      if (!tower || tower->GetState() != SEASHIP_TOWER) continue;
+      const float d = std::hypot(tower->GetX() - ship.GetX(), tower->GetY() - ship.GetY());
+      if (!nearest || d < best) nearest = tower, best = d;
+    }
+    return nearest;
+  }
+  // Space starts the battle waiting with its opening message; the wheel turned back shows the
+  // widest view of the harbour.
+  void StartAndWidenTheBattle() {
+    Player().Press(win::VK_SPACE);
+    program.Frames(1);
+    const NPlexa::CRect area = GetDisplayRect();
+    for (int i = 0; i < 3; ++i) {
+      Player().Wheel(NPlexa::CPoint{(area.left + area.right) / 2, (area.top + area.bottom) / 2}, -120);
+      program.Frames(4);
+    }
   }
 
   // From the new game's start town to the harbour battle at the neighbouring town, by the
@@ -188,4 +225,91 @@ TEST_F(HarbourAttackProgram, TheHarbourBattleShowsThePlayersShipWhichTheRightBut
   Player().Drag(beside, NPlexa::CPoint{beside.x + 1, beside.y + 1}, play::CPlayHarness::RIGHT, 1);
   program.Frames(30);
   EXPECT_GT(ship->GetY(), startY + 50) << "the ship turned to the point and sailed towards it";
+}
+
+
+TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTown) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle convoy;
+  CStadtHandle target;
+  ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
+  CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
+  ASSERT_NE(sea, nullptr);
+  const CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartAndWidenTheBattle());
+  CShipLocal* ship = sea->GetPlayerShip();
+  ASSERT_NE(ship, nullptr);
+
+  // The surf is drawn where the drawn beach meets the drawn water: beside every foam pixel
+  // there is water and there is land.
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CRect area = GetDisplayRect();
+  const NPlexa::CPoint at = view->WorldToScreen(ship->GetX(), ship->GetY());
+  auto channels = [&](int x, int y) {
+    const uint32_t c = shot.At(x, y);
+    return std::array<int, 3>{int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+  };
+  auto water = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return b > r + 25 && b >= g;
+  };
+  auto land = [&](int x, int y) {
+    const auto [r, g, b] = channels(x, y);
+    return (g > r + 15 && g > b + 15) || (r > 170 && r > b + 40 && g > b + 25);
+  };
+  int foam = 0, placed = 0;
+  for (int y = area.top + 12; y < area.bottom - 12; y += 2)
+    for (int x = area.left + 12; x < area.right - 12; x += 2) {
+      const auto [r, g, b] = channels(x, y);
+      if (r < 210 || g < 210 || b < 210 || (std::abs(x - at.x) < 120 && std::abs(y - at.y) < 120)) continue;
+      // Only the town's part of the screen, not the bars over it.
+      if (Player().Reaches(NPlexa::CPoint{x, y}) != view) continue;
+      ++foam;
+      bool nearWater = false, nearLand = false;
+      for (int dy = -10; dy <= 10; dy += 2)
+        for (int dx = -10; dx <= 10; dx += 2) {
+          nearWater = nearWater || water(x + dx, y + dy);
+          nearLand = nearLand || land(x + dx, y + dy);
+        }
+      placed += nearWater && nearLand;
+    }
+  EXPECT_GT(foam, 20) << "the surf is on the screen";
+  EXPECT_GE(placed * 10, foam * 9) << placed << " of " << foam << " foam pixels lie between the drawn land and water";
+
+  // The towers of the battle stand on the drawn town, where its tower buildings are.
+  int towers = 0;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
+    const CShipLocal* tower = sea->GetShip(i);
+    if (!tower || tower->GetState() != SEASHIP_TOWER || tower->GetX() < 0) continue;
+    ++towers;
+    EXPECT_TRUE(GroundDrawnAt(0, tower->GetX(), tower->GetY())) << "a tower at " << tower->GetX() << "," << tower->GetY();
+  }
+  EXPECT_GT(towers, 0);
+
+  // Left alone for a while, the armed ship sails on unharmed in its command; steered
+  // at the nearest tower behind the beach, it sails up to the coast but never onto the grass.
+  Player().KeyDown(win::VK_SPACE);
+  const uint32_t hull = ship->GetHull();
+  program.Frames(10);
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_HARBOUR_BATTLE);
+  ASSERT_EQ(sea->GetPlayerShip(), ship);
+  EXPECT_EQ(ship->GetState(), SEASHIP_PLAYER);
+  EXPECT_EQ(ship->GetHull(), hull);
+  const CShipLocal* tower = NearestTower(*sea, *ship);
+  ASSERT_NE(tower, nullptr);
+  const NPlexa::CPoint towerAt = view->WorldToScreen(tower->GetX(), tower->GetY());
+  ASSERT_TRUE(area.Contains(towerAt));
+  Player().Drag(towerAt, NPlexa::CPoint{towerAt.x + 1, towerAt.y + 1}, play::CPlayHarness::RIGHT, 1);
+  const float startDistance = std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY());
+  int onGrass = 0;
+  for (int i = 0; i < 40 && sea->GetPlayerShip() == ship; ++i) {
+    program.Frames(1);
+    onGrass += GroundDrawnAt(1, ship->GetX(), ship->GetY());
+  }
+  Player().KeyUp(win::VK_SPACE);
+  ASSERT_EQ(sea->GetPlayerShip(), ship);
+  EXPECT_LT(std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY()), startDistance - 500)
+      << "the ship sailed towards the tower";
+  EXPECT_EQ(onGrass, 0) << "frames with the ship on the drawn grass";
 }
