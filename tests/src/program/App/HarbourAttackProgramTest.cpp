@@ -215,7 +215,6 @@ TEST_F(HarbourAttackProgram, TheHarbourBattleShowsThePlayersShipWhichTheRightBut
   EXPECT_TRUE(GetSynchronisation().IsRunning());
   EXPECT_EQ(Player().Find("SMSG_Txt"), nullptr);
   EXPECT_GT(sea->GetBattleTicks(), 0u);
-  program.Screenshot("harbour-attack.png");
 
   // Held down, the right button on the water beside the ship (it sails on towards the town)
   // turns it to that point.
@@ -312,4 +311,52 @@ TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTow
   EXPECT_LT(std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY()), startDistance - 500)
       << "the ship sailed towards the tower";
   EXPECT_EQ(onGrass, 0) << "frames with the ship on the drawn grass";
+}
+
+TEST_F(HarbourAttackProgram, TheHarbourAttackIsFoughtToItsEndAndTheGameGoesOnWithItsOutcome) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle convoy;
+  CStadtHandle target;
+  ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
+  CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
+  ASSERT_NE(sea, nullptr);
+  const CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CShipLocal* ship = sea->GetPlayerShip();
+  ASSERT_NE(ship, nullptr);
+  program.Frames(2);
+  ASSERT_NO_FATAL_FAILURE(ExpectShipShown(*ship, *view));
+  ASSERT_NO_FATAL_FAILURE(StartAndWidenTheBattle());
+
+  // At the battle's full speed the ship is steered at the nearest tower and fires whenever
+  // the left button is pressed, until the battle is decided and its box asks.
+  Player().KeyDown(win::VK_SPACE);
+  bool pictured = false;
+  for (int i = 0; i < 300 && GameMenu().MessageBoxes().empty(); ++i) {
+    CShipLocal* own = sea->GetPlayerShip();
+    const CShipLocal* tower = own ? NearestTower(*sea, *own) : nullptr;
+    if (own && tower && i % 10 == 0) {
+      const NPlexa::CPoint at = view->WorldToScreen(tower->GetX(), tower->GetY());
+      if (Player().Reaches(at) == view) Player().Drag(at, NPlexa::CPoint{at.x + 1, at.y + 1}, play::CPlayHarness::RIGHT, 1);
+    }
+    if (own && tower && i % 2 == 1) {
+      const NPlexa::CPoint at = view->WorldToScreen(own->GetX(), own->GetY());
+      if (Player().Reaches(at) == view) Player().ClickAt(at);
+      // The ship under the guns of the town, the surf on the beach behind it.
+      if (!pictured && std::hypot(tower->GetX() - own->GetX(), tower->GetY() - own->GetY()) < 450) {
+        program.Screenshot("harbour-attack.png");
+        pictured = true;
+      }
+    }
+    program.Frames(1);
+  }
+  Player().KeyUp(win::VK_SPACE);
+  EXPECT_TRUE(pictured) << "the ship came within reach of a tower";
+  ASSERT_FALSE(GameMenu().MessageBoxes().empty()) << "the battle was decided";
+  ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  ASSERT_TRUE(program.Until([] {
+    const int32_t mode = GetGameScreen()->GetViewMode();
+    return mode == CGameScreen::VIEW_CHART || mode == CGameScreen::VIEW_TOWN;
+  }, 100));
+  EXPECT_EQ(GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle()), nullptr);
 }
