@@ -98,6 +98,17 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     }
     return nearest;
   }
+  // A new game's harbour attack, its battle and the town view showing it.
+  void OpenHarbourBattle(CSeaBattle*& sea, const CLightningView*& view) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    CConvoyHandle convoy;
+    CStadtHandle target;
+    ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
+    sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
+    ASSERT_NE(sea, nullptr);
+    view = GetLightningView();
+    ASSERT_NE(view, nullptr);
+  }
   // Space starts the battle waiting with its opening message; the wheel turned back shows the
   // widest view of the harbour.
   void StartAndWidenTheBattle() {
@@ -226,16 +237,10 @@ TEST_F(HarbourAttackProgram, TheHarbourBattleShowsThePlayersShipWhichTheRightBut
   EXPECT_GT(ship->GetY(), startY + 50) << "the ship turned to the point and sailed towards it";
 }
 
-
 TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTown) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CConvoyHandle convoy;
-  CStadtHandle target;
-  ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
-  CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
-  ASSERT_NE(sea, nullptr);
-  const CLightningView* view = GetLightningView();
-  ASSERT_NE(view, nullptr);
+  CSeaBattle* sea = nullptr;
+  const CLightningView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenHarbourBattle(sea, view));
   ASSERT_NO_FATAL_FAILURE(StartAndWidenTheBattle());
   CShipLocal* ship = sea->GetPlayerShip();
   ASSERT_NE(ship, nullptr);
@@ -314,14 +319,9 @@ TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTow
 }
 
 TEST_F(HarbourAttackProgram, TheHarbourAttackIsFoughtToItsEndAndTheGameGoesOnWithItsOutcome) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  CConvoyHandle convoy;
-  CStadtHandle target;
-  ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
-  CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
-  ASSERT_NE(sea, nullptr);
-  const CLightningView* view = GetLightningView();
-  ASSERT_NE(view, nullptr);
+  CSeaBattle* sea = nullptr;
+  const CLightningView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenHarbourBattle(sea, view));
   CShipLocal* ship = sea->GetPlayerShip();
   ASSERT_NE(ship, nullptr);
   program.Frames(2);
