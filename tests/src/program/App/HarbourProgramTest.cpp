@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Base/EngineHost.h"
@@ -25,7 +26,9 @@
 #include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldTexts.h"
 #include "skarnel/Node.h"
@@ -115,6 +118,60 @@ TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenIt
   // Out of sight a convoy's ship (added with priority) goes from the harbour at the next look.
   EXPECT_TRUE(program.Until([&] { return ships.FindShip(id) == nullptr; }, 15, 1000));
   EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
+}
+
+TEST_F(HarbourProgram, ShipsSailingIntoTheShownTownKeepToTheWater) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  const CHouseMap& plot = town->GetHouseMap();
+  // Convoys of the town's nation, each of a ship type of its own, one for each free berth, sail
+  // for the town from the sea beside it while the player watches its harbour.
+  size_t free = 0;
+  for (int32_t b = 0; b < ships.Berths().GetCount(); ++b) free += ships.Berths().GetKey(b) == CBerthTable::kFree ? 1 : 0;
+  std::vector<uint32_t> arriving;
+  for (uint8_t type = TYP_PINASSE; arriving.size() < free && type < TYP_BONUSSCHIFF; ++type) {
+    if (ships.GetGroupCount(type) != 0) continue;
+    const CConvoyHandle convoy = CConvoyCreate::NewKonvoiAtSea(
+        RandomFreeSeaPosNear(town->GetPos()), CreateSchiff(CStadtHandle(), CHaendlerHandle(), type), CONVOY_AI_TRADER,
+        town->GetNation());
+    ASSERT_NE(convoy.Get(), nullptr);
+    ASSERT_TRUE(convoy.Get()->SailTo(town->GetPos()));
+    arriving.push_back(convoy.GetValue());
+  }
+  ASSERT_GE(arriving.size(), 6u);
+  // Each comes in from 2,000 units out and lies at its berth 20 s later: every place it passes
+  // on its way lies on the plot's water (or off the plot, at sea).
+  int samples = 0;
+  std::vector<std::string> onLand;
+  std::vector<uint32_t> berthed;
+  const play::CUndrawnFrames undrawn;
+  for (int step = 0; step < 400 && berthed.size() < arriving.size(); ++step) {
+    program.Frames(1, 500);
+    for (uint32_t id : arriving) {
+      CSceneShip* ship = ships.FindShip(id);
+      if (!ship || ship->GetState() != CSceneShip::kShown) continue;
+      if (ship->GetDistanceFactor() == 0.0f) {
+        if (std::find(berthed.begin(), berthed.end(), id) == berthed.end()) berthed.push_back(id);
+        continue;
+      }
+      float at[4];
+      ship->GetPosition(at);
+      int32_t column = 0, row = 0;
+      CLightningView::MapPosToCell(int32_t(GetViewCamera().WorldToMapX(at[0])), int32_t(GetViewCamera().WorldToMapY(at[2])),
+                                   column, row);
+      // The house map's (row, column) is the view's (column, row).
+      const uint8_t ground = plot.GetCodeAt(column, row);
+      ++samples;
+      if (ground != CHouseMap::kWater && ground != CHouseMap::kOutside)
+        onLand.push_back(std::to_string(column) + "," + std::to_string(row));
+    }
+  }
+  EXPECT_EQ(berthed.size(), arriving.size()) << "every convoy came in and lies at its berth";
+  EXPECT_GT(samples, int(arriving.size()) * 30) << "the ships were seen on their way in";
+  EXPECT_TRUE(onLand.empty()) << onLand.size() << " places of " << samples << " on land, the first at cell "
+                              << (onLand.empty() ? std::string() : onLand.front());
 }
 
 TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
