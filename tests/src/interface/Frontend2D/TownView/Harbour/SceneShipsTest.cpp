@@ -194,20 +194,12 @@ TEST_F(SceneShips, DroppingTheHarboursHandleEmptiesTheManager) {
   EXPECT_EQ(Marker(11), nullptr);
 }
 
-// A shipped harbour of each ship side: every berth's ship sails in over the plot's water (or
-// beyond the plot, at sea), never over its land.
-TEST_F(SceneShips, ShipsSailInOverTheWaterOfAHarbourOfEachSide) {
-  const struct {
-    const char* town;
-    uint8_t shipSide;
-  } harbours[] = {{"Biloxi", 0},     {"Valladolid", 1}, {"CharlesFort", 2}, {"VeraCruz", 3},
-                  {"Nassau", 4},     {"Antigua", 5},    {"Cayman", 6},      {"PortStJoe", 7}};
-  for (const auto& harbour : harbours) {
-    uint32_t number = 0;
-    while (number < NTownNames::CountTowns() && std::string(NTownNames::GetName(number)) != harbour.town) ++number;
+// Every shipped harbour: each berth's ship sails in over the plot's water (or beyond the plot,
+// at sea), never over its land.
+TEST_F(SceneShips, ShipsSailInOverTheWaterOfEveryShippedHarbour) {
+  for (uint32_t number = 0; number < NTownNames::CountTowns(); ++number) {
     CHouseMap plot;
     LoadShippedPlot(number, plot);
-    ASSERT_EQ(plot.GetShipSide(), harbour.shipSide) << harbour.town;
     SBerthLayout layout;
     for (uint32_t i = 0; i < plot.GetBerthCount(); ++i) layout.berths.emplace_back(plot.GetBerth(i).row, plot.GetBerth(i).column);
     layout.shipSide = plot.GetShipSide();
@@ -231,7 +223,7 @@ TEST_F(SceneShips, ShipsSailInOverTheWaterOfAHarbourOfEachSide) {
         onLand += ground != CHouseMap::kWater && ground != CHouseMap::kOutside ? 1 : 0;
       }
     }
-    EXPECT_EQ(onLand, 0) << harbour.town << " of ship side " << int(harbour.shipSide);
+    EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << " of ship side " << int(plot.GetShipSide());
   }
 }
 }  // namespace
