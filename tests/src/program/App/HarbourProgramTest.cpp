@@ -222,8 +222,8 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   CStadt* town = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
-  // Three ships at their berths.
-  for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
+  // Ships at five berths at least, three of them (below) lying side by side.
+  for (int i = 0; ships.Count() < 5 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
   int shown = 0;
   ships.ForEach([&](CSceneShip& s) { shown += s.GetState() == CSceneShip::kShown ? 1 : 0; });
   ASSERT_GE(shown, 3);
@@ -236,13 +236,32 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   Player().Wheel(middle, -120);
   program.Frames(30);
   ASSERT_EQ(view->GetZoomLevel(), 2);
-  // The ships lying at their berths (another may be sailing in meanwhile): the middle of their
-  // extent goes to the middle of the view between the bars.
-  std::vector<uint32_t> berthed;
+  // The ships lying at their berths (another may be sailing in meanwhile), the three lying
+  // closest together (the berths run along the whole shore): the middle of their extent goes to
+  // the middle of the view between the bars.
+  std::vector<uint32_t> lying;
   ships.ForEach([&](CSceneShip& s) {
-    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) berthed.push_back(s.GetId());
+    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) lying.push_back(s.GetId());
   });
-  ASSERT_GE(berthed.size(), 3u);
+  ASSERT_GE(lying.size(), 3u);
+  const auto mapPoint = [&](uint32_t id) {
+    float at[4];
+    ships.FindShip(id)->GetPosition(at);
+    return std::pair{at[0], GetViewCamera().WorldToMapY(at[2])};
+  };
+  std::vector<uint32_t> berthed;
+  float narrowest = 1e9f;
+  for (size_t a = 0; a < lying.size(); ++a)
+    for (size_t b = a + 1; b < lying.size(); ++b)
+      for (size_t c = b + 1; c < lying.size(); ++c) {
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (uint32_t id : {lying[a], lying[b], lying[c]}) {
+          const auto [x, y] = mapPoint(id);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        if (const float extent = std::max(right - left, 2.0f * (bottom - top)); extent < narrowest)
+          narrowest = extent, berthed = {lying[a], lying[b], lying[c]};
+      }
   const auto shipsMiddle = [&] {
     NPlexa::CPoint low{1 << 30, 1 << 30}, high{-(1 << 30), -(1 << 30)};
     for (uint32_t id : berthed) {
