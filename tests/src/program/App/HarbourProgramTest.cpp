@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Base/EngineHost.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
+#include "Frontend2D/Screens/Buildings/BauMenu.h"
+#include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
@@ -58,6 +64,20 @@ class HarbourProgram : public play::CPlayedGameTest {
     ASSERT_NE(view, nullptr);
     town = GetGameScreen()->GetCurrentTown().Get();
     ASSERT_NE(town, nullptr);
+  }
+  // A free game in its start town, and a new convoy of the player's lying at its berth there
+  // with the view centred over it: its world point in `at`.
+  void StartWithABerthedConvoy(CLightningView*& view, CStadt*& town, CConvoyHandle& own, float (&at)[4]) {
+    ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+    CSceneShipManager& ships = GetHarbourScene().Ships();
+    own = ArrivingConvoy(*town);
+    ASSERT_NE(own.Get(), nullptr);
+    const uint32_t id = own.GetValue();
+    program.Frames(2);
+    ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+    ships.FindShip(id)->GetPosition(at);
+    view->CenterOn(at[0], at[2]);
+    program.Frames(2);
   }
   // The screen point of a world point of the harbour.
   NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
@@ -215,6 +235,96 @@ TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
   // Its letters stand out of its veiled background.
   EXPECT_GT(shot.Differing(r, shot.At(r.left + 2, r.top + 2), 60), 30);
   program.Screenshot("harbour-ship-panels.png");
+}
+
+TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  CConvoyHandle own;
+  float at[4];
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
+  // The start convoy, selected, lies in the town beside it.
+  CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
+  const CKonvoi* start = selection.GetFirstConvoy().Get();
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(start->GetHandle(), own);
+  ASSERT_EQ(start->GetTownHandle(), town->GetHandle());
+  ASSERT_EQ(start->GetState(), SHIPSTATE_TOWN);
+  // A pixel of the hull or the sails (not the blue of the sea) next to the ship's middle.
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CPoint hull = Screen(*view, at[0], at[2]);
+  std::optional<NPlexa::CPoint> onShip;
+  for (int d = 0; d <= 12 && !onShip; ++d)
+    for (const NPlexa::CPoint p : {NPlexa::CPoint{hull.x, hull.y - d}, NPlexa::CPoint{hull.x - d, hull.y},
+                                   NPlexa::CPoint{hull.x + d, hull.y}, NPlexa::CPoint{hull.x, hull.y + d}}) {
+      const uint32_t c = shot.At(p.x, p.y);
+      if (int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 && Player().Reaches(p) == view) {
+        onShip = p;
+        break;
+      }
+    }
+  ASSERT_TRUE(onShip.has_value()) << "no pixel of the ship at " << hull.x << "," << hull.y;
+
+  // A right click on it: the two convoys' transfer, the clicked one first.
+  Player().ClickAt(*onShip, play::CPlayHarness::RIGHT);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+  const auto& pages = GameMenu().Slot(MENU_WND_TRANSFER).pages;
+  ASSERT_EQ(pages.size(), 2u);
+  const auto* ships = dynamic_cast<const CSchiffsTransfer*>(pages[1].get());
+  ASSERT_NE(ships, nullptr);
+  EXPECT_EQ(ships->GetMode(), CSchiffsTransfer::kConvoysMode);
+  EXPECT_EQ(ships->GetPartnerHandle(0), own.GetValue());
+  EXPECT_EQ(ships->GetPartnerHandle(1), start->GetHandle().GetValue());
+  Player().Press(win::VK_ESCAPE);
+  program.Frames(2);
+  ASSERT_FALSE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+
+  // A left click on it selects its convoy.
+  Player().ClickAt(*onShip);
+  program.Frames(2);
+  EXPECT_EQ(selection.GetFirstConvoy(), own);
+  const CBarControlInterface* bar = GameMenu().GetInterfaceBar()->GetControlInterface();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetConvoy(), own) << "the bar shows the clicked convoy";
+  EXPECT_EQ(GameMenu().Slot(MENU_WND_TRANSFER).window, nullptr) << "a left click opens no transfer";
+}
+
+TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  CConvoyHandle own;
+  float at[4];
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
+  const CShipInfoPanel* panel = GameMenu().GetShipInfoManager()->PanelOfId(own.GetValue());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->screen->IsVisible()) << "shown: the option is on in a new game";
+  town->AlterGoods(NGoods::HOLZ, 100);
+  town->AlterGoods(NGoods::LEHMZIEGEL, 100);
+
+  // The construction key, and the warehouse's button: the town view places it.
+  Player().Press(g_DefaultHotkeys[11]);
+  program.Frames(2);
+  const auto& pages = GameMenu().Slot(MENU_WND_CONSTRUCTION).pages;
+  ASSERT_FALSE(pages.empty());
+  auto* menu = dynamic_cast<CBauMenu*>(pages.front().get());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(Player().Click(*menu->Button(0)));
+  program.Frames(2);
+  ASSERT_TRUE(menu->IsPlacing());
+  EXPECT_TRUE(program.Until([&] { return !panel->screen->IsVisible(); }, 20)) << "the panel fades out while placing";
+  program.Frames(5);
+  EXPECT_FALSE(panel->screen->IsVisible());
+
+  // A right click in the town beside the window ends the placement: the panel comes back.
+  std::optional<NPlexa::CPoint> beside;
+  for (const NPlexa::CPoint p : {NPlexa::CPoint{800, 300}, NPlexa::CPoint{850, 450}, NPlexa::CPoint{700, 150}})
+    if (!beside && Player().Reaches(p) == view) beside = p;
+  ASSERT_TRUE(beside.has_value());
+  Player().ClickAt(*beside, play::CPlayHarness::RIGHT);
+  program.Frames(2);
+  ASSERT_FALSE(menu->IsPlacing());
+  EXPECT_TRUE(program.Until([&] { return panel->screen->IsVisible(); }, 20));
 }
 
 TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {

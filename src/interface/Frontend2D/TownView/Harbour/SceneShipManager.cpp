@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Frontend2D/TownView/Harbour/SceneShip.h"
+#include "SeaBattle/ShipGeometry.h"
 
 namespace {
 // The container's ships, copied: deleting while walking moves the container's cursor.
@@ -160,6 +161,10 @@ void CSceneShipManager::ForEachShip(void (*visit)(const NVlkExt::SShipPose& pose
     ship->Update();
     NVlkExt::SShipPose pose;
     pose.type = std::clamp<int32_t>(ship->GetModel(), 0, NVlkExt::IShipScene::kShipTypes - 1);
+    // A click within half the hull's length of the ship picks its convoy or ship (the harbour
+    // draws its ships at the battle's scale).
+    pose.id = ship->GetId();
+    pose.radius = NShipGeometry::Of(uint8_t(pose.type)).length / 2.0f;
     pose.damageLevel = ship->GetCondition();
     ship->GetWorldMatrix().CopyTo(pose.transform);
     pose.marker = static_cast<uint32_t>(std::clamp(ship->GetSelection(), 0, 2));
