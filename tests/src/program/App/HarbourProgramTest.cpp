@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Base/EngineHost.h"
@@ -31,7 +32,9 @@
 #include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldTexts.h"
 #include "skarnel/Node.h"
@@ -135,6 +138,60 @@ TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenIt
   // Out of sight a convoy's ship (added with priority) goes from the harbour at the next look.
   EXPECT_TRUE(program.Until([&] { return ships.FindShip(id) == nullptr; }, 15, 1000));
   EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
+}
+
+TEST_F(HarbourProgram, ShipsSailingIntoTheShownTownKeepToTheWater) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  const CHouseMap& plot = town->GetHouseMap();
+  // Convoys of the town's nation, each of a ship type of its own, one for each free berth, sail
+  // for the town from the sea beside it while the player watches its harbour.
+  size_t free = 0;
+  for (int32_t b = 0; b < ships.Berths().GetCount(); ++b) free += ships.Berths().GetKey(b) == CBerthTable::kFree ? 1 : 0;
+  std::vector<uint32_t> arriving;
+  for (uint8_t type = TYP_PINASSE; arriving.size() < free && type < TYP_BONUSSCHIFF; ++type) {
+    if (ships.GetGroupCount(type) != 0) continue;
+    const CConvoyHandle convoy = CConvoyCreate::NewKonvoiAtSea(
+        RandomFreeSeaPosNear(town->GetPos()), CreateSchiff(CStadtHandle(), CHaendlerHandle(), type), CONVOY_AI_TRADER,
+        town->GetNation());
+    ASSERT_NE(convoy.Get(), nullptr);
+    ASSERT_TRUE(convoy.Get()->SailTo(town->GetPos()));
+    arriving.push_back(convoy.GetValue());
+  }
+  ASSERT_GE(arriving.size(), 6u);
+  // Each comes in from 2,000 units out and lies at its berth 20 s later: every place it passes
+  // on its way lies on the plot's water (or off the plot, at sea).
+  int samples = 0;
+  std::vector<std::string> onLand;
+  std::vector<uint32_t> berthed;
+  const play::CUndrawnFrames undrawn;
+  for (int step = 0; step < 400 && berthed.size() < arriving.size(); ++step) {
+    program.Frames(1, 500);
+    for (uint32_t id : arriving) {
+      CSceneShip* ship = ships.FindShip(id);
+      if (!ship || ship->GetState() != CSceneShip::kShown) continue;
+      if (ship->GetDistanceFactor() == 0.0f) {
+        if (std::find(berthed.begin(), berthed.end(), id) == berthed.end()) berthed.push_back(id);
+        continue;
+      }
+      float at[4];
+      ship->GetPosition(at);
+      int32_t column = 0, row = 0;
+      CLightningView::MapPosToCell(int32_t(GetViewCamera().WorldToMapX(at[0])), int32_t(GetViewCamera().WorldToMapY(at[2])),
+                                   column, row);
+      // The house map's (row, column) is the view's (column, row).
+      const uint8_t ground = plot.GetCodeAt(column, row);
+      ++samples;
+      if (ground != CHouseMap::kWater && ground != CHouseMap::kOutside)
+        onLand.push_back(std::to_string(column) + "," + std::to_string(row));
+    }
+  }
+  EXPECT_EQ(berthed.size(), arriving.size()) << "every convoy came in and lies at its berth";
+  EXPECT_GT(samples, int(arriving.size()) * 30) << "the ships were seen on their way in";
+  EXPECT_TRUE(onLand.empty()) << onLand.size() << " places of " << samples << " on land, the first at cell "
+                              << (onLand.empty() ? std::string() : onLand.front());
 }
 
 TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
@@ -275,8 +332,8 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   CStadt* town = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
-  // Three ships at their berths.
-  for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
+  // Ships at five berths at least, three of them (below) lying side by side.
+  for (int i = 0; ships.Count() < 5 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
   int shown = 0;
   ships.ForEach([&](CSceneShip& s) { shown += s.GetState() == CSceneShip::kShown ? 1 : 0; });
   ASSERT_GE(shown, 3);
@@ -289,13 +346,32 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   Player().Wheel(middle, -120);
   program.Frames(30);
   ASSERT_EQ(view->GetZoomLevel(), 2);
-  // The ships lying at their berths (another may be sailing in meanwhile): the middle of their
-  // extent goes to the middle of the view between the bars.
-  std::vector<uint32_t> berthed;
+  // The ships lying at their berths (another may be sailing in meanwhile), the three lying
+  // closest together (the berths run along the whole shore): the middle of their extent goes to
+  // the middle of the view between the bars.
+  std::vector<uint32_t> lying;
   ships.ForEach([&](CSceneShip& s) {
-    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) berthed.push_back(s.GetId());
+    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) lying.push_back(s.GetId());
   });
-  ASSERT_GE(berthed.size(), 3u);
+  ASSERT_GE(lying.size(), 3u);
+  const auto mapPoint = [&](uint32_t id) {
+    float at[4];
+    ships.FindShip(id)->GetPosition(at);
+    return std::pair{at[0], GetViewCamera().WorldToMapY(at[2])};
+  };
+  std::vector<uint32_t> berthed;
+  float narrowest = 1e9f;
+  for (size_t a = 0; a < lying.size(); ++a)
+    for (size_t b = a + 1; b < lying.size(); ++b)
+      for (size_t c = b + 1; c < lying.size(); ++c) {
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (uint32_t id : {lying[a], lying[b], lying[c]}) {
+          const auto [x, y] = mapPoint(id);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        if (const float extent = std::max(right - left, 2.0f * (bottom - top)); extent < narrowest)
+          narrowest = extent, berthed = {lying[a], lying[b], lying[c]};
+      }
   const auto shipsMiddle = [&] {
     NPlexa::CPoint low{1 << 30, 1 << 30}, high{-(1 << 30), -(1 << 30)};
     for (uint32_t id : berthed) {

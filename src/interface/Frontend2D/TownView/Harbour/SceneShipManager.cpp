@@ -14,6 +14,11 @@ std::vector<CSceneShip*> ShipsOf(CShipContainer& container) {
     ships.push_back(const_cast<CSceneShip*>(static_cast<const CSceneShip*>(it.Key())));
   return ships;
 }
+
+// A plot's sides are the chart's directions (0 south, 2 east), and the town view shows the plot
+// turned so that they lie on the screen as 0 east, 2 south, 4 west and 6 north; a ship's heading
+// counts from up the screen (0 north, 2 east). A ship comes in along its heading, from the sea.
+int32_t HeadingOfSide(uint8_t side) { return side < 8 ? (side + 2) & 7 : side; }
 }  // namespace
 
 CSceneShipManager::~CSceneShipManager() { Clear(); }
@@ -24,7 +29,7 @@ void CSceneShipManager::SetBerthLayout(const SBerthLayout& layout) {
   for (const auto& [column, row] : layout.berths) places.push_back({column, row});
   // The table holds 256 places: a longer layout keeps its first ones.
   m_berths.Init(static_cast<int32_t>(std::min<size_t>(places.size(), CBerthTable::kBerths)), places.data());
-  m_berths.SetDirection(layout.shipSide);
+  m_berths.SetDirection(HeadingOfSide(layout.shipSide));
 }
 
 void CSceneShipManager::Delete(CSceneShip* ship) {
