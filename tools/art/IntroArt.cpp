@@ -3,6 +3,7 @@
 // over its name in capitals on a plain ground (plain, so that the frames pack small). A clip
 // fades in from black, a glint sweeps over the emblem while it stands, and it fades out again.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ void Ring(CCanvas& c, double radius, double width) {
   });
   ring.Erase({Ellipse(kCentreX, kEmblemY, radius, radius, 144)});
   c.Composite(ring, 0, 0);
+}
+
+// A layer blended over the picture only inside the emblem's round.
+void BlendInsideEmblem(CCanvas& c, const CCanvas& layer) {
+  CCanvas round(kWidth, kHeight);
+  round.Fill({Ellipse(kCentreX, kEmblemY, kEmblemRadius, kEmblemRadius, 144)}, Rgb(0, 0, 0));
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const SColor l = layer.Get(x, y);
+      c.Blend(x, y, SColor{l.r, l.g, l.b, 1}, l.a * round.Get(x, y).a);
+    }
 }
 
 void Kestrel(CCanvas& c) {
@@ -100,13 +112,7 @@ void Ship(CCanvas& c, int frame) {
     const SColor deep = Mix(Rgb(30, 90, 140), Rgb(16, 50, 90), (y - sea) / 60);
     return y < wave ? Rgb(0, 0, 0, 0) : Mix(Rgb(120, 180, 210), deep, std::min(1.0, (y - wave) / 6));
   });
-  CCanvas round(kWidth, kHeight);
-  round.Fill({Ellipse(kCentreX, kEmblemY, kEmblemRadius, kEmblemRadius, 144)}, Rgb(0, 0, 0));
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const SColor w = water.Get(x, y);
-      c.Blend(x, y, SColor{w.r, w.g, w.b, 1}, w.a * round.Get(x, y).a);
-    }
+  BlendInsideEmblem(c, water);
 }
 
 void Triangle(CCanvas& c, int frame) {
@@ -145,13 +151,7 @@ void Glint(CCanvas& c, int frame) {
     const double d = (x - along) + 0.6 * (y - kEmblemY);
     return Rgb(255, 255, 255, 0.22 * (1 - Smoothstep(0, 18, d < 0 ? -d : d)));
   });
-  CCanvas round(kWidth, kHeight);
-  round.Fill({Ellipse(kCentreX, kEmblemY, kEmblemRadius, kEmblemRadius, 144)}, Rgb(0, 0, 0));
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const SColor l = light.Get(x, y);
-      c.Blend(x, y, SColor{l.r, l.g, l.b, 1}, l.a * round.Get(x, y).a);
-    }
+  BlendInsideEmblem(c, light);
 }
 
 void Lettering(CCanvas& c, const std::string& text, double scale, double top, const SColor& colour) {
