@@ -35,6 +35,7 @@ class IntroTest : public ::testing::Test {
   }
   NoteServer server;
   CIntro intro;
+  uint32_t now = 5000;
 };
 }  // namespace
 
@@ -86,8 +87,7 @@ TEST_F(IntroTest, ADamagedOrMissingLogoIsSkippedWithALineInTheLogAndTheNextOnePl
   std::ofstream(data.Root() / "videos/nvidia.wmv", std::ios::binary) << shipped("nvidia.wmv");
   NPlexa::g_pArchiveMgr->SetDiscFolder(data.Root().string());
   NPlexa::g_pArchiveMgr->EnableDiscSearch(true);
-  uint32_t now = 5000;
-  win::SetTimeSource([&now] { return now; });
+  win::SetTimeSource([this] { return now; });
   CLogCapture log;
 
   intro.Enter();
