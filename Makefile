@@ -1,8 +1,8 @@
 # The front door: `make run` builds and starts the game, `make test` builds and runs the
 # tests under AddressSanitizer and UBSan (`make test-whole`: each test program whole in one
 # process). Both first install what is missing. `make bench` builds the benchmarks and the
-# content tools; `make profile` counts where a month of a new
-# game spends its instructions (docs/benchmarks.md). docs/build.md says what each costs.
+# content tools; `make profile` counts where a month of a new game spends its instructions
+# (docs/benchmarks.md). docs/build.md says what each costs.
 
 PACKAGES := build-essential cmake pkg-config ninja-build ccache lld \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
