@@ -31,6 +31,7 @@
 #include "Base/ProgramObjects.h"
 #include "Base/UserFiles.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/Options.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "plexa/SkarnelClient.h"
@@ -261,6 +262,9 @@ class CPlayedProgram {
     win::SetTimeSource({});
     NSkarnel::SetClockSource({});
     GetGameInfo().Reset();
+    // The settings live in the process, as a player's do from one game to the next; the
+    // program after this one starts from those this one found, as in a process of its own.
+    GetOptions() = m_options;
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
     // The program's allocator keeps a block whose guard words were overwritten, silently; after
@@ -351,6 +355,7 @@ class CPlayedProgram {
  private:
   std::ostringstream m_Progress;
   bool m_bInitialised = false;
+  const COptions m_options = GetOptions();
 };
 
 }  // namespace play
