@@ -292,6 +292,10 @@ void CSynchronisation::ResetGame() {
   // must play as the first.
   CCaptain::ResetBuccaneerNames();
   LandBattles_Reset();
+  // Neither generator is saved: a load draws from them as in a program just started (a new
+  // game seeds them next).
+  GetWelt().GetRandom() = CRandom();
+  m_Random = CRandom();
   GetWelt().Storms().Clear();
   SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
