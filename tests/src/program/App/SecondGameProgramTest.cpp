@@ -211,6 +211,10 @@ class SecondGameProgram : public SecondGameTest {
       ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome
       ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
     }
+    // The town view opens as in a program just started.
+    ASSERT_NE(GetLightningView(), nullptr);
+    EXPECT_EQ(GetLightningView()->GetZoomLevel(), 1) << which;
+    EXPECT_EQ(GetLightningView()->GetTargetZoomLevel(), 1) << which;
     EXPECT_EQ(GetGameInfo().m_sFirstName, u"Anne");
     EXPECT_EQ(GetGameInfo().m_sSurname, u"Bonny");
     ASSERT_NO_FATAL_FAILURE(ExpectHousesOnTheirCells(which));
@@ -222,6 +226,10 @@ class SecondGameProgram : public SecondGameTest {
     ASSERT_NO_FATAL_FAILURE(BuyTen(*home, convoy));
     ASSERT_NO_FATAL_FAILURE(SendOutToSea(*home, convoy));
     ASSERT_NO_FATAL_FAILURE(EnterTown(*home));
+    // The wheel pulled toward the player: the town seen from further away.
+    const NPlexa::CRect display = Player().Display();
+    Player().Wheel({(display.left + display.right) / 2, (display.top + display.bottom) / 2}, -120);
+    ASSERT_TRUE(program.Until([] { return GetLightningView()->GetZoomLevel() == 2; }, 6));
     ASSERT_NO_FATAL_FAILURE(RunDays(21));
     ASSERT_NO_FATAL_FAILURE(ExpectHousesOnTheirCells(which));
     ASSERT_NO_FATAL_FAILURE(QuickSave(image));
