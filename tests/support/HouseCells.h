@@ -1,7 +1,7 @@
 #pragma once
 // The houses of the town the town view shows, each with its object on its own cell of the view's
-// grid (the house map's row is the view's column). Fields, trees, towers and houses without an
-// object are left out: they are not placed by their own cell.
+// grid (the house map's row is the view's column). Left out: farm fields (they lie as tiles),
+// trees and towers (they stand in the 3D harbour as well) and houses without an object.
 
 #include <string>
 #include <vector>

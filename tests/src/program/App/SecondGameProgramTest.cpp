@@ -12,9 +12,10 @@
 //
 // A save loaded after another game is the save loaded in a fresh process: a save of one game,
 // then another game played (towns entered, the trade window opened, a conversation held, a sea
-// battle fought) and that save loaded from the start menu and run for some days, gives the same
-// image as the save loaded in a fresh process and run for the same days. The fresh process is
-// this test program started again for this test alone, whatever ran in this process before.
+// battle fought) and that save loaded over it from the in-game menu, and again from the start
+// menu once that game is left, each run for some days, gives the image of the save loaded in a
+// fresh process and run for the same days. The fresh process is this test program started again
+// for this test alone, whatever ran in this process before.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -48,7 +49,9 @@
 #include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/GameInfo.h"
 #include "Simulation/Map/NavData.h"
+#include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/SaveFile.h"
@@ -68,6 +71,27 @@ constexpr const char* kQuickSave = "Quick save";
 size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   const size_t n = std::min(a.size(), b.size());
   return size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+}
+
+// The image with its play times (the game information's seconds and the synchronisation
+// object's milliseconds) cleared. Play time is the real time the game ran, the engine's waits
+// for the next frame among it: a load by another way through the menus may wait once more.
+std::vector<uint8_t> WithoutPlayTime(std::vector<uint8_t> image) {
+  MemStream stream(image.data(), image.size());
+  stream.ReadU32();
+  for (int i = 0; i < 12; ++i) stream.ReadU8();
+  stream.ReadWString();
+  stream.ReadWString();
+  stream.ReadString();
+  const size_t seconds = stream.GetOffset();
+  stream = MemStream(image.data(), image.size());
+  const uint32_t version = stream.ReadU32();
+  CGameInfo info;
+  info.Load(stream, version, false);
+  const size_t milliseconds = stream.GetOffset() + 12;
+  std::fill_n(image.begin() + std::ptrdiff_t(seconds), 4, uint8_t(0));
+  std::fill_n(image.begin() + std::ptrdiff_t(milliseconds), 8, uint8_t(0));
+  return image;
 }
 
 class SecondGameTest : public play::CPlayedGameTest {
@@ -278,6 +302,20 @@ class LoadedGameProgram : public SecondGameTest {
     ASSERT_NO_FATAL_FAILURE(RunDays(kDaysAfterLoad));
     ASSERT_NO_FATAL_FAILURE(QuickSave(image));
   }
+  // The same over the running game, from the in-game menu, the running game given up.
+  void LoadOverTheGameAndRun(std::vector<uint8_t>& image) {
+    Player().Press(win::VK_ESCAPE);
+    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_IN_GAME && !Menu()->Board()->IsBusy(); }, 600));
+    program.SetClock(kLoadClock);
+    {
+      const play::CUndrawnFrames undrawn;
+      ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
+      ASSERT_NO_FATAL_FAILURE(ClickYes());
+      ASSERT_TRUE(program.Until([&] { return !GameMenu().IsLocked(); }, 600));
+    }
+    ASSERT_NO_FATAL_FAILURE(RunDays(kDaysAfterLoad));
+    ASSERT_NO_FATAL_FAILURE(QuickSave(image));
+  }
   // The fresh process's part: the save put in place as the quick save, loaded and run; its
   // image written where the test asked.
   void PlayTheFreshLoad(const std::string& save, const std::string& out) {
@@ -392,17 +430,25 @@ TEST_F(LoadedGameProgram, ASaveLoadedAfterAnotherGameRunsAsInAFreshProcess) {
   const std::vector<uint8_t> fresh = LoadInAFreshProcess(save);
   ASSERT_FALSE(fresh.empty());
 
-  // Another game played, left, and the save loaded.
+  // Another game played and the save loaded over it; then that game left and the save loaded
+  // from the start menu.
   ASSERT_NO_FATAL_FAILURE(LeaveToStartMenu());
   ASSERT_NO_FATAL_FAILURE(PlayAnotherGame());
+  std::vector<uint8_t> over, after;
+  ASSERT_NO_FATAL_FAILURE(LoadOverTheGameAndRun(over));
+  // Its way through the in-game menu is not the fresh process's: all but the play time.
+  const std::vector<uint8_t> freshWithout = WithoutPlayTime(fresh), overWithout = WithoutPlayTime(over);
+  size_t at = FirstDifference(freshWithout, overWithout);
+  EXPECT_TRUE(freshWithout.size() == overWithout.size() && at == freshWithout.size())
+      << "loaded over the other game: the images differ first at byte " << at;
   ASSERT_NO_FATAL_FAILURE(LeaveToStartMenu());
   std::filesystem::copy_file(save, GetUserFiles().FilePath(USERFILE_SAVE) + kQuickSave + ".cv2",
                              std::filesystem::copy_options::overwrite_existing);
-  std::vector<uint8_t> after;
   ASSERT_NO_FATAL_FAILURE(LoadAndRun(after));
-  const size_t at = FirstDifference(fresh, after);
+  at = FirstDifference(fresh, after);
   EXPECT_TRUE(fresh.size() == after.size() && at == fresh.size())
-      << "the images (" << fresh.size() << " and " << after.size() << " bytes) differ first at byte " << at;
+      << "loaded from the start menu: the images (" << fresh.size() << " and " << after.size()
+      << " bytes) differ first at byte " << at;
 }
 
 }  // namespace
