@@ -67,10 +67,13 @@ namespace {
 constexpr uint32_t kDay = 256;
 constexpr const char* kQuickSave = "Quick save";
 
-// The first byte at which two images differ, their common length when one is the other's start.
-size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+// Two images byte for byte, or where they first differ.
+::testing::AssertionResult SameImages(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   const size_t n = std::min(a.size(), b.size());
-  return size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+  const size_t at = size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+  if (a.size() == b.size() && at == n) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the images (" << a.size() << " and " << b.size()
+                                       << " bytes) differ first at byte " << at;
 }
 
 // The image with its play times (the game information's seconds and the synchronisation
@@ -271,9 +274,7 @@ TEST_F(SecondGameProgram, TheSameNewGamePlayedTwiceInOneRunSavesTheSameImage) {
   ASSERT_NO_FATAL_FAILURE(PlayTheStretch(start, second, "the second game"));
   EXPECT_EQ(GetSynchronisation().GetNewGameSeed(), seed);
   ASSERT_FALSE(first.empty());
-  const size_t at = FirstDifference(first, second);
-  EXPECT_TRUE(first.size() == second.size() && at == first.size())
-      << "the images (" << first.size() << " and " << second.size() << " bytes) differ first at byte " << at;
+  EXPECT_TRUE(SameImages(first, second));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -437,18 +438,12 @@ TEST_F(LoadedGameProgram, ASaveLoadedAfterAnotherGameRunsAsInAFreshProcess) {
   std::vector<uint8_t> over, after;
   ASSERT_NO_FATAL_FAILURE(LoadOverTheGameAndRun(over));
   // Its way through the in-game menu is not the fresh process's: all but the play time.
-  const std::vector<uint8_t> freshWithout = WithoutPlayTime(fresh), overWithout = WithoutPlayTime(over);
-  size_t at = FirstDifference(freshWithout, overWithout);
-  EXPECT_TRUE(freshWithout.size() == overWithout.size() && at == freshWithout.size())
-      << "loaded over the other game: the images differ first at byte " << at;
+  EXPECT_TRUE(SameImages(WithoutPlayTime(fresh), WithoutPlayTime(over))) << "loaded over the other game";
   ASSERT_NO_FATAL_FAILURE(LeaveToStartMenu());
   std::filesystem::copy_file(save, GetUserFiles().FilePath(USERFILE_SAVE) + kQuickSave + ".cv2",
                              std::filesystem::copy_options::overwrite_existing);
   ASSERT_NO_FATAL_FAILURE(LoadAndRun(after));
-  at = FirstDifference(fresh, after);
-  EXPECT_TRUE(fresh.size() == after.size() && at == fresh.size())
-      << "loaded from the start menu: the images (" << fresh.size() << " and " << after.size()
-      << " bytes) differ first at byte " << at;
+  EXPECT_TRUE(SameImages(fresh, after)) << "loaded from the start menu";
 }
 
 }  // namespace
