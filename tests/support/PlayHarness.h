@@ -250,7 +250,7 @@ class CPlayedProgram {
     ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     DestroyUserFiles();
-    NSkarnel::SetClockSource([this] { return now; }, [this](uint32_t ms) { now += ms; });
+    GiveEngineTheClock();
     win::SetTimeSource([this] { return now; });
     GetSynchronisation().SetClockSource([this] { return now; });
   }
@@ -303,6 +303,12 @@ class CPlayedProgram {
     server = nullptr;
   }
 
+  // The clock set to a reading, earlier or later, as a machine's clock may be set: the engine's
+  // frame pacing counts on from it afresh, as from the program's start.
+  void SetClock(uint32_t at) {
+    now = at;
+    GiveEngineTheClock();
+  }
   // Frames of `ms` on the test's clock (the engine's waits may add to them).
   void Frames(int n, uint32_t ms = kFrame) {
     for (int i = 0; i < n; ++i) {
@@ -353,6 +359,10 @@ class CPlayedProgram {
   std::unique_ptr<CPlayHarness> player;
 
  private:
+  void GiveEngineTheClock() {
+    NSkarnel::SetClockSource([this] { return now; }, [this](uint32_t ms) { now += ms; });
+  }
+
   std::ostringstream m_Progress;
   bool m_bInitialised = false;
   const COptions m_options = GetOptions();

@@ -7,6 +7,8 @@
 #include "Simulation/WorldObservers.h"
 
 namespace {
+// The player's balance sheet: only the player's account is active and books into it. It is made
+// afresh with his account (Init) and read with it from a save.
 SBalanceSheet s_Sheet;
 
 // Sheet cells, the deferred sum and the columns are 32-bit figures that long games and

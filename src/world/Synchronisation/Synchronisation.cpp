@@ -55,6 +55,8 @@
 namespace {
 uint32_t g_uFrameClock = 0;
 uint32_t g_uTickFraction = 0;
+// The automatic saves take their names in turn for the whole run of the program: a new game
+// or a load goes on with the next name rather than overwriting the game before's last save.
 uint8_t g_uAutoSaveCounter = 1;
 
 // Made at program start.
@@ -292,6 +294,10 @@ void CSynchronisation::ResetGame() {
   // must play as the first.
   CCaptain::ResetBuccaneerNames();
   LandBattles_Reset();
+  // Neither generator is saved: a load draws from them as in a program just started (a new
+  // game seeds them next).
+  GetWelt().GetRandom() = CRandom();
+  m_Random = CRandom();
   GetWelt().Storms().Clear();
   SeaMarkerPosTables_Clear();
   GetMessageSystem().Clear();
@@ -301,6 +307,8 @@ void CSynchronisation::ResetGame() {
   GetNames().Reset();
   m_uPlayTime = 0;
   m_uPlayTimeSample = ReadClock();
+  // The speed stays as the player set it, a setting of his for the program run (a load brings
+  // the saved one); fast-forward lasts only while its key is held.
   m_bFastForward = false;
   Pause();
   m_bBattleFastMode = false;

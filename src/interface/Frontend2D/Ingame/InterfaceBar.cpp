@@ -46,6 +46,7 @@ void CloseAndDelete(std::unique_ptr<T>& part) {
 CGameScreen* Screen(const CGameMenu* owner) { return owner ? owner->GetGameScreen() : nullptr; }
 }  // namespace
 
+// The message box's ids count on for the program run: they only keep its messages apart.
 int32_t& CInterfaceBar::MessageCounter() {
   static int32_t counter = 0;
   return counter;

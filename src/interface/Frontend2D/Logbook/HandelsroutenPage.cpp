@@ -51,6 +51,8 @@ CHandelsroutenPage::CHandelsroutenPage() = default;
 
 CHandelsroutenPage::~CHandelsroutenPage() = default;
 
+// The detail the player chose last, for the program run: the page opens on it in any game, and
+// nothing of the game depends on it.
 uint8_t& CHandelsroutenPage::DetailMode() {
   static uint8_t mode = kDetailNone;
   return mode;

@@ -38,6 +38,8 @@ int64_t ValueOf(const CEventPlayerStatistic::SRecord& r, int32_t kind) {
 int32_t Held(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 }  // namespace
 
+// The graph the player chose last, for the program run: the page opens on it in any game, and
+// nothing of the game depends on it.
 int32_t& CUnternehmenPage::GraphKind() {
   static int32_t kind = 0;
   return kind;

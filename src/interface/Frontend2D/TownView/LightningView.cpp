@@ -77,9 +77,6 @@ void DestroyTownView() {
 CLightningView::CLightningView(std::string name, NPlexa::CObject* parent, int id)
     : NPlexa::CDrawable(std::move(name), parent, id) {
   ResetState();
-  m_zoom = 1.0f;
-  m_scale = 1.0f;
-  m_zoomLevel = m_targetZoomLevel = 1;
 }
 
 CLightningView::~CLightningView() {
@@ -95,6 +92,11 @@ void CLightningView::OnDestroy() {
 
 void CLightningView::ResetState() {
   m_bEntered = false;
+  // The view lives as long as the program, and its state goes with the game: the next game
+  // opens as the first did, at the middle zoom, whatever the player left it at.
+  m_zoom = 1.0f;
+  m_scale = 1.0f;
+  m_zoomLevel = m_targetZoomLevel = 1;
   m_centreX = 2176.0f;
   m_centreY = 1186.0f;
   m_gridColumns = m_gridRows = -1;

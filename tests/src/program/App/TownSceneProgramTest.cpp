@@ -17,6 +17,7 @@
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/GameInfo.h"
+#include "support/HouseCells.h"
 #include "support/PlayedGame.h"
 
 namespace {
@@ -66,21 +67,10 @@ TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
   CTownViewGrid& grid = GetTownViewGrid();
   EXPECT_GT(grid.PlacedCount(), 100);
 
-  // Every house of the town stands on its own cell (the house map's row is the view's column).
-  int houses = 0, onCell = 0;
-  town->GetHouseList().ForEach([&](const CHouse& house) {
-    const uint8_t object = NBuildings::GetObjectOfType(house.GetType());
-    // Market stalls are left out here: one set up after the town was shown can stand without
-    // its object (docs/town-view.md).
-    if (house.IsFarmField() || object == 0 || object == 5 || object == 39 || object == 41) return;
-    const SPlacedObject* node = grid.ObjectAtCell(*view, house.GetRow(), house.GetColumn());
-    ++houses;
-    if (node && node->type == object) ++onCell;
-    else ADD_FAILURE() << "house of type " << int(house.GetType()) << " at " << int(house.GetRow()) << ","
-                       << int(house.GetColumn()) << " shows " << (node ? int(node->type) : -1);
-  });
-  EXPECT_GT(houses, 5);
-  EXPECT_EQ(onCell, houses);
+  // Every house of the town stands on its own cell, market stalls among them.
+  const play::SHouseCells cells = play::CheckHouseCells(*view, grid, *town);
+  for (const std::string& house : cells.misplaced) ADD_FAILURE() << house;
+  EXPECT_GT(cells.houses, 5);
   // The town square is in the middle of the page.
   const SPlacedObject* square = nullptr;
   for (const CTownViewGrid::SNode* n = grid.First(); n && !square; n = n->next)

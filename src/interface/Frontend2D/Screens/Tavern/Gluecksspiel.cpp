@@ -17,6 +17,7 @@ constexpr std::array<SKarte, kCardCount> MakeDeck() {
   return deck;
 }
 
+// Seeded from the calendar clock at each deal: what a game before drew from it does not matter.
 win::CRand& CardRandom() {
   static win::CRand random;
   return random;

@@ -17,6 +17,7 @@ class CObject;
 }
 
 // The units a transfer button moves: 1 at the start of the program, then as the player sets it.
+// Kept from game to game: a setting of the player's for the program run, like the game speed.
 int32_t& TransferUnits();
 
 // A dragged amount rounded to a step that grows with the limit (1 up to 30, 2 up to 60, 5 up
