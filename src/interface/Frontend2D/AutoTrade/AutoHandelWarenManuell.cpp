@@ -227,7 +227,7 @@ void CAutoHandelWarenManuell::AddRow(CAutoTradeDraftGood* good, CAutoTradeDraftG
   row.market = FindChildControl<NPlexa::CButton>(*drawable, name + "AMZ_Stadt", "CButton");
   row.picture = FindChildControl<NPlexa::CStatic>(*drawable, name + "AMZ_Ware", "CStatic");
   // Escape leaves a box (its figure is taken as typed), which gives the game its keys back.
-  for (NPlexa::CEditBox* box : {row.amount, row.price}) box->SignalEscape().connect([box] { box->KillFocus(); });
+  for (NPlexa::CEditBox* box : {row.amount, row.price}) box->KillFocusOnEscape();
   row.amount->SignalEnter().connect([this, good] {
     if (SRow* r = FindRow(good)) CommitAmount(*r);
   });

@@ -106,7 +106,7 @@ void CLagerVerwalter::Setup(NPlexa::CObject* parent) {
       box->AllowedChars(digits);
       // Escape leaves the box, which gives the game its keys back: a box that holds them would
       // otherwise keep them until the window closes.
-      box->SignalEscape().connect([box] { box->KillFocus(); });
+      box->KillFocusOnEscape();
     }
     const char* iconButton = CIconButton::StaticClassName().c_str();
     row.goods = Indexed<CIconButton>("LWV_IcnBtn_%02d", i, iconButton);

@@ -353,7 +353,7 @@ void CNpcDialog::BuildAmountPage() {
   m_pPrev = FindControl<CIconButton>("NGE_SpinDec", "CIconButton");
   m_pAmount = FindControl<NPlexa::CEditBox>("NGE_Edit", "CEditBox");
   // Escape leaves the field, which gives the game its keys back.
-  m_pAmount->SignalEscape().connect([box = m_pAmount] { box->KillFocus(); });
+  m_pAmount->KillFocusOnEscape();
   for (CIconButton* spin : {m_pNext, m_pPrev}) {
     spin->Repeat(true);
     spin->RepeatRate(200);
