@@ -1,7 +1,8 @@
 # The front door: `make run` builds and starts the game, `make test` builds and runs the
-# tests under AddressSanitizer and UBSan. Both first install what is missing. `make bench`
-# builds the benchmarks and the content tools; `make profile` counts where a month of a new
-# game spends its instructions (docs/benchmarks.md). docs/build.md says what each costs.
+# tests under AddressSanitizer and UBSan (`make test-whole`: each test program whole in one
+# process). Both first install what is missing. `make bench` builds the benchmarks and the
+# content tools; `make profile` counts where a month of a new game spends its instructions
+# (docs/benchmarks.md). docs/build.md says what each costs.
 
 PACKAGES := build-essential cmake pkg-config ninja-build ccache lld \
             libsigc++-2.0-dev libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 \
@@ -18,7 +19,7 @@ BENCH_DIR    := build/rel
 PROFILE_DIR  := build/profile
 PROFILE_DAYS ?= 30
 
-.PHONY: run test build bench deps clean profile
+.PHONY: run test test-whole build bench deps clean profile
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -57,6 +58,15 @@ test: deps
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 --output-log ctest.log; rc=$$?; \
 	  if grep -q "did not run" ctest.log; then echo "Some tests did not run: a suite's set-up failed."; exit 1; fi; \
 	  exit $$rc
+
+# The same build, each test program run whole in one process instead of each test in its own:
+# a test that leaves state behind for the next, as a game may for the next game, fails here.
+# Only the failed tests are printed.
+test-whole: deps
+	@cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVALA_SANITIZE=ON >/dev/null
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR)/test-whole && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	  ctest --output-on-failure -j $(JOBS)
 
 # Callgrind counts instructions in a simulated processor: no kernel support needed, and the
 # same run gives the same counts. Only the synchronisation object's steps are counted, not

@@ -109,6 +109,10 @@ void CVideoSKS::Pause(bool pause) {
 
 void CVideoSKS::OnBeginDraw(CRenderData& render) {
   CDrawable::OnBeginDraw(render);
+  Advance();
+}
+
+void CVideoSKS::Advance() {
   if (!m_playing || m_paused) return;
   const uint32_t count = m_clip.FrameCount(), length = m_clip.FrameTime() * count;
   const uint32_t elapsed = win::timeGetTime() - m_start;

@@ -53,6 +53,10 @@ class CVideoSKS : public CDrawable, public virtual SigC::Object {
   // Ends playing and drops the clip: nothing is drawn until the next SetVideo.
   void Stop();
   void Pause(bool pause);
+  // Moves to the frame the clock has reached, and ends the round when the last frame's time is
+  // over (the end signal). Drawing does it; a player that must notice the end without drawing
+  // calls it itself.
+  void Advance();
   bool IsPlaying() const { return m_playing; }
   bool IsPaused() const { return m_paused; }
   uint32_t CurrentFrame() const { return m_frame; }

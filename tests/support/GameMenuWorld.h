@@ -284,8 +284,10 @@ struct SGameMenuWorld {
     world.reset();
     DestroyHotkeyTable();
     UnloadLayoutTemplates();
+    // The sea chart asks for the engine's extension on its making: without an engine it is
+    // made over no device, and would stay so for an engine a later test starts.
+    DestroyExtLoader();
     if (onEngine) {
-      DestroyExtLoader();
       ClearEngineInterfaces();
       onEngine = false;
     }

@@ -8,10 +8,11 @@
 // reaches, and `ClickPoint` where a control can be clicked at all, so that a test can assert
 // that a button is reachable.
 //
-// CPlayedProgram brings the program up as the entry point does with "/novideo", on the
-// offscreen driver, with user folders of its own and the clocks under the test's control;
-// `Frames` moves the clock on and runs the game-state server's update, as the message loop
-// does, drawing every frame on the software renderer.
+// CPlayedProgram brings the program up as the entry point does, with "/novideo" unless the test
+// gives another command line (the intro's logo videos then play first), on the offscreen
+// driver, with user folders of its own and the clocks under the test's control; `Frames` moves
+// the clock on and runs the game-state server's update, as the message loop does, drawing every
+// frame on the software renderer.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "Base/ProgramObjects.h"
 #include "Base/UserFiles.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/Options.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
 #include "plexa/SkarnelClient.h"
@@ -260,6 +262,9 @@ class CPlayedProgram {
     win::SetTimeSource({});
     NSkarnel::SetClockSource({});
     GetGameInfo().Reset();
+    // The settings live in the process, as a player's do from one game to the next; the
+    // program after this one starts from those this one found, as in a process of its own.
+    GetOptions() = m_options;
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
     // The program's allocator keeps a block whose guard words were overwritten, silently; after
@@ -271,8 +276,9 @@ class CPlayedProgram {
   CPlayedProgram(const CPlayedProgram&) = delete;
   CPlayedProgram& operator=(const CPlayedProgram&) = delete;
 
-  // The engine, the plug-ins, the window and the first state, as the entry point starts them.
-  ::testing::AssertionResult Start() {
+  // The engine, the plug-ins, the window and the first state, as the entry point starts them
+  // with the command line.
+  ::testing::AssertionResult Start(const std::string& commandLine = "/novideo") {
     if (!StartEngine()) return ::testing::AssertionFailure() << "the engine does not start";
     m_bInitialised = true;
     NKestrand::ExecuteInitialization(m_Progress);
@@ -282,7 +288,7 @@ class CPlayedProgram {
     if (!app->Create(nullptr)) return ::testing::AssertionFailure() << "no window: " << win::VideoError();
     StopEngine();
     app->Show();
-    server->SelectClient(FirstGameState("/novideo"));
+    server->SelectClient(FirstGameState(commandLine));
     player = std::make_unique<CPlayHarness>(server);
     return ::testing::AssertionSuccess();
   }
@@ -349,6 +355,7 @@ class CPlayedProgram {
  private:
   std::ostringstream m_Progress;
   bool m_bInitialised = false;
+  const COptions m_options = GetOptions();
 };
 
 }  // namespace play

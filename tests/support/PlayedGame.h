@@ -50,6 +50,16 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([&] { return Menu() && Menu()->Page() == page && !Menu()->Board()->IsBusy(); }, 600));
     ASSERT_TRUE(Player().Click("MAT_MenuBtn_" + std::to_string(id)));
   }
+  // The button with the text of the key in the encounter dialog, else in the front box; null
+  // when there is none.
+  NPlexa::CButton* BoxButton(const char* key) {
+    CGenericDialog* box = GameMenu().GetEncounterDialog();
+    if (!box && !GameMenu().MessageBoxes().empty()) box = GameMenu().MessageBoxes().front().box;
+    if (!box) return nullptr;
+    for (int i = 0; i < box->ButtonCount(); ++i)
+      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
+    return nullptr;
+  }
   // The game's next box, answered by a click on its first button.
   void AnswerBox() {
     ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));

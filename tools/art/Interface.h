@@ -65,6 +65,8 @@ void WriteFencingArt(const std::filesystem::path& data);
 void WriteMapPanelArt(const std::filesystem::path& data);
 // The town view's ten flame frames and its puff of smoke ("Stadtansicht3D/").
 void WriteHarbourFireArt(const std::filesystem::path& data);
+// The intro's three logo clips ("videos/").
+void WriteIntroArt(const std::filesystem::path& data);
 // A picture (PNG with alpha) or a text file below the data folder, its folders made.
 void SaveArt(const std::filesystem::path& data, const std::string& name, const CCanvas& c);
 void SaveArtText(const std::filesystem::path& data, const std::string& name, const std::string& text);

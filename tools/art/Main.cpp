@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
       WriteBuildMenuArt(root);
       WriteMapPanelArt(root);
       WriteHarbourFireArt(root);
+      WriteIntroArt(root);
       return 0;
     }
     auto save = [&](const char* type, int id, const CCanvas& picture, bool withAlpha) {

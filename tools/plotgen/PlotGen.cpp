@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <sstream>
 #include <stdexcept>
@@ -605,18 +606,85 @@ void FindSides(const SNavMask& mask, int x, int y, uint8_t& seaSide, uint8_t& sh
     }
 }
 
+namespace {
+// The cell under a ground point, -1 off the grid.
+int CellOfGround(SVec g) {
+  const int c = static_cast<int>(std::lround(g.x + 113));
+  if (c < 0 || c >= kCols) return -1;
+  const int r = static_cast<int>(std::lround((g.y + 128 - (c & 1)) / 2));
+  return r < 0 || r >= kRows ? -1 : r * kCols + c;
+}
+
+// The land a ship crosses on its way in to the map's berths from the ship side: the town view
+// sails it in a straight line from 2,000 world units out (118 ground units of 17), to the point
+// 24 map pixels (2.3 ground units) above its berth's cell.
+int LandOnTheWayIn(const std::vector<uint8_t>& water, const CHouseMap& map, uint8_t side) {
+  const SVec along = Direction(side);
+  int land = 0;
+  for (uint32_t b = 0; b < map.GetBerthCount(); ++b) {
+    const SMapPos berth = map.GetBerth(b);
+    const SVec start = Ground(berth.row * kCols + berth.column) + SVec{-24.0 / 10.5, 0.0};
+    for (int t = 1; t <= 118; ++t) {
+      const int c = CellOfGround(start + along * double(t));
+      land += c >= 0 && !InEdge(c) && !water[c] ? 1 : 0;
+    }
+  }
+  return land;
+}
+
+CHouseMap LayOut(const std::vector<uint8_t>& water, uint8_t seaSide, uint8_t shipSide, int number) {
+  return CLayout(water, seaSide, shipSide, static_cast<uint8_t>(number % 4), static_cast<uint32_t>(number), false).Build();
+}
+
+// A plot whose ships would cross its land on their way in (its water lies elsewhere than the
+// open sea round the place, as beside a narrow island or in a lagoon) takes its sides from its
+// own water: the sea side nearest the direction of the water from the berths and the ship side
+// that side or a neighbour, whichever first lets the ships in over no land (else over the least).
+CHouseMap SidedByItsWater(const std::vector<uint8_t>& water, CHouseMap map, int number) {
+  const int before = LandOnTheWayIn(water, map, map.GetShipSide());
+  if (before == 0) return map;
+  SVec berths;
+  for (uint32_t b = 0; b < map.GetBerthCount(); ++b)
+    berths = berths + Ground(map.GetBerth(b).row * kCols + map.GetBerth(b).column) * (1.0 / map.GetBerthCount());
+  SVec towards;
+  for (int i = 0; i < kCells; ++i)
+    if (water[i] && !InEdge(i)) towards = towards + (Ground(i) - berths);
+  const int open = NearestDirection(towards);
+  CHouseMap best = map;
+  int least = before;
+  // The sea sides from the water's direction round to its opposite, each with its ship sides.
+  for (int turn : {0, 1, -1, 2, -2, 3, -3, 4})
+    for (int beside : {0, -1, 1}) {
+      const auto sea = static_cast<uint8_t>((open + turn + 8) & 7);
+      try {
+        CHouseMap again = LayOut(water, sea, static_cast<uint8_t>((sea + beside + 8) & 7), number);
+        if (const int land = LandOnTheWayIn(water, again, again.GetShipSide()); land < least) {
+          least = land;
+          best = again;
+        }
+      } catch (const std::runtime_error&) {
+        // These sides leave no room for the town: not taken.
+      }
+      if (least == 0) return best;
+    }
+  return best;
+}
+}  // namespace
+
 CHouseMap MakeTownPlot(const SNavMask& mask, int number, int x, int y) {
   uint8_t seaSide = 0, shipSide = 0;
   FindSides(mask, x, y, seaSide, shipSide);
-  const uint8_t style = static_cast<uint8_t>(number % 4);
-  std::vector<uint8_t> water = CoastWater(mask, x, y, seaSide);
+  const std::vector<uint8_t> water = CoastWater(mask, x, y, seaSide);
   if (!water.empty()) {
+    std::optional<CHouseMap> plot;
     try {
-      return CLayout(std::move(water), seaSide, shipSide, style, static_cast<uint32_t>(number), false).Build();
+      plot = LayOut(water, seaSide, shipSide, number);
     } catch (const std::runtime_error&) {
     }
+    if (plot) return SidedByItsWater(water, *plot, number);
   }
-  return CLayout(PlainCoast(seaSide), seaSide, shipSide, style, static_cast<uint32_t>(number), false).Build();
+  const std::vector<uint8_t> plain = PlainCoast(seaSide);
+  return SidedByItsWater(plain, LayOut(plain, seaSide, shipSide, number), number);
 }
 
 CHouseMap MakeHideoutPlot(int kind) {

@@ -29,6 +29,7 @@
 #include "Hash.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/HouseMap.h"
+#include "Simulation/Towns/TownNames.h"
 #include "vlkext/Coast.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +37,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---- Pictures ----
+
+struct SPoint {
+  double x, y;
+};
 
 struct SRgba {
   uint8_t r = 0, g = 0, b = 0, a = 0;
@@ -408,11 +413,37 @@ std::string SurfaceObjects(const CHouseMap& map, uint32_t seed) {
   return out;
 }
 
+// A cell's point on the town map (the town view's cell positions).
+SPoint MapPos(int32_t column, int32_t row) {
+  return {34.0 * column + 17.0 + 17.0 * (row & 1), 21.0 * (row / 2) + 11.0 + 11.0 * (row & 1)};
+}
+
+// Where a harbour battle shows the town: the view moves the town map so that the plot's
+// origin cell comes to the map's corner (and everything drawn on the town, its objects and
+// its coast, with it); the ground's harbour-battle variant must move the same way.
+SPoint HarbourBattleShift(const std::string& town) {
+  for (uint32_t n = 0; n < NTownNames::kPlotCount; ++n) {
+    int32_t column = 0, row = 0;
+    if (town != NTownNames::GetName(n) || !NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(n), column, row))
+      continue;
+    const SPoint origin = MapPos(column, row);
+    return {17.0 - origin.x, 11.0 - origin.y};
+  }
+  return {0.0, 0.0};
+}
+
 // The ground layers' coverage: 0 every land cell, 1 free ground (grass), 2 land beside water
-// (sand), 3 built ground; variant 1 (a harbour battle) is the same seen darker.
+// (sand), 3 built ground; variant 1 (a harbour battle) is the same seen darker and moved as the
+// harbour battle moves the town, open sea where the moved plot leaves the map.
 void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& map) {
-  auto codeAt = [&](int u, int v) {
-    const int x = u * 17 + 8, y = int(v * 2373 / 256) + 4;
+  const SPoint shift = HarbourBattleShift(town);
+  auto codeAt = [&](int u, int v, int variant) {
+    int x = u * 17 + 8, y = int(v * 2373 / 256) + 4;
+    if (variant == 1) {
+      x -= int(shift.x);
+      y -= int(shift.y);
+      if (x < 0 || y < 0 || x >= 4352 || y >= 2373) return std::pair<uint8_t, bool>(CHouseMap::kWater, false);
+    }
     const int viewColumn = std::clamp(x / 34, 0, 127), viewRow = std::clamp(2 * (y / 21), 0, 225);
     const int32_t index = CHouseMap::IndexOf(viewColumn, viewRow);
     return std::pair<uint8_t, bool>(map.GetCode(index), map.HasStreet(index));
@@ -422,14 +453,15 @@ void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& m
       CPicture p(256, 256);
       for (int v = 0; v < 256; ++v)
         for (int u = 0; u < 256; ++u) {
-          const auto [code, street] = codeAt(u, v);
+          const auto [code, street] = codeAt(u, v, variant);
           const bool land = code < CHouseMap::kWater;
           bool on = false;
           if (t == 0) on = land;
           if (t == 1) on = land && code <= 5 && !street;
           if (t == 2) {
             for (int du = -2; du <= 2 && !on; ++du)
-              for (int dv = -2; dv <= 2 && !on; ++dv) on = land && codeAt(std::clamp(u + du, 0, 255), std::clamp(v + dv, 0, 255)).first == CHouseMap::kWater;
+              for (int dv = -2; dv <= 2 && !on; ++dv)
+                on = land && codeAt(std::clamp(u + du, 0, 255), std::clamp(v + dv, 0, 255), variant).first == CHouseMap::kWater;
           }
           if (t == 3) on = land && (street || code >= 6);
           if (on) p.Put(u, v, {255, 255, 255, uint8_t(variant ? 200 : 255)});
@@ -446,14 +478,11 @@ void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& m
 // side to the sea's, as surf quads of six vertices (x, height, y, u, v) whose vertices 4 and 5
 // lie on the waterline. Arena y runs up the map: (2373 - map y) * 34 / 21.
 std::string CoastOf(const CHouseMap& map) {
-  struct SPoint {
-    double x, y;
-  };
   std::vector<SPoint> land, water;
   for (int32_t c = 0; c < CHouseMap::kRows; ++c)
     for (int32_t r = 0; r < CHouseMap::kColumns; ++r) {
-      const double mx = 34.0 * c + 17.0 + 17.0 * (r & 1), my = 21.0 * (r / 2) + 11.0 + 11.0 * (r & 1);
-      const SPoint p{mx, (2373.0 - my) * 34.0 / 21.0};
+      const SPoint m = MapPos(c, r);
+      const SPoint p{m.x, (2373.0 - m.y) * 34.0 / 21.0};
       (map.GetCode(CHouseMap::IndexOf(c, r)) == CHouseMap::kWater ? water : land).push_back(p);
     }
   NVlkExt::SCoastFile coast;

@@ -575,6 +575,8 @@ void CGameScreen::EnterHarbourBattle(CStadtHandle town, CBattleHandle battle) {
   SetViewMode(VIEW_HARBOUR_BATTLE);
   if (IGameScreenBattle* b = GetGameScreenPeers().battle; b && m_selection)
     if (const CSchiffHandle ship = b->GetFirstOwnShip(battle); ship != CSchiffHandle()) m_selection->SelectShip(ship);
+  // The harbour's view keeps no place of its own for a battle: it opens on the player's ship.
+  CenterOnConvoy(CConvoyHandle());
   if (IGameScreenMenu* menu = GetGameScreenPeers().menu) menu->ShowScreenMessage("IDCV_SMGS_START_BATTLE");
 }
 
@@ -630,6 +632,10 @@ void CGameScreen::LeaveDuel() {
 void CGameScreen::CenterOnConvoy(CConvoyHandle convoy) {
   if (m_viewMode == VIEW_SEA_BATTLE) {
     if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->CentreOnPlayerShip();
+    return;
+  }
+  if (m_viewMode == VIEW_HARBOUR_BATTLE) {
+    if (IGameScreenTown* town = GetGameScreenPeers().town) town->CentreOnSelection(true);
     return;
   }
   if (m_viewMode != VIEW_CHART || !m_seaChart) return;

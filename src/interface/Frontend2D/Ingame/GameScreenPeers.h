@@ -132,6 +132,9 @@ class IGameScreenTown {
   virtual void CentreOnMapPos(float /*x*/, float /*y*/) {}
   // The battle the town page shows (a harbour battle), the unset handle without one.
   virtual CBattleHandle GetPageBattle() { return CBattleHandle(); }
+  // The town view centred on the player's ship of the page's harbour battle (battle true), or
+  // on the ship of the first selected convoy lying in the harbour.
+  virtual void CentreOnSelection(bool /*battle*/) {}
 };
 
 // The pages of the played sea battle and of the duel.

@@ -119,7 +119,7 @@ void CNewGameSetup::Setup(NPlexa::CObject* parent) {
   m_map->SetWorldSize(kMapWidth, kMapHeight);
   if (NSkarnel::ITextureManager* textures = NPlexa::TextureMgr()) {
     // The map keeps its own reference.
-    const NSkarnel::TextureHandle picture = textures->LoadTexture(kMapPicture, NSkarnel::kTextureKindSquare);
+    const NSkarnel::TextureHandle picture = textures->LoadTexture(kMapPicture, NSkarnel::kTextureKindPicture);
     m_map->SetMapImage(picture);
     if (picture) textures->ReleaseTexture(picture);
   }

@@ -13,7 +13,11 @@
 void RegisterTownPages(SGameMenuParts& parts) {
   parts.messageBox = [] { return std::make_unique<CMessageBox>(); };
   parts.nextMessage = TakeWorldMessage;
-  parts.buildPage = [](CGameMenu&) { return std::make_unique<CBauMenu>(); };
+  parts.buildPage = [](CGameMenu& menu) {
+    auto page = std::make_unique<CBauMenu>();
+    page->SetGameMenu(&menu);
+    return page;
+  };
   parts.businessPage = [](CGameMenu&) { return std::make_unique<CBetriebInfo>(); };
   parts.residentialPage = [](CGameMenu&) { return std::make_unique<CWohngebietDialog>(); };
   parts.palacePage = [](CGameMenu& menu) {

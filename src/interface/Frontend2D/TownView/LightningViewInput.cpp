@@ -8,6 +8,7 @@
 
 #include "Base/EngineHost.h"
 #include "Base/SfxPlayer.h"
+#include "Frontend2D/TownView/Camera/ScenePick.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownGateObject.h"
@@ -264,6 +265,10 @@ void CLightningView::OnMouseEvent(const NPlexa::CPoint& point, int32_t code) {
           m_bandStartY = m_bandEndY = float(start.y);
           m_bBand = true;
           SetCapture();
+        } else if (uint32_t id = 0; PickSceneObject(point, id)) {
+          // A ship or convoy of the harbour: the game screen's click selects it, as a right
+          // click on it opens its transfer.
+          SignalClick.emit(point, kFlagLeft | modifiers);
         } else {
           int32_t column = 0, row = 0;
           ScreenToCell(point, column, row);

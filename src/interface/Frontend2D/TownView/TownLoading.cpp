@@ -30,21 +30,8 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     },
     "TownLoading: InGameInterface");
 
-constexpr size_t kTableEntries = 80;
-constexpr uint8_t kFirstIsland = NTownNames::kTownCount;
+constexpr size_t kTableEntries = NTownNames::kViewTableEntries;
 
-// The town's origin cell in a harbour battle, by the 80-entry table index.
-constexpr int8_t kHarbourOrigins[kTableEntries][2] = {
-    {42, 90},   {62, 0},    {0, 100},   {0, 94},    {-60, 0},   {-60, 0},   {52, -74},  {62, 0},    {50, -92},
-    {0, -102},  {-50, -92}, {0, -112},  {62, 0},    {62, 0},    {0, 100},   {44, 82},   {62, 0},    {62, 0},
-    {0, 110},   {-62, 0},   {0, -112},  {-48, -84}, {-56, -94}, {-50, -84}, {52, -74},  {0, -100},  {0, 106},
-    {50, -84},  {0, -110},  {0, 90},    {8, -106},  {-62, 0},   {0, 92},    {0, -100},  {0, 96},    {0, -112},
-    {0, -100},  {0, -100},  {-48, 100}, {52, 88},   {-52, 90},  {-56, -90}, {-48, -84}, {-48, -84}, {-60, 0},
-    {-62, 0},   {54, 0},    {52, 84},   {-62, 0},   {-62, 0},   {62, 0},    {-46, -94}, {0, -112},  {0, 100},
-    {0, -112},  {0, -94},   {62, 0},    {0, -110},  {0, -108},  {0, -100},  {62, 0},    {0, 100},   {-60, 0},
-    {62, 0},    {0, 100},   {0, -108},  {62, 0},    {62, 0},    {0, -108},  {-60, 0},   {0, 100},   {0, 100},
-    {62, 0},    {0, -108},  {-60, 0},   {0, -108},  {0, -102},  {0, -102},  {0, -102},  {0, -102},
-};
 // The set of ground textures, by the same index.
 constexpr uint8_t kGroundSets[kTableEntries] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -166,10 +153,7 @@ void CLightningBase::SetPlotType(int32_t type) {
 }
 
 uint32_t CLightningBase::TableIndex() const {
-  if (townNumber == kUnbound) return kTableEntries;
-  if (townNumber < kFirstIsland) return townNumber;
-  const uint32_t index = kFirstIsland + (townNumber - kFirstIsland) / 4u;
-  return index < kTableEntries ? index : kTableEntries;
+  return townNumber == kUnbound ? kTableEntries : NTownNames::ViewTableEntry(townNumber);
 }
 
 // ---- The loading ----
@@ -299,11 +283,7 @@ void CTownViewLoading::PrepareTown(CLightningView& view) {
 
 bool CTownViewLoading::GetHarbourBattleOrigin(CLightningView& view, int32_t& column, int32_t& row) {
   (void)view;
-  const uint32_t index = m_base.TableIndex();
-  if (!m_base.seaBattle || index >= kTableEntries) return false;
-  column = kHarbourOrigins[index][0];
-  row = kHarbourOrigins[index][1];
-  return true;
+  return m_base.seaBattle && NTownNames::GetHarbourBattleOrigin(m_base.TableIndex(), column, row);
 }
 
 void CTownViewLoading::LoadTownScene(CLightningView& view) {

@@ -98,6 +98,10 @@ void CTownPageHost::CentreOnMapPos(float x, float y) {
 
 CBattleHandle CTownPageHost::GetPageBattle() { return m_page ? m_page->GetBattle() : CBattleHandle(); }
 
+void CTownPageHost::CentreOnSelection(bool battle) {
+  if (m_page) m_page->CenterOnSelection(battle);
+}
+
 void CTownPageHost::DestroyPage() {
   for (sigc::connection& c : m_clicks) c.disconnect();
   m_clicks.clear();

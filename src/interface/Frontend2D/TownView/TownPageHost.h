@@ -39,6 +39,7 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   bool ShowSpeech(const std::u16string& text) override;
   void CentreOnMapPos(float x, float y) override;
   CBattleHandle GetPageBattle() override;
+  void CentreOnSelection(bool battle) override;
 
   // The missions and the characters: the marks of the town the view shows.
   void RefreshMarkers(CStadtHandle town) override;

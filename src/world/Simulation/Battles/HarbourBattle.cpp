@@ -100,8 +100,9 @@ void CTowerBattle::SetUp(CConvoyHandle handle) {
     slot = STowerSlot();
     slot.building = house.GetHandle();
     slot.owner = owner;
-    slot.tower.column = house.GetColumn();
-    slot.tower.row = house.GetRow();
+    // The tower stands at its cell of the town view, whose column is the house map's row.
+    slot.tower.column = house.GetRow();
+    slot.tower.row = house.GetColumn();
   });
 
   convoy->PickBattleShips();

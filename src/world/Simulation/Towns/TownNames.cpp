@@ -25,6 +25,19 @@ constexpr const char* kNames[kPlotCount] = {
     "W_Piratenhorst", "W_Piratenhorst", "W_Piratenhorst", "W_Piratenhorst",
 };
 
+// The town's origin cell in a harbour battle, by view table entry.
+constexpr int8_t kHarbourOrigins[kViewTableEntries][2] = {
+    {42, 90},   {62, 0},    {0, 100},   {0, 94},    {-60, 0},   {-60, 0},   {52, -74},  {62, 0},    {50, -92},
+    {0, -102},  {-50, -92}, {0, -112},  {62, 0},    {62, 0},    {0, 100},   {44, 82},   {62, 0},    {62, 0},
+    {0, 110},   {-62, 0},   {0, -112},  {-48, -84}, {-56, -94}, {-50, -84}, {52, -74},  {0, -100},  {0, 106},
+    {50, -84},  {0, -110},  {0, 90},    {8, -106},  {-62, 0},   {0, 92},    {0, -100},  {0, 96},    {0, -112},
+    {0, -100},  {0, -100},  {-48, 100}, {52, 88},   {-52, 90},  {-56, -90}, {-48, -84}, {-48, -84}, {-60, 0},
+    {-62, 0},   {54, 0},    {52, 84},   {-62, 0},   {-62, 0},   {62, 0},    {-46, -94}, {0, -112},  {0, 100},
+    {0, -112},  {0, -94},   {62, 0},    {0, -110},  {0, -108},  {0, -100},  {62, 0},    {0, 100},   {-60, 0},
+    {62, 0},    {0, 100},   {0, -108},  {62, 0},    {62, 0},    {0, -108},  {-60, 0},   {0, 100},   {0, 100},
+    {62, 0},    {0, -108},  {-60, 0},   {0, -108},  {0, -102},  {0, -102},  {0, -102},  {0, -102},
+};
+
 // The file names, made once.
 const std::array<std::string, kPlotCount>& PlotFiles() {
   static const std::array<std::string, kPlotCount> files = [] {
@@ -47,4 +60,16 @@ uint8_t CountTowns() {
 }
 
 const char* GetPlotFile(uint32_t n) { return n < kPlotCount ? PlotFiles()[n].c_str() : ""; }
+
+uint32_t ViewTableEntry(uint32_t n) {
+  if (n < kTownCount) return n;
+  return n < kPlotCount ? kTownCount + (n - kTownCount) / kHideoutKinds : kViewTableEntries;
+}
+
+bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row) {
+  if (entry >= kViewTableEntries) return false;
+  column = kHarbourOrigins[entry][0];
+  row = kHarbourOrigins[entry][1];
+  return true;
+}
 }  // namespace NTownNames

@@ -22,4 +22,14 @@ bool IsEndMarker(const char* name);
 uint8_t CountTowns();
 // The plot file of entry n, "towns\<name>_Stadtplatz.tow"; empty beyond the list.
 const char* GetPlotFile(uint32_t n);
+
+// The town view's per-place tables hold one entry per town and one per hideout kind.
+inline constexpr uint8_t kViewTableEntries = kTownCount + kHideoutKinds;
+// The view table entry of entry n of the list (a hideout plot shares its kind's entry);
+// kViewTableEntries beyond the list.
+uint32_t ViewTableEntry(uint32_t n);
+// The town map's origin cell in a harbour battle, by view table entry: the town view moves
+// the town so that this cell comes to the map's corner and the sea fills the rest. False
+// beyond the table.
+bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row);
 }  // namespace NTownNames

@@ -102,5 +102,5 @@ TEST_F(BaseControlTest, ControlsAreCheckedByNameAndClass) {
     }
   }
   control.CenterOnScreen();
-  EXPECT_EQ(control.GetScreen()->Pos(), (NPlexa::CPoint{(kWidth - 360) / 2, (kHeight - 147) / 2}));
+  EXPECT_EQ(control.GetScreen()->Pos(), (NPlexa::CPoint{(kWidth - 560) / 2, (kHeight - 147) / 2}));
 }

@@ -51,9 +51,9 @@ TEST(InterfaceArt, TheToolDrawsTheCommittedFilesByteForByte) {
   // 26 scripts; the duel's five backdrops, two spark sheets and pause sign; the control
   // interface's two head bars; the land battle's grave; the map panel's water and its 105
   // video clips; the town view's ten flame frames and its smoke; the harbour panels' two in-text
-  // pictures with their screen files.
+  // pictures with their screen files; the intro's three logo clips.
   EXPECT_EQ(files, 95 + 10 + 100 + 68 + 80 + 56 + 40 + 41 + 1 + 50 + 18 + 1 + 8 + 59 + 23 + 24 + 37 + 17 + 27 + 8 + 2 + 1 +
-                       1 + 105 + 11 + 4);
+                       1 + 105 + 11 + 4 + 3);
 }
 
 TEST(InterfaceArt, EveryIconOfTheTableHasAScriptThatParses) {

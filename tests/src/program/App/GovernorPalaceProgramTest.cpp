@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
@@ -109,4 +111,40 @@ TEST_F(GovernorPalaceProgram, ThePalaceOpensTheGovernorsConversationAndWithStand
   player.Press(win::VK_ESCAPE);
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+}
+
+// The palace's window is its conversation: the governor's page covers the whole window, its
+// caption's plank runs across the window's middle, and no empty part of the window stands beside
+// it.
+TEST_F(GovernorPalaceProgram, TheGovernorsConversationFillsThePalaceWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  CTabScreen* tabs = GameMenu().GetInterfaceBar()->GetTabWindow();
+  CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+  ASSERT_TRUE(tabs && tabs->GetScreen() && dialog && dialog->GetScreen());
+  const NPlexa::CRect window = tabs->GetScreen()->AbsRect(), page = dialog->GetScreen()->AbsRect();
+  EXPECT_EQ(page.left, window.left);
+  EXPECT_EQ(page.top, window.top);
+  EXPECT_EQ(page.right, window.right);
+  EXPECT_EQ(page.bottom, window.bottom);
+  // The caption's plank, read in the picture along its middle: dark wood from near the window's
+  // left edge to near its right one, centred.
+  ASSERT_NE(dialog->Caption(), nullptr);
+  const NPlexa::CRect caption = dialog->Caption()->AbsRect();
+  const play::SPicture shot = program.Grab();
+  const int y = (caption.top + caption.bottom) / 2;
+  int left = window.right, right = window.left - 1;
+  // (Inside the wooden frame round the window.)
+  for (int x = window.left + 14; x < window.right - 14; ++x) {
+    const uint32_t c = shot.At(x, y);
+    // The plank's brown, neither the parchment nor the letters.
+    if ((c >> 16 & 0xFF) < 0x90 && (c >> 16 & 0xFF) > (c & 0xFF) + 10) left = std::min(left, x), right = std::max(right, x);
+  }
+  ASSERT_LE(left, right) << "no caption plank";
+  EXPECT_LT(left - window.left, 40) << "the plank begins " << left - window.left << " pixels into the window";
+  EXPECT_LT(window.right - right, 40) << "the plank ends " << window.right - right << " pixels before the window's edge";
 }

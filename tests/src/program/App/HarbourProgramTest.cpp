@@ -9,11 +9,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Base/EngineHost.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Ingame/GameMenuParts.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
+#include "Frontend2D/Screens/Buildings/BauMenu.h"
+#include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
@@ -25,7 +32,9 @@
 #include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldTexts.h"
 #include "skarnel/Node.h"
@@ -55,6 +64,20 @@ class HarbourProgram : public play::CPlayedGameTest {
     ASSERT_NE(view, nullptr);
     town = GetGameScreen()->GetCurrentTown().Get();
     ASSERT_NE(town, nullptr);
+  }
+  // A free game in its start town, and a new convoy of the player's lying at its berth there
+  // with the view centred over it: its world point in `at`.
+  void StartWithABerthedConvoy(CLightningView*& view, CStadt*& town, CConvoyHandle& own, float (&at)[4]) {
+    ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+    CSceneShipManager& ships = GetHarbourScene().Ships();
+    own = ArrivingConvoy(*town);
+    ASSERT_NE(own.Get(), nullptr);
+    const uint32_t id = own.GetValue();
+    program.Frames(2);
+    ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+    ships.FindShip(id)->GetPosition(at);
+    view->CenterOn(at[0], at[2]);
+    program.Frames(2);
   }
   // The screen point of a world point of the harbour.
   NPlexa::CPoint Screen(CLightningView& view, float worldX, float worldZ) {
@@ -117,6 +140,60 @@ TEST_F(HarbourProgram, AConvoyArrivingInTheShownTownTakesABerthAndSailsOutWhenIt
   EXPECT_EQ(ships.Berths().Find(int32_t(id)), -1);
 }
 
+TEST_F(HarbourProgram, ShipsSailingIntoTheShownTownKeepToTheWater) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  const CHouseMap& plot = town->GetHouseMap();
+  // Convoys of the town's nation, each of a ship type of its own, one for each free berth, sail
+  // for the town from the sea beside it while the player watches its harbour.
+  size_t free = 0;
+  for (int32_t b = 0; b < ships.Berths().GetCount(); ++b) free += ships.Berths().GetKey(b) == CBerthTable::kFree ? 1 : 0;
+  std::vector<uint32_t> arriving;
+  for (uint8_t type = TYP_PINASSE; arriving.size() < free && type < TYP_BONUSSCHIFF; ++type) {
+    if (ships.GetGroupCount(type) != 0) continue;
+    const CConvoyHandle convoy = CConvoyCreate::NewKonvoiAtSea(
+        RandomFreeSeaPosNear(town->GetPos()), CreateSchiff(CStadtHandle(), CHaendlerHandle(), type), CONVOY_AI_TRADER,
+        town->GetNation());
+    ASSERT_NE(convoy.Get(), nullptr);
+    ASSERT_TRUE(convoy.Get()->SailTo(town->GetPos()));
+    arriving.push_back(convoy.GetValue());
+  }
+  ASSERT_GE(arriving.size(), 6u);
+  // Each comes in from 2,000 units out and lies at its berth 20 s later: every place it passes
+  // on its way lies on the plot's water (or off the plot, at sea).
+  int samples = 0;
+  std::vector<std::string> onLand;
+  std::vector<uint32_t> berthed;
+  const play::CUndrawnFrames undrawn;
+  for (int step = 0; step < 400 && berthed.size() < arriving.size(); ++step) {
+    program.Frames(1, 500);
+    for (uint32_t id : arriving) {
+      CSceneShip* ship = ships.FindShip(id);
+      if (!ship || ship->GetState() != CSceneShip::kShown) continue;
+      if (ship->GetDistanceFactor() == 0.0f) {
+        if (std::find(berthed.begin(), berthed.end(), id) == berthed.end()) berthed.push_back(id);
+        continue;
+      }
+      float at[4];
+      ship->GetPosition(at);
+      int32_t column = 0, row = 0;
+      CLightningView::MapPosToCell(int32_t(GetViewCamera().WorldToMapX(at[0])), int32_t(GetViewCamera().WorldToMapY(at[2])),
+                                   column, row);
+      // The house map's (row, column) is the view's (column, row).
+      const uint8_t ground = plot.GetCodeAt(column, row);
+      ++samples;
+      if (ground != CHouseMap::kWater && ground != CHouseMap::kOutside)
+        onLand.push_back(std::to_string(column) + "," + std::to_string(row));
+    }
+  }
+  EXPECT_EQ(berthed.size(), arriving.size()) << "every convoy came in and lies at its berth";
+  EXPECT_GT(samples, int(arriving.size()) * 30) << "the ships were seen on their way in";
+  EXPECT_TRUE(onLand.empty()) << onLand.size() << " places of " << samples << " on land, the first at cell "
+                              << (onLand.empty() ? std::string() : onLand.front());
+}
+
 TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
   CLightningView* view = nullptr;
   CStadt* town = nullptr;
@@ -160,13 +237,103 @@ TEST_F(HarbourProgram, ThePlayersConvoysInTheShownHarbourCarryTheirNamePanels) {
   program.Screenshot("harbour-ship-panels.png");
 }
 
+TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  CConvoyHandle own;
+  float at[4];
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
+  // The start convoy, selected, lies in the town beside it.
+  CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
+  const CKonvoi* start = selection.GetFirstConvoy().Get();
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(start->GetHandle(), own);
+  ASSERT_EQ(start->GetTownHandle(), town->GetHandle());
+  ASSERT_EQ(start->GetState(), SHIPSTATE_TOWN);
+  // A pixel of the hull or the sails (not the blue of the sea) next to the ship's middle.
+  const play::SPicture shot = program.Grab();
+  const NPlexa::CPoint hull = Screen(*view, at[0], at[2]);
+  std::optional<NPlexa::CPoint> onShip;
+  for (int d = 0; d <= 12 && !onShip; ++d)
+    for (const NPlexa::CPoint p : {NPlexa::CPoint{hull.x, hull.y - d}, NPlexa::CPoint{hull.x - d, hull.y},
+                                   NPlexa::CPoint{hull.x + d, hull.y}, NPlexa::CPoint{hull.x, hull.y + d}}) {
+      const uint32_t c = shot.At(p.x, p.y);
+      if (int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 && Player().Reaches(p) == view) {
+        onShip = p;
+        break;
+      }
+    }
+  ASSERT_TRUE(onShip.has_value()) << "no pixel of the ship at " << hull.x << "," << hull.y;
+
+  // A right click on it: the two convoys' transfer, the clicked one first.
+  Player().ClickAt(*onShip, play::CPlayHarness::RIGHT);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+  const auto& pages = GameMenu().Slot(MENU_WND_TRANSFER).pages;
+  ASSERT_EQ(pages.size(), 2u);
+  const auto* ships = dynamic_cast<const CSchiffsTransfer*>(pages[1].get());
+  ASSERT_NE(ships, nullptr);
+  EXPECT_EQ(ships->GetMode(), CSchiffsTransfer::kConvoysMode);
+  EXPECT_EQ(ships->GetPartnerHandle(0), own.GetValue());
+  EXPECT_EQ(ships->GetPartnerHandle(1), start->GetHandle().GetValue());
+  Player().Press(win::VK_ESCAPE);
+  program.Frames(2);
+  ASSERT_FALSE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+
+  // A left click on it selects its convoy.
+  Player().ClickAt(*onShip);
+  program.Frames(2);
+  EXPECT_EQ(selection.GetFirstConvoy(), own);
+  const CBarControlInterface* bar = GameMenu().GetInterfaceBar()->GetControlInterface();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetConvoy(), own) << "the bar shows the clicked convoy";
+  EXPECT_EQ(GameMenu().Slot(MENU_WND_TRANSFER).window, nullptr) << "a left click opens no transfer";
+}
+
+TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  CConvoyHandle own;
+  float at[4];
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at));
+  const CShipInfoPanel* panel = GameMenu().GetShipInfoManager()->PanelOfId(own.GetValue());
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->screen->IsVisible()) << "shown: the option is on in a new game";
+  town->AlterGoods(NGoods::HOLZ, 100);
+  town->AlterGoods(NGoods::LEHMZIEGEL, 100);
+
+  // The construction key, and the warehouse's button: the town view places it.
+  Player().Press(g_DefaultHotkeys[11]);
+  program.Frames(2);
+  const auto& pages = GameMenu().Slot(MENU_WND_CONSTRUCTION).pages;
+  ASSERT_FALSE(pages.empty());
+  auto* menu = dynamic_cast<CBauMenu*>(pages.front().get());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(Player().Click(*menu->Button(0)));
+  program.Frames(2);
+  ASSERT_TRUE(menu->IsPlacing());
+  EXPECT_TRUE(program.Until([&] { return !panel->screen->IsVisible(); }, 20)) << "the panel fades out while placing";
+  program.Frames(5);
+  EXPECT_FALSE(panel->screen->IsVisible());
+
+  // A right click in the town beside the window ends the placement: the panel comes back.
+  std::optional<NPlexa::CPoint> beside;
+  for (const NPlexa::CPoint p : {NPlexa::CPoint{800, 300}, NPlexa::CPoint{850, 450}, NPlexa::CPoint{700, 150}})
+    if (!beside && Player().Reaches(p) == view) beside = p;
+  ASSERT_TRUE(beside.has_value());
+  Player().ClickAt(*beside, play::CPlayHarness::RIGHT);
+  program.Frames(2);
+  ASSERT_FALSE(menu->IsPlacing());
+  EXPECT_TRUE(program.Until([&] { return panel->screen->IsVisible(); }, 20));
+}
+
 TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {
   CLightningView* view = nullptr;
   CStadt* town = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
-  // Three ships at their berths.
-  for (int i = 0; ships.Count() < 3 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
+  // Ships at five berths at least, three of them (below) lying side by side.
+  for (int i = 0; ships.Count() < 5 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
   int shown = 0;
   ships.ForEach([&](CSceneShip& s) { shown += s.GetState() == CSceneShip::kShown ? 1 : 0; });
   ASSERT_GE(shown, 3);
@@ -179,13 +346,32 @@ TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurning
   Player().Wheel(middle, -120);
   program.Frames(30);
   ASSERT_EQ(view->GetZoomLevel(), 2);
-  // The ships lying at their berths (another may be sailing in meanwhile): the middle of their
-  // extent goes to the middle of the view between the bars.
-  std::vector<uint32_t> berthed;
+  // The ships lying at their berths (another may be sailing in meanwhile), the three lying
+  // closest together (the berths run along the whole shore): the middle of their extent goes to
+  // the middle of the view between the bars.
+  std::vector<uint32_t> lying;
   ships.ForEach([&](CSceneShip& s) {
-    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) berthed.push_back(s.GetId());
+    if (s.GetState() == CSceneShip::kShown && s.GetDistanceFactor() == 0.0f) lying.push_back(s.GetId());
   });
-  ASSERT_GE(berthed.size(), 3u);
+  ASSERT_GE(lying.size(), 3u);
+  const auto mapPoint = [&](uint32_t id) {
+    float at[4];
+    ships.FindShip(id)->GetPosition(at);
+    return std::pair{at[0], GetViewCamera().WorldToMapY(at[2])};
+  };
+  std::vector<uint32_t> berthed;
+  float narrowest = 1e9f;
+  for (size_t a = 0; a < lying.size(); ++a)
+    for (size_t b = a + 1; b < lying.size(); ++b)
+      for (size_t c = b + 1; c < lying.size(); ++c) {
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (uint32_t id : {lying[a], lying[b], lying[c]}) {
+          const auto [x, y] = mapPoint(id);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        if (const float extent = std::max(right - left, 2.0f * (bottom - top)); extent < narrowest)
+          narrowest = extent, berthed = {lying[a], lying[b], lying[c]};
+      }
   const auto shipsMiddle = [&] {
     NPlexa::CPoint low{1 << 30, 1 << 30}, high{-(1 << 30), -(1 << 30)};
     for (uint32_t id : berthed) {

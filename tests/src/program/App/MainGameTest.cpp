@@ -68,6 +68,9 @@ class MainGameTest : public SyncFixture {
 using Log = std::vector<std::string>;
 }  // namespace
 
+// What the process's first game does (the tooltips set up, the effects' clock started) needs a
+// process of its own: after any other main game in the process both have happened, as they
+// should. `make test-whole` leaves this test out (tests/CMakeLists.txt).
 TEST_F(MainGameTest, LogicStepsTheGameThenRealTimeEventsThenTheSound) {
   game.Logic();  // not entered: nothing of the game runs
   EXPECT_TRUE(Take().empty());

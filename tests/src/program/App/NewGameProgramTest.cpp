@@ -26,6 +26,7 @@
 #include "Base/SfxPlayer.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/Minimap.h"
 #include "Frontend2D/Drawables/ProgressControl.h"
 #include "Frontend2D/Drawables/Seekarte.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
@@ -54,6 +55,7 @@
 #include "Synchronisation/Synchronisation.h"
 #include "missions/MissionHandler.h"
 #include "plexa/Button.h"
+#include "skarnel/TextureManager.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
@@ -507,4 +509,48 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_EXIT);
   ClickYes();
   EXPECT_EQ(TakeQuitMessage(), std::optional<win::WPARAM>(0));
+}
+
+// The home ports' map on the set-up page: the picture of the Caribbean covers the whole map in
+// its frame, pixel for pixel at the scale the towns' markers are placed in (the map's size over
+// 4,864 x 3,840 map units), so that each marker stands where its town lies on the picture.
+TEST_F(NewGameProgram, TheHomePortMapFillsItsFrameAtTheScaleOfItsMarkers) {
+  ASSERT_TRUE(program.Start());
+  program.Frames(3);
+  ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME);
+  ASSERT_TRUE(program.Until([&] { return Menu()->NewGameSetup() && !Menu()->Board()->IsBusy(); }));
+  program.Frames(2);
+  const CNewGameSetup* setup = Menu()->NewGameSetup();
+  const NPlexa::CDrawable* map = Player().Find("SE_Map");
+  ASSERT_NE(map, nullptr);
+  const NPlexa::CRect r = map->AbsRect();
+  // The picture as the data holds it.
+  const NSkarnel::TextureHandle texture = g_pTextureMgr->LoadTexture("images/Minimap_BG.yor");
+  ASSERT_NE(texture, 0u);
+  const int w = int(g_pTextureMgr->GetWidth(texture)), h = int(g_pTextureMgr->GetHeight(texture));
+  std::vector<uint32_t> picture(size_t(w) * size_t(h));
+  ASSERT_TRUE(g_pTextureMgr->ReadPixels(texture, picture.data(), uint32_t(4 * w)));
+  g_pTextureMgr->ReleaseTexture(texture);
+  const auto pictureAt = [&](int x, int y) {
+    return picture[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))] & 0xFFFFFF;
+  };
+  // The markers in the map's pixels, as the set-up places the towns (4,864 x 3,840 map units).
+  std::vector<NPlexa::CPoint> markers;
+  for (const StartTownEntry& town : setup->Towns())
+    markers.push_back({r.left + town.position.x * r.AbsWidth() / 4864, r.top + town.position.y * r.AbsHeight() / 3840});
+  const play::SPicture shot = program.Grab();
+  int samples = 0, alike = 0;
+  for (int y = r.top + 1; y < r.bottom - 1; y += 3)
+    for (int x = r.left + 1; x < r.right - 1; x += 3) {
+      if (std::any_of(markers.begin(), markers.end(),
+                      [&](NPlexa::CPoint m) { return std::abs(m.x - x) <= 7 && std::abs(m.y - y) <= 7; }))
+        continue;
+      const uint32_t drawn = shot.At(x, y), source = pictureAt((x - r.left) * w / r.AbsWidth(), (y - r.top) * h / r.AbsHeight());
+      bool near = true;
+      for (int shift : {0, 8, 16}) near = near && std::abs(int(drawn >> shift & 0xFF) - int(source >> shift & 0xFF)) <= 40;
+      ++samples;
+      alike += near ? 1 : 0;
+    }
+  ASSERT_GT(samples, 1000);
+  EXPECT_GT(alike, samples * 9 / 10) << "of " << samples << " places of the map, " << alike << " show the picture";
 }

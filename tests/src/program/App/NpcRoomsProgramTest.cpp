@@ -1,6 +1,6 @@
 // The town's people in a game played by hand, through the game window's messages: a free game
 // started from the menu opens in its start town; the market key opens the market with the festival organiser's tab and his offer, the church
-// key the church with its three figures, and in the tavern a captain for hire is hired onto the
+// key the church with its three figures, where a prayer is heard, and in the tavern a captain for hire is hired onto the
 // player's convoy by a click on his tab and one on the answer. The world runs while a tavern's
 // page is open: a ship chosen for a captain that sails off with a convoy before the answer leaves
 // the captain waiting, and a convoy handed to a pirate that sails off before the nations are
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "App/MainGame.h"
+#include "App/SfxManager.h"
+#include "Base/SfxPlayer.h"
 #include "App/StartMenu.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
@@ -29,6 +31,7 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/Action.h"
 #include "missions/npc/CaptainNPC.h"
+#include "missions/npc/ChurchNPCs.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/PirateNPC.h"
 #include "missions/npc/NPCServices.h"
@@ -121,6 +124,23 @@ TEST_F(NpcRoomsProgram, TheMarketAndTheChurchShowTheirPeopleAndACaptainIsHiredIn
   ASSERT_NE(church, nullptr);
   for (CNPCHandle figure : {town.GetChurchPrayNPC(), town.GetChurchBlessNPC(), town.GetChurchDonateNPC()})
     EXPECT_TRUE(HasTab(*church, figure)) << figure.GetValue();
+  // A prayer's only answer is its sound: the click starts it, and the chapel's page stays for
+  // the next prayer.
+  const CNPCHandle chapel = town.GetChurchPrayNPC();
+  ASSERT_TRUE(player.Click(*church->GetTabButton(int32_t(chapel.GetValue()))));
+  program.Frames(2);
+  dialog = GameMenu().GetSharedNpcDialog();
+  ASSERT_EQ(dialog->GetNPC(), chapel);
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  ASSERT_EQ(GetSfxManager().Instances(SFX_TYP_EREIGNIS_BETEN), 0);
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  EXPECT_EQ(GetSfxManager().Instances(SFX_TYP_EREIGNIS_BETEN), 1) << "the prayer is heard";
+  EXPECT_EQ(static_cast<CChurchPrayNPC*>(GetNPCHandler()->GetElement(chapel))->GetPrayers(), 1);
+  program.Frames(1);
+  EXPECT_EQ(dialog->GetNPC(), chapel);
+  EXPECT_EQ(dialog->Caption()->Text(), NPlexa::g_pStringMgr->GetText("ID_NPC_CPRAY_HDR"));
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  EXPECT_TRUE(dialog->GetButton(0)->IsEnabled());
   player.Press(win::VK_ESCAPE);
   program.Frames(2);
 

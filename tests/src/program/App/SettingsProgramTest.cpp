@@ -100,6 +100,26 @@ class SettingsProgram : public ::testing::Test {
     return std::vector<uint32_t>(image->Pixels(), image->Pixels() + size_t(image->Width()) * size_t(image->Height()));
   }
 
+  // The music's and the effects' settings outlive the program in the process (the options
+  // themselves go back with the program, play::CPlayedProgram): the tests after this one in the
+  // process get back the sound it found.
+  void TearDown() override {
+    program.reset();
+    CMusicManager& music = GetMusicManager();
+    music.SetMusicVolume(musicVolumes[0]);
+    music.SetVideoVolume(musicVolumes[1]);
+    music.SetAtmoVolume(musicVolumes[2]);
+    music.SetVoiceVolume(musicVolumes[3]);
+    music.SetMute(musicMuted);
+    GetSfxManager().SetVolume(effectVolume);
+    GetSfxManager().SetOn(effectsOn);
+  }
+
+  const uint8_t musicVolumes[4] = {GetMusicManager().GetMusicVolume(), GetMusicManager().GetVideoVolume(),
+                                   GetMusicManager().GetAtmoVolume(), GetMusicManager().GetVoiceVolume()};
+  const bool musicMuted = GetMusicManager().IsMuted();
+  const int effectVolume = GetSfxManager().GetVolume();
+  const bool effectsOn = GetSfxManager().IsOn();
   std::unique_ptr<play::CPlayedProgram> program = std::make_unique<play::CPlayedProgram>("settings_program");
 };
 }  // namespace

@@ -55,16 +55,6 @@ class TownAttackProgram : public CTroopDialogSteps {
  protected:
   TownAttackProgram() : CTroopDialogSteps("town_attack_program") {}
 
-  // The button with the text of the key of the encounter dialog, else of the front box; null
-  // when there is none.
-  NPlexa::CButton* BoxButton(const char* key) {
-    CGenericDialog* box = GameMenu().GetEncounterDialog();
-    if (!box && !GameMenu().MessageBoxes().empty()) box = GameMenu().MessageBoxes().front().box;
-    if (!box) return nullptr;
-    for (int i = 0; i < box->ButtonCount(); ++i)
-      if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
-    return nullptr;
-  }
   // The convoy set on the town it lies in, and the side of the town-attack box clicked.
   void Storm(CKonvoi& convoy, const char* side) {
     // The town's navy and guard are at sea: no defender comes out first.

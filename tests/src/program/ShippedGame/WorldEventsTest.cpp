@@ -245,22 +245,23 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
 
   // A repair of no time mends the whole hull at its first run, 8 ticks on.
   const CSchiffHandle ship = CreateSchiff(home, playerHandle, TYP_FLEUTE);
-  CSchiff& record = *ship.Get();
-  record.SetHull(record.GetMaxHull() / 3);
-  ASSERT_TRUE(record.StartRepair(0));
+  // The record looked up anew at each use: ships the runs make move the table.
+  const auto record = [&]() -> CSchiff& { return *ship.Get(); };
+  record().SetHull(record().GetMaxHull() / 3);
+  ASSERT_TRUE(record().StartRepair(0));
   const CEventShipRepair& repair = *CEventShipRepair::Find(ship);
   EXPECT_EQ(repair.GetHullPerStep(), 0xFFFF);
   EXPECT_EQ(repair.GetDueTime(), world.GetGameTime() + 8);
   RunTo(world.GetGameTime() + 8);
-  EXPECT_EQ(record.GetHull(), record.GetMaxHull());
-  EXPECT_EQ(record.GetState(), SHIPSTATE_TOWN);
+  EXPECT_EQ(record().GetHull(), record().GetMaxHull());
+  EXPECT_EQ(record().GetState(), SHIPSTATE_TOWN);
   EXPECT_EQ(CEventShipRepair::Find(ship), nullptr);
 
   // A missing hull of exactly 65,536 per step keeps the field's largest step, not the 0 that
   // showed no progress and read back from a save as 2,048.
-  ASSERT_GE(record.GetMaxHull(), 2 * 65536);
-  record.SetHull(record.GetMaxHull() - 2 * 65536);
-  ASSERT_TRUE(record.StartRepair(16));
+  ASSERT_GE(record().GetMaxHull(), 2 * 65536);
+  record().SetHull(record().GetMaxHull() - 2 * 65536);
+  ASSERT_TRUE(record().StartRepair(16));
   const CEventShipRepair& exact = *CEventShipRepair::Find(ship);
   EXPECT_EQ(exact.GetHullPerStep(), 0xFFFF);
   std::vector<uint8_t> saved = MemStream::SaveTwoPass([&](MemStream& s) { exact.Write(s); });
@@ -268,9 +269,9 @@ TEST(WorldEvents, TownAndWorldEventsKeepTheirRules) {
   const std::unique_ptr<CEventBase> read = CEventBase::Read(savedIn, CSynchronisation::kSaveVersion);
   EXPECT_EQ(static_cast<const CEventShipRepair&>(*read).GetHullPerStep(), 0xFFFF);
   RunTo(world.GetGameTime() + 8);
-  EXPECT_EQ(record.GetHull(), record.GetMaxHull() - 65537);
+  EXPECT_EQ(record().GetHull(), record().GetMaxHull() - 65537);
   RunTo(world.GetGameTime() + 8);
-  EXPECT_EQ(record.GetHull(), record.GetMaxHull());
+  EXPECT_EQ(record().GetHull(), record().GetMaxHull());
   EXPECT_EQ(CEventShipRepair::Find(ship), nullptr);
 
   // Expropriation: six runs without regard, then one office; counters of nations with regard

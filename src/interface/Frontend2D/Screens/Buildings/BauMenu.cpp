@@ -5,7 +5,9 @@
 
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/StaticEx.h"
+#include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameMenuEvent.h"
+#include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Kontor/Kontor.h"
@@ -330,6 +332,7 @@ void CBauMenu::StartPlacement() {
   if (CLightningView* view = GetLightningView())
     view->StartPlacement(NBuildings::GetObjectOfType(m_costs[size_t(m_selected)].type), 0, 0);
   m_placing = true;
+  ActivateShipPanels(false);
   m_changed.disconnect();
   if (CStadt* town = m_town.Get()) m_changed = town->GetChangedSignal().connect(sigc::mem_fun(*this, &CBauMenu::Update));
 }
@@ -342,5 +345,10 @@ void CBauMenu::StopPlacement() {
     m_changed.disconnect();
   else
     m_changed = sigc::connection();
+  ActivateShipPanels(true);
   m_placing = false;
+}
+
+void CBauMenu::ActivateShipPanels(bool active) {
+  if (CShipInfoManager* panels = m_menu ? m_menu->GetShipInfoManager() : nullptr) panels->SetActive(active);
 }

@@ -18,6 +18,7 @@
 #include "Frontend2D/Ingame/GameMenuParts.h"
 #include "Simulation/Towns/Baukosten.h"
 
+class CGameMenu;
 class CStaticEx;
 namespace NPlexa {
 class CStatic;
@@ -48,6 +49,8 @@ class CBauMenu : public CBaseControl, public IBuildMenuPage, public IGameMenuPag
   CBauMenu();
   ~CBauMenu() override;
 
+  // The game menu whose ship panels give way while a building is placed.
+  void SetGameMenu(CGameMenu* menu) { m_menu = menu; }
   void SetTown(CStadtHandle town) override { m_town = town; }
   CStadtHandle GetTown() const override { return m_town; }
   void SetCategory(int32_t category) override;
@@ -91,9 +94,13 @@ class CBauMenu : public CBaseControl, public IBuildMenuPage, public IGameMenuPag
   void UpdateInfo();
   void StartPlacement();
   void StopPlacement();
+  // The ship panels over the harbour: hidden while placing, so that they neither cover the
+  // plots nor take the clicks meant for them.
+  void ActivateShipPanels(bool active);
   void SetCaption(const char* key);
   void Grey(int index);
 
+  CGameMenu* m_menu = nullptr;
   CStadtHandle m_town;
   std::array<CBaukosten, kButtons> m_costs;
   std::array<CStaticEx*, kButtons> m_buttons{};

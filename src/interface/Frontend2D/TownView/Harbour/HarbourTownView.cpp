@@ -1,12 +1,17 @@
 #include "Frontend2D/TownView/Harbour/HarbourTownView.h"
 
 #include "Base/EngineHost.h"
+#include <cmath>
+
+#include "Frontend2D/SeaBattle/RainOverlay.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
 #include "Frontend2D/TownView/Harbour/HarbourScene.h"
 #include "Frontend2D/TownView/Harbour/SceneShip.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownLoading.h"
 #include "SeaBattle/SeaBattle.h"
+#include "Simulation/Battles/BaseElement.h"
+#include "skarnel/Renderer2D.h"
 #include "Simulation/Towns/TownNames.h"
 #include "kestrand/Core.h"
 #include "skarnel/Node.h"
@@ -20,15 +25,19 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
       // The scene is made with the program, before any town is shown.
       GetHarbourScene();
       GetTownViewSeams().harbour = &GetHarbourTownView();
+      GetTownViewSeams().seaBattle = &GetHarbourTownView();
       ConnectShipSeam<IHarbourScenes>(&SShipSeams::scenes, &GetHarbourTownView());
     },
     [] {
       if (GetTownViewSeams().harbour == &GetHarbourTownView()) GetTownViewSeams().harbour = nullptr;
+      if (GetTownViewSeams().seaBattle == &GetHarbourTownView()) GetTownViewSeams().seaBattle = nullptr;
       DisconnectShipSeam<IHarbourScenes>(&SShipSeams::scenes, &GetHarbourTownView());
     },
     "HarbourScene: TownLoading");
 
 CLightningBase& Bound() { return GetTownViewLoading().Base(); }
+// The sea battle fought before the town the view shows, none outside harbour-battle mode.
+CSeaBattle* ShownBattle(const CLightningView& view) { return view.IsHarbourBattle() ? Bound().seaBattle : nullptr; }
 }  // namespace
 
 void CHarbourTownView::Update(CLightningView& view) {
@@ -56,8 +65,12 @@ void CHarbourTownView::SetupScene(CLightningView& view) {
   CHarbourScene& scene = GetHarbourScene();
   scene.SetView(&view);
   CHarbourSea& sea = GetHarbourSea();
+  // Before a harbour battle the towers stand where the shifted town map puts them, and the
+  // water carries the battle's ships instead of the ships at the berths.
+  CSeaBattle* battle = ShownBattle(view);
+  if (battle) battle->OffsetTowers(float(view.GetMapOffset().x), float(view.GetMapOffset().y));
   // The sea's set-up releases the previous one (through ReleaseCoast) and builds anew.
-  sea.SetupCoast(*this, &scene.Ships().Container());
+  sea.SetupCoast(*this, battle ? &battle->GetShipContainer() : &scene.Ships().Container());
   scene.OnSeaSetUp(view.IsHarbourBattle() && sea.GetReflection() ? 1 : 0);
   scene.Setup();
   NHarbourFire::ClearFires();
@@ -148,7 +161,44 @@ void CHarbourTownView::GetHarbourOrigin(int32_t& x, int32_t& y) {
 bool CHarbourTownView::IsHarbourBattle() { return m_pView && m_pView->IsHarbourBattle(); }
 CSeaBattle* CHarbourTownView::GetSeaBattle() { return Bound().seaBattle; }
 uint32_t CHarbourTownView::GetTownSeed() { return Bound().townHandle.GetValue(); }
-NVlkExt::IShipList* CHarbourTownView::GetShipList() { return &GetHarbourScene().Ships(); }
+NVlkExt::IShipList* CHarbourTownView::GetShipList() {
+  // A harbour battle's ships are read from the battle's own container.
+  return m_pView && ShownBattle(*m_pView) ? nullptr : &GetHarbourScene().Ships();
+}
+
+void CHarbourTownView::ResetRain() { GetRainOverlay().Reset(); }
+void CHarbourTownView::StartRain() { GetRainOverlay().Start(); }
+void CHarbourTownView::StopRain() { GetRainOverlay().Stop(); }
+bool CHarbourTownView::IsRainActive() { return GetRainOverlay().IsActive(); }
+void CHarbourTownView::DrawRain(CLightningView& view, float seconds) {
+  GetRainOverlay().Draw(g_pRenderer2D, seconds, view.Width(), view.Height());
+}
+
+void CHarbourTownView::OnLeftPress(CLightningView& view, const NPlexa::CPoint&) {
+  if (CSeaBattle* battle = ShownBattle(view)) battle->FirePlayerShip();
+}
+
+void CHarbourTownView::SetSteeringTarget(CLightningView& view, float worldX, float worldY) {
+  if (CSeaBattle* battle = ShownBattle(view)) battle->SteerPlayerShip(worldX, worldY);
+}
+
+void CHarbourTownView::FollowView(CLightningView& view, float worldX, float worldY, float zoom) {
+  if (CSeaBattle* battle = ShownBattle(view)) battle->GetSoundAnchor().SetAnchor(worldX, worldY, zoom);
+}
+
+bool CHarbourTownView::GetPlayerShipPosition(CBattleHandle handle, float& x, float& y) {
+  const CSeaBattle* battle = GetSeaBattleOfBattle(handle);
+  const CShipLocal* ship = battle ? battle->GetPlayerShip() : nullptr;
+  if (!ship) return false;
+  // A ship still waiting outside the arena is shown where it will come in.
+  x = std::fabs(ship->GetX());
+  y = std::fabs(ship->GetY());
+  return true;
+}
+
+void CHarbourTownView::SelectShip(CBattleHandle handle, CSchiffHandle ship) {
+  if (CSeaBattle* battle = GetSeaBattleOfBattle(handle)) battle->TakeControl(ship);
+}
 
 CHarbourTownView& GetHarbourTownView() {
   static CHarbourTownView view;

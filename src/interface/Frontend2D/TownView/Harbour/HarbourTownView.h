@@ -1,13 +1,17 @@
 #pragma once
 // The harbour scene, its ships and the fire as the rest of the game reaches them: the town
-// view's harbour seam, the ships' list of scene ships for a harbour, and the town that the
-// sea's set-up reads. One object, connected as the component "HarbourScene".
+// view's harbour seam, the ships' list of scene ships for a harbour, the town that the sea's
+// set-up reads, and the harbour battle fought before the town as the view's mouse reaches it.
+// One object, connected as the component "HarbourScene".
 
 #include "Frontend2D/SeaBattle/HarbourSea.h"
 #include "Frontend2D/TownView/TownViewSeams.h"
 #include "Simulation/Ships/ShipSeams.h"
 
-class CHarbourTownView final : public ITownViewHarbour, public IHarbourScenes, public IHarbourSeaTown {
+class CHarbourTownView final : public ITownViewHarbour,
+                               public IHarbourScenes,
+                               public IHarbourSeaTown,
+                               public ITownViewSeaBattle {
  public:
   // ITownViewHarbour
   void Update(CLightningView& view) override;
@@ -43,6 +47,18 @@ class CHarbourTownView final : public ITownViewHarbour, public IHarbourScenes, p
   CSeaBattle* GetSeaBattle() override;
   uint32_t GetTownSeed() override;
   NVlkExt::IShipList* GetShipList() override;
+
+  // ITownViewSeaBattle: the harbour battle the view is bound to, and the town's rain.
+  void ResetRain() override;
+  void StartRain() override;
+  void StopRain() override;
+  bool IsRainActive() override;
+  void DrawRain(CLightningView& view, float seconds) override;
+  void OnLeftPress(CLightningView& view, const NPlexa::CPoint& point) override;
+  void SetSteeringTarget(CLightningView& view, float worldX, float worldY) override;
+  void FollowView(CLightningView& view, float worldX, float worldY, float zoom) override;
+  bool GetPlayerShipPosition(CBattleHandle battle, float& x, float& y) override;
+  void SelectShip(CBattleHandle battle, CSchiffHandle ship) override;
 
  private:
   CLightningView* m_pView = nullptr;

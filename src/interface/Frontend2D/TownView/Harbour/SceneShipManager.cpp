@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Frontend2D/TownView/Harbour/SceneShip.h"
+#include "SeaBattle/ShipGeometry.h"
 
 namespace {
 // The container's ships, copied: deleting while walking moves the container's cursor.
@@ -13,6 +14,11 @@ std::vector<CSceneShip*> ShipsOf(CShipContainer& container) {
     ships.push_back(const_cast<CSceneShip*>(static_cast<const CSceneShip*>(it.Key())));
   return ships;
 }
+
+// A plot's sides are the chart's directions (0 south, 2 east), and the town view shows the plot
+// turned so that they lie on the screen as 0 east, 2 south, 4 west and 6 north; a ship's heading
+// counts from up the screen (0 north, 2 east). A ship comes in along its heading, from the sea.
+int32_t HeadingOfSide(uint8_t side) { return side < 8 ? (side + 2) & 7 : side; }
 }  // namespace
 
 CSceneShipManager::~CSceneShipManager() { Clear(); }
@@ -23,7 +29,7 @@ void CSceneShipManager::SetBerthLayout(const SBerthLayout& layout) {
   for (const auto& [column, row] : layout.berths) places.push_back({column, row});
   // The table holds 256 places: a longer layout keeps its first ones.
   m_berths.Init(static_cast<int32_t>(std::min<size_t>(places.size(), CBerthTable::kBerths)), places.data());
-  m_berths.SetDirection(layout.shipSide);
+  m_berths.SetDirection(HeadingOfSide(layout.shipSide));
 }
 
 void CSceneShipManager::Delete(CSceneShip* ship) {
@@ -155,6 +161,10 @@ void CSceneShipManager::ForEachShip(void (*visit)(const NVlkExt::SShipPose& pose
     ship->Update();
     NVlkExt::SShipPose pose;
     pose.type = std::clamp<int32_t>(ship->GetModel(), 0, NVlkExt::IShipScene::kShipTypes - 1);
+    // A click within half the hull's length of the ship picks its convoy or ship (the harbour
+    // draws its ships at the battle's scale).
+    pose.id = ship->GetId();
+    pose.radius = NShipGeometry::Of(uint8_t(pose.type)).length / 2.0f;
     pose.damageLevel = ship->GetCondition();
     ship->GetWorldMatrix().CopyTo(pose.transform);
     pose.marker = static_cast<uint32_t>(std::clamp(ship->GetSelection(), 0, 2));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,11 +72,13 @@ class RouteEditorTest : public InterfaceTest {
     SetSkills(2, 1, 1);
     w.BindMenu();
     GetOptions().Settings().pauseGame = 0;
+    // The program's test stand-in returns after the test, for the tests after it in the process.
+    savedGame = GetGameStates().mainGame;
     GetGameStates().mainGame = [this] { return &game; };
   }
   void TearDown() override {
     centre.reset();
-    GetGameStates().mainGame = nullptr;
+    GetGameStates().mainGame = savedGame;
     GetOptions().Settings().pauseGame = 0;
     w.Tear();
     world.reset();
@@ -135,5 +138,6 @@ class RouteEditorTest : public InterfaceTest {
   CHaendlerHandle player;
   CConvoyHandle convoy;
   CWatchedGame game;
+  std::function<IMainGameState*()> savedGame;
   std::unique_ptr<CAutoTradeCenter> centre;
 };

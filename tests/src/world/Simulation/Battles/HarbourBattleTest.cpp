@@ -124,8 +124,9 @@ class HarbourBattleTest : public TowerBattleFixture {
     AddTower(3, 5);
     AddTower(2, 4);
   }
+  // A tower at the town view's cell (column, row): the house map's row and column.
   void AddTower(uint8_t column, uint8_t row) {
-    Town(1).GetHouseList().Add(CKontorHandle(), kCannonTower, row, column, 0, towns[1]);
+    Town(1).GetHouseList().Add(CKontorHandle(), kCannonTower, column, row, 0, towns[1]);
   }
   // A harbour battle of the player's three battle ships against the town's two towers.
   CTowerBattle& Start() {

@@ -10,6 +10,7 @@
 #include "Frontend2D/TownView/Camera/ViewCamera.h"
 #include "Frontend2D/TownView/Harbour/SceneShip.h"
 #include "Frontend2D/TownView/Harbour/SceneShipManager.h"
+#include "support/ShippedPlot.h"
 #include "win/Time.h"
 
 namespace {
@@ -24,7 +25,7 @@ class SceneShips : public TownViewTest {
     SBerthLayout layout;
     // (house-map row, column): the view's (column, row).
     layout.berths = {{40, 100}, {44, 102}};
-    layout.shipSide = 2;  // east: ships lie heading a quarter turn round
+    layout.shipSide = 0;  // east on the screen: ships lie heading a quarter turn round
     ships.SetBerthLayout(layout);
   }
   void TearDown() override {
@@ -191,5 +192,38 @@ TEST_F(SceneShips, DroppingTheHarboursHandleEmptiesTheManager) {
   }
   EXPECT_EQ(ships.Count(), 0u);
   EXPECT_EQ(Marker(11), nullptr);
+}
+
+// Every shipped harbour: each berth's ship sails in over the plot's water (or beyond the plot,
+// at sea), never over its land.
+TEST_F(SceneShips, ShipsSailInOverTheWaterOfEveryShippedHarbour) {
+  for (uint32_t number = 0; number < NTownNames::CountTowns(); ++number) {
+    CHouseMap plot;
+    LoadShippedPlot(number, plot);
+    SBerthLayout layout;
+    for (uint32_t i = 0; i < plot.GetBerthCount(); ++i) layout.berths.emplace_back(plot.GetBerth(i).row, plot.GetBerth(i).column);
+    layout.shipSide = plot.GetShipSide();
+    ships.Clear();
+    ships.SetBerthLayout(layout);
+    int onLand = 0;
+    for (uint32_t b = 0; b < plot.GetBerthCount(); ++b) {
+      // One group each, so that every berth gets its ship.
+      ships.Add(uint8_t(b), 100 + b, 0, false, false, true);
+      CSceneShip& ship = *ships.FindShip(100 + b);
+      ASSERT_GE(ship.GetBerth(), 0);
+      for (int step = 0; step < 20; ++step, now += 1000) {
+        ship.Update();
+        float at[4];
+        ship.GetPosition(at);
+        int32_t column = 0, row = 0;
+        CLightningView::MapPosToCell(int32_t(GetViewCamera().WorldToMapX(at[0])),
+                                     int32_t(GetViewCamera().WorldToMapY(at[2])), column, row);
+        // The house map's (row, column) is the view's (column, row).
+        const uint8_t ground = plot.GetCodeAt(column, row);
+        onLand += ground != CHouseMap::kWater && ground != CHouseMap::kOutside ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << " of ship side " << int(plot.GetShipSide());
+  }
 }
 }  // namespace
