@@ -31,6 +31,9 @@ class CEditBox : public CTextBox {
   sigc::signal<void()>& SignalChanged() { return m_changed; }
   sigc::signal<void()>& SignalEnter() { return m_enter; }
   sigc::signal<void()>& SignalEscape() { return m_escape; }
+  // Escape lets go of the focus: a box whose owner holds the game's keys while it is focused
+  // gives them back.
+  void KillFocusOnEscape() { m_escape.connect([this] { KillFocus(); }); }
 
   bool LoadProperties(CPlexaFile& file) override;
   void Copy(CDrawable* target) const override;

@@ -49,7 +49,9 @@ void SetInputWindow(win::HWND window) { g_inputWindow = window; }
 win::HWND InputWindow() { return g_inputWindow; }
 
 bool IsKeyDown(int virtualKey) {
-  return (win::GetAsyncKeyState(virtualKey) & 0x8000) != 0 && g_inputWindow && win::GetFocus() == g_inputWindow;
+  // The key state counts the key messages the window has taken as well as the keyboard's own
+  // state: a key whose press reached the game only as a message is held all the same.
+  return (win::GetKeyState(virtualKey) & 0x8000) != 0 && g_inputWindow && win::GetFocus() == g_inputWindow;
 }
 
 bool IsCursorInWindow() {

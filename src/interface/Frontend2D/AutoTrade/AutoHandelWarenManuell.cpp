@@ -226,6 +226,8 @@ void CAutoHandelWarenManuell::AddRow(CAutoTradeDraftGood* good, CAutoTradeDraftG
   row.office = FindChildControl<NPlexa::CButton>(*drawable, name + "AMZ_Lager", "CButton");
   row.market = FindChildControl<NPlexa::CButton>(*drawable, name + "AMZ_Stadt", "CButton");
   row.picture = FindChildControl<NPlexa::CStatic>(*drawable, name + "AMZ_Ware", "CStatic");
+  // Escape leaves a box (its figure is taken as typed), which gives the game its keys back.
+  for (NPlexa::CEditBox* box : {row.amount, row.price}) box->KillFocusOnEscape();
   row.amount->SignalEnter().connect([this, good] {
     if (SRow* r = FindRow(good)) CommitAmount(*r);
   });

@@ -104,6 +104,9 @@ void CLagerVerwalter::Setup(NPlexa::CObject* parent) {
     for (NPlexa::CEditBox* box : {row.amount, row.price}) {
       box->InstallEventFilter(this);
       box->AllowedChars(digits);
+      // Escape leaves the box, which gives the game its keys back: a box that holds them would
+      // otherwise keep them until the window closes.
+      box->KillFocusOnEscape();
     }
     const char* iconButton = CIconButton::StaticClassName().c_str();
     row.goods = Indexed<CIconButton>("LWV_IcnBtn_%02d", i, iconButton);

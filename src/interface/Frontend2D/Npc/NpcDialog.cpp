@@ -352,6 +352,8 @@ void CNpcDialog::BuildAmountPage() {
   m_pNext = FindControl<CIconButton>("NGE_SpinInc", "CIconButton");
   m_pPrev = FindControl<CIconButton>("NGE_SpinDec", "CIconButton");
   m_pAmount = FindControl<NPlexa::CEditBox>("NGE_Edit", "CEditBox");
+  // Escape leaves the field, which gives the game its keys back.
+  m_pAmount->KillFocusOnEscape();
   for (CIconButton* spin : {m_pNext, m_pPrev}) {
     spin->Repeat(true);
     spin->RepeatRate(200);

@@ -327,8 +327,8 @@ void CQuestionStore::OpenPopup(const QuestionRecord& question, bool goods) {
   m_eOpened = EOpened::kBox;
   if (!goods) return;
   m_eOpened = EOpened::kGoodsBox;
-  // The panel's lines take the box's height: the text scrolls.
-  box->SetAutoHeight(false);
+  // The box keeps growing with its content, the goods included: held at the height the text
+  // alone gave it, the goods pushed the text into a scrolling strip of less than a line.
   if (m_Hooks.makeGoodsPanel) m_pGoodsPanel = m_Hooks.makeGoodsPanel();
   if (!m_pGoodsPanel) return;
   m_pGoodsPanel->Setup(box->GetScreen());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Base/Utilities.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -270,13 +271,33 @@ void CSeaChartScreen::Update() {
 bool CSeaChartScreen::EventFilter(NPlexa::CObject* sender, NPlexa::CEvent* event) {
   if (!m_chart || !m_chart->IsVisible() || sender != m_chart) return false;
   switch (event->Type()) {
-    case NPlexa::EVENT_MOUSE_DOWN: OnChartRightClick(*static_cast<NPlexa::CMouseEvent*>(event)); break;
-    case NPlexa::EVENT_MOUSE_MOVE: m_mouse = static_cast<NPlexa::CMouseEvent*>(event)->Point(); break;
-    case NPlexa::EVENT_MOUSE_UP: OnChartLeftClick(*static_cast<NPlexa::CMouseEvent*>(event)); break;
+    case NPlexa::EVENT_MOUSE_DOWN: {
+      const auto* mouse = static_cast<NPlexa::CMouseEvent*>(event);
+      if (mouse->Buttons() & NPlexa::MOUSE_RIGHT) m_rightPress = mouse->Point();
+      break;
+    }
+    case NPlexa::EVENT_MOUSE_MOVE:
+      m_mouse = static_cast<NPlexa::CMouseEvent*>(event)->Point();
+      if (m_rightPress && !NearPress(m_mouse)) m_rightPress.reset();
+      break;
+    case NPlexa::EVENT_MOUSE_UP: {
+      const auto* mouse = static_cast<NPlexa::CMouseEvent*>(event);
+      OnChartLeftClick(*mouse);
+      if (mouse->Buttons() & NPlexa::MOUSE_RIGHT) {
+        if (m_rightPress && NearPress(mouse->Point())) OnChartRightClick(*mouse);
+        m_rightPress.reset();
+      }
+      break;
+    }
     case NPlexa::EVENT_BEGIN_DRAW: ScrollByInput(static_cast<NPlexa::CDrawEvent*>(event)->FrameTime()); break;
     default: break;
   }
   return false;
+}
+
+bool CSeaChartScreen::NearPress(const NPlexa::CPoint& point) const {
+  return m_rightPress && std::abs(point.x - m_rightPress->x) <= kClickSlop &&
+         std::abs(point.y - m_rightPress->y) <= kClickSlop;
 }
 
 NPlexa::CRect CSeaChartScreen::ViewRect() const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Frontend2D/Drawables/BaseControl.h"
@@ -34,6 +35,8 @@ class CSeaChartScreen : public CBaseControl {
   static constexpr int kChartTop = 26, kMinOriginX = 5;
   static constexpr int kFirstStep = 10, kStepGrowth = 3, kMaxStep = 30, kStepTime = 200;
   static constexpr int kLayerCount = 8;
+  // How far the mouse may stray between a right press and its release for a click.
+  static constexpr int kClickSlop = 4;
   static const int kPalms[13][2];
   static const int kSurf[7][2];
 
@@ -66,6 +69,7 @@ class CSeaChartScreen : public CBaseControl {
   NPlexa::CPoint VisibleSize() const;
   void SendChartToBack();
   void OnChartLeftClick(const NPlexa::CMouseEvent& event);
+  // Reported on the release of a right press that did not drag.
   void OnChartRightClick(const NPlexa::CMouseEvent& event);
 
   NPlexa::CPoint GetViewOrigin() const { return NPlexa::CPoint{m_originX, m_originY}; }
@@ -188,6 +192,7 @@ class CSeaChartScreen : public CBaseControl {
   void UpdateWatchedConvoys();
   void ApplyOrigin();
   NPlexa::CRect ViewRect() const;
+  bool NearPress(const NPlexa::CPoint& point) const;
   void FindTemplates();
   void BuildLandscape();
   NPlexa::CDrawable* Decorate(const std::string& templateName, const char* className, const std::string& copyName,
@@ -205,6 +210,9 @@ class CSeaChartScreen : public CBaseControl {
   bool m_bKeyboard = false;
   bool m_bEdge = true;
   NPlexa::CPoint m_mouse;
+  // A right press on the chart waits for its release to be a click: the same button drags the
+  // chart, and a drag is no order. Unset while no press waits.
+  std::optional<NPlexa::CPoint> m_rightPress;
   CSeekarteMiniSelection* m_miniSelection = nullptr;
   CSelectionManager* m_selection = nullptr;
   bool m_bFollow = true;

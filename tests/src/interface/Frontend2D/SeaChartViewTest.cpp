@@ -174,16 +174,22 @@ TEST_F(SeaChartViewTest, ClicksBecomeMapPoints) {
   page->ChartClicked.connect([&](CPoint p, int32_t b) { clicks.emplace_back(p, b); });
   page->SetViewOrigin(5, 0);
   page->Show(true);
-  // Left: reported on release; right: on press.
+  // Left: reported on release; right: on release too, and only when the press did not drag.
   client->MsgMouseMove(100, 126, 0);
   client->MsgLButtonDown(100, 126, win::MK_LBUTTON);
   client->MsgLButtonUp(100, 126, 0);
   client->MsgRButtonDown(100, 126, win::MK_RBUTTON);
+  EXPECT_EQ(clicks.size(), 1u);
   client->MsgRButtonUp(100, 126, 0);
   ASSERT_EQ(clicks.size(), 2u);
+  client->MsgRButtonDown(100, 126, win::MK_RBUTTON);
+  client->MsgMouseMove(140, 130, win::MK_RBUTTON);
+  client->MsgMouseMove(102, 127, win::MK_RBUTTON);
+  client->MsgRButtonUp(102, 127, 0);
+  ASSERT_EQ(clicks.size(), 2u) << "a drag that came back is no click";
   EXPECT_EQ(clicks[0], (std::pair<CPoint, int>{{105, 100}, 1}));
   EXPECT_EQ(clicks[1], (std::pair<CPoint, int>{{105, 100}, 2}));
-  EXPECT_EQ(page->GetMousePoint(), (CPoint{100, 126}));
+  EXPECT_EQ(page->GetMousePoint(), (CPoint{102, 127}));
   // A hidden chart ignores everything.
   page->Show(false);
   NPlexa::CMouseEvent down(NPlexa::EVENT_MOUSE_DOWN, CPoint{50, 50}, NPlexa::MOUSE_RIGHT);

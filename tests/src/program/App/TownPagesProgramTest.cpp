@@ -81,8 +81,8 @@ TEST_F(TownPagesProgram, TheBookWritesTheGamesLinesAndThePalaceRenamesTheTownAnd
   CMessageBox* book = Book();
   ASSERT_NE(book, nullptr);
 
-  // The world's first messages are written into the book, one after another.
-  ASSERT_TRUE(program.UntilUndrawn([&] { return book->Current() != nullptr; }, 600));
+  // The world's first messages, in its first days, are written into the book, one after another.
+  ASSERT_TRUE(program.UntilUndrawn([&] { return book->Current() != nullptr; }, 600, 6400));
   const CMessageBoxEntry* first = book->Current();
   EXPECT_GE(first->id, 0);
   ASSERT_TRUE(program.UntilUndrawn([&] { return book->State() == CMessageBox::STATE_WAITING; }, 300));

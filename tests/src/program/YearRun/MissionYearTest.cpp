@@ -55,7 +55,7 @@ TEST_F(MissionYear, CountdownsRunningAtASaveComeBackWithTheTimeTheyHadLeft) {
   const CMissionHandle rumour = Create("TavernRumour");
   const CMissionHandle courier = Create("Courier");
   ASSERT_TRUE(Exists(rumour) && Exists(courier));
-  // Only its countdown ends the watch here: arrivals never make a dozen.
+  // Only its countdown ends the watch here: arrivals never make three.
   GetMissionsEnv().DoString(
       ("MISSION_TABLE[" + std::to_string(static_cast<int32_t>(courier.GetValue())) + "].ARRIVALS = -1000000").c_str(),
       "test");

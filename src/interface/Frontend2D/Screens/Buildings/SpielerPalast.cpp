@@ -85,6 +85,8 @@ void CSpielerPalast::Setup(NPlexa::CObject* parent) {
   m_caption = FindControl<NPlexa::CTextBox>("PAL_Caption", "CTextBox");
   m_rename = FindControl<NPlexa::CEditBox>("PAL_RenameEdit", "CEditBox");
   m_rename->InstallEventFilter(this);
+  // Escape leaves the box, which gives the game its keys back.
+  m_rename->KillFocusOnEscape();
   // The longest name the town's name slot keeps.
   m_rename->MaxLengthCh(CNames::kTownNameUnits - 1);
   m_renameButton = FindControl<NPlexa::CButton>("PAL_NameAendern", "CButton");

@@ -122,9 +122,7 @@ void CWerft::Setup(NPlexa::CObject* parent) {
   m_renameEdit->MaxLengthPx(kNameWidth);
   m_renameEdit->SignalEnter().connect([this] { OnRenameConfirm(); });
   m_renameEdit->SignalChanged().connect([this] { OnRenameChanged(); });
-  m_renameEdit->SignalEscape().connect([this] {
-    if (m_renameEdit) m_renameEdit->KillFocus();
-  });
+  m_renameEdit->KillFocusOnEscape();
 
   m_messageBg = FindControl<NPlexa::CStatic>("WFT_Msg_Bg", "CStatic");
   m_message = FindControl<NPlexa::CTextBoxEx>("WFT_Msg", "CTextBoxEx");
