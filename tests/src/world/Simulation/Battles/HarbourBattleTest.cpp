@@ -209,7 +209,6 @@ TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown)
     }
     EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << ": the ship starts at " << x << ", " << y
                          << " of the drawn map";
-    Town(1).ClearStateFlags(NTownState::kHarbourBattle);
   }
 }
 
