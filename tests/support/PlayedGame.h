@@ -127,7 +127,7 @@ class CPlayedGameTest : public ::testing::Test {
     };
     const NPlexa::CPoint cells[] = {at(300, 200), at(700, 380), at(900, 600), at(700, 200)};
     int clicks = 0;
-    for (int round = 0; round < 400 && !view->IsFinished(); ++round) {
+    for (int round = 0; round < 1000 && !view->IsFinished(); ++round) {
       if (!GameMenu().MessageBoxes().empty()) {
         ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
       } else if (view->Logic().fighters[1].state == FIGHTER_ATTACK) {

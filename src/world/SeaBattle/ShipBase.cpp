@@ -14,6 +14,7 @@
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownNames.h"
 #include "kestrand/Exception.h"
 
 namespace {
@@ -56,7 +57,7 @@ void CShipBase::BindShip(CSchiffHandle handle, bool duelShip) {
   if (type == BATTLE_HARBOUR) {
     m_uKindFlags |= kCoastArena;
     if (const CStadt* town = battle->GetTown().Get())
-      m_uSideFlags = static_cast<uint8_t>((m_uSideFlags & ~15) | (town->GetHouseMap().GetSeaSide() & 15));
+      m_uSideFlags = static_cast<uint8_t>((m_uSideFlags & ~15) | (NTownNames::GetHarbourDirection(town->GetTownNumber()) & 15));
   } else if (type == BATTLE_ISLAND) {
     m_uKindFlags |= kCoastArena;
     if (const CPiratesIsland* island = battle->GetIsland().Get())

@@ -15,6 +15,7 @@
 #include "Frontend2D/TownView/Walkers/SoldierWalker.h"
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownNames.h"
 #include "Simulation/Welt.h"
 #include "plexa/DrawableFactory.h"
 #include "plexa/RenderData.h"
@@ -531,8 +532,7 @@ void CLightningView::NotifyCellChanged(int32_t column, int32_t row) {
 
 uint8_t CLightningView::GetHarbourDirection() const {
   const CStadt* town = m_town.Get();
-  const uint8_t side = town ? town->GetHouseMap().GetSeaSide() : uint8_t(255);
-  return side < 8 ? side : uint8_t(255);
+  return town ? NTownNames::GetHarbourDirection(town->GetTownNumber()) : uint8_t(255);
 }
 
 bool CLightningView::GetLandRect(float& left, float& top, float& right, float& bottom) const {

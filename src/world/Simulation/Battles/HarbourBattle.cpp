@@ -19,6 +19,7 @@
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Towns/TownNames.h"
 #include "Simulation/Welt.h"
 #include "Simulation/WorldServices.h"
 #include "Synchronisation/Synchronisation.h"
@@ -91,7 +92,7 @@ void CTowerBattle::SetUp(CConvoyHandle handle) {
     CStadt* town = m_hTown.Get();
     houses = &town->GetHouseList();
     owner = m_hTown.GetValue();
-    direction = static_cast<uint8_t>(town->GetHouseMap().GetSeaSide() & 7);
+    direction = static_cast<uint8_t>(NTownNames::GetHarbourDirection(town->GetTownNumber()) & 7);
     town->SetHarbourBattle();
   }
   houses->ForEach([&](const CHouse& house) {

@@ -72,4 +72,18 @@ bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row) {
   row = kHarbourOrigins[entry][1];
   return true;
 }
+
+uint8_t GetHarbourDirection(uint32_t n) {
+  int32_t column = 0, row = 0;
+  if (n >= kPlotCount || !GetHarbourBattleOrigin(ViewTableEntry(n), column, row)) return 255;
+  // A positive column moves the town left (sea on the right), a positive row moves it up (sea
+  // at the bottom, which is low arena y).
+  constexpr uint8_t kBySign[3][3] = {
+      // row < 0, row 0, row > 0
+      {7, 6, 5},  // column < 0
+      {0, 255, 4},  // column 0
+      {1, 2, 3},  // column > 0
+  };
+  return kBySign[(column > 0) - (column < 0) + 1][(row > 0) - (row < 0) + 1];
+}
 }  // namespace NTownNames

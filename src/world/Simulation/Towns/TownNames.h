@@ -32,4 +32,8 @@ uint32_t ViewTableEntry(uint32_t n);
 // the town so that this cell comes to the map's corner and the sea fills the rest. False
 // beyond the table.
 bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row);
+// The harbour direction of entry n of the list: the side of the battle arena where the town,
+// moved by its harbour-battle origin, leaves the open sea (0 top, 1 top right, 2 right, ...,
+// 6 left, 7 top left, as the arena's start positions count); 255 beyond the list.
+uint8_t GetHarbourDirection(uint32_t n);
 }  // namespace NTownNames

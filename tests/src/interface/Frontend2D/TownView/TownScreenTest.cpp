@@ -24,6 +24,7 @@
 #include "kestrand/LuaState.h"
 #include "missions/GlobalGameFunctions.h"
 #include "Simulation/MissionSeams.h"
+#include "Simulation/Towns/TownNames.h"
 #include "missions/npc/NPC.h"
 #include "win/Keys.h"
 
@@ -304,16 +305,18 @@ TEST_F(TownScreenTest, TheSeaBattleReadsTheShownTownsCoastFromItsPlot) {
   grid.BuildCoastGrid();
   GetSeaBattleSeams().townView = nullptr;
   EXPECT_LT(grid.CountFree(), 16u * 15u);
-  for (uint8_t side : {0, 2, 6}) {
-    plot.SetSides(side, 255);
-    EXPECT_EQ(View().GetHarbourDirection(), side);
-  }
-  plot.SetSides(9, 255);  // no direction a coast can face
-  EXPECT_EQ(View().GetHarbourDirection(), 255);
-  // No land at all, or no town: no rectangle.
+  // No land at all: no rectangle.
   plot.SetCell(CHouseMap::IndexOf(3, 4), CHouseMap::kOutside);
   plot.SetCell(CHouseMap::IndexOf(10, 21), CHouseMap::kWater);
   EXPECT_FALSE(View().GetLandRect(left, top, right, bottom));
+  // The coast faces where the harbour battle's moved town leaves the sea, whatever side the
+  // plot's own water lies on: Corpus Christi moved left and up, Margarita left, Puerto Santo down.
+  for (const auto& [number, direction] : {std::pair{0, 3}, {56, 2}, {57, 0}}) {
+    w.town.Get()->SetupHouseMap(uint8_t(number), false);
+    w.town.Get()->GetHouseMap().SetSides(4, 255);
+    EXPECT_EQ(View().GetHarbourDirection(), direction) << NTownNames::GetName(uint32_t(number));
+  }
+  // No town: no rectangle, no direction.
   page->ActivateTown(0);
   EXPECT_FALSE(View().GetLandRect(left, top, right, bottom));
   EXPECT_EQ(View().GetHarbourDirection(), 255);

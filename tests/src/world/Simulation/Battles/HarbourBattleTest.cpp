@@ -25,9 +25,11 @@
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Towns/TownNames.h"
 #include "Synchronisation/Synchronisation.h"
 #include "support/IslandsScope.h"
 #include "support/LogCapture.h"
+#include "support/ShippedPlot.h"
 
 namespace {
 
@@ -171,6 +173,43 @@ TEST_F(HarbourBattleTest, TheConvoysBattleShipsMeetTheTownsTowersWhereTheirCells
   EXPECT_EQ(screens.markers.size(), 5u);
   EXPECT_FALSE(GetSynchronisation().IsRunning());
   EXPECT_EQ(battle.GetState(), CTowerBattle::kReady);
+}
+
+// Every shipped town: the harbour battle draws the town moved by its origin cell, with open sea
+// where the moved town leaves the map. The player's ship must start on that water, hull and all,
+// not on the moved town's land.
+TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown) {
+  for (uint8_t number = 0; number < NTownNames::CountTowns(); ++number) {
+    Town(1).SetupHouseMap(number, false);
+    CHouseMap plot;
+    LoadShippedPlot(number, plot);
+    int32_t originColumn = 0, originRow = 0;
+    ASSERT_TRUE(NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(number), originColumn, originRow));
+    // The town map's shift: the origin cell's point comes to the first cell's.
+    const float shiftX = 17.0f - (34.0f * float(originColumn) + 17.0f + 17.0f * float(originRow & 1));
+    const float shiftY = 11.0f - (21.0f * float(originRow / 2) + 11.0f + 11.0f * float(originRow & 1));
+
+    CKonvoi& convoy = Fleet(true, 1, 1);
+    NewHarbourBattle(convoy.GetHandle());
+    CTowerBattle* battle = Tower(convoy.GetBattle());
+    ASSERT_NE(battle, nullptr) << NTownNames::GetName(number);
+    const CShipLocal* ship = nullptr;
+    for (uint8_t slot = 0; slot < CShipLocal::kSlots && !ship; ++slot)
+      if (const CShipLocal* s = battle->GetSeaBattle()->GetShip(slot); s && s->IsPlayers()) ship = s;
+    ASSERT_NE(ship, nullptr);
+    // It waits outside the arena at its start point mirrored; the arena's y runs up the map.
+    const float x = std::abs(ship->GetX()), y = 2373.0f - std::abs(ship->GetY()) * 21.0f / 34.0f;
+    int onLand = 0;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {-60, 0}, {60, 0}, {0, -40}, {0, 40}}) {
+      const float px = x + float(dx) - shiftX, py = y + float(dy) - shiftY;
+      if (px < 0 || py < 0 || px >= 4352 || py >= 2373) continue;  // open sea beyond the moved town
+      // The house map's (row, column) is the view's (column, row).
+      const uint8_t ground = plot.GetCodeAt(int32_t(px) / 34, 2 * (int32_t(py) / 21));
+      onLand += ground < CHouseMap::kWater ? 1 : 0;
+    }
+    EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << ": the ship starts at " << x << ", " << y
+                         << " of the drawn map";
+  }
 }
 
 TEST_F(HarbourBattleTest, AHarbourBattleIsPlayedToItsEndAndLetsTheConvoyGo) {
