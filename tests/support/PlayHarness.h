@@ -265,6 +265,9 @@ class CPlayedProgram {
     // The settings live in the process, as a player's do from one game to the next; the
     // program after this one starts from those this one found, as in a process of its own.
     GetOptions() = m_options;
+    // So is the game's speed, which a new game keeps: the next program starts at the one found.
+    GetSynchronisation().SetSpeed(m_speed);
+    GetSynchronisation().SetFastTickLength(m_fastTickLength);
     DestroyUserFiles();
     for (const char* name : {"XDG_DOCUMENTS_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) ::unsetenv(name);
     // The program's allocator keeps a block whose guard words were overwritten, silently; after
@@ -366,6 +369,13 @@ class CPlayedProgram {
   std::ostringstream m_Progress;
   bool m_bInitialised = false;
   const COptions m_options = GetOptions();
+  const uint32_t m_speed = SpeedIndex(GetSynchronisation().GetTickLength());
+  const uint32_t m_fastTickLength = GetSynchronisation().GetFastTickLength();
+  static uint32_t SpeedIndex(uint32_t tickLength) {
+    for (uint32_t i = 0; i < CSynchronisation::kSpeedCount; ++i)
+      if (CSynchronisation::kSpeedTickLength[i] == tickLength) return i;
+    return 0;
+  }
 };
 
 }  // namespace play
