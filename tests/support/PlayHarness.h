@@ -30,6 +30,7 @@
 #include "Base/EngineHost.h"
 #include "Base/ProgramObjects.h"
 #include "Base/UserFiles.h"
+#include "Frontend2D/Drawables/InterfaceRandom.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Options.h"
 #include "Synchronisation/Synchronisation.h"
@@ -253,6 +254,9 @@ class CPlayedProgram {
     GiveEngineTheClock();
     win::SetTimeSource([this] { return now; });
     GetSynchronisation().SetClockSource([this] { return now; });
+    // The interface's chance runs on from game to game (the town's walkers draw from it); a
+    // played program starts it where a process of its own does.
+    InterfaceRandom() = win::CRand();
   }
   ~CPlayedProgram() {
     // Nothing the game handed its receivers on the way was refused but by their own rules.
