@@ -19,6 +19,9 @@
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Drawables/IconButton.h"
+#include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
@@ -43,6 +46,30 @@ class CPlayedGameTest : public ::testing::Test {
 
   CMainMenu* Menu() const { return GetStartMenu()->FrontEnd(); }
   CGameMenu& GameMenu() const { return *GetInGameInterface().Menu(); }
+
+  // A running battle answered as the player answers it: its boxes by their first button, its
+  // end dialog and the spoils' transfer closed, until it is over or ten were answered. How
+  // many were answered.
+  int AnswerBattleToItsEnd(const CBattleHandle& battle) {
+    const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
+    const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
+    int answered = 0;
+    for (; battle.Get() && answered < 10; ++answered) {
+      if (!program.UntilUndrawn([&] { return !GameMenu().MessageBoxes().empty() || endDialog() || transfer() || !battle.Get(); }, 4000))
+        break;
+      if (endDialog()) {
+        EXPECT_TRUE(Player().Click("SED_CloseBtn"));
+      } else if (transfer()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
+      } else if (!GameMenu().MessageBoxes().empty()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+      } else {
+        break;
+      }
+      program.Frames(1);
+    }
+    return answered;
+  }
   CPlayHarness& Player() { return *program.player; }
 
   // A plank clicked on its wood once the menu is at rest on the page.

@@ -46,24 +46,7 @@ TEST_F(OceanBattleProgram, APirateAttacksThePlayerFightsAndTheChartComesBackWith
 
   // The player lets it run and answers it to its end.
   Player().Press(0x20);
-  int answered = 0;
-  const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
-  const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
-  while (battle.Get() && answered < 10) {
-    if (!program.UntilUndrawn([&] { return !GameMenu().MessageBoxes().empty() || endDialog() || transfer() || !battle.Get(); }, 4000))
-      break;
-    if (endDialog()) {
-      ASSERT_TRUE(Player().Click("SED_CloseBtn"));
-    } else if (transfer()) {
-      ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
-    } else if (!GameMenu().MessageBoxes().empty()) {
-      ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-    } else {
-      break;
-    }
-    ++answered;
-    program.Frames(1);
-  }
+  const int answered = AnswerBattleToItsEnd(battle);
   ASSERT_TRUE(program.Until([&] { return !battle.Get(); }, 100));
   EXPECT_GE(answered, 1);  // won: the spoils; lost: the losses
   EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);

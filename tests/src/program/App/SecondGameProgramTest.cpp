@@ -394,20 +394,7 @@ class LoadedGameProgram : public SecondGameTest {
     const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
     ASSERT_NE(battle.Get(), nullptr);
     Player().Press(win::VK_SPACE);
-    const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
-    const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
-    for (int answered = 0; battle.Get() && answered < 10; ++answered) {
-      if (!program.UntilUndrawn([&] { return !GameMenu().MessageBoxes().empty() || endDialog() || transfer() || !battle.Get(); }, 4000))
-        break;
-      if (endDialog()) {
-        ASSERT_TRUE(Player().Click("SED_CloseBtn"));
-      } else if (transfer()) {
-        ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
-      } else if (!GameMenu().MessageBoxes().empty()) {
-        ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-      }
-      program.Frames(1);
-    }
+    AnswerBattleToItsEnd(battle);
     ASSERT_TRUE(program.Until([&] { return !battle.Get(); }, 100)) << "the battle ends";
     ASSERT_NO_FATAL_FAILURE(RunDays(2));
   }
