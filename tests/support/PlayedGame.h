@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "App/MainGame.h"
@@ -127,6 +128,28 @@ class CPlayedGameTest : public ::testing::Test {
     Player().Press(win::VK_BACK);
     ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
     program.Frames(1);
+  }
+  // On the chart: a click on the town's picture where it reaches the marker (a ship's marker
+  // may lie over part of it): the town page shows the town.
+  void EnterTown(const CSeekarteStadt& marker) {
+    const NPlexa::CPoint middle = PicturePoint(marker);
+    std::optional<NPlexa::CPoint> at;
+    for (int dy = -12; dy <= 12 && !at; dy += 3)
+      for (int dx = -12; dx <= 12 && !at; dx += 3)
+        if (Player().Reaches({middle.x + dx, middle.y + dy}) == &marker) at = NPlexa::CPoint{middle.x + dx, middle.y + dy};
+    ASSERT_TRUE(at);
+    Player().ClickAt(*at);
+    program.Frames(1);
+    ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+    ASSERT_EQ(GetGameScreen()->GetCurrentTown(), marker.m_town);
+  }
+  // From the town's page to the chart by Backspace and back by a click on the town's marker.
+  void LeaveAndEnterTownAgain() {
+    const CStadtHandle town = GetGameScreen()->GetCurrentTown();
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+    const CSeekarteStadt* marker = GetGameScreen()->GetSeaChartPage()->FindTownMarker(town);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterTown(*marker));
   }
   // On the chart: the player's home town's marker, and the start convoy picked by a click on
   // its anchor.

@@ -518,6 +518,11 @@ void CLightningView::RemoveWalker(CWalker& walker) {
   if (ITownViewGrid* grid = Seams().grid) grid->OnWalkerRemoved(*this, &walker, type, height, setIndex, index);
 }
 
+void CLightningView::OnWalkersCleared() {
+  m_pSpeakingWalker = m_pClickedWalker = nullptr;
+  m_speakingText.clear();
+}
+
 void CLightningView::SetObjectHealth(int32_t column, int32_t row, float value) {
   ITownViewGrid* grid = Seams().grid;
   const SPlacedObject* node = grid ? grid->ObjectAtCell(*this, column, row) : nullptr;

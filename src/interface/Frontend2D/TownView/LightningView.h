@@ -279,6 +279,10 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
   // The milliseconds clock of the frame update (the interface's clock unless a test sets it).
   static void SetClockSource(std::function<uint32_t()> clock);
 
+ protected:
+  // The whole list went at once (a new visit's scene): no walker speaks or stays clicked.
+  void OnWalkersCleared() override;
+
  private:
   // Activate's and Reset's state.
   void ResetState();

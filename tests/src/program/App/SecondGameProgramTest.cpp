@@ -151,20 +151,6 @@ class SecondGameTest : public play::CPlayedGameTest {
     EXPECT_GT(cells.stalls, 0) << when;
     for (const std::string& house : cells.misplaced) ADD_FAILURE() << when << ": " << house;
   }
-  // A click on the town's picture where it reaches the marker (a ship's marker may lie over
-  // part of it): the town page shows the town.
-  void EnterTown(const CSeekarteStadt& marker) {
-    const NPlexa::CPoint middle = play::PicturePoint(marker);
-    std::optional<NPlexa::CPoint> at;
-    for (int dy = -12; dy <= 12 && !at; dy += 3)
-      for (int dx = -12; dx <= 12 && !at; dx += 3)
-        if (Player().Reaches({middle.x + dx, middle.y + dy}) == &marker) at = NPlexa::CPoint{middle.x + dx, middle.y + dy};
-    ASSERT_TRUE(at);
-    Player().ClickAt(*at);
-    program.Frames(1);
-    ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
-    ASSERT_EQ(GetGameScreen()->GetCurrentTown(), marker.m_town);
-  }
   // On the chart with the convoy picked: a right click on the sea some way from its town sends
   // it there.
   void SendOutToSea(const CSeekarteStadt& marker, CConvoyHandle convoy) {

@@ -1,7 +1,8 @@
 // The start town's walkers in a game played by hand: the menu's loading stages load every
 // walker file, a new game opens on the start town's page full of walkers that walk their
-// streets and are drawn, a clicked woman plays her sound and speaks in the bubble, and the
-// soldiers of a land battle show with their rings, silhouettes and bars.
+// streets and are drawn, a clicked woman plays her sound and speaks in the bubble (and is
+// forgotten when the town is entered again), and the soldiers of a land battle show with their
+// rings, silhouettes and bars.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ class TownWalkersProgram : public play::CPlayedGameTest {
 bool IsRouteWalker(uint8_t type) { return type >= 2 && type <= 13; }
 }  // namespace
 
-TEST_F(TownWalkersProgram, TheStartTownFillsWithWalkersAndAClickedWomanSpeaks) {
+TEST_F(TownWalkersProgram, TheStartTownFillsWithWalkersAndAClickedWomanSpeaksUntilTheTownIsLeft) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
   CLightningView* view = GetLightningView();
@@ -130,6 +131,15 @@ TEST_F(TownWalkersProgram, TheStartTownFillsWithWalkersAndAClickedWomanSpeaks) {
   EXPECT_TRUE(page->Bubble()->IsVisible());
   EXPECT_FALSE(page->Bubble()->Text().empty());
   program.Screenshot("town-walker-speaks.png");
+
+  // Off to the chart while she speaks, and into the town again: its people are new, and she
+  // went with the old ones. Nobody speaks, and no bubble is left over.
+  ASSERT_NO_FATAL_FAILURE(LeaveAndEnterTownAgain());
+  program.Frames(2);
+  EXPECT_EQ(view->GetSpeakingWalker(), nullptr);
+  EXPECT_EQ(view->GetLastClickedWalker(), nullptr);
+  EXPECT_TRUE(view->GetSpeakingText().empty());
+  EXPECT_FALSE(page->Bubble()->IsVisible());
 }
 
 TEST_F(TownWalkersProgram, ALandBattlesSoldiersShowWithRingsSilhouettesAndBars) {

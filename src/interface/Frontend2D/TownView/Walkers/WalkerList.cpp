@@ -61,6 +61,7 @@ void CWalkerList::ClearWalkers(bool notify) {
   m_walkers.clear();
   m_walkers.shrink_to_fit();
   m_highest = 0;
+  OnWalkersCleared();
 }
 
 void CWalkerList::ClearAll() {

@@ -52,6 +52,11 @@ class CWalkerList {
       if (CWalker* w = m_walkers[i].get()) f(*w);
   }
 
+ protected:
+  // Every walker has just been deleted at once, none through RemoveWalker: whoever points at a
+  // walker forgets it here.
+  virtual void OnWalkersCleared() {}
+
  private:
   std::vector<std::unique_ptr<CWalker>> m_walkers;
   std::vector<std::unique_ptr<CWalker>> m_templates;
