@@ -217,7 +217,9 @@ void CGameScreen::ShowCurrentPage(bool show) {
     case VIEW_TOWN:
     case VIEW_HARBOUR_BATTLE:
     case VIEW_LAND_BATTLE:
-      if (peers.town) peers.town->ShowPage(show, m_currentTown, m_selection.get());
+      // Only covered: the town keeps its harbour, towers and ships (and a battle its water)
+      // for when the menu goes; nothing would build them again.
+      if (peers.town) peers.town->ShowPageOnly(show);
       break;
     case VIEW_CHART:
       if (m_seaChart) m_seaChart->Show(show);

@@ -113,6 +113,9 @@ class IGameScreenTown {
   virtual bool HasPage() = 0;
   // Made on first need; shown with the selection, or left and hidden with its scene released.
   virtual void ShowPage(bool show, CStadtHandle town, CSelectionManager* selection) = 0;
+  // The page alone, its scene kept as it stands (the in-game main menu covers the game and
+  // gives it back).
+  virtual void ShowPageOnly(bool) {}
   virtual void DestroyPage() = 0;
   virtual void Activate(CStadtHandle town) = 0;
   virtual void ClearTransparency() = 0;

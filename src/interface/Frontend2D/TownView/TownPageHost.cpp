@@ -67,6 +67,10 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   if (view) MarksFromTown(*view, town.Get());
 }
 
+void CTownPageHost::ShowPageOnly(bool show) {
+  if (m_page) m_page->Show(show);
+}
+
 void CTownPageHost::ConnectGameScreen() {
   for (sigc::connection& c : m_clicks) c.disconnect();
   m_clicks.clear();

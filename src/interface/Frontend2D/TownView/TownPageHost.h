@@ -1,7 +1,7 @@
 #pragma once
 // The town page as the rest of the game reaches it: the game screen's town pages (made on
-// first need, shown with the selection, hidden with the scene released, destroyed with the
-// game screen), the missions' and the characters' view of the town view (the town it shows and
+// first need, shown with the selection, hidden with the scene released when the town is left,
+// only hidden while the in-game main menu covers it, destroyed with the game screen), the missions' and the characters' view of the town view (the town it shows and
 // its three mission marks), and the sea battle's view of the harbour's towers. Registered as the component "TownView" for the program's run.
 
 #include <sigc++/sigc++.h>
@@ -27,6 +27,7 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   // The game screen.
   bool HasPage() override { return m_page != nullptr; }
   void ShowPage(bool show, CStadtHandle town, CSelectionManager* selection) override;
+  void ShowPageOnly(bool show) override;
   void DestroyPage() override;
   void Activate(CStadtHandle town) override;
   void ClearTransparency() override;

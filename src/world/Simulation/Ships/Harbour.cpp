@@ -95,16 +95,24 @@ uint8_t CHarbour::ConditionClass(int64_t value, int64_t maximum) {
   return static_cast<uint8_t>(4 - std::max<int64_t>(0, 5 * value / maximum));
 }
 
+// The scene's Add takes the type as the entry's group only, and a re-added entry starts again
+// from the smallest model: each entry is given the model of its own ship type after adding.
 void CHarbour::ShowConvoy(const CConvoyGoods& convoy, uint8_t nation, bool inBattle, bool reshow) {
   const uint32_t id = convoy.GetConvoyHandle().GetValue();
   m_pView->Add(convoy.GetLargestType(), id, nation, true, inBattle, reshow);
-  if (ISceneShip* entry = m_pView->Find(id)) entry->SetCondition(ConditionClass(convoy.GetCondition(), 100));
+  if (ISceneShip* entry = m_pView->Find(id)) {
+    entry->SetShipType(convoy.GetLargestType());
+    entry->SetCondition(ConditionClass(convoy.GetCondition(), 100));
+  }
 }
 
 void CHarbour::ShowShip(const CSchiff& ship) {
   const uint32_t id = ship.GetHandle().GetValue();
   m_pView->Add(ship.GetType(), id, SPIELER_NATION, false, false, false);
-  if (ISceneShip* entry = m_pView->Find(id)) entry->SetCondition(ConditionClass(ship.GetHull(), ship.GetMaxHull()));
+  if (ISceneShip* entry = m_pView->Find(id)) {
+    entry->SetShipType(ship.GetType());
+    entry->SetCondition(ConditionClass(ship.GetHull(), ship.GetMaxHull()));
+  }
 }
 
 void CHarbour::BuildView(const SBerthLayout& layout) {

@@ -1,9 +1,10 @@
 // The town view's 3D harbour in a game played from the start menu: the start town opens with its
 // trees, quay and ships in the harbour scene; a new convoy of the player's arriving in the shown
-// town takes a berth, lies there, and sails out to sea when it leaves; and the harbour with cannon
-// towers placed on their cells, three ships at their berths and a burning house whose flames show
-// (docs/screens/town-harbour.png); the player's convoys lying there carry their name panels, a
-// stranger's none (docs/screens/harbour-ship-panels.png).
+// town takes a berth, lies there, and sails out to sea when it leaves; each ship shows its own
+// type; the in-game menu leaves the harbour as it was; and the harbour with cannon towers placed
+// on their cells, three ships of their own types at their berths and a burning house whose
+// flames show (docs/screens/town-harbour.png); the player's convoys lying there carry their name
+// panels, a stranger's none (docs/screens/harbour-ship-panels.png).
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "Frontend2D/Ingame/GameMenuParts.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/Screens/Buildings/BauMenu.h"
 #include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
@@ -37,6 +39,7 @@
 #include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/WorldTexts.h"
+#include "SeaBattle/ShipGeometry.h"
 #include "skarnel/Node.h"
 #include "skarnel/Scene.h"
 #include "plexa/TextBoxEx.h"
@@ -48,10 +51,11 @@ class HarbourProgram : public play::CPlayedGameTest {
   HarbourProgram() : CPlayedGameTest("harbour_program") {}
 
   // A new convoy of the player's, of one ship of a type no ship of the harbour shows yet (so
-  // that it takes a berth of its own), arriving in the town: it stays until it is sent away.
-  CConvoyHandle ArrivingConvoy(CStadt& town) {
-    uint8_t type = 0;
-    while (type < 17 && GetHarbourScene().Ships().GetGroupCount(type) != 0) ++type;
+  // that it takes a berth of its own; the first from `from` on), arriving in the town: it stays
+  // until it is sent away.
+  CConvoyHandle ArrivingConvoy(CStadt& town, uint8_t from = 0) {
+    uint8_t type = from % 17;
+    for (int k = 0; k < 17 && GetHarbourScene().Ships().GetGroupCount(type) != 0; ++k) type = uint8_t((type + 1) % 17);
     const CConvoyHandle convoy =
         CConvoyCreate::NewKonvoiFromShip(CreateSchiff(town.GetHandle(), GetPlayerHandle(), type), CCaptainHandle());
     if (CKonvoi* c = convoy.Get()) c->EnterTown(town.GetHandle());
@@ -327,13 +331,147 @@ TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {
   EXPECT_TRUE(program.Until([&] { return panel->screen->IsVisible(); }, 20));
 }
 
+// Each ship lying at a berth shows its own type: the start convoy's, of the harbour the town
+// built when it was shown; a convoy of a large ship arriving; and a small ship left lying in the
+// harbour on its own. A left click on the water beside the large one's middle, within half its
+// hull's length (beyond half the smallest's), reaches it and selects its convoy.
+TEST_F(HarbourProgram, EachBerthedShipShowsItsOwnTypeAndIsReachedAlongItsHull) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CSceneShipManager& ships = GetHarbourScene().Ships();
+  CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
+  const CKonvoi* start = selection.GetFirstConvoy().Get();
+  ASSERT_NE(start, nullptr);
+  ASSERT_EQ(start->GetTownHandle(), town->GetHandle());
+  const CSceneShip* built = ships.FindShip(start->GetHandle().GetValue());
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->GetModel(), start->GetLargestType());
+
+  // The longest and the shortest hull of the types no ship of the harbour shows yet (each then
+  // takes a berth of its own), beyond the first type, whose model every entry starts with.
+  uint8_t large = 255, small = 255;
+  for (uint8_t type = 1; type < TYP_BONUSSCHIFF; ++type) {
+    if (ships.GetGroupCount(type) != 0) continue;
+    const float length = NShipGeometry::Of(type).length;
+    if (large == 255 || length > NShipGeometry::Of(large).length) large = type;
+    if (small == 255 || length < NShipGeometry::Of(small).length) small = type;
+  }
+  ASSERT_TRUE(large != 255 && small != 255 && large != small);
+  const CConvoyHandle big =
+      CConvoyCreate::NewKonvoiFromShip(CreateSchiff(town->GetHandle(), GetPlayerHandle(), large), CCaptainHandle());
+  ASSERT_NE(big.Get(), nullptr);
+  big.Get()->EnterTown(town->GetHandle());
+  const CSchiffHandle alone = CreateSchiff(town->GetHandle(), GetPlayerHandle(), small);
+  const CConvoyHandle carrier = CConvoyCreate::NewKonvoiFromShip(alone, CCaptainHandle());
+  ASSERT_NE(carrier.Get(), nullptr);
+  carrier.Get()->EnterTown(town->GetHandle());
+  carrier.Get()->LeaveShipInTown(alone);
+  ASSERT_TRUE(town->GetShips().Contains(alone));
+  const uint32_t id = big.GetValue();
+  program.Frames(2);
+  ASSERT_TRUE(program.Until([&] { return ships.FindShip(id) && ships.FindShip(id)->GetDistanceFactor() == 0.0f; }, 30, 1000));
+  EXPECT_EQ(ships.FindShip(id)->GetModel(), large);
+  const CSceneShip* lying = ships.FindShip(alone.GetValue());
+  ASSERT_NE(lying, nullptr);
+  EXPECT_EQ(lying->GetModel(), small);
+
+  // The view over the large ship; the water 100 units to one side of its middle, where no
+  // other ship lies within reach.
+  float at[4];
+  ships.FindShip(id)->GetPosition(at);
+  view->CenterOn(at[0], at[2]);
+  program.Frames(2);
+  const float reach = 100.0f;
+  ASSERT_LT(NShipGeometry::Of(0).length / 2.0f, reach);
+  ASSERT_GT(NShipGeometry::Of(large).length / 2.0f, reach);
+  std::optional<NPlexa::CPoint> beside;
+  for (const float side : {reach, -reach}) {
+    bool clear = true;
+    ships.ForEach([&](CSceneShip& other) {
+      float p[4];
+      other.GetPosition(p);
+      if (other.GetId() != id && other.GetState() == CSceneShip::kShown &&
+          std::hypot(p[0] - at[0] - side, p[2] - at[2]) < 140.0f)
+        clear = false;
+    });
+    const NPlexa::CPoint p = Screen(*view, at[0] + side, at[2]);
+    if (clear && !beside && Player().Reaches(p) == view) beside = p;
+  }
+  ASSERT_TRUE(beside.has_value()) << "other ships lie beside it on both sides";
+  ASSERT_NE(selection.GetFirstConvoy(), big);
+  Player().ClickAt(*beside);
+  program.Frames(2);
+  EXPECT_EQ(selection.GetFirstConvoy(), big);
+}
+
+// The in-game menu over the town, opened by Escape and left by its "back" plank, then again
+// for a quick save: the town shows what it showed before, its harbour with its trees, its
+// water and the ships at their berths, and a convoy arriving afterwards takes its berth.
+TEST_F(HarbourProgram, TheInGameMenuLeavesTheTownItsHarbour) {
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  CHarbourScene& harbour = GetHarbourScene();
+  CSceneShipManager& ships = harbour.Ships();
+  const CConvoyHandle own = ArrivingConvoy(*town);
+  ASSERT_NE(own.Get(), nullptr);
+  const CConvoyHandle start = GetGameScreen()->GetSelectionManager()->GetFirstConvoy();
+  program.Frames(2);
+  const auto trees = [&] {
+    if (!harbour.IsBuilt()) return size_t(0);
+    g_pScene->SelectScene(CHarbourScene::kScene);
+    const NSkarnel::INode* node = g_pScene->FindNode(CHarbourScene::kVisible, nullptr, NSkarnel::IScene::kFindInScene);
+    return node ? size_t(node->GetChildCount()) : size_t(0);
+  };
+  const auto expectHarbour = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(harbour.IsBuilt());
+    EXPECT_TRUE(town->HasView());
+    EXPECT_NE(GetHarbourSea().GetShipScene(), nullptr) << "the water and its ships";
+    EXPECT_EQ(view->GetTown(), town->GetHandle());
+    EXPECT_NE(ships.FindShip(start.GetValue()), nullptr);
+    EXPECT_NE(ships.FindShip(own.GetValue()), nullptr);
+  };
+  expectHarbour("before the menu");
+  const size_t treesBefore = trees();
+  ASSERT_GT(treesBefore, 10u);
+
+  Player().Press(win::VK_ESCAPE);
+  program.Frames(1);
+  ASSERT_TRUE(GameMenu().IsLocked());
+  ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_BACK));
+  ASSERT_TRUE(program.Until([&] { return !GameMenu().IsLocked(); }));
+  program.Frames(2);
+  expectHarbour("back from the menu");
+  EXPECT_EQ(trees(), treesBefore);
+
+  Player().Press(win::VK_ESCAPE);
+  ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE));
+  ASSERT_TRUE(program.Until([&] { return !GameMenu().IsLocked(); }));
+  program.Frames(2);
+  expectHarbour("after a quick save");
+  EXPECT_EQ(trees(), treesBefore);
+
+  const CConvoyHandle later = ArrivingConvoy(*town);
+  ASSERT_NE(later.Get(), nullptr);
+  program.Frames(2);
+  const CSceneShip* ship = ships.FindShip(later.GetValue());
+  ASSERT_NE(ship, nullptr) << "a convoy arriving after the menu";
+  EXPECT_EQ(ship->GetState(), CSceneShip::kShown);
+  EXPECT_GE(ship->GetBerth(), 0);
+  program.Screenshot("town-after-menu.png");
+}
+
 TEST_F(HarbourProgram, TheHarbourHoldsTowersOnTheirCellsAndThreeShipsAndABurningHouseShowsItsFlames) {
   CLightningView* view = nullptr;
   CStadt* town = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
-  // Ships at five berths at least, three of them (below) lying side by side.
-  for (int i = 0; ships.Count() < 5 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town).Get(), nullptr);
+  // Ships at five berths at least, of types from small to large, three of them (below) lying
+  // side by side.
+  const uint8_t types[] = {11, 0, 6, 15, 3, 9, 1, 13, 4, 7};
+  for (int i = 0; ships.Count() < 5 && i < 10; ++i) ASSERT_NE(ArrivingConvoy(*town, types[i]).Get(), nullptr);
   int shown = 0;
   ships.ForEach([&](CSceneShip& s) { shown += s.GetState() == CSceneShip::kShown ? 1 : 0; });
   ASSERT_GE(shown, 3);
