@@ -31,6 +31,8 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     "TownViewGrid: TownLoading");
 
 constexpr int32_t kTreeType = 5, kSquareType = 26, kFireType = 32, kGateType = 45, kTowerType = 39;
+// The deeds of the town's condition byte that leave it burning.
+constexpr uint8_t kBurnedTown = 1, kBurnedHarvest = 11;
 
 bool IsField(int32_t type) { return type >= 90 && type <= 99; }
 
@@ -366,9 +368,17 @@ void CTownViewGrid::ReplaceGates(CLightningView& view, int32_t from1, int32_t to
 void CTownViewGrid::CloseGates(CLightningView& view) { ReplaceGates(view, 1, 6, 4, 7); }
 void CTownViewGrid::OpenGates(CLightningView& view) { ReplaceGates(view, 6, 1, 7, 4); }
 
-void CTownViewGrid::SetTownAlight(CLightningView&) {
-  // The town model keeps no condition byte that sets a town alight (docs/town-view.md): the
-  // fire spots of mode 0 and 1 come only through SetTownAlight(view, mode).
+void CTownViewGrid::SetTownAlight(CLightningView& view) {
+  // The town's condition is the buccaneers' last deed there, kept for two weeks: a burned
+  // harvest sets every second field alight, a burned town everything but its fields. An island
+  // keeps no condition.
+  const CStadt* town = view.GetTown().Get();
+  if (!town) return;
+  switch (town->GetLastSabotage()) {
+    case kBurnedHarvest: SetTownAlight(view, 1); break;
+    case kBurnedTown: SetTownAlight(view, 0); break;
+    default: break;
+  }
 }
 
 void CTownViewGrid::SetTownAlight(CLightningView& view, int32_t mode) {

@@ -98,6 +98,7 @@ class CTownViewGrid final : public ITownViewGrid, public ITownView {
   static int32_t RandomVariant(uint8_t townNumber, int32_t column, int32_t row);
   static int32_t ClimateOf(uint8_t townNumber);
   // Mode 1: every second farm field alight; mode 0: every object but the fields and type 32.
+  // Each activation picks the mode by the shown town's condition (SetTownAlight(view)).
   void SetTownAlight(CLightningView& view, int32_t mode);
   void ClearObjectFlags(CLightningView& view);
   uint16_t FlagObjectAt(CLightningView& view, int32_t column, int32_t row);

@@ -9,14 +9,18 @@
 
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
+#include "Frontend2D/TownView/Harbour/HarbourFire.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/Objects/TownObjectGfx.h"
 #include "Frontend2D/TownView/Objects/TownObjectClasses.h"
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/TownView/TownViewGrid.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Nation.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/GameInfo.h"
+#include "Simulation/Welt.h"
 #include "support/HouseCells.h"
 #include "support/PlayedGame.h"
 
@@ -24,7 +28,17 @@ namespace {
 class TownSceneProgram : public play::CPlayedGameTest {
  protected:
   TownSceneProgram() : CPlayedGameTest("town_scene_program") {}
+
+  // The game's boxes answered by their first buttons, ten at most.
+  void AnswerBoxes() {
+    for (int i = 0; i < 10 && !GameMenu().MessageBoxes().empty(); ++i) {
+      ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+      program.Frames(1);
+    }
+  }
 };
+
+bool IsField(int32_t type) { return type >= 90 && type <= 99; }
 }  // namespace
 
 TEST_F(TownSceneProgram, ANewGameOpensOnTheStartTownWithItsObjectsAndGroundLoaded) {
@@ -158,4 +172,76 @@ TEST_F(TownSceneProgram, TheStartTownIsDrawnWithItsBuildingsOnTheirCells) {
   EXPECT_TRUE(building2->IsBusy());
   house->LeaveFarm(town->GetHouseList(), town->GetHandle());
   EXPECT_EQ(grid.ObjectAtCell(*view, row, column), nullptr);
+}
+
+// Buccaneers of a nation at war with the start town's nation burn its harvest (the deed they
+// choose, at a player's rank that allows every deed): when the player comes into the town again
+// every second field burns, the first, the third and so on, and no other building.
+TEST_F(TownSceneProgram, ABurnedHarvestSetsEverySecondFieldAlight) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  const uint8_t hunted = town->GetNation();
+  CStadtHandle base;
+  uint8_t raiders = 0;
+  for (uint8_t n = 0; n < CNation::kCount && !base.Get(); ++n)
+    if (const CNation* nation = GetWelt().GetNation(n); n != hunted && nation && nation->GetNumTowns() > 0)
+      base = *nation->GetTowns().begin(), raiders = n;
+  ASSERT_NE(base.Get(), nullptr);
+  GetWelt().SetNationRelation(raiders, hunted, CNation::kWar);
+  GetPlayerHandle().Get()->SetRank(9);
+  CKonvoi* navy = CConvoyCreate::NewKonvoiMilitaryForTown(base).Get();
+  ASSERT_NE(navy, nullptr);
+  ASSERT_TRUE(navy->HireAsBuccaneer(hunted, 1));
+  navy->EnterTown(town->GetHandle());
+  navy->SetTradeDestTown(town->GetHandle());
+  for (int i = 0; i < 500 && navy->GetBuccaneerAction() != 11; ++i) navy->ChooseBuccaneerAction();
+  ASSERT_EQ(navy->GetBuccaneerAction(), 11) << "the harvest burned";
+  navy->ExecuteBuccaneerAction();
+  ASSERT_EQ(town->GetLastSabotage(), 11);
+  program.Frames(2);
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxes());
+
+  ASSERT_NO_FATAL_FAILURE(LeaveAndEnterTownAgain());
+  program.Frames(2);
+  CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  std::vector<std::pair<int, int>> fields, alight, burning;
+  for (const CTownViewGrid::SNode* n = GetTownViewGrid().First(); n; n = n->next)
+    if (IsField(n->type)) fields.emplace_back(n->column, n->row);
+  ASSERT_GE(fields.size(), 4u) << "the start town's farms have their fields";
+  for (size_t i = 0; i < fields.size(); i += 2) alight.push_back(fields[i]);
+  const SFire* shown = nullptr;
+  for (const SFire& fire : NHarbourFire::Fires()) {
+    const std::pair<int, int> cell{int(fire.id & 0xFF), int(fire.id >> 8 & 0xFF)};
+    const CTownViewGrid::SNode* node = nullptr;
+    for (const CTownViewGrid::SNode* n = GetTownViewGrid().First(); n && !node; n = n->next)
+      if (n->column == cell.first && n->row == cell.second) node = n;
+    // The town's pyres burn whatever befalls it.
+    if (node && node->type == 32) continue;
+    if (std::find(burning.begin(), burning.end(), cell) == burning.end()) burning.push_back(cell);
+    // The lowest on the map is drawn over the others and under their smoke.
+    shown = &fire;
+  }
+  std::sort(alight.begin(), alight.end());
+  std::sort(burning.begin(), burning.end());
+  EXPECT_EQ(burning, alight);
+
+  // Seen: the flames of the field lowest on the map.
+  ASSERT_NE(shown, nullptr);
+  view->SetCentre(shown->x, shown->y + 40.0f);
+  view->ScrollBy(0.0f, 0.0f);
+  program.Frames(6);
+  const play::SPicture picture = program.Grab();
+  program.Screenshot("town-harvest-burning.png");
+  view->UpdateViewRect();
+  const CLightningView::SViewRect& r = view->GetViewRect();
+  const float s = view->GetPixelScale();
+  const NPlexa::CRect flames{int((shown->y - shown->z - 40 - r.top) * s), int((shown->x - 20 - r.left) * s),
+                             int((shown->y - shown->z + 30 - r.top) * s), int((shown->x + 20 - r.left) * s)};
+  int orange = 0;
+  picture.ForSamples(flames, 1, [&](uint32_t c) {
+    orange += int(c >> 16 & 0xFF) > 200 && int(c >> 8 & 0xFF) > 80 && int(c & 0xFF) < 120 ? 1 : 0;
+  });
+  EXPECT_GT(orange, 10) << "the flames";
 }
