@@ -45,6 +45,8 @@ CGameScreen* g_pGameScreen = nullptr;
 constexpr int kMenuButton = 999, kMapButton = 500, kLeaveTownButton = 888;
 constexpr int kMenuIcon = 10, kMapIcon = 85, kLeaveTownIcon = 95;
 constexpr int32_t kMenuHotkey = 15, kLeaveTownHotkey = 13;
+// The ambience of a storm over the town.
+constexpr int kStormGroup = 3, kStormTrack = 14;
 
 bool KeepsTown(int32_t mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 6; }
 }  // namespace
@@ -292,7 +294,9 @@ void CGameScreen::Leave(int32_t oldMode, int32_t newMode) {
         p.town->ClearTransparency();
         p.town->ShowPage(false, m_currentTown, nullptr);
       }
-      if (p.sound) p.sound->StopMusic(4, 14, true);
+      // The storm's ambience over the town (the rain loop of the town view) ends with the
+      // visit, so that the sea's own sounds and tunes come back.
+      if (p.sound) p.sound->StopMusic(kStormGroup, kStormTrack, true);
       if (p.menu) {
         if (p.menu->GetControlHeadKind() == 2) {
           if (first != CConvoyHandle())
@@ -424,8 +428,9 @@ void CGameScreen::Enter(int32_t newMode) {
         p.menu->SetMinimapMode(1);
       }
       if (p.town) p.town->Activate(m_currentTown);
-      if (const CStadt* town = m_currentTown.Get(); town && p.sound && town->GetStormDays() != 0 && !p.sound->IsMusicPlaying(3, 14))
-        p.sound->PlayMusic(3, 14);
+      if (const CStadt* town = m_currentTown.Get();
+          town && p.sound && town->GetStormDays() != 0 && !p.sound->IsMusicPlaying(kStormGroup, kStormTrack))
+        p.sound->PlayMusic(kStormGroup, kStormTrack);
       if (p.menu) {
         p.menu->EnableMinimapSwitch(true);
         p.menu->SetControlConvoy(first);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "App/MusicManager.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/TownView/Harbour/HarbourFire.h"
@@ -16,6 +17,7 @@
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/TownView/TownViewGrid.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Nation.h"
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/Stadt.h"
@@ -244,4 +246,34 @@ TEST_F(TownSceneProgram, ABurnedHarvestSetsEverySecondFieldAlight) {
     orange += int(c >> 16 & 0xFF) > 200 && int(c >> 8 & 0xFF) > 80 && int(c & 0xFF) < 120 ? 1 : 0;
   });
   EXPECT_GT(orange, 10) << "the flames";
+}
+
+// A storm passes over the start town: its sound rains over the town while the player stays,
+// and ends when he leaves for the chart, where the sea's own sound comes back.
+TEST_F(TownSceneProgram, AStormsSoundEndsWhenThePlayerLeavesTheTown) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CStadt* town = GetGameScreen()->GetCurrentTown().Get();
+  ASSERT_NE(town, nullptr);
+  const CMapPos at = town->GetPos();
+  ASSERT_NE(CUnwetter::Create(at, CMapPos(int16_t(at.x + 600), at.y)).Get(), nullptr);
+  ASSERT_TRUE(program.Until([&] { return town->GetStormDays() != 0; }, 60));
+  CMusicManager& music = GetMusicManager();
+  ASSERT_TRUE(program.Until([&] { return music.IsPlaying(MUSIC_GROUP_ATMOS, 14); }, 100)) << "the storm's sound";
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxes());
+
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  // The chart's music follows the storm's ambience: its tune first, then the sea's ambience.
+  const auto playing = [&] {
+    std::string list;
+    for (const MusicEntry& e : music.PlayingList())
+      list += " " + std::to_string(e.group) + "/" + std::to_string(e.track->m_iSubId) + (e.active ? "" : "-");
+    return list;
+  };
+  EXPECT_TRUE(program.Until(
+      [&] {
+        return !music.IsPlaying(MUSIC_GROUP_ATMOS, 14) &&
+               (music.IsPlaying(MUSIC_GROUP_ATMOS, 13) || music.IsGroupPlaying(MUSIC_GROUP_BG, false));
+      },
+      100))
+      << "the sea's sound instead of the storm's; playing:" << playing();
 }
