@@ -225,12 +225,16 @@ TEST_F(Harbour, TheViewFollowsArrivalsRepairsAndDepartures) {
   layout.shipSide = 3;
   town.BuildView(layout);
   const uint32_t p = players.GetConvoyHandle().GetValue(), m = military.GetConvoyHandle().GetValue();
+  // Each entry is given its own ship type: the scene takes the type at adding as its group only.
   EXPECT_EQ(scene, (std::vector<SSceneCall>{{"berths", 0, 2, 3},
                                             {"add", p, TYP_FREGATTE, 5, 1, 0},
+                                            {"type", p, TYP_FREGATTE},
                                             {"condition", p, 0},
                                             {"add", lying.GetValue(), TYP_PINASSE, 5, 0, 0},
+                                            {"type", lying.GetValue(), TYP_PINASSE},
                                             {"condition", lying.GetValue(), 3},
                                             {"add", m, TYP_MILITAERFREGATTE, 2, 1, 0},
+                                            {"type", m, TYP_MILITAERFREGATTE},
                                             {"condition", m, 0}}));
   scene.clear();
   players.AddShip(lying);  // the ship leaves the harbour for the convoy
