@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "ScriptWorldFixture.h"
+#include "Simulation/Battles/ConvoyBattleReport.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterBase.h"
@@ -20,6 +21,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarker.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/Names.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Welt.h"
@@ -340,7 +342,7 @@ TEST_F(ShippedMissions, TheConsignmentFailsLateOrWithItsConvoy) {
 }
 
 // The blockaders circle the port and take its nation's ships; the town loses grain every week
-// until they are sunk, which pays the reward and the nation's thanks.
+// until the player sinks them, which pays the reward and the nation's thanks.
 TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
   const CMissionHandle mission = Start("Blockade");
   ASSERT_NE(mission.Get(), nullptr);
@@ -368,6 +370,9 @@ TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
   const int32_t reward = std::stoi(Field(mission, "REWARD"));
   const int32_t standing = Player().GetReputation(nation);
   const uint32_t next = static_cast<uint32_t>(std::stoll(Field(mission, "WEEK")));
+  // The battle the player's flagship wins ends before its losers go down.
+  const CConvoyBattleReport report;
+  GetMissionLink()->TriggerSeaBattleEnd(Flagship(), pirates, report, report, report);
   CConvoyCreate::DeleteKonvoi(pirates);
   EXPECT_EQ(mission.Get(), nullptr);
   EXPECT_EQ(Player().GetMoney(), gold + reward);
