@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "MissionFields.h"
 #include "ScriptWorldFixture.h"
 #include "Simulation/Battles/ConvoyBattleReport.h"
 #include "Simulation/ConvoyCreate.h"
@@ -47,14 +48,7 @@ std::string ReadSource(const std::string& relative) {
   return text.str();
 }
 
-std::string Evaluate(const std::string& expression) {
-  NKestrand::CLuaState& env = GetMissionsEnv();
-  env.DoString(("__value = tostring(" + expression + ")").c_str(), "test");
-  env.GetGlobal("__value");
-  std::string value = env.IsString(-1) ? env.ToString(-1) : "";
-  env.Pop(1);
-  return value;
-}
+using missionfields::Evaluate;
 
 // The script configurations the game ships: the free game's and each scenario's.
 std::vector<std::string> Configurations() {
@@ -214,6 +208,8 @@ TEST(MissionContent, AFreeGameIsWelcomedATickAfterItStartsAndAPiratePositionExpi
 
 namespace {
 
+using missionfields::Field;
+using missionfields::HandleField;
 using scriptworld::N;
 using scriptworld::Pos;
 using namespace NGoods;
@@ -235,22 +231,11 @@ class ShippedMissions : public scriptworld::CScriptWorldFixture {
     GetMissionsEnv().DoString(scriptworld::kTestScript, "test");
     return GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), script));
   }
-  static std::string Field(CMissionHandle mission, const std::string& name) {
-    return Evaluate("MISSION_TABLE[" + N(mission.GetValue()) + "]." + name);
-  }
-  template <class Handle>
-  static Handle HandleField(CMissionHandle mission, const std::string& name) {
-    Handle handle;
-    handle.Assign(static_cast<uint32_t>(std::stoll(Field(mission, name))));
-    return handle;
-  }
   // The text of a mission's logbook entry, by the handle its LOG field holds.
   static std::string LogText(const std::string& log) {
     CLetterHandle entry;
     entry.Assign(static_cast<uint32_t>(std::stoll(log)));
-    std::u16string text;
-    if (CLetterBase* letter = entry.Get()) letter->GetText(text);
-    return NPlexa::Utf16ToUtf8(text);
+    return missionfields::LetterText(entry);
   }
   // Runs a game-time timer of a mission now, as the event system runs it when it is due.
   static void Fire(CMissionHandle mission, const std::string& name) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Base/TextFormat.h"
+#include "MissionFields.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/MainMenu/ScenarioChoice.h"
 #include "Simulation/ConvoyCreate.h"
@@ -50,20 +51,15 @@
 namespace {
 
 using namespace NGoods;
+using missionfields::Evaluate;
+using missionfields::Field;
+using missionfields::HandleField;
 
 constexpr const char* kFree = "";
 constexpr const char* kGovernor = "GovernorsTrust";
 constexpr const char* kMerchant = "MerchantOfCuracao";
 constexpr const char* kMain = "SpanishMain";
 
-std::string Lua(const std::string& expression) {
-  NKestrand::CLuaState& env = GetMissionsEnv();
-  env.DoString(("__value = tostring(" + expression + ")").c_str(), "test");
-  env.GetGlobal("__value");
-  std::string value = env.IsString(-1) ? env.ToString(-1) : "";
-  env.Pop(1);
-  return value;
-}
 
 std::string Number(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 
@@ -156,30 +152,16 @@ class PlayedMissions : public ::testing::Test {
 
   // The running or offered mission of the script; the invalid handle when there is none.
   static CMissionHandle Mission(const std::string& script) {
-    const std::string found = Lua("(function() for h, m in pairs(MISSION_TABLE or {}) do if m.SCRIPT == '" + script +
+    const std::string found = Evaluate("(function() for h, m in pairs(MISSION_TABLE or {}) do if m.SCRIPT == '" + script +
                                   "' then return h end end return -1 end)()");
     return CMissionHandle(static_cast<uint32_t>(std::stoll(found)));
   }
   static CMissionHandle Create(const std::string& script, CStadtHandle town) {
-    const std::string made = Lua("Global_CreateMission('" + script + "', " + Number(town.GetValue()) + ")");
+    const std::string made = Evaluate("Global_CreateMission('" + script + "', " + Number(town.GetValue()) + ")");
     return CMissionHandle(static_cast<uint32_t>(std::stoll(made)));
   }
   static bool Lives(CMissionHandle mission) { return GetMissionHandler()->GetElement(mission) != nullptr; }
-  static std::string Field(CMissionHandle mission, const std::string& name) {
-    return Lua("MISSION_TABLE[" + Number(mission.GetValue()) + "]." + name);
-  }
-  template <class Handle>
-  static Handle HandleField(CMissionHandle mission, const std::string& name) {
-    Handle handle;
-    handle.Assign(static_cast<uint32_t>(std::stoll(Field(mission, name))));
-    return handle;
-  }
-  // The text of a logbook entry.
-  static std::string LogText(CLetterHandle log) {
-    std::u16string text;
-    if (CLetterBase* letter = log.Get()) letter->GetText(text);
-    return NPlexa::Utf16ToUtf8(text);
-  }
+  static std::string LogText(CLetterHandle log) { return missionfields::LetterText(log); }
   static std::string Text(const char* key) { return NPlexa::Utf16ToUtf8(NPlexa::g_pStringMgr->GetText(key)); }
   static std::string Paid(int32_t gold) {
     return "Paid on completion: " + NPlexa::Utf16ToUtf8(GroupDigits(gold)) + " gold.";
@@ -493,7 +475,7 @@ TEST_F(PlayedMissions, TheCompanysChestDeliveredFinishesTheMerchantsScenario) {
   for (const bool sailed : {true, false}) {
     SCOPED_TRACE(sailed ? "sailed" : "stayed");
     Play(kMerchant);
-    EXPECT_EQ(Lua("GLOBALS.SCENARIO"), "1");
+    EXPECT_EQ(Evaluate("GLOBALS.SCENARIO"), "1");
     const CMissionHandle chest = Mission("Consignment");
     ASSERT_TRUE(Lives(chest));
     const CConvoyHandle convoy = HandleField<CConvoyHandle>(chest, "CONVOY");
@@ -529,7 +511,7 @@ TEST_F(PlayedMissions, TheCrownsCommissionFulfilledByARiseInRankFinishesTheGover
   for (const bool risen : {true, false}) {
     SCOPED_TRACE(risen ? "risen" : "late");
     Play(kGovernor);
-    EXPECT_EQ(Lua("GLOBALS.SCENARIO"), "0");
+    EXPECT_EQ(Evaluate("GLOBALS.SCENARIO"), "0");
     const CMissionHandle commission = Mission("Commission");
     ASSERT_TRUE(Lives(commission));
     const CLetterHandle log = HandleField<CLetterHandle>(commission, "LOG");
@@ -637,7 +619,7 @@ TEST_F(PlayedMissions, TheWreckOfTheOldChartGivesItsRelicAndGoldOrIsLost) {
 TEST_F(PlayedMissions, ARiseToMerchantMakesANameOnTheMainAndFinishesItsScenario) {
   ASSERT_FALSE(CScenarioChoice::IsDone(2));
   Play(kMain);
-  EXPECT_EQ(Lua("GLOBALS.SCENARIO"), "2");
+  EXPECT_EQ(Evaluate("GLOBALS.SCENARIO"), "2");
   const CMissionHandle renown = Mission("Renown");
   ASSERT_TRUE(Lives(renown));
   const CLetterHandle log = HandleField<CLetterHandle>(renown, "LOG");
