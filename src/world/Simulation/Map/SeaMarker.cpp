@@ -65,6 +65,12 @@ uint32_t CountArtifacts() {
 void AddQuestion(int32_t type, uint32_t subject, uint32_t first, uint32_t second) {
   if (IWorldQuestions* questions = GetWorldServices().questions) questions->AddQuestion(type, subject, first, second);
 }
+
+// An artefact found at sea: the player owns it, and the question store shows it to him.
+void GiveArtifact(int32_t artifact) {
+  if (CHaendler* player = GetPlayerHandle().Get()) player->AddArtifact(static_cast<uint32_t>(artifact));
+  AddQuestion(CSeaMarker::kQuestionArtifact, static_cast<uint32_t>(artifact), 0, static_cast<uint32_t>(-1));
+}
 }  // namespace
 
 void SeaMarkers_Connect() {
@@ -418,6 +424,7 @@ void CSeaMarker::OnContact() {
     case kScripted:
       if (!m_uStopHandled) {
         m_uStopHandled = 1;
+        RecoverArtifact();
         TriggerMission(handle);
       }
       break;
@@ -442,11 +449,19 @@ void CSeaMarker::FindBottle(CKonvoi& convoy) {
 }
 
 void CSeaMarker::OpenChest(CKonvoi&) {
-  const int32_t artifact = GetDataValue(0);
-  if (CHaendler* player = GetPlayerHandle().Get()) player->AddArtifact(static_cast<uint32_t>(artifact));
+  // Owned before the next chest is made, which holds one the player still lacks.
+  GiveArtifact(GetDataValue(0));
   Create(kChest, 255, static_cast<uint32_t>(-1));
-  AddQuestion(kQuestionArtifact, static_cast<uint32_t>(artifact), 0, static_cast<uint32_t>(-1));
   Remove();
+}
+
+void CSeaMarker::RecoverArtifact() {
+  // A scripted marker that a mission gave an artefact (a wreck with a relic aboard) hands it to
+  // the first convoy that stops on it; numbers beyond the artefacts are no artefact.
+  const int32_t artifact = GetDataValue(0);
+  if (artifact < 0 || artifact >= kArtifacts) return;
+  SetDataValue(0, -1);
+  GiveArtifact(artifact);
 }
 
 // ---------------------------------------------------------------------------------------

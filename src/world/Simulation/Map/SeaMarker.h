@@ -99,6 +99,7 @@ class CSeaMarker : public CMapObject {
   void TriggerMission(CConvoyHandle convoy);
   void FindBottle(CKonvoi& convoy);
   void OpenChest(CKonvoi& convoy);
+  void RecoverArtifact();
 
   CSeaMarkerHandle m_Self;
   uint32_t m_uHoldTime = 0;

@@ -4,7 +4,8 @@
 // palace key opens the governor's conversation, whose NEXT is clicked. With the town's licence,
 // rank 6 and a friendly reputation, the palace shows the daughter's tab, and a click on it
 // shows her page. With CORVALA_SCREENSHOT_DIR set the palace is written there as
-// governor-palace.png.
+// governor-palace.png. The governor's errand is offered, accepted and paid for in his palace, by
+// clicks on its pages.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,17 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Npc/NpcDialog.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Towns/Goods.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldObservers.h"
+#include "missions/ScriptEnvironment.h"
 #include "missions/npc/Governor.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/WifeNPC.h"
+#include "plexa/StringManager.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
 
@@ -147,4 +153,92 @@ TEST_F(GovernorPalaceProgram, TheGovernorsConversationFillsThePalaceWindow) {
   ASSERT_LE(left, right) << "no caption plank";
   EXPECT_LT(left - window.left, 40) << "the plank begins " << left - window.left << " pixels into the window";
   EXPECT_LT(window.right - right, 40) << "the plank ends " << window.right - right << " pixels before the window's edge";
+}
+
+// The governor's errand, played by hand: offered in his palace and accepted by a click on its
+// first answer; the bricks it asks for lie in the start convoy in the port (bought in another
+// port), and at the next call the governor takes them and pays the 2,500 gold of his offer.
+TEST_F(GovernorPalaceProgram, TheGovernorTakesTheBricksOfHisErrandAndPaysForThem) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  auto* governor = dynamic_cast<CGovernor*>(GetNPCHandler()->GetElement(home->GetGovernor()));
+  ASSERT_NE(governor, nullptr);
+  // A player the governor gives errands to: the town's licence (his start town's), rank 2 and a
+  // good name.
+  trader->SetRank(2);
+  trader->SetReputation(home->GetNation(), 60);
+  // What the scripts pay him, as his account books it.
+  struct SPayments {
+    int32_t gold = 0;
+    explicit SPayments(const CAccount& account) {
+      GetWorldObservers().booking = [this, &account](const SAccountBooking& booking) {
+        if (booking.account == &account && booking.kind == SAccountBooking::kBook && booking.category == CAccount::kScripts)
+          gold += booking.moneyAfter - booking.moneyBefore;
+      };
+    }
+    ~SPayments() { GetWorldObservers().booking = nullptr; }
+  } paid(trader->GetAccount());
+  // The errand offered in the town, as the mission handler offers it when a convoy comes in.
+  GetMissionsEnv().DoString(("ERRAND = Global_CreateMission('GovernorErrand', " + std::to_string(int32_t(home.GetValue())) + ")").c_str(),
+                            "test");
+  const auto errand = [] {
+    NKestrand::CLuaState& env = GetMissionsEnv();
+    env.DoString("__state = MISSION_TABLE[ERRAND] and MISSION_TABLE[ERRAND].STATE or -1", "test");
+    env.GetGlobal("__state");
+    const int32_t state = static_cast<int32_t>(env.ToNumber(-1));
+    env.Pop(1);
+    return state;
+  };
+  ASSERT_EQ(errand(), 1);
+
+  // The palace: the governor's topics answered until his errand, accepted.
+  play::CPlayHarness& player = Player();
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int i = 0; i < 12 && governor->GetDialogState() != CGovernor::DLG_STATE_MISSION_OFFER; ++i) {
+    ASSERT_GE(dialog->ButtonCount(), 1);
+    ASSERT_TRUE(player.Click(*dialog->GetButton(dialog->ButtonCount() == 2 ? 1 : 0)));
+    program.Frames(1);
+  }
+  ASSERT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_MISSION_OFFER);
+  ASSERT_EQ(dialog->ButtonCount(), 2);
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(1);
+  EXPECT_EQ(errand(), 2) << "accepted";
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
+  ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the goods he asks for
+  program.Frames(2);
+
+  // The next call, with the bricks aboard the convoy in the port.
+  CKonvoi* convoy = trader->GetConvoys().begin()->Get();
+  ASSERT_NE(convoy, nullptr);
+  convoy->AddGoods(NGoods::LEHMZIEGEL, 45);
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_GOVERNOR));
+  dialog = GameMenu().GetSharedNpcDialog();
+  for (int i = 0; i < 4 && governor->GetDialogState() != CGovernor::DLG_STATE_MISSION_REPORT; ++i) {
+    ASSERT_GE(dialog->ButtonCount(), 1);
+    ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+    program.Frames(1);
+  }
+  ASSERT_EQ(governor->GetDialogState(), CGovernor::DLG_STATE_MISSION_REPORT);
+  program.Frames(1);
+  program.Screenshot("governor-errand-report.png");
+  bool thanked = false;
+  for (const char* key : {"ID_NPC_GOV_MISSION_COMPLETED_OK_00", "ID_NPC_GOV_MISSION_COMPLETED_OK_01",
+                          "ID_NPC_GOV_MISSION_COMPLETED_OK_02"})
+    thanked = thanked || dialog->Page().GetText() == NPlexa::g_pStringMgr->GetText(key);
+  EXPECT_TRUE(thanked);
+  EXPECT_EQ(errand(), -1) << "done and over";
+  EXPECT_EQ(paid.gold, 2500);
+  EXPECT_EQ(convoy->GetGoods(NGoods::LEHMZIEGEL), 5);
+  player.Press(win::VK_ESCAPE);
+  program.Frames(2);
 }

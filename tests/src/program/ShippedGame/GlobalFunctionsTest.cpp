@@ -437,7 +437,7 @@ TEST_F(GlobalFunctions, LogbookLettersAndMaps) {
 }
 
 // The shipped missions on these functions: the treasure hunt is won by stopping at the wreck,
-// the delivery by bringing a convoy into its port; each writes its logbook entry.
+// the delivery by bringing a convoy into its port; each writes its logbook entry and pays.
 TEST_F(GlobalFunctions, TheTreasureHuntAndTheDeliveryRunToTheirEnds) {
   const auto field = [](CMissionHandle mission, const char* name) {
     GetMissionsEnv().DoString(("__field = MISSION_TABLE[" + N(mission.GetValue()) + "]." + name).c_str(), "test");
@@ -471,7 +471,8 @@ TEST_F(GlobalFunctions, TheTreasureHuntAndTheDeliveryRunToTheirEnds) {
   EXPECT_EQ(wreck.Get(), nullptr);
   EXPECT_EQ(map.Get(), nullptr);
   EXPECT_EQ(hunt.Get(), nullptr);
-  EXPECT_EQ(logText(log).rfind("The wreck has been found and the relic recovered.", 0), 0u) << logText(log);
+  EXPECT_NE(logText(log).find("The wreck has been found"), std::string::npos) << logText(log);
+  EXPECT_NE(logText(log).find("Paid on completion: "), std::string::npos) << logText(log);
 
   // The delivery belongs to the merchant's scenario.
   std::string merchant;

@@ -12,7 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "MissionFields.h"
 #include "ScriptWorldFixture.h"
+#include "Simulation/Battles/ConvoyBattleReport.h"
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterBase.h"
@@ -20,6 +22,7 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Map/SeaMarker.h"
+#include "Simulation/MissionLink.h"
 #include "Simulation/Names.h"
 #include "Simulation/Towns/Goods.h"
 #include "Simulation/Welt.h"
@@ -45,14 +48,7 @@ std::string ReadSource(const std::string& relative) {
   return text.str();
 }
 
-std::string Evaluate(const std::string& expression) {
-  NKestrand::CLuaState& env = GetMissionsEnv();
-  env.DoString(("__value = tostring(" + expression + ")").c_str(), "test");
-  env.GetGlobal("__value");
-  std::string value = env.IsString(-1) ? env.ToString(-1) : "";
-  env.Pop(1);
-  return value;
-}
+using missionfields::Evaluate;
 
 // The script configurations the game ships: the free game's and each scenario's.
 std::vector<std::string> Configurations() {
@@ -212,6 +208,8 @@ TEST(MissionContent, AFreeGameIsWelcomedATickAfterItStartsAndAPiratePositionExpi
 
 namespace {
 
+using missionfields::Field;
+using missionfields::HandleField;
 using scriptworld::N;
 using scriptworld::Pos;
 using namespace NGoods;
@@ -233,22 +231,11 @@ class ShippedMissions : public scriptworld::CScriptWorldFixture {
     GetMissionsEnv().DoString(scriptworld::kTestScript, "test");
     return GetMissionHandler()->CreateMission(CMissionCreateInfo(CStadtHandle(), CHaendlerHandle(), script));
   }
-  static std::string Field(CMissionHandle mission, const std::string& name) {
-    return Evaluate("MISSION_TABLE[" + N(mission.GetValue()) + "]." + name);
-  }
-  template <class Handle>
-  static Handle HandleField(CMissionHandle mission, const std::string& name) {
-    Handle handle;
-    handle.Assign(static_cast<uint32_t>(std::stoll(Field(mission, name))));
-    return handle;
-  }
   // The text of a mission's logbook entry, by the handle its LOG field holds.
   static std::string LogText(const std::string& log) {
     CLetterHandle entry;
     entry.Assign(static_cast<uint32_t>(std::stoll(log)));
-    std::u16string text;
-    if (CLetterBase* letter = entry.Get()) letter->GetText(text);
-    return NPlexa::Utf16ToUtf8(text);
+    return missionfields::LetterText(entry);
   }
   // Runs a game-time timer of a mission now, as the event system runs it when it is due.
   static void Fire(CMissionHandle mission, const std::string& name) {
@@ -340,7 +327,7 @@ TEST_F(ShippedMissions, TheConsignmentFailsLateOrWithItsConvoy) {
 }
 
 // The blockaders circle the port and take its nation's ships; the town loses grain every week
-// until they are sunk, which pays the reward and the nation's thanks.
+// until the player sinks them, which pays the reward and the nation's thanks.
 TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
   const CMissionHandle mission = Start("Blockade");
   ASSERT_NE(mission.Get(), nullptr);
@@ -368,6 +355,9 @@ TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
   const int32_t reward = std::stoi(Field(mission, "REWARD"));
   const int32_t standing = Player().GetReputation(nation);
   const uint32_t next = static_cast<uint32_t>(std::stoll(Field(mission, "WEEK")));
+  // The battle the player's flagship wins ends before its losers go down.
+  const CConvoyBattleReport report;
+  GetMissionLink()->TriggerSeaBattleEnd(Flagship(), pirates, report, report, report);
   CConvoyCreate::DeleteKonvoi(pirates);
   EXPECT_EQ(mission.Get(), nullptr);
   EXPECT_EQ(Player().GetMoney(), gold + reward);
