@@ -589,6 +589,10 @@ void CAutoBattle::Evaluate() {
   if (CBaseElement* parent = m_hParent.Get()) parent->OnSubBattleResult(m_uRoundResult);
 }
 
+const SBattleResultBlock* CAutoBattle::GetResultBlock(int32_t side) const {
+  return side == 0 || side == 1 ? ResultBlockOf(m_aReports[side], m_aBlocks[side]) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------
 // Save and load
 

@@ -59,6 +59,8 @@ class CAutoBattle : public CBaseElement {
   CHaendlerHandle GetDefender() const override { return m_hDefender; }
   CIslandHandle GetIsland() const override { return CIslandHandle(); }
   CConvoyHandle GetConvoy(int32_t index) const override { return m_ahConvoys[index & 1]; }
+  // Side 0 the attacker's losses, 1 the defender's, once the evaluation has ended the reports.
+  const SBattleResultBlock* GetResultBlock(int32_t side) const override;
   bool IsFighting() const override { return false; }
   bool AllowsSave() const override { return true; }
 
@@ -137,6 +139,8 @@ class CAutoBattle : public CBaseElement {
   uint8_t m_auCounters[kCounters] = {};
   uint8_t m_uRoundResult = 3;
   uint8_t m_uAnnounced = 0;
+  // Filled from the reports when asked for.
+  mutable SBattleResultBlock m_aBlocks[2];
 };
 
 // Starts the automatic battle of two convoys (attacker first); the unset handle when either
