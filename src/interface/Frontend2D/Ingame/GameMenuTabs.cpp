@@ -236,6 +236,10 @@ void CGameMenu::OnConvoyPicked(CConvoyHandle convoy) {
 
 void CGameMenu::OnLogbookTownPicked(CStadtHandle town) {
   if (!m_pGameScreen || !m_pGameScreen->CanEnterTown(town)) return;
+  // The logbook is read in the battle and duel views too; a pick there must not leave a
+  // battle to run on unseen, nor a duel that only its own view ends.
+  const int32_t view = m_pGameScreen->GetViewMode();
+  if (view != CGameScreen::VIEW_CHART && view != CGameScreen::VIEW_TOWN) return;
   CloseLogbook();
   m_pGameScreen->EnterTown(town);
 }

@@ -350,10 +350,11 @@ bool CGameScreen::IsHotkeyEnabled(int32_t action) const {
 
 void CGameScreen::OnHandleClicked(uint32_t handle) {
   if (m_viewMode != VIEW_CHART && m_viewMode != VIEW_TOWN) return;
-  const uint32_t kind = handle >> 16, index = handle & 0xFFFF;
-  if (kind == 1 && index != 0xFFFF) {
+  // The link's kind is its handle's type; the serial above it names the slot's use.
+  const uint32_t kind = NHandle::TypeOf(handle), index = NHandle::IndexOf(handle);
+  if (kind == CStadtHandle::kType && index != NHandle::kNoIndex) {
     EnterTown(CStadtHandle(handle));
-  } else if (kind == 2) {
+  } else if (kind == CConvoyHandle::kType) {
     if (m_selection) m_selection->SelectConvoy(CConvoyHandle(handle));
   } else {
     PlaySfx(kSfxNegative);

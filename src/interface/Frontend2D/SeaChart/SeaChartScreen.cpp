@@ -839,7 +839,8 @@ void CSeaChartScreen::UpdateRouteMarker(CConvoyHandle convoy) {
   shape.GetOrigin(origin);
   route->SetRect(RouteRect(shape));
   route->SetRoute(shape.Line(0), shape.Line(1), shape.Line(2), shape.GetPointCount());
-  route->m_bEndBuoy = k->GetTradeDestTown().Get() == nullptr;
+  // The town the course ends in; a player's convoy never has a trade order's town.
+  route->m_bEndBuoy = k->GetDestTown().Get() == nullptr;
   RouteLayer.Move(int32_t(convoy.GetValue()), origin, NPlexa::CPoint{});
   RouteLayer.SetEnabled(int32_t(convoy.GetValue()), true);
 }

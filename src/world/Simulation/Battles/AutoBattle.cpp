@@ -330,6 +330,19 @@ bool CAutoBattle::TakeVolley(CSchiff& ship, SPair& pair, int s) {
 // ---------------------------------------------------------------------------------------
 // The outcome
 
+void CAutoBattle::CountDefender(ECounter counter, const CSchiff& ship) {
+  Count(counter);
+  if (!ship.IsBattleShip()) return;
+  switch (counter) {
+    case kDefenderSunk: Count(kDefenderSunkEscort); break;
+    case kCapturedOrFled: Count(kCapturedOrFledEscort); break;
+    case kBoardedLeft: Count(kBoardedLeftEscort); break;
+    case kPlundered: Count(kPlunderedEscort); break;
+    case kFled: Count(kFledEscort); break;
+    default: break;
+  }
+}
+
 void CAutoBattle::AttackerVictory() {
   m_aReports[2].Begin(m_ahConvoys[1]);
   CKonvoi* winner = m_ahConvoys[0].Get();
@@ -342,18 +355,21 @@ void CAutoBattle::AttackerVictory() {
   for (const CSchiffHandle h : ShipsOf(*loser)) {
     CSchiff& ship = *h.Get();
     if (ship.GetHull() <= 0) {
-      Count(kDefenderSunk);
+      CountDefender(kDefenderSunk, ship);
     } else if (ship.GetState() == SHIPSTATE_FLIEHEN) {
-      Count(kFled);
+      CountDefender(kFled, ship);
     } else if (ship.GetState() == SHIPSTATE_BESIEGT || (ship.GetState() == SHIPSTATE_BATTLE && navyOverPirates)) {
+      // Counted as the ship it was in the beaten convoy.
+      const bool escort = ship.IsBattleShip();
       loser->MoveShipWithCargo(*winner, h);
       if (winner->HasShip(h)) {
         const int32_t excess = loser->GetArmsAmount(KANONEN) - loser->GetCannonCapacity();
         if (excess > 0) loser->RemoveArms(KANONEN, excess);
         Count(kCapturedOrFled);
+        if (escort) Count(kCapturedOrFledEscort);
       } else {
         ship.SetHull(0);
-        Count(kDefenderSunk);
+        CountDefender(kDefenderSunk, ship);
       }
     }
   }
@@ -362,7 +378,7 @@ void CAutoBattle::AttackerVictory() {
     if (ship.GetHull() <= 0)
       Count(kWithoutHull);
     else if (ship.GetState() == SHIPSTATE_BESIEGT)
-      Count(kBoardedLeft);
+      CountDefender(kBoardedLeft, ship);
     else if (ship.GetState() == SHIPSTATE_FLIEHEN)
       Count(kEscaped);
   }
@@ -399,7 +415,7 @@ void CAutoBattle::Plunder() {
       if (i >= defenders.size()) break;
       continue;
     }
-    Count(kPlundered);
+    CountDefender(kPlundered, *defenders[i]);
     m_uRoundResult = 1;
     int32_t share[CConvoyGoods::kShareCounts] = {};
     loser->GetShipShare(defenders[i]->GetHandle(), share, false);
@@ -452,9 +468,9 @@ void CAutoBattle::DefenderHeld() {
     for (const CSchiffHandle h : ShipsOf(*defender)) {
       const CSchiff& ship = *h.Get();
       if (ship.GetHull() <= 0)
-        Count(kDefenderSunk);
+        CountDefender(kDefenderSunk, ship);
       else if (ship.GetState() == SHIPSTATE_FLIEHEN || ship.GetState() == SHIPSTATE_BESIEGT)
-        Count(kCapturedOrFled);
+        CountDefender(kCapturedOrFled, ship);
     }
   m_uState = kEvaluateHeld;
 }
@@ -551,6 +567,7 @@ void CAutoBattle::Evaluate() {
         letter.convoy = convoys[1];
         letter.report[0] = attackerIsPirate;
         letter.report[1] = attackerName;
+        static_assert(sizeof(SAutoTradeAttackedRecord::report) == 2 + kCounters);
         std::copy(std::begin(m_auCounters), std::end(m_auCounters), letter.report + 2);
         const auto clamp16 = [](int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
         letter.losses[0] = clamp16(losses.GoodsLostTotal());
@@ -570,6 +587,10 @@ void CAutoBattle::Evaluate() {
       if (doomed[s] && convoys[s].Get()) CConvoyCreate::DeleteKonvoi(convoys[s]);
   }
   if (CBaseElement* parent = m_hParent.Get()) parent->OnSubBattleResult(m_uRoundResult);
+}
+
+const SBattleResultBlock* CAutoBattle::GetResultBlock(int32_t side) const {
+  return side == 0 || side == 1 ? ResultBlockOf(m_aReports[side], m_aBlocks[side]) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Simulation/Battles/AutoBattleTable.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleSignals.h"
 #include "Simulation/Battles/ConvoyBattleReport.h"
@@ -36,25 +37,15 @@ class CAutoBattle : public CBaseElement {
   static constexpr const char* kSource = "Simulation\\Battles\\AutoBattle";
   // A saved state the machine does not have.
   enum : int32_t { kLineBadState = 301 };
-  static constexpr uint32_t kCounters = 15;
+  static constexpr uint32_t kCounters = SAutoBattleTable::kCounters;
   static constexpr uint32_t kMaxPairs = 10;
   // The question that shows the player the losses of his convoy.
   static constexpr int32_t kLossQuestion = 34;
   // Message kinds for a convoy on an automatic route attacked by pirates or a navy.
   enum : int32_t { kMessageRoutePirates = 23, kMessageRouteNavy = 24 };
-  // A counter index (1..15 as the report letter numbers them).
-  enum ECounter : uint32_t {
-    kAttackerBattleShips = 1,
-    kDefenderBattleShips = 2,
-    kDefenderOthers = 3,
-    kWithoutHull = 4,
-    kDefenderSunk = 5,
-    kEscaped = 7,
-    kCapturedOrFled = 8,
-    kPlundered = 12,
-    kBoardedLeft = 13,
-    kFled = 14,
-  };
+  // The counters, numbered 1..15 as the report letter carries them.
+  using ECounter = SAutoBattleTable::ECounter;
+  using enum SAutoBattleTable::ECounter;
 
   CAutoBattle();
   ~CAutoBattle() override;
@@ -68,6 +59,8 @@ class CAutoBattle : public CBaseElement {
   CHaendlerHandle GetDefender() const override { return m_hDefender; }
   CIslandHandle GetIsland() const override { return CIslandHandle(); }
   CConvoyHandle GetConvoy(int32_t index) const override { return m_ahConvoys[index & 1]; }
+  // Side 0 the attacker's losses, 1 the defender's, once the evaluation has ended the reports.
+  const SBattleResultBlock* GetResultBlock(int32_t side) const override;
   bool IsFighting() const override { return false; }
   bool AllowsSave() const override { return true; }
 
@@ -122,6 +115,8 @@ class CAutoBattle : public CBaseElement {
   void Init(CConvoyHandle attacker, CConvoyHandle defender, CBattleHandle parent);
   void UpdateVisibility();
   void Count(uint32_t counter) { ++m_auCounters[counter - 1]; }
+  // A defender's ship: the counter, and for a battle ship its escort counter too.
+  void CountDefender(ECounter counter, const CSchiff& ship);
   bool HasPlayer() const;
 
   void FightRound();
@@ -144,6 +139,8 @@ class CAutoBattle : public CBaseElement {
   uint8_t m_auCounters[kCounters] = {};
   uint8_t m_uRoundResult = 3;
   uint8_t m_uAnnounced = 0;
+  // Filled from the reports when asked for.
+  mutable SBattleResultBlock m_aBlocks[2];
 };
 
 // Starts the automatic battle of two convoys (attacker first); the unset handle when either

@@ -1,5 +1,6 @@
 #include "Simulation/Battles/BaseElement.h"
 
+#include "Simulation/Battles/ConvoyBattleReport.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Exception.h"
 
@@ -19,6 +20,17 @@ void CBaseElement::Register(uint8_t type, Factory factory) {
 
 CBaseElement::Factory CBaseElement::GetFactory(uint8_t type) {
   return type < kTypeCount ? CBattleArray::GetCreateFn(type) : nullptr;
+}
+
+const SBattleResultBlock* CBaseElement::ResultBlockOf(const CConvoyBattleReport& report, SBattleResultBlock& block) {
+  if (!report.IsEvaluated()) return nullptr;
+  block.convoy = report.GetConvoy();
+  block.ships[0] = report.GetBattleShips();
+  block.ships[1] = report.GetOtherShips();
+  block.cannons = report.GetCannons();
+  block.crew = report.GetSailors();
+  for (int g = 0; g < SBattleResultBlock::kGoods; ++g) block.goods[g] = report.GetGoods(static_cast<uint32_t>(g));
+  return &block;
 }
 
 CBaseElement::Factory CBaseElement::ReplaceFactory(uint8_t type, Factory factory) {

@@ -11,6 +11,7 @@
 #include "Simulation/Templates/Handles.h"
 #include "Simulation/Templates/MemStream.h"
 
+class CConvoyBattleReport;
 class CSeaBattle;
 
 // What one side of a finished ocean or automatic battle gained or lost, kept by the battle and
@@ -83,6 +84,10 @@ class CBaseElement {
   // for an id with ReplaceFactory, which gives the factory it replaced.
   static Factory GetFactory(uint8_t type);
   static Factory ReplaceFactory(uint8_t type, Factory factory);
+
+ protected:
+  // The block of a report once it is evaluated, written into `block`; null before.
+  static const SBattleResultBlock* ResultBlockOf(const CConvoyBattleReport& report, SBattleResultBlock& block);
 
  private:
   CBattleHandle m_hSelf;

@@ -665,17 +665,7 @@ void COceanBattle::Final() {
 }
 
 const SBattleResultBlock* COceanBattle::GetResultBlock(int32_t side) const {
-  if (side < 0 || side > 1) return nullptr;
-  const CConvoyBattleReport& report = m_aReports[side];
-  if (!report.IsEvaluated()) return nullptr;
-  SBattleResultBlock& block = m_aBlocks[side];
-  block.convoy = report.GetConvoy();
-  block.ships[0] = report.GetBattleShips();
-  block.ships[1] = report.GetOtherShips();
-  block.cannons = report.GetCannons();
-  block.crew = report.GetSailors();
-  for (int g = 0; g < SBattleResultBlock::kGoods; ++g) block.goods[g] = report.GetGoods(static_cast<uint32_t>(g));
-  return &block;
+  return side == 0 || side == 1 ? ResultBlockOf(m_aReports[side], m_aBlocks[side]) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -224,7 +224,8 @@ struct SPirateInfoRecord : SCreateRecord {
 };
 
 // An automatic trade convoy was attacked: who (pirate flag, pirate name or nation), the
-// counts of the three columns (ships, sunk, fled, raided, boarded), the losses and the money.
+// battle's fifteen counters in their numbered order (SAutoBattleTable), the losses and the
+// money.
 struct SAutoTradeAttackedRecord : SCreateRecord {
   CConvoyHandle convoy;
   uint8_t report[17] = {};

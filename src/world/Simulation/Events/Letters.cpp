@@ -1,6 +1,7 @@
 #include "Simulation/Events/Letters.h"
 
 #include "Base/TextFormat.h"
+#include "Simulation/Battles/AutoBattleTable.h"
 #include "Simulation/Captain.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
@@ -295,24 +296,30 @@ CLetterAutoTradeAttacked* CLetterAutoTradeAttacked::Make(CLetterHandle handle, c
   return letter.release();
 }
 void CLetterAutoTradeAttacked::GetText(std::u16string& out) const {
-  // Bytes counted from 1, as the report lists them.
-  const auto b = [this](int n) { return static_cast<int32_t>(m_auReport[n - 1]); };
-  const bool pirates = b(1) != 0;
+  // Byte 1 the pirate flag, byte 2 the pirates' name or the nation, then the battle's counters.
+  const bool pirates = m_auReport[0] != 0;
   out = pirates ? Text("ID_LETTER_AUTOTRADE_ATTACKED_PIRATE", {Name(CNames::kPirateName, m_auReport[1])})
-                : Text(Key("ID_LETTER_AUTOTRADE_ATTACKED_MIL_%02d", b(2)));
-  if (b(8) != 0) out += Text(m_uLost ? "ID_LETTER_AUTOTRADE_ATTACKED_LOSE" : "ID_LETTER_AUTOTRADE_ATTACKED_WIN");
+                : Text(Key("ID_LETTER_AUTOTRADE_ATTACKED_MIL_%02d", m_auReport[1]));
+  using T = SAutoBattleTable;
+  const T table = T::FromCounters(m_auReport + 2, m_uLost != 0);
+  if (table.Ours(T::kShips) != 0)
+    out += Text(m_uLost ? "ID_LETTER_AUTOTRADE_ATTACKED_LOSE" : "ID_LETTER_AUTOTRADE_ATTACKED_WIN");
   out += Text("ID_LETTER_AUTOTRADE_ATTACKED_INTRO");
   out += Text(pirates ? "ID_LETTER_AUTOTRADE_ATTACKED_ROW_PIR" : "ID_LETTER_AUTOTRADE_ATTACKED_ROW_MIL");
-  out += Text("ID_LETTER_AUTOTRADE_ATTACKED_ROW_SHIPS", {Count(b(3)), Count(b(8)), Count(b(9))});
   static constexpr struct {
+    T::ERow row;
     const char* key;
-    int a, b, c;
-  } kRows[] = {{"ID_LETTER_AUTOTRADE_ATTACKED_ROW_SUNK", 4, 10, 14},
-               {"ID_LETTER_AUTOTRADE_ATTACKED_ROW_FLEW", 5, 11, 15},
-               {"ID_LETTER_AUTOTRADE_ATTACKED_ROW_RAIDED", 6, 12, 16},
-               {"ID_LETTER_AUTOTRADE_ATTACKED_ROW_BOARDED", 7, 13, 17}};
-  for (const auto& row : kRows)
-    if (b(row.a) + b(row.b) + b(row.c) != 0) out += Text(row.key, {Count(b(row.a)), Count(b(row.b)), Count(b(row.c))});
+  } kRows[] = {{T::kShips, "ID_LETTER_AUTOTRADE_ATTACKED_ROW_SHIPS"},
+               {T::kSunk, "ID_LETTER_AUTOTRADE_ATTACKED_ROW_SUNK"},
+               {T::kFlown, "ID_LETTER_AUTOTRADE_ATTACKED_ROW_FLEW"},
+               {T::kRaided, "ID_LETTER_AUTOTRADE_ATTACKED_ROW_RAIDED"},
+               {T::kBoarded, "ID_LETTER_AUTOTRADE_ATTACKED_ROW_BOARDED"}};
+  for (const auto& [row, key] : kRows) {
+    const int32_t* cells = table.cells[row];
+    // The ships are always counted; the other rows only when they hold any.
+    if (row == T::kShips || table.RowSum(row) != 0)
+      out += Text(key, {Count(cells[T::kAttacker]), Count(cells[T::kOurShips]), Count(cells[T::kEscort])});
+  }
   if (m_anLosses[0] + m_anLosses[1] + m_anLosses[2] != 0)
     out += Text("ID_LETTER_AUTOTRADE_ATTACKED_ROW_LOSSES", {GroupDigits(m_anLosses[0]), GroupDigits(m_anLosses[1]),
                                                              GroupDigits(m_anLosses[2]), FormatGoldInText(m_iMoneyLost)});

@@ -1,10 +1,11 @@
 // The battle dialogs and the ship panels in games played by hand: a free game started from the
 // menu; a pirate beside the start convoy attacks it and the encounter dialog compares both
 // sides with the fight and evade buttons; "fight" starts the played battle, whose ships carry
-// panels, which stand over their ships while the view scrolls; and a known pirates' hideout's
-// button on the chart opens the hideout's window, which its close button closes. The pictures go to
-// CORVALA_SCREENSHOT_DIR (docs/screens keeps encounter.png, ship-info.png and
-// hideout-window.png).
+// panels, which stand over their ships while the view scrolls; "evade" leaves the fight to the
+// automatic battle, whose end shows the convoy's losses in the battle-end dialog; and a known
+// pirates' hideout's button on the chart opens the hideout's window, which its close button
+// closes. The pictures go to CORVALA_SCREENSHOT_DIR (docs/screens keeps encounter.png,
+// ship-info.png and hideout-window.png; battle-end.png shows the losses' dialog).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "Frontend2D/Ingame/InterfaceSchiffe.h"
 #include "Frontend2D/Logbook/ShipInfoManager.h"
 #include "Frontend2D/Questions/BattleEncounterDialog.h"
+#include "Frontend2D/Questions/BattleEndDialog.h"
 #include "Frontend2D/Questions/PirateHideoutInfo.h"
 #include "Frontend2D/SeaBattle/SeaBattlePages.h"
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
@@ -26,6 +28,7 @@
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/ShipBody.h"
 #include "SeaBattle/ShipLocal.h"
+#include "Simulation/Battles/AutoBattle.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Welt.h"
@@ -180,6 +183,55 @@ TEST_F(BattleDialogsProgram, TheSeaBattlesPanelsStandOverTheirShipsAsTheViewScro
   EXPECT_GE(checked, 6);
   program.Frames(1);
   program.Screenshot("ship-info.png");
+}
+
+// Evading leaves the fight to the automatic battle; when it is over the battle-end dialog shows
+// what the player's convoy lost, under the evasion's caption, and its button closes it.
+TEST_F(BattleDialogsProgram, AnEvadedAttackEndsInTheReportOfTheConvoysLosses) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(MeetAPirate(own, pirate));
+  NPlexa::CButton* evade = BoxButton("IDCV_SBD_AUSWEICHEN");
+  ASSERT_NE(evade, nullptr);
+  ASSERT_TRUE(Player().Click(*evade));
+  CBattleHandle battle;
+  const auto automatic = [&battle] {
+    for (CBaseElement* e = GetBattleArray()->First(); e && battle == CBattleHandle(); e = GetBattleArray()->Next(e->GetHandle()))
+      if (e->GetType() == BATTLE_AUTO) battle = e->GetHandle();
+    return battle != CBattleHandle();
+  };
+  ASSERT_TRUE(program.UntilUndrawn(automatic, 10));
+  ASSERT_TRUE(program.UntilUndrawn([&] { return GameMenu().IsOpen(MENU_WND_BATTLE_END) || !battle.Get(); }, 400));
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_BATTLE_END)) << "the battle ended without its report";
+  auto* dialog = dynamic_cast<CBattleEndDialog*>(GameMenu().Slot(MENU_WND_BATTLE_END).window);
+  ASSERT_NE(dialog, nullptr);
+  // The player's convoy defended: the defender's losses.
+  const auto* fight = dynamic_cast<const CAutoBattle*>(battle.Get());
+  ASSERT_NE(fight, nullptr);
+  const CConvoyBattleReport& losses = fight->GetReport(1);
+  ASSERT_EQ(losses.GetConvoy(), own);
+  EXPECT_EQ(dialog->ValueBox(0)->Text(), FormatNumber(losses.GetBattleShips(), true));
+  EXPECT_EQ(dialog->ValueBox(1)->Text(), FormatNumber(losses.GetOtherShips(), true));
+  EXPECT_EQ(dialog->ValueBox(2)->Text(), FormatNumber(losses.GetCannons(), true));
+  EXPECT_EQ(dialog->ValueBox(3)->Text(), FormatNumber(losses.GetSailors(), true));
+  auto* caption = dynamic_cast<NPlexa::CTextBox*>(Player().Find("SED_Cap"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Text(), NPlexa::g_pStringMgr->GetText("IDCV_SBD_AUSWEICHEN"));
+
+  // On screen: the parchment with its numbers written on it.
+  program.Frames(2);
+  program.Screenshot("battle-end.png");
+  const play::SPicture shot = program.Grab();
+  EXPECT_GT(Varied(shot, dialog->GetScreen()->AbsRect()), 3000);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(Varied(shot, dialog->ValueBox(i)->AbsRect()), 10) << "value " << i;
+  EXPECT_GT(Varied(shot, caption->AbsRect()), 100);
+
+  // Its button closes it; the battle is over and the game goes on.
+  ASSERT_TRUE(Player().Click("SED_CloseBtn"));
+  program.Frames(1);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_BATTLE_END));
+  EXPECT_TRUE(program.Until([&] { return !battle.Get(); }, 10));
+  EXPECT_TRUE(GetSynchronisation().IsRunning());
 }
 
 TEST_F(BattleDialogsProgram, AKnownHideoutsButtonOnTheChartOpensItsWindow) {

@@ -1,18 +1,22 @@
 // The chart and the first day of a free game begun in the menu, played by hand: the chart moves
 // under a held arrow key and under the mouse resting at the screen's edge; a right drag over the
-// sea moves the chart and sends no convoy, while a right click there does; and the first day
-// brings the player no "mission accomplished" he did nothing for.
+// sea moves the chart and sends no convoy, while a right click there does; the course to a town
+// ends at the town, one to the open sea in a buoy; and the first day brings the player no
+// "mission accomplished" he did nothing for.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "Frontend2D/Drawables/Seekarte.h"
+#include "Frontend2D/Drawables/SeekarteRoute.h"
+#include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/Map/NavData.h"
 #include "Simulation/PlayerData.h"
 #include "Simulation/Welt.h"
@@ -95,6 +99,56 @@ TEST_F(ChartInputProgram, ARightDragOverTheSeaMovesTheChartAndSendsNoConvoy) {
   // A right click on the sea sends the convoy there.
   Player().ClickAt(SeaNear({Centre().x - 150, Centre().y}), play::CPlayHarness::RIGHT);
   EXPECT_TRUE(program.Until([&] { return convoy.Get()->GetState() != SHIPSTATE_TOWN; }, 40)) << "a click is";
+}
+
+// The start convoy sent by a right click to another town on the screen: its course is dotted to
+// the town and ends there; sent out to the open sea, it ends in a buoy.
+TEST_F(ChartInputProgram, ACourseToATownEndsAtTheTownAndOneToTheSeaInABuoy) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  CSeekarteStadt* home = nullptr;
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(PickStartConvoy(home, convoy));
+  program.Frames(1);
+  // Another town whose picture lies on the screen.
+  const NPlexa::CRect display = Player().Display();
+  CSeekarteStadt* target = nullptr;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle town) {
+    CSeekarteStadt* marker = Chart().FindTownMarker(town);
+    if (target || !marker || marker == home || !marker->IsVisible()) return;
+    const NPlexa::CPoint p = play::PicturePoint(*marker);
+    if (p.x > display.left + 40 && p.x < display.right - 40 && p.y > display.top + 40 && p.y < display.bottom - 200 &&
+        Player().Reaches(p) == marker)
+      target = marker;
+  });
+  ASSERT_NE(target, nullptr);
+  const CStadtHandle town = target->m_town;
+  Player().ClickAt(play::PicturePoint(*target), play::CPlayHarness::RIGHT);
+  ASSERT_TRUE(program.Until([&] { return convoy.Get()->GetState() == SHIPSTATE_ONSEA; }, 40));
+  ASSERT_EQ(convoy.Get()->GetDestTown(), town);
+  program.Frames(2);
+  const auto* route = static_cast<const CSeekarteRoute*>(Chart().RouteLayer.Find(int32_t(convoy.GetValue())));
+  ASSERT_NE(route, nullptr);
+  ASSERT_TRUE(route->IsVisible());
+  ASSERT_FALSE(route->MarkerPoints().empty());
+  EXPECT_FALSE(route->m_bEndBuoy) << "the course to a town ends in a buoy";
+  // Its last dot lies at the town's harbour on the chart.
+  const NPlexa::CPoint end = route->AbsPos() + route->MarkerPoints().back();
+  const CMapPos at = town.Get()->GetPos();
+  const NPlexa::CPoint origin = Chart().GetViewOrigin();
+  const NPlexa::CPoint chart = Chart().GetChart()->AbsPos();
+  EXPECT_NEAR(end.x, chart.x + at.x - origin.x, 30);
+  EXPECT_NEAR(end.y, chart.y + at.y - origin.y, 30);
+  program.Screenshot("route-to-town.png");
+
+  // Sent out to the open sea instead: the course ends in a buoy.
+  Player().ClickAt(SeaNear({Centre().x - 150, Centre().y}), play::CPlayHarness::RIGHT);
+  ASSERT_TRUE(program.Until([&] { return convoy.Get()->GetDestTown() == CStadtHandle(); }, 40));
+  program.Frames(2);
+  route = static_cast<const CSeekarteRoute*>(Chart().RouteLayer.Find(int32_t(convoy.GetValue())));
+  ASSERT_NE(route, nullptr);
+  EXPECT_TRUE(route->m_bEndBuoy);
+  program.Screenshot("route-to-sea.png");
 }
 
 TEST_F(ChartInputProgram, TheFirstDayBringsNoMissionAccomplished) {

@@ -6,10 +6,13 @@
 // goods after the raid are left by the transfer's close button; the view goes back to the town.
 // In the second game the convoy lands its crew outside the start town: the player arms his men
 // in the troop dialog, leads them from the bar's unit panels and orders the flight with the
-// bar's flee tab. With CORVALA_SCREENSHOT_DIR set the picture of
+// bar's flee tab. In the third the player reads the logbook during the fight and picks a town on
+// its problems page: the battle keeps its view. With CORVALA_SCREENSHOT_DIR set the picture of
 // the fight is written there as land-battle.png.
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 #include "TroopDialogSteps.h"
 #include "Base/TextFormat.h"
@@ -17,7 +20,9 @@
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Ingame/LandBattleInterface.h"
+#include "Frontend2D/Logbook/ProduktionPage.h"
 #include "Frontend2D/Questions/TownBattleTroops.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
@@ -25,10 +30,12 @@
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/LandBattle.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
+#include "Simulation/Welt.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
@@ -200,4 +207,57 @@ TEST_F(LandBattleProgram, TheCrewIsArmedInTheTroopDialogLedFromTheBarAndOrderedT
   EXPECT_EQ(GameMenu().GetInterfaceBar()->GetLandBattleInterface(), nullptr);
   EXPECT_LE(convoy->GetCrew(), crew);
   EXPECT_NE(convoy->GetState(), SHIPSTATE_BATTLE);
+}
+
+TEST_F(LandBattleProgram, ATownPickedInTheLogbookDuringTheFightKeepsTheBattlesView) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CKonvoi* convoy = StartConvoy();
+  ASSERT_NE(convoy, nullptr);
+  const CStadtHandle home = GetGameScreen()->GetCurrentTown();
+  // An office with a new business in another known town: the logbook's problems page lists it,
+  // and the player may enter it.
+  CStadtHandle other;
+  GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle town) {
+    if (other == CStadtHandle() && town != home && town.Get()->IsKnown()) other = town;
+  });
+  ASSERT_NE(other.Get(), nullptr);
+  ASSERT_NE(CreateKontor(GetPlayerHandle(), other), nullptr);
+  CStadt& town = *other.Get();
+  ASSERT_NE(town.GetGoodsMask(), 0u);
+  town.CreateBuilding(GetPlayerHandle(), uint8_t(std::countr_zero(uint32_t(town.GetGoodsMask()))), false);
+  town.CompleteAllHouses();
+  ASSERT_NE(CProduktionPage::ProblemsIn(other), 0);
+
+  // A landing party against a strong garrison: a fight that lasts.
+  convoy->AddSailors(160);
+  convoy->AddArms(0, int16_t(convoy->GetCrew()));
+  home.Get()->SetSoldiers(150);
+  convoy->SendOutsideTown();
+  ASSERT_NE(NewLandBattle(convoy->GetHandle()), CBattleHandle());
+  ASSERT_TRUE(program.Until([&] { return GameMenu().GetTownBattleTroops() != nullptr; }, 100));
+  const CBattleHandle battle = FindLandBattleAtTown(home)->GetHandle();
+  const auto* land = static_cast<const CLandBattle*>(GetLandBattle(battle));
+  ASSERT_TRUE(Player().Click(*GameMenu().GetTownBattleTroops()->GetOkButton()));
+  ASSERT_TRUE(program.Until([&] { return land->GetState() == CLandBattle::kFighting; }, 20));
+
+  // The logbook's key, its problems tab, and the other town's line picked by a double click.
+  Player().Press(g_DefaultHotkeys[10]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_LOGBOOK));
+  auto* logbook = dynamic_cast<CTabScreen*>(GameMenu().Slot(MENU_WND_LOGBOOK).window);
+  ASSERT_NE(logbook, nullptr);
+  ASSERT_TRUE(Player().Click(*logbook->GetTabButton(CProduktionPage::kTabKey)));
+  auto* problems = dynamic_cast<CProduktionPage*>(logbook->GetTabPage(CProduktionPage::kTabKey));
+  ASSERT_NE(problems, nullptr);
+  const CScrollListEntry* line = nullptr;
+  ASSERT_TRUE(program.Until([&] {
+    for (const CScrollListEntry* entry : problems->Entries())
+      if (static_cast<const CProductionListEntry*>(entry)->town == other) line = entry;
+    return line != nullptr;
+  }, 20));
+  ASSERT_TRUE(Player().DoubleClick(*line->drawable));
+  program.Frames(2);
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_LAND_BATTLE);
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
+  EXPECT_EQ(GetLandBattle(battle), land);
 }

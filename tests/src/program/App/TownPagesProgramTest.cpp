@@ -4,13 +4,16 @@
 // book. The player's home town, made his own, is entered by a click on the chart; the governor's
 // key opens its palace, where the town is renamed by typing, and a click on a production line
 // opens the business window of that good; Escape closes it. Saved again and renamed once more,
-// the quick save loaded over the game brings the name typed back. With CORVALA_SCREENSHOT_DIR
-// set the pictures are written there as message-book.png and town-windows.png.
+// the quick save loaded over the game brings the name typed back. A line of the book that names
+// a convoy or a town is a link: clicked, it picks the convoy or enters the town. With
+// CORVALA_SCREENSHOT_DIR set the pictures are written there as message-book.png and
+// town-windows.png.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <filesystem>
+#include <optional>
 
 #include "App/MainGame.h"
 #include "App/StartMenu.h"
@@ -18,12 +21,14 @@
 #include "Simulation/WorldTexts.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Drawables/Seekarte.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
 #include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InGameInterface.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
@@ -65,6 +70,29 @@ class TownPagesProgram : public play::CPlayedGameTest {
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE));
     ASSERT_TRUE(program.UntilUndrawn([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
     ASSERT_TRUE(program.UntilUndrawn([&] { return Written(SavedLine()) != nullptr; }, 20));
+  }
+  // The book's line of a world message with the link, once it is written and the book rests.
+  const CMessageBoxEntry* WrittenLink(int32_t link) {
+    const CMessageBoxEntry* line = nullptr;
+    program.Until([&] {
+      line = nullptr;
+      for (const CMessageBoxEntry* e : Book()->Entries())
+        if (e->link == link) line = e;
+      return line && line->started && Book()->State() == CMessageBox::STATE_WAITING;
+    }, 300);
+    return line;
+  }
+  // The line's link clicked: the name it writes in the link's colour.
+  ::testing::AssertionResult ClickLink(const CMessageBoxEntry& line) {
+    for (const NPlexa::CDrawable* piece : line.textBox->Pieces()) {
+      if (!line.textBox->IsLinkPiece(piece)) continue;
+      const NPlexa::CRect r = piece->AbsRect();
+      const NPlexa::CPoint p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      if (!play::IsPartOf(Player().Reaches(p), *line.textBox)) continue;
+      Player().ClickAt(p);
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no link of the line can be clicked";
   }
   // The first entry of the book with the text, null for none.
   const CMessageBoxEntry* Written(const std::u16string& text) const {
@@ -207,4 +235,50 @@ TEST_F(TownPagesProgram, TheBookWritesTheGamesLinesAndThePalaceRenamesTheTownAnd
   ASSERT_TRUE(player.Click(*Menu()->Message()->GetButton(0)));  // the running game will be lost
   ASSERT_TRUE(program.UntilUndrawn([&] { return !GameMenu().IsLocked() && GetNames().GetTownName(home) == u"Port Amber"; }, 600));
   EXPECT_EQ(GetGameScreen()->GetSeaChartPage()->FindTownMarker(home)->GetTownName(), u"Port Amber");
+}
+
+TEST_F(TownPagesProgram, ALinkOfTheBookClickedPicksItsConvoyOrEntersItsTown) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  const CConvoyHandle convoy = *trader->GetConvoys().begin();
+  const CSelectionManager& selection = *GetGameScreen()->GetSelectionManager();
+  // A left click on the bare chart lets the start convoy go.
+  const NPlexa::CDrawable* chart = GetGameScreen()->GetSeaChartPage()->GetChart();
+  const NPlexa::CRect display = Player().Display();
+  std::optional<NPlexa::CPoint> bare;
+  for (int y = display.top + 100; !bare && y < display.bottom - 200; y += 20)
+    for (int x = display.left + 100; !bare && x < display.right - 100; x += 20)
+      if (Player().Reaches({x, y}) == chart) bare = NPlexa::CPoint{x, y};
+  ASSERT_TRUE(bare);
+  Player().ClickAt(*bare);
+  ASSERT_EQ(selection.GetFirstConvoy(), CConvoyHandle());
+
+  // The convoy's line (its repair is done), clicked on the chart: the convoy is picked.
+  GetMessageSystem().AddMessage(MessageSystem::kConvoyRepaired, int32_t(convoy.GetValue()), 0, 0);
+  const CMessageBoxEntry* line = WrittenLink(int32_t(convoy.GetValue()));
+  ASSERT_NE(line, nullptr);
+  // The convoy's name is written in the link's colour.
+  program.Frames(1);
+  program.Screenshot("message-book-link.png");
+  const play::SPicture shot = program.Grab();
+  int inLinkColour = 0;
+  for (const NPlexa::CDrawable* piece : line->textBox->Pieces())
+    if (line->textBox->IsLinkPiece(piece)) inLinkColour += shot.Matching(piece->AbsRect(), CSpecialTextBox::kLinkColor & 0xFFFFFF, 40);
+  EXPECT_GT(inLinkColour, 20);
+  ASSERT_TRUE(ClickLink(*line));
+  EXPECT_EQ(selection.GetFirstConvoy(), convoy);
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_CHART);
+
+  // The home town's line (gold found there): the player enters the town.
+  constexpr int32_t kGoldFound = 28;
+  ASSERT_NE(NHandle::SerialOf(home.GetValue()), 0) << "the town's handle carries its slot's serial";
+  GetMessageSystem().AddMessage(kGoldFound, int32_t(home.GetValue()), 0, 0);
+  line = WrittenLink(int32_t(home.GetValue()));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(ClickLink(*line));
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), home);
 }

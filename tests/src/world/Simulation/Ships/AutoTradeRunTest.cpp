@@ -22,6 +22,40 @@ class AutoTradeRun : public AutoTradeFixture {
     Convoy().AddGoods(NGoods::HOLZ, Convoy().GetFreeCapacity());
     ASSERT_EQ(Convoy().GetFreeCapacity(), 0);
   }
+  // The convoy on its switched-on route out at sea, and pirates beside it, armed and manned, or
+  // with two cannons and nobody to serve them.
+  CKonvoi& AttackAtSea(bool manned, std::initializer_list<uint8_t> ships = {TYP_KORVETTE}) {
+    CAutoTradeLogic& route = MakeRoute({0, 1});
+    route.SetActive(true, 0);
+    EXPECT_TRUE(route.IsActive());
+    const CMapPos sea(1700, 450);
+    EXPECT_TRUE(Convoy().SailTo(sea));
+    CKonvoi& pirates = world->AddSeaConvoy(CONVOY_PIRATE, 4, sea, ships);
+    if (manned)
+      pirates.FullyEquip();
+    else
+      pirates.AddArms(NGoods::KANONEN, 2);
+    pirates.ChooseEscortShips();
+    return pirates;
+  }
+  // An escort of the type joins the convoy, the convoy is fully armed and manned.
+  void AddEscort(uint8_t type) {
+    const CSchiffHandle escort = CreateSchiff(towns[0], player, type);
+    Convoy().TakeShip(escort);
+    Convoy().FullyEquip();
+    escort.Get()->SetBattleShip(true);
+  }
+  // The automatic battle of the pirates against the convoy, stepped as the world steps it to its
+  // end (no question holds it), and the one letter it leaves the player: the route's.
+  void FightItOut(CKonvoi& pirates, const CLetterBase*& letter) {
+    const CBattleHandle battle = NewAutoBattle(pirates.GetHandle(), convoy, CBattleHandle());
+    ASSERT_NE(GetAutoBattle(battle), nullptr);
+    for (int i = 0; i < 500 && GetAutoBattle(battle); ++i) GetAutoBattle(battle)->Step();
+    ASSERT_EQ(GetAutoBattle(battle), nullptr) << "no question holds the battle";
+    const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player);
+    ASSERT_EQ(CRealNews::Types(mailbox), std::vector<int32_t>{NLetterType::kAutoTradeAttacked});
+    letter = mailbox[0];
+  }
 };
 
 TEST_F(AutoTradeRun, AFullHoldWithOnlyALoadOrderStopsTheRoute) {
@@ -268,26 +302,62 @@ TEST_F(AutoTradeRun, AConvoyThatCannotLeaveForDamageIsRepairedAtItsStation) {
 }
 }  // namespace
 
-// A route convoy attacked at sea tells the player by letter what happened instead of asking him.
+// A route convoy attacked at sea tells the player by letter what happened instead of asking him:
+// whether it was beaten or drove them off, and a table of the ships of the attackers, of the
+// convoy's own and of its escort. A lone merchant is plundered without a fight.
 TEST_F(AutoTradeRun, ARouteConvoyAttackedAtSeaReportsByLetter) {
-  CAutoTradeLogic& route = MakeRoute({0, 1});
-  route.SetActive(true, 0);
-  ASSERT_TRUE(route.IsActive());
-  constexpr CMapPos kSea(1700, 450);
-  ASSERT_TRUE(Convoy().SailTo(kSea));
-  CKonvoi& pirates = world->AddSeaConvoy(CONVOY_PIRATE, 4, kSea, {TYP_KORVETTE});
-  pirates.FullyEquip();
-  pirates.ChooseEscortShips();
+  CKonvoi& pirates = AttackAtSea(true);
   CRealNews news;
-  const CBattleHandle battle = NewAutoBattle(pirates.GetHandle(), convoy, CBattleHandle());
-  ASSERT_NE(GetAutoBattle(battle), nullptr);
-  for (int i = 0; i < 500 && GetAutoBattle(battle); ++i) GetAutoBattle(battle)->Step();
-  EXPECT_EQ(GetAutoBattle(battle), nullptr) << "no question holds the battle";
-  const std::vector<const CLetterBase*> mailbox = CRealNews::Mailbox(player);
-  ASSERT_EQ(CRealNews::Types(mailbox), std::vector<int32_t>{NLetterType::kAutoTradeAttacked});
-  EXPECT_EQ(mailbox[0]->GetSourceKind(), CLetterBase::kFromCaptain) << "the convoy's captain signs";
-  EXPECT_EQ(CRealNews::Header(mailbox[0]), "ID_LETTER_AUTOTRADE_ATTACKED_PHDR{}");
-  const std::string text = CRealNews::Text(mailbox[0]);
+  const CLetterBase* letter = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FightItOut(pirates, letter));
+  EXPECT_EQ(letter->GetSourceKind(), CLetterBase::kFromCaptain) << "the convoy's captain signs";
+  EXPECT_EQ(CRealNews::Header(letter), "ID_LETTER_AUTOTRADE_ATTACKED_PHDR{}");
+  const std::string text = CRealNews::Text(letter);
   EXPECT_TRUE(text.starts_with("ID_LETTER_AUTOTRADE_ATTACKED_PIRATE{")) << text;
-  EXPECT_TRUE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_PIR{}") != std::string::npos) << text;
+  // Beaten: one pirate against the convoy's one merchant, which they plundered.
+  for (const char* part : {"ID_LETTER_AUTOTRADE_ATTACKED_LOSE{}", "ID_LETTER_AUTOTRADE_ATTACKED_ROW_PIR{}",
+                           "ID_LETTER_AUTOTRADE_ATTACKED_ROW_SHIPS{1|1|-}", "ID_LETTER_AUTOTRADE_ATTACKED_ROW_RAIDED{-|1|-}"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+  for (const char* part : {"_WIN{", "_ROW_SUNK{", "_ROW_FLEW{", "_ROW_BOARDED{"})
+    EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << text;
+}
+
+// An escort that holds against an unmanned pirate: the letter says they were driven off, counts
+// the escort in its own column and the pirate, sunk or gone, in the pirates' column.
+TEST_F(AutoTradeRun, ARouteConvoyWhoseEscortHoldsReportsTheAttackersShipsInTheirColumn) {
+  AddEscort(TYP_FREGATTE);
+  CKonvoi& pirates = AttackAtSea(false);
+  CRealNews news;
+  const CLetterBase* letter = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FightItOut(pirates, letter));
+  const std::string text = CRealNews::Text(letter);
+  EXPECT_NE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_WIN{}"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ID_LETTER_AUTOTRADE_ATTACKED_LOSE{}"), std::string::npos) << text;
+  EXPECT_NE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_SHIPS{1|1|1}"), std::string::npos) << text;
+  const bool sunk = text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_SUNK{1|-|-}") != std::string::npos;
+  const bool gone = text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_FLEW{1|-|-}") != std::string::npos;
+  EXPECT_NE(sunk, gone) << text;
+}
+
+// An escort beaten by two pirates: the letter counts it once among the lost ships, in the
+// escort's column, whatever became of it.
+TEST_F(AutoTradeRun, ARouteConvoyWhoseEscortIsBeatenCountsItInTheEscortsColumn) {
+  AddEscort(TYP_KORVETTE);
+  CKonvoi& pirates = AttackAtSea(true, {TYP_FREGATTE, TYP_FREGATTE});
+  CRealNews news;
+  const CLetterBase* letter = nullptr;
+  ASSERT_NO_FATAL_FAILURE(FightItOut(pirates, letter));
+  const std::string text = CRealNews::Text(letter);
+  EXPECT_NE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_LOSE{}"), std::string::npos) << text;
+  EXPECT_NE(text.find("ID_LETTER_AUTOTRADE_ATTACKED_ROW_SHIPS{2|1|1}"), std::string::npos) << text;
+  // The escort's cell of the sunk, fled and boarded rows, summed.
+  int escort = 0;
+  for (const char* row : {"_ROW_SUNK{", "_ROW_FLEW{", "_ROW_BOARDED{"}) {
+    const size_t at = text.find(row);
+    if (at == std::string::npos) continue;
+    const size_t end = text.find('}', at);
+    const std::string cell = text.substr(text.rfind('|', end) + 1, end - text.rfind('|', end) - 1);
+    escort += cell == "-" ? 0 : std::stoi(cell);
+  }
+  EXPECT_EQ(escort, 1) << text;
 }
