@@ -1,5 +1,7 @@
 #include "plexa/TTipManager.h"
 
+#include <algorithm>
+
 #include "plexa/ContextObject.h"
 #include "plexa/TTipDrawable.h"
 #include "plexa/WindowManager.h"
@@ -65,7 +67,21 @@ void CTTipManager::MouseMoved(CPoint point, CDrawable* hovered) {
     m_since = 0;
     if (m_shown && m_shown != hovered) Hide();
   }
-  if (m_shown && m_window && m_window->Floating()) m_window->SetAbsPos(point + m_window->PlacementOffset());
+  if (m_shown && m_window && m_window->Floating()) Place();
+}
+
+void CTTipManager::Place() {
+  CPoint at = m_mouse + m_window->PlacementOffset();
+  // Near the right or bottom edge the tooltip moves back onto the screen; one wider or higher
+  // than the screen keeps its left and top edge on it.
+  if (m_wm) {
+    const CRect screen = m_wm->Root()->AbsRect();
+    if (screen.Width() > 0 && screen.Height() > 0) {
+      at.x = std::max(std::min(at.x, screen.right - m_window->Width()), screen.left);
+      at.y = std::max(std::min(at.y, screen.bottom - m_window->Height()), screen.top);
+    }
+  }
+  m_window->SetAbsPos(at);
 }
 
 void CTTipManager::Hide() {
@@ -92,7 +108,7 @@ void CTTipManager::Update(uint32_t now) {
   CTTipDrawable* window = Window();
   if (!window || uint32_t(now - m_since) < window->TTipDelay()) return;
   window->SetTTipText(d->TooltipText());
-  window->SetAbsPos(m_mouse + window->PlacementOffset());
+  Place();
   window->ToFront();
   window->Show(true);
   m_shown = d;

@@ -1,7 +1,8 @@
 #pragma once
 // Tooltips of a game state: drawables carry a text in a named group; while the mouse rests on
 // one whose group is enabled, the tooltip window shows the text after the window's delay and
-// follows the mouse when it floats. The group DEFAULT_TTIP_GROUP always exists.
+// follows the mouse when it floats, always inside the screen. The group DEFAULT_TTIP_GROUP
+// always exists.
 
 #include <map>
 #include <string>
@@ -46,6 +47,8 @@ class CTTipManager : public IObjectWatcher {
 
  private:
   CTTipDrawable* Window();
+  // Puts the window at the mouse, inside the screen.
+  void Place();
 
   CWindowManager* m_wm;
   std::map<std::string, bool> m_groups;

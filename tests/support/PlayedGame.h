@@ -97,6 +97,12 @@ class CPlayedGameTest : public ::testing::Test {
   // mission answered. Its frames are not drawn: a test looks at the screen after frames of
   // its own, which show what the clicks here left.
   void StartFreeGame() {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed());
+    const CUndrawnFrames undrawn;
+    ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
+  }
+  // The same up to the welcome answered: the prologue asks its popup five seconds of play later.
+  void StartFreeGameWelcomed() {
     const CUndrawnFrames undrawn;
     ASSERT_TRUE(program.Start());
     program.Frames(3);
@@ -104,7 +110,6 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome
-    ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
   }
   // The player drags the town view with the right button from `from` until the screen point
   // that `at` gives lies within 30 pixels of `to` (at most eight drags of up to 300 x 200

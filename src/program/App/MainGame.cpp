@@ -87,6 +87,9 @@ void CMainGame::Init() {
 
 void CMainGame::Exit() {
   if (IMainGameScreens* screens = GetMainGameServices().screens) screens->Exit();
+  // The tooltip went with the screens: a main game started again in this process (a program
+  // brought up again) sets it up anew.
+  g_bTooltipsInstalled = false;
   CW32SkarnelClient::Exit();
 }
 

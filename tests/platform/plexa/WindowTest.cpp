@@ -171,6 +171,30 @@ TEST_F(WindowTest, TimersFireOnScheduleAndGoWithTheirObject) {
   EXPECT_EQ(timers.Count(), 0u);
 }
 
+TEST_F(WindowTest, ATooltipAtTheLowerRightCornerStaysOnTheScreen) {
+  CPlexaFile file;
+  ASSERT_TRUE(file.Parse("CButton Corner 340 270 60 30 tooltip=\"Weigh anchor and set every sail\"\n", "corner.screen"));
+  CDrawable* corner = g_pDrawableFab->CreateFromFile(desk, file);
+  ASSERT_NE(corner, nullptr);
+  corner->Create();
+  CTTipManager& tips = client.GetTTipManager();
+  client.MsgMouseMove(396, 296, 0);
+  tips.Update(now);
+  now += 700;
+  tips.Update(now);
+  ASSERT_EQ(tips.Showing(), corner);
+  // Shown, and followed as the mouse moves on in the corner.
+  for (const CPoint mouse : {CPoint{396, 296}, CPoint{399, 299}, CPoint{345, 275}}) {
+    client.MsgMouseMove(mouse.x, mouse.y, 0);
+    const CRect tip = tips.TooltipDrawable()->AbsRect();
+    EXPECT_GT(tip.Width(), 60);
+    EXPECT_GE(tip.left, 0);
+    EXPECT_GE(tip.top, 0);
+    EXPECT_LE(tip.right, 400) << mouse.x << "," << mouse.y;
+    EXPECT_LE(tip.bottom, 300) << mouse.x << "," << mouse.y;
+  }
+}
+
 TEST_F(WindowTest, TooltipsShowAfterTheirDelayInEnabledGroups) {
   CTTipManager& tips = client.GetTTipManager();
   client.MsgMouseMove(20, 20, 0);

@@ -1,6 +1,7 @@
 #include "Frontend2D/Drawables/BaseControl.h"
 
 #include <cstring>
+#include <memory>
 
 #include "Base/Refusals.h"
 #include "plexa/DrawableFactory.h"
@@ -61,7 +62,13 @@ void CBaseControl::CreateCopy(const std::string& copyName, const std::string& fi
     return;
   }
   if (std::strcmp(loaded->ClassName(), "CScreen") != 0) return;
-  CDrawable* copy = NPlexa::g_pDrawableFab->CreateTypeCopy("CScreen", copyName, parent, loaded);
+  // The loaded screen is another controller's, changed as it ran (a message box's buttons added,
+  // its text moved into a scroll list, parts hidden): the copy is made of the screen as its file
+  // gives it, and of the loaded one only where no file gives it.
+  std::unique_ptr<CDrawable> fresh(NPlexa::g_pDrawableFab->CreateType(nullptr, file.c_str(), nullptr, nullptr));
+  const CDrawable* original = fresh && std::strcmp(fresh->ClassName(), "CScreen") == 0 ? fresh.get() : loaded;
+  CDrawable* copy = NPlexa::g_pDrawableFab->CreateTypeCopy("CScreen", copyName, parent, original);
+  fresh.reset();
   if (!copy) return;
   m_screen = copy;
   copy->Create();

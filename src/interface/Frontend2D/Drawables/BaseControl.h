@@ -25,7 +25,8 @@ class CBaseControl : public NPlexa::CObject, public NPlexa::IObjectWatcher, publ
   virtual void Setup(NPlexa::CObject* parent);
   virtual void SetupCopy(const std::string& copyName, NPlexa::CObject* parent);
   // Loads the screen as a named copy of the loaded screen of the file's name (the file name
-  // up to its last '_'), or the file itself when no such screen is loaded.
+  // up to its last '_'), or the file itself when no such screen is loaded. The copy is made of
+  // the file's screen as the file gives it, not of what its controller made of the loaded one.
   virtual void CreateCopy(const std::string& copyName, const std::string& file, NPlexa::CObject* parent);
   // Destroys the screen and the modal background and emits the closed signal (nothing
   // without a screen).

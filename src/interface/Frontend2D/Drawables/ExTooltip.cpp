@@ -51,8 +51,9 @@ void CExTooltip::AdjustSize() {
   }
   m_textBox->SetSize(width, height);
   m_textBox->SetText(text);
-  m_textBox->SetPos(0, 0);
   SetSize(m_textBox->Width(), m_textBox->Height());
+  // A new text shown at the place of the last one is kept inside the bounds by its own size.
+  PlaceTextBox();
 }
 
 bool CExTooltip::SaveProperties(NPlexa::CPlexaFile&) const { return false; }
@@ -66,7 +67,9 @@ void CExTooltip::OnClip(CRect& clip) {
 
 void CExTooltip::OnDraw(NPlexa::CRenderData&) {}
 
-void CExTooltip::OnMove() {
+void CExTooltip::OnMove() { PlaceTextBox(); }
+
+void CExTooltip::PlaceTextBox() {
   if (!m_textBox) return;
   CPoint offset{0, -5};
   if (m_bounds.Width() > 0 && m_bounds.Height() > 0) {

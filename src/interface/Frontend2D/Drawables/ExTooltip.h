@@ -38,6 +38,9 @@ class CExTooltip : public NPlexa::CTTipDrawable, public virtual SigC::Object {
   void OnHit(NPlexa::CHitEvent* event) override;
 
  private:
+  // The text box at its offset from the pointer, inside the bounds.
+  void PlaceTextBox();
+
   NPlexa::CTextBoxEx* m_textBox = nullptr;
   NPlexa::CRect m_bounds;
   int m_maxWidth = 0;

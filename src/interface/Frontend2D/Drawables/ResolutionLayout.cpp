@@ -134,7 +134,12 @@ void SetupExtendedTooltip(CExTooltip* tooltip) {
   if (auto* tmpl = dynamic_cast<NPlexa::CTextBoxEx*>(found)) {
     tmpl->Show(true);
     tooltip->SetFromTemplate(tmpl);
-    tooltip->SetBounds(CRect{0, 0, 1024, 1280});
+    // The screen the game runs on: bounds of the largest display would let a tooltip at the
+    // lower or right edge of a smaller one run off it.
+    const int size = game->GetDisplaySize();
+    const bool listed = size == 0 || size == 1;
+    tooltip->SetBounds(CRect{0, 0, listed ? kResolutions[size].height : game->DisplayYSize(),
+                             listed ? kResolutions[size].width : game->DisplayXSize()});
   }
   layout->Destroy();
 }

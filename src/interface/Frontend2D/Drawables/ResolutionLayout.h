@@ -49,5 +49,5 @@ NPlexa::CRect GetLayoutArea(int index);
 // area of the template "TMPL_Dialoge" (at its x, centred in its height).
 void PlaceDialog(CBaseControl* controller, bool centred);
 // Gives the tooltip the look of "TMPL_TooltipEx" of "LAYOUT_800x600.screen" and the bounds of
-// the largest display.
+// the display the game runs on.
 void SetupExtendedTooltip(CExTooltip* tooltip);

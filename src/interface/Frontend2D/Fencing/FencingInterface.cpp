@@ -108,15 +108,13 @@ void CFencingInterface::Update() {
   m_condition->SetPos(duel->GetStamina(side));
   if (duel->GetExhausted(side)) {
     m_condition->SetColour(kHealthColour);
-    if (!m_blinking) m_exhausted->SetOverlay(true, kBlinkColour);
-    m_blinking = true;
-    if (m_blink.State() == CValueAnimator::STATE_IDLE) {
-      m_blink.Start(0, 220, 150, true, 0);
-      m_blink.SignalValue().connect([this](int32_t alpha) {
-        if (m_exhausted) m_exhausted->SetOverlay(true, (static_cast<uint32_t>(alpha) << 24) | (kBlinkColour & 0xFFFFFFu));
-      });
+    if (m_exhausted) {
+      if (!m_blinking) m_exhausted->SetOverlay(true, kBlinkColour);
+      // The symbol's own fade is the red pass's strength: it steps it as it draws, and a pulse
+      // turns back and forth by itself (no slot of ours would outlive its first turn).
+      if (m_exhausted->m_fade.State() == CValueAnimator::STATE_IDLE) m_exhausted->m_fade.Start(0, 220, 150, true, 0);
     }
-    m_blink.Update();
+    m_blinking = true;
   } else {
     m_condition->SetColour(kConditionColour);
     if (m_blinking && m_exhausted) m_exhausted->SetOverlay(false, kBlinkColour);
@@ -130,7 +128,6 @@ void CFencingInterface::ResetControls() {
   m_crew = m_cannons = nullptr;
   m_crewSymbol = m_cannonSymbol = nullptr;
   m_exhausted = nullptr;
-  m_blink.Reset();
   m_blinking = false;
   CBaseControl::ResetControls();
 }

@@ -3,7 +3,6 @@
 // rank title, the health bar, the condition bar with the exhaustion sign, and the crew and
 // cannons of the fighter's ship, read from the duel element every frame.
 
-#include "Frontend2D/Drawables/ValueAnimator.h"
 #include "Frontend2D/Ingame/GameMenuParts.h"
 
 class CProgressBarEx;
@@ -51,6 +50,5 @@ class CFencingInterface : public CFencerPanelBase {
   CStaticEx* m_exhausted = nullptr;
   int32_t m_side = 0;
   CBattleHandle m_battle;
-  CValueAnimator m_blink;
   bool m_blinking = false;
 };

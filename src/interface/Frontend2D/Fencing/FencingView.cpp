@@ -350,6 +350,12 @@ void CFencingView::RenderFrame(NPlexa::CRenderData& render) {
   m_logic.UpdateFighters(dt);
 
   NSkarnel::IRenderer2D* renderer = render.Renderer();
+  if (!renderer) return;
+  // The panels over the view draw in the renderer's settings as the window left them: the
+  // sparks' blend would wash them out.
+  const uint32_t blendBefore = renderer->GetBlendMode(), modeBefore = renderer->GetDrawMode();
+  const uint32_t colourBefore = renderer->GetColor();
+  const NSkarnel::TextureHandle textureBefore = renderer->GetTexture();
   const NPlexa::CRect area = AbsRect();
   // The backdrop: the trail target, which holds the backdrop with the after-images of the
   // player's special attacks, or the plain picture.
@@ -378,6 +384,10 @@ void CFencingView::RenderFrame(NPlexa::CRenderData& render) {
     const float h = static_cast<float>(g_pTextureMgr->GetHeight(m_pause)) * Scale(1);
     renderer->DrawRect(NSkarnel::FRect{x, y, x + w, y + h});
   }
+  renderer->SetBlendMode(blendBefore);
+  renderer->SetDrawMode(modeBefore);
+  renderer->SetColor(colourBefore);
+  renderer->SetTexture(textureBefore);
 }
 
 void CFencingView::TrailPass(NSkarnel::IRenderer2D* renderer) {

@@ -1,5 +1,7 @@
 #include "Frontend2D/Ingame/InGameInterface.h"
 
+#include <algorithm>
+
 #include "Frontend2D/AutoTrade/AutoHandelSpeichernLaden.h"
 #include "Frontend2D/Drawables/ExTooltip.h"
 #include "Frontend2D/Drawables/GameStates.h"
@@ -37,10 +39,15 @@
 #include "Simulation/Options.h"
 #include "Simulation/Towns/Stadt.h"
 #include "kestrand/Core.h"
+#include "plexa/DrawableFactory.h"
+#include "plexa/IniFile.h"
+#include "plexa/TTipManager.h"
 
 namespace {
 // The icon of the logbook's trade routes tab (the automatic trade's).
 constexpr int32_t kTradeRoutesIcon = 33;
+// The running game's tooltip window.
+constexpr const char* kGameTooltip = "Vorlune_Tooltip";
 const bool g_registered = NKestrand::RegisterDelayedInitialization([](std::ostream&) { GetInGameInterface().Connect(); },
                                                                     [] { GetInGameInterface().Disconnect(); },
                                                                     "InGameInterface: SkarnelManager, QuestionStore");
@@ -183,8 +190,35 @@ void CInGameInterface::Init() { CreateTownView(); }
 
 void CInGameInterface::Exit() {
   Close();
+  if (IMainGameState* game = GetMainGameState())
+    if (NPlexa::CDrawable* tooltip = game->GetWindowManager().FindDrawable(kGameTooltip, 0)) {
+      game->GetTTipManager().SetTooltipDrawable(nullptr);
+      tooltip->Destroy();
+    }
   DestroyTownView();
   UnloadLayoutTemplates();
+}
+
+void CInGameInterface::InstallTooltips() {
+  IMainGameState* game = GetMainGameState();
+  if (!game) return;
+  NPlexa::CTTipManager& tooltips = game->GetTTipManager();
+  tooltips.AddTTipGroup(kOptionalTooltips);
+  auto* tooltip = dynamic_cast<CExTooltip*>(game->GetWindowManager().FindDrawable(kGameTooltip, 0));
+  if (!tooltip) {
+    tooltip = dynamic_cast<CExTooltip*>(NPlexa::g_pDrawableFab->CreateTypeRaw("CExTooltip", kGameTooltip, nullptr));
+    if (!tooltip) return;
+    tooltip->Create();
+    SetupExtendedTooltip(tooltip);
+    tooltip->SetFloating(true);
+  }
+  NPlexa::CIniFile ini;
+  ini.Load("scripts\\game.ini");
+  // Outside input: a delay past a minute would be no tooltip at all.
+  tooltip->SetTTipDelay(uint32_t(std::clamp(ini.GetPrivateProfileIntA("Interface", "TooltipDelay", 1000), 0, 60000)));
+  tooltips.SetTooltipDrawable(tooltip);
+  tooltips.EnableTTGroup(NPlexa::DEFAULT_TTIP_GROUP, true);
+  tooltips.EnableTTGroup(kOptionalTooltips, GetOptions().Settings().tooltips != 0);
 }
 
 void CInGameInterface::Open(ISkarnelServer*, int displaySize) {

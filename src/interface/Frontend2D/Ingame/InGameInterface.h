@@ -23,11 +23,13 @@ class CInGameInterface : public IMainGameScreens, public IGameInfoView, public I
   void Connect();
   void Disconnect();
 
-  // The town view's drawable is made hidden here and goes at Exit; the tooltips and the front
-  // end's feature belong to their own subsystems.
+  // The town view's drawable is made hidden here and goes at Exit, with the game's tooltip;
+  // the front end's feature belongs to its own subsystem.
   void Init() override;
   void Exit() override;
-  void InstallTooltips() override {}
+  // The game's tooltip window ("Vorlune_Tooltip"), made once, with the look of the layout's
+  // template and the bounds of the running display, so that no tooltip leaves the screen.
+  void InstallTooltips() override;
   void Open(ISkarnelServer* server, int displaySize) override;
   void ShowTown(CStadtHandle town) override;
   void ShowSeaChart(uint16_t x, uint16_t y) override;

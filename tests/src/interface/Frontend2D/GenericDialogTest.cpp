@@ -88,6 +88,39 @@ TEST_F(GenericDialogTest, AScrollingTextMakesRoomForButtonsAddedAfterIt) {
   dialog.Close();
 }
 
+TEST_F(GenericDialogTest, ABoxCopiedWhileAnotherScrollsItsTextShowsItsOwnBodyOnly) {
+  // As the game menu opens its boxes: each a named copy of the dialog's screen.
+  CGenericDialog first, second;
+  first.SetupCopy("MsgBox_1_", nullptr);
+  first.AddButton(1, u"Yes", true, [] {});
+  first.AddButton(1, u"No", true, [] {});
+  std::u16string longText;
+  for (int i = 0; i < 30; ++i) longText += u"The fleet waits in the harbour for the trade winds to turn. ";
+  first.SetText(longText);
+  first.UpdateSize();
+  ASSERT_TRUE(first.IsTextScrolling());
+  second.SetupCopy("MsgBox_2_", nullptr);
+  second.SetText(u"Fair winds.");
+  second.SetAutoHeight(true);
+  ASSERT_NE(second.TextBox(), nullptr);
+  EXPECT_TRUE(second.TextBox()->IsShown());
+  EXPECT_EQ(second.TextBox()->Text(), u"Fair winds.");
+  EXPECT_FALSE(second.IsTextScrolling());
+  EXPECT_TRUE(second.Entries().empty());
+  int buttons = 0;
+  const auto walk = [&](auto&& self, const NPlexa::CObject& parent) -> void {
+    for (const NPlexa::CObject* child : parent.Children()) {
+      const auto* drawable = dynamic_cast<const NPlexa::CDrawable*>(child);
+      buttons += dynamic_cast<const NPlexa::CButton*>(child) && drawable->IsShown() ? 1 : 0;
+      self(self, *child);
+    }
+  };
+  walk(walk, *second.GetScreen());
+  EXPECT_EQ(buttons, 0) << "the first box's buttons are not the second's";
+  second.Close();
+  first.Close();
+}
+
 TEST_F(GenericDialogTest, ReturnAndEscapeFindTheFirstAndTheCancelButton) {
   CGenericDialog dialog;
   dialog.Setup(nullptr);

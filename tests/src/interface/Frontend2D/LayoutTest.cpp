@@ -50,7 +50,7 @@ TEST_F(LayoutTest, TheExtendedTooltipTakesItsTemplateAndStaysInItsBounds) {
   tip->Create();
   SetupExtendedTooltip(tip);
   ASSERT_NE(tip->TextBox(), nullptr);
-  EXPECT_EQ(tip->Bounds(), (CRect{0, 0, 1024, 1280}));
+  EXPECT_EQ(tip->Bounds(), (CRect{0, 0, kHeight, kWidth}));  // the running display's
   EXPECT_EQ(Window().FindDrawable("TMPL_TooltipEx"), nullptr);  // the layout screen went again
   // One line wider than the template: the text's width plus 8, the template's height.
   tip->SetTTipText(u"A very long tooltip about the weather in the windward passage tonight");
@@ -64,8 +64,8 @@ TEST_F(LayoutTest, TheExtendedTooltipTakesItsTemplateAndStaysInItsBounds) {
   // Near the right edge the text box moves left to touch the bounds; near the top it drops
   // to 35 pixels below the pointer.
   tip->SetTTipText(u"Havana");
-  tip->SetAbsPos({1270, 500});
-  EXPECT_EQ(tip->TextBox()->AbsRect().right, 1280);
+  tip->SetAbsPos({1015, 500});
+  EXPECT_EQ(tip->TextBox()->AbsRect().right, kWidth);
   tip->SetAbsPos({100, 2});
   EXPECT_EQ(tip->TextBox()->Pos().y, 35);
   tip->SetAbsPos({100, 300});
