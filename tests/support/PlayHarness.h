@@ -310,6 +310,13 @@ class CPlayedProgram {
     server = nullptr;
   }
 
+  // The end a fault that reaches the entry point gives the program: the application is not
+  // shut down in order, the plug-ins are ended all the same.
+  void EndByFault() {
+    app = nullptr;
+    Shutdown();
+  }
+
   // The clock set to a reading, earlier or later, as a machine's clock may be set: the engine's
   // frame pacing counts on from it afresh, as from the program's start.
   void SetClock(uint32_t at) {

@@ -33,8 +33,9 @@ std::u16string FormatDateShort(uint32_t day, uint32_t month, uint32_t year) {
 }
 
 std::u16string DateTextNumeric(uint32_t day, uint32_t month, uint32_t year) {
+  // The whole year: its last three digits alone read as another century (2025 as "25").
   return NPlexa::g_pStringMgr->Format("IDCV_DATUM_NUM_FORMAT", {FormatTextW(u"%02d", day), FormatTextW(u"%02d", month),
-                                                                FormatTextW(u"%02d", year % 1000)});
+                                                                FormatTextW(u"%d", year)});
 }
 
 std::u16string MonthAbbreviation(int32_t month) {

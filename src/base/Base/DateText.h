@@ -10,7 +10,7 @@
 std::u16string FormatDate(uint32_t day, uint32_t month, uint32_t year);
 // The same with "ID_DATUM_ABK_FORMAT" and the abbreviated month name.
 std::u16string FormatDateShort(uint32_t day, uint32_t month, uint32_t year);
-// "IDCV_DATUM_NUM_FORMAT" with the day, the month and the year modulo 1000, two digits each.
+// "IDCV_DATUM_NUM_FORMAT" with the day and the month, two digits each, and the whole year.
 std::u16string DateTextNumeric(uint32_t day, uint32_t month, uint32_t year);
 // The abbreviated name of month 0..11 (0 is January); "error" for any other index.
 std::u16string MonthAbbreviation(int32_t month);

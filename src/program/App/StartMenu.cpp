@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 #include "App/Application.h"
 #include "App/SkarnelManager.h"
@@ -43,10 +44,12 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
       CreateHotkeyTable();
     },
     [] {
-      DestroyHotkeyTable();
+      // A run that ends without the server's shutdown (a fault reached the entry point) ends
+      // the state here: its Exit writes the options while the hotkey table still holds them.
       NKestrand::PluginManager().Remove("StartMenu");
       if (auto* server = NKestrand::PluginManager().Find<ISkarnelServer>("SkarnelManager"))
         server->RemoveClient("StartMenu");
+      DestroyHotkeyTable();
       Instance().reset();
     },
     "StartMenu: Plexa, SkarnelExtension, Mission, WebInterface, SkarnelManager, Application");
@@ -115,15 +118,21 @@ void CStartMenu::Init() {
   // Saved keys replace the default ones; a file that does not read changes nothing.
   COptions& options = GetOptions();
   if (options.Load()) options.Apply();
+  m_optionsInForce = true;
   DeleteLeftLogo();
 }
 
 void CStartMenu::Exit() {
-  // Written on every orderly end, also when nothing changed.
-  COptions& options = GetOptions();
-  options.Gather();
-  options.Save();
+  // The menu's pages go first: leaving an options page writes what it changed.
   m_frontEnd.reset();
+  // Written on every end of a run whose settings were in force, also when nothing changed;
+  // never from a start that failed before reading them, and once only: a second Exit (the
+  // shutdown broken off by a fault) would find the table and the sound set-ups gone.
+  if (std::exchange(m_optionsInForce, false)) {
+    COptions& options = GetOptions();
+    options.Gather();
+    options.Save();
+  }
   if (IFrontEndSound* sound = GetFrontEndServices().sound) sound->ReleaseSetups();
   UnloadLayoutTemplates();
   DeleteLeftLogo();

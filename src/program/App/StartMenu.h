@@ -39,6 +39,10 @@ class CStartMenu : public NPlexa::CW32SkarnelClient {
  private:
   std::unique_ptr<CMainMenu> m_frontEnd;
   bool m_entered = false;
+  // From the end of Init, once the options are read and handed to their owners, to the end of
+  // Exit: only then are the hotkey table's keys and the sound managers' levels the player's
+  // settings, and only then are they written back.
+  bool m_optionsInForce = false;
   // The sound effects count their time from the previous logic step of this state.
   bool m_effectsClockStarted = false;
   uint32_t m_previousLogicTime = 0;

@@ -10,13 +10,19 @@
 #include "Synchronisation/LittleEndian.h"
 #include "Synchronisation/SaveFile.h"
 #include "kestrand/Exception.h"
+#include "kestrand/Logging.h"
+#include "win/Keys.h"
+
+const int32_t g_DefaultHotkeys[OPTIONS_HOTKEY_COUNT] = {
+    0x20, 0x52, 0x48, 0x57, 0x47, 0x4C, 0x4B, 0x4D, 0x50, 0x43, 0x4E, 0x42, 0x4A, 0x08,
+    0x53, 0x1B, 0x09, 0x2A, 0x6B, 0x6D, 0x21, 0x22, 0x10, 0x13, 0x11, 0x70, 0x74};
 
 namespace {
 const char kMagic[4] = {'O', 'P', 'T', '2'};
 // Far above anything the program writes; a bigger file is not ours.
 constexpr size_t kMaxFileSize = 1 << 20;
 constexpr uint8_t kMaxDetail = 2;
-constexpr int32_t kMaxKeyCode = 255;
+constexpr int32_t kNoKey = -1;  // an action without a key
 
 // The one-byte fields of the block by their offset; the rest are the hotkeys at 8, the goal
 // set at 124 and zero padding.
@@ -47,12 +53,13 @@ SOptionsBlock ReadBlock(const uint8_t* p) {
   return b;
 }
 
-// The detail levels and key codes index tables of their readers; -1 is an action without key.
+// The detail levels index tables of their readers.
 bool IsInRange(const SOptionsBlock& b) {
-  if (b.waterDetail > kMaxDetail || b.shipDetail > kMaxDetail || b.townDetail > kMaxDetail) return false;
-  return std::all_of(std::begin(b.hotkeys), std::end(b.hotkeys),
-                     [](int32_t key) { return key >= -1 && key <= kMaxKeyCode; });
+  return b.waterDetail <= kMaxDetail && b.shipDetail <= kMaxDetail && b.townDetail <= kMaxDetail;
 }
+
+// A key that some key of the keyboard gives: any other can never be pressed.
+bool IsKeyboardKey(int32_t key) { return key > 0 && key < 256 && win::ScancodeFromVirtualKey(key) != 0; }
 
 // One optional text: a length, then that many bytes or UTF-16 units when it is positive. The
 // text changes only when it is complete.
@@ -101,8 +108,10 @@ void COptions::Gather() {
   }
   if (sound) b.soundOff = soundOff ? 1 : 0;
 
+  // A table that is gone, or not filled yet, holds no keys in force: the block's stay.
   if (h.getHotkey)
-    for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action) b.hotkeys[action] = h.getHotkey(action).value_or(0);
+    for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action)
+      b.hotkeys[action] = h.getHotkey(action).value_or(b.hotkeys[action]);
 
   const int capability = WaterDetailCapability();
   if (capability >= 0 && b.waterDetail > capability) b.waterDetail = uint8_t(capability);
@@ -162,8 +171,9 @@ bool COptions::Load() {
     if (std::memcmp(magic, kMagic, 4) != 0 || in.ReadU32() != OPTIONS_FILE_VERSION) return false;
     uint8_t block[OPTIONS_BLOCK_SIZE];
     in.ReadBlock(block, sizeof block);
-    const SOptionsBlock settings = ReadBlock(block);
+    SOptionsBlock settings = ReadBlock(block);
     if (!IsInRange(settings)) return false;
+    RepairHotkeys(settings);
     m_settings = settings;
 
     ReadText(in, m_setup.logoFile);
@@ -179,6 +189,43 @@ bool COptions::Load() {
   } catch (const CLoadExeption&) {
     return false;
   }
+}
+
+int COptions::RepairHotkeys(SOptionsBlock& block) {
+  int32_t* keys = block.hotkeys;
+  const SOptionsBlock stored = block;
+  bool repaired[OPTIONS_HOTKEY_COUNT] = {};
+  const auto giveDefault = [&](int action) {
+    keys[action] = g_DefaultHotkeys[action];
+    repaired[action] = true;
+  };
+  for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action)
+    if (keys[action] != kNoKey && !IsKeyboardKey(keys[action])) giveDefault(action);
+  // Two actions on one key: the action whose default it is keeps it, else the first of them.
+  // The other takes its own default, which may in turn be another action's choice; an action
+  // at its default is never moved again, so this ends after at most one move per action.
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (int a = 0; a < OPTIONS_HOTKEY_COUNT && !moved; ++a) {
+      if (keys[a] == kNoKey || keys[a] == g_DefaultHotkeys[a]) continue;
+      for (int b = 0; b < OPTIONS_HOTKEY_COUNT && !moved; ++b)
+        if (b != a && keys[b] == keys[a] && (keys[b] == g_DefaultHotkeys[b] || b < a)) {
+          giveDefault(a);
+          moved = true;
+        }
+    }
+  }
+
+  const int count = int(std::count(std::begin(repaired), std::end(repaired), true));
+  if (std::all_of(std::begin(stored.hotkeys), std::end(stored.hotkeys), [](int32_t key) { return key == 0; })) {
+    NKestrand::Log().Printf(0, "options.dat: no action has a key; the default keyboard is used\n");
+    return count;
+  }
+  for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action)
+    if (repaired[action])
+      NKestrand::Log().Printf(1, "options.dat: action %d has the key %d, which cannot be used; its default key %d is used\n",
+                              action, int(stored.hotkeys[action]), int(keys[action]));
+  return count;
 }
 
 void COptions::KeepSettings() {

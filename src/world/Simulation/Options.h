@@ -13,6 +13,11 @@ constexpr int OPTIONS_HOTKEY_COUNT = 27;
 constexpr size_t OPTIONS_BLOCK_SIZE = 132;
 constexpr uint32_t OPTIONS_FILE_VERSION = 2190;
 
+// The default key of each hotkey action (Windows virtual-key codes). The start menu fills the
+// hotkey table with them, and the options file gives them back to an action it holds no
+// usable key for.
+extern const int32_t g_DefaultHotkeys[OPTIONS_HOTKEY_COUNT];
+
 // The settings block, stored field by field as 132 bytes (padding written as zeros).
 struct SOptionsBlock {
   uint8_t musicVolume = 0;
@@ -86,17 +91,21 @@ class COptions {
   const SOptionsSetup& Setup() const { return m_setup; }
 
   // Copies the current sound settings and hotkeys in, and lowers the water detail to what
-  // the display device supports.
+  // the display device supports. An action the hotkey table does not hold keeps its key.
   void Gather();
   // Hands the volumes, the mute state and the hotkeys to their owners.
   void Apply() const;
 
   // "options.dat" in the save folder. Save is true once every byte is on disk (the old file
   // stays when writing fails); Load is true when the whole file was read, and keeps what was
-  // read before a gap in a short file.
+  // read before a gap in a short file. An action whose stored key is 0, a key no key of the
+  // keyboard gives, or the key of another action gets its default key (RepairHotkeys).
   bool Save() const;
   bool Load();
   static std::string FilePath();
+  // Gives those actions of the block their default keys; -1 (an action without a key) stays.
+  // How many actions were given their default, each written to the log.
+  static int RepairHotkeys(SOptionsBlock& block);
 
   // Keeps the block so that the changes of an option screen can be taken back.
   void KeepSettings();

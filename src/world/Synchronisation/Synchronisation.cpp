@@ -250,14 +250,17 @@ void CSynchronisation::AutoSave() {
   m_uAutoSaveTimer = g_uFrameClock;
 }
 
-void CSynchronisation::QuickSave() {
+bool CSynchronisation::QuickSave() {
   // Save names are UTF-8 like every file name of the game, so no code page is needed.
   const std::string name = TextOf("IDCV_SCHNELLSPEICHERN_NAME");
-  if (name.empty()) return;
-  if (IWorldGame* game = GetWorldServices().game) game->SaveGame(name);
+  if (name.empty()) return false;
+  IWorldGame* game = GetWorldServices().game;
+  return game && game->SaveGame(name);
 }
 
 void CSynchronisation::EnterMainGame() {
+  // A game started or loaded long after the last automatic save is not saved over at once.
+  ResetAutoSaveTimer();
   m_uAutoSaveInterval = kAutoSaveInterval;
   m_sAutoSaveFormat = TextOf("IDCV_AUTOSAVE_NAME");
   RegisterLobbyApplication();
@@ -448,6 +451,9 @@ void CSynchronisation::LoadFromStream(MemStream& stream, bool writeLogo) {
   RepairShipPoolAfterLoad();
   RestoreShipRepairEvents();
   m_uPlayTimeSample = ReadClock();
+  // Ten minutes of the loaded game before its first automatic save (a load over a running
+  // game never passes through EnterMainGame).
+  ResetAutoSaveTimer();
   ElectGuardsAfterLoad();
   // The houses of a world with its player change their levels slowly.
   CHouse::SetLevelDelay(GetPlayerHandle().Get() ? 20 : 1);

@@ -70,9 +70,10 @@ class CSynchronisation : public sigc::trackable {
 
   void ResetAutoSaveTimer() { m_uAutoSaveTimer = ReadClock(); }
   void AutoSave();
-  void QuickSave();
+  // True when the game was written under the quick save's name.
+  bool QuickSave();
   // Each time the loading sequence hands over to the main game: automatic saves every ten
-  // minutes from now on, and the lobby announcement.
+  // minutes from now on (the first ten minutes after this), and the lobby announcement.
   void EnterMainGame();
   uint32_t GetAutoSaveInterval() const { return m_uAutoSaveInterval; }
 

@@ -63,7 +63,8 @@ std::string CAutoHandelSpeichernLaden::RouteFilePath(const std::string& name) {
   return UserFilePath(USERFILE_AUTOROUTE, name, CAutoTradeLogic::kFileEnding);
 }
 
-// Names compare without case, as the save games' do; a name is never read as a pattern.
+// A route of another case is taken for the same route (asked for, then replaced); a name is
+// never read as a pattern.
 bool CAutoHandelSpeichernLaden::RouteFileExists(const std::string& name) {
   const std::string path = RouteFilePath(name);
   if (path.empty()) return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulation/Options.h"
 #include "plexa/Object.h"
 #include "plexa/SigC.h"
 
@@ -26,9 +27,8 @@ struct CHotkeyEntry {
   bool down = false;
 };
 
-// The default keys, by action (Windows virtual-key codes).
-constexpr int HOTKEY_ACTION_COUNT = 27;
-extern const int32_t g_DefaultHotkeys[HOTKEY_ACTION_COUNT];
+// The actions; their default keys are the options file's (g_DefaultHotkeys).
+constexpr int HOTKEY_ACTION_COUNT = OPTIONS_HOTKEY_COUNT;
 
 class CHotkeyTable : public NPlexa::CObject, public virtual SigC::Object {
  public:

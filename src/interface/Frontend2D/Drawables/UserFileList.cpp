@@ -1,6 +1,8 @@
 #include "Frontend2D/Drawables/UserFileList.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "Base/UserFiles.h"
 #include "Synchronisation/SaveFile.h"
@@ -62,4 +64,11 @@ bool SameFileName(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
   return true;
+}
+
+bool SameUserFile(int kind, const std::string& a, const std::string& b, const char* ending) {
+  if (a == b) return true;
+  const std::string first = UserFilePath(kind, a, ending), second = UserFilePath(kind, b, ending);
+  std::error_code error;
+  return !first.empty() && !second.empty() && std::filesystem::equivalent(first, second, error) && !error;
 }

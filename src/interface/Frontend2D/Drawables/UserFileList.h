@@ -42,5 +42,9 @@ std::string UserFilePath(int kind, const std::string& name, const char* ending);
 void ListUserFiles(int kind, const char* ending, std::vector<SUserFileEntry>& out);
 // The local last-write time of a file; false when it cannot be read.
 bool FileLocalTime(const std::string& path, FileDateTime& out);
-// Names compare as the file system of the saves does: ASCII letters without case.
+// Names equal but for the case of ASCII letters (the route files take such names for one route).
 bool SameFileName(const std::string& a, const std::string& b);
+// Two names of a user folder that name one file, as its file system tells: the same name, or
+// names it takes for the same file (a folder that ignores case). Where the folder tells
+// "Save1" from "save1", they are two files.
+bool SameUserFile(int kind, const std::string& a, const std::string& b, const char* ending);

@@ -613,8 +613,10 @@ void CGameMenu::RefreshPlayerLogo() {
 
 void CGameMenu::QuickSave() {
   if (!GetWelt().CanSaveGame()) return;
-  GetSynchronisation().QuickSave();
-  AddMessage(NPlexa::g_pStringMgr->GetText("IDCV_MM_SPIEL_GESPEICHERT"));
+  // A save that was not written says so where the notice of a written one goes, in the words
+  // of the save page.
+  const bool saved = GetSynchronisation().QuickSave();
+  AddMessage(NPlexa::g_pStringMgr->GetText(saved ? "IDCV_MM_SPIEL_GESPEICHERT" : "IDCV_SOG_SPEICHERN_MISSLUNGEN"));
 }
 
 void CGameMenu::AddMessage(const std::u16string& text) {

@@ -428,7 +428,12 @@ void CMainMenu::BuildPage(uint32_t page) {
 }
 
 void CMainMenu::QuickSave() {
-  GetSynchronisation().QuickSave();
+  if (!GetSynchronisation().QuickSave()) {
+    // Said as the save page says it; the menu stays for the player's next choice.
+    if (CGenericDialog* box = ShowMessage(Text("IDCV_SOG_SPEICHERN_MISSLUNGEN")))
+      box->AddButton(2, Text("IDCV_OK"), true, [this] { CloseMessage(); });
+    return;
+  }
   if (IFrontEndGame* game = GetFrontEndServices().game) game->AddMessage(Text("IDCV_MM_SPIEL_GESPEICHERT"));
   BackToGame();
 }

@@ -265,8 +265,10 @@ void CSaveLoadScreen::Save(bool ask, const std::u16string& typed) {
   if (NPlexa::CSkarnelClient* client = NPlexa::CContextObject::Context())
     m_noticeTimer = client->GetTimerManager().SetTimer(this, kNoticeMilliseconds, false);
   GetSynchronisation().ResetAutoSaveTimer();
+  // The entry of the file just written makes way for the new one; a save whose name differs
+  // only in case stays where the folder keeps it apart.
   for (CScrollListEntry* entry : Entries()) {
-    if (SameFileName(static_cast<CSavegameListItem*>(entry)->name, narrow)) {
+    if (SameUserFile(USERFILE_SAVE, static_cast<CSavegameListItem*>(entry)->name, narrow, kExtension)) {
       RemoveEntry(entry->id, true);
       break;
     }

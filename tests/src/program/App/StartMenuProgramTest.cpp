@@ -1,14 +1,17 @@
 // The program started as the entry point starts it with "/novideo", on the offscreen driver,
 // and played by the mouse through the window's messages: the start menu opens over the live
 // harbour (water and fire moving behind the board), the plank board drops in (its pixels
-// checked), the save and load page shows a saved game chosen by a click and a save the game
-// cannot read and whose deletion is asked and declined, the new-game page is shown, and the
-// "Quit" plank ends the program with 0, the options file written at the end. With
-// CORVALA_SCREENSHOT_DIR set, the pictures are written there as start-menu.png, save-load.png,
-// unreadable-save.png and delete-question.png (NewGameProgramTest writes the set-up's).
+// checked), the save and load page shows a saved game chosen by a click (dated with the whole
+// year) and a save the game cannot read and whose deletion is asked and declined, the new-game
+// page is shown, and the "Quit" plank ends the program with 0, the options file written at the
+// end. With CORVALA_SCREENSHOT_DIR set, the pictures are written there as start-menu.png,
+// save-load.png, unreadable-save.png and delete-question.png (NewGameProgramTest writes the
+// set-up's).
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -18,12 +21,14 @@
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/UserFileList.h"
 #include "Frontend2D/MainMenu/SavegameInfoPanel.h"
 #include "Simulation/GameInfo.h"
 #include "Simulation/Options.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"
+#include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
 #include "support/BuildTree.h"
 #include "support/PlayHarness.h"
@@ -109,6 +114,14 @@ TEST(StartMenuProgram, OpensOverTheHarbourShowsItsPagesAndQuitsWithZero) {
   EXPECT_EQ(menu->SaveLoad()->Selected(), saved);
   program.Frames(16);  // the saved game's panel slides in
   program.Screenshot("save-load.png");
+  // The row's date carries the whole year of the file's time.
+  FileDateTime written;
+  ASSERT_TRUE(FileLocalTime(GetUserFiles().FilePath(USERFILE_SAVE) + "Port Royal.cv2", written));
+  char date[32];
+  std::snprintf(date, sizeof date, "%02d/%02d/%d", written.day, written.month, written.year);
+  const auto* dateText = dynamic_cast<NPlexa::CTextBox*>(menu->SaveLoad()->FindEntryControl(saved->id, "SLE_TxtDate"));
+  ASSERT_NE(dateText, nullptr);
+  EXPECT_EQ(dateText->Text(), std::u16string(date, date + std::strlen(date)));
   ASSERT_TRUE(player.Find(Plank(CMainMenu::BUTTON_LOAD)));
   EXPECT_TRUE(player.Find(Plank(CMainMenu::BUTTON_LOAD))->IsEnabled());
 

@@ -123,7 +123,7 @@ TEST_F(LocaContentTest, EveryTextOfTheFormatsDatesAndNamesIsThere) {
   EXPECT_EQ(FormatBarrelsDecimal(2.345f, 2), u"2.35 <g:intext_fass.screen>");
   EXPECT_EQ(FormatPercent(50), u"50%");
   EXPECT_EQ(DateText({1600, 1, 1}), u"1 January 1600");
-  EXPECT_EQ(DateTextNumeric({1699, 31, 12}), u"31/12/699");
+  EXPECT_EQ(DateTextNumeric({1699, 31, 12}), u"31/12/1699");
   EXPECT_EQ(PersonName(0, 25), u"John Dufresne");
   std::u16string havana;
   names.GetTownNameByNumber(25, havana);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "Base/UserFiles.h"
 #include "Simulation/Options.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -41,7 +43,9 @@ class OptionsTest : public ::testing::Test {
     COptions o;
     SOptionsBlock& b = o.Settings();
     b = {7, 8, 9, 10, 11, 1, {}, 0, 1, 0, 0, 0, 0, 1, 0, 0x80000009u, 0};
-    for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) b.hotkeys[i] = 0x20 + i;
+    // Keys of the keyboard, none twice and none an action's default.
+    const std::string keys = "ADEFIOQTUVXYZ0123456789\x71\x72\x73\x75";
+    for (int i = 0; i < OPTIONS_HOTKEY_COUNT; ++i) b.hotkeys[i] = keys[size_t(i)];
     o.Setup() = {"logos/anchor.bmp", u"Jos\u00e9", u"d'Ar\U0001F30Augo", 2, 3, 41, 0};
     return o;
   }
@@ -60,8 +64,8 @@ TEST_F(OptionsTest, SavesTheLayoutAndLoadsItBack) {
   EXPECT_EQ(file[4] | file[5] << 8, 2190);
   const uint8_t* block = file.data() + 8;
   EXPECT_EQ(Bytes(block, block + 8), (Bytes{7, 8, 9, 10, 11, 1, 0, 0}));
-  EXPECT_EQ(Bytes(block + 8, block + 12), (Bytes{0x20, 0, 0, 0}));
-  EXPECT_EQ(block[8 + 4 * 26], 0x20 + 26);
+  EXPECT_EQ(Bytes(block + 8, block + 12), (Bytes{'A', 0, 0, 0}));
+  EXPECT_EQ(block[8 + 4 * 26], 0x75);
   EXPECT_EQ(Bytes(block + 116, block + 132), (Bytes{0, 1, 0, 0, 0, 0, 1, 0, 9, 0, 0, 0x80, 0, 0, 0, 0}));
   EXPECT_EQ(file[140], 16);  // logo name length, no terminator
   // The choices close the file: attribute, difficulty, start town, start kind.
@@ -94,8 +98,6 @@ TEST_F(OptionsTest, ForeignOrDamagedFilesLeaveTheDefaults) {
       {"version 2189", with(4, 0x8D)},
       {"block cut short", Bytes(good.begin(), good.begin() + 8 + 131)},
       {"detail level 3", with(8 + 117, 3)},
-      {"key code 256", with(8 + 8 + 4 * 5 + 1, 1)},
-      {"negative key code", with(8 + 8 + 3, 0x80)},
   };
   for (const auto& c : cases) {
     WriteFile(c.file);
@@ -154,6 +156,62 @@ TEST_F(OptionsTest, AShortFileKeepsWhatCameBeforeTheGap) {
   EXPECT_EQ(o.Setup(), SOptionsSetup{});
 }
 
+TEST_F(OptionsTest, KeysThatCannotBeUsedGetTheirDefaultsAndTheRestOfTheFileStays) {
+  ASSERT_TRUE(Changed().Save());
+  const Bytes good = ReadFile();
+  // The file with some actions' keys replaced; -1 (an action without a key) is a key.
+  auto with = [&](std::map<int, int32_t> keys) {
+    Bytes b = good;
+    for (const auto& [action, key] : keys)
+      for (int i = 0; i < 4; ++i) b[8 + 8 + 4 * action + i] = uint8_t(uint32_t(key) >> 8 * i);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::map<int, int32_t> stored, expected;  // the changed keys, and those read back
+    int repaired;
+  } cases[] = {
+      {"no key", {{3, 0}}, {{3, g_DefaultHotkeys[3]}}, 1},
+      {"above the key codes", {{5, 256}}, {{5, g_DefaultHotkeys[5]}}, 1},
+      {"negative", {{6, -7}}, {{6, g_DefaultHotkeys[6]}}, 1},
+      {"no key of the keyboard gives it", {{7, 0x5B}}, {{7, g_DefaultHotkeys[7]}}, 1},
+      {"without a key", {{8, -1}, {9, -1}}, {{8, -1}, {9, -1}}, 0},
+      // Two actions on one key: the later one yields.
+      {"held twice", {{2, 'A'}}, {{0, 'A'}, {2, g_DefaultHotkeys[2]}}, 1},
+      // The action whose default it is keeps it; the other's own default then meets the first
+      // action's choice, which yields in turn.
+      {"another's default", {{16, g_DefaultHotkeys[15]}, {15, 0}, {13, g_DefaultHotkeys[16]}},
+       {{15, g_DefaultHotkeys[15]}, {16, g_DefaultHotkeys[16]}, {13, g_DefaultHotkeys[13]}}, 3},
+  };
+  const COptions changed = Changed();
+  for (const Case& c : cases) {
+    WriteFile(with(c.stored));
+    const CLogCapture log;
+    COptions o;
+    EXPECT_TRUE(o.Load()) << c.what;
+    SOptionsBlock expected = changed.Settings();
+    for (const auto& [action, key] : c.expected) expected.hotkeys[action] = key;
+    EXPECT_EQ(o.Settings(), expected) << c.what;
+    EXPECT_EQ(o.Setup(), changed.Setup()) << c.what;
+    EXPECT_EQ(log.Count("which cannot be used"), size_t(c.repaired)) << c.what;
+    EXPECT_EQ(log.Count("the default keyboard is used"), 0u) << c.what;
+  }
+
+  // A file without any key: the default keyboard, said once in the log; the rest stays.
+  std::map<int, int32_t> none;
+  for (int action = 0; action < OPTIONS_HOTKEY_COUNT; ++action) none[action] = 0;
+  WriteFile(with(none));
+  const CLogCapture log;
+  COptions o;
+  EXPECT_TRUE(o.Load());
+  EXPECT_TRUE(std::equal(std::begin(g_DefaultHotkeys), std::end(g_DefaultHotkeys), o.Settings().hotkeys));
+  EXPECT_EQ(o.Settings().scenarioGoals, changed.Settings().scenarioGoals);
+  EXPECT_EQ(o.Settings().musicVolume, changed.Settings().musicVolume);
+  EXPECT_EQ(o.Setup(), changed.Setup());
+  EXPECT_EQ(log.Count("options.dat: no action has a key; the default keyboard is used"), 1u);
+  EXPECT_EQ(log.Count("which cannot be used"), 0u);
+}
+
 TEST_F(OptionsTest, AFailedSaveKeepsThePreviousFile) {
   ASSERT_TRUE(Changed().Save());
   const Bytes before = ReadFile();
@@ -193,7 +251,7 @@ TEST_F(OptionsTest, GatherAndApplyExchangeWithTheirOwners) {
             (std::vector<int>{60, 70, 80, 90, 55}));
   EXPECT_EQ(b.soundOff, 1);  // the effect player is off
   EXPECT_EQ(b.hotkeys[1], 'R');
-  EXPECT_EQ(b.hotkeys[2], 0);
+  EXPECT_EQ(b.hotkeys[2], 'X');  // not in the table: its key stays
   EXPECT_EQ(b.waterDetail, 1);  // lowered to what the device offers
 
   o.Settings().musicVolume = 20;

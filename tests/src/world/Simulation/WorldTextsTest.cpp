@@ -77,9 +77,9 @@ TEST_F(WorldTextsTest, DatesInTheirThreeStyles) {
   EXPECT_EQ(DateText({1600, 1, 1}), u"1|[ID_MONAT_JANUAR]|1600");
   EXPECT_EQ(DateTextShort({1650, 5, 3}), u"5 [ID_MONAT_ABK_MAERZ] 1650");
   EXPECT_EQ(FormatDate(31, 12, 1699), u"31|[ID_MONAT_DEZEMBER]|1699");
-  EXPECT_EQ(DateTextNumeric(31, 12, 1699), u"31/12/699");
-  EXPECT_EQ(DateTextNumeric({1650, 5, 3}), u"05/03/650");
-  EXPECT_EQ(DateTextNumeric(1, 1, 2005), u"01/01/05");
+  EXPECT_EQ(DateTextNumeric(31, 12, 1699), u"31/12/1699");
+  EXPECT_EQ(DateTextNumeric({1650, 5, 3}), u"05/03/1650");
+  EXPECT_EQ(DateTextNumeric(1, 1, 2005), u"01/01/2005");
   EXPECT_EQ(FormatDate(1, 13, 1600), u"1|[ID_MONAT]|1600");
   EXPECT_EQ(MonthAbbreviation(0), u"Jan");
   EXPECT_EQ(MonthAbbreviation(11), u"[ID_MONAT_ABK_DEZEMBER]");

@@ -169,7 +169,7 @@ TEST_F(SynchronisationTest, AutomaticSavesEveryTenMinutesNamedTwoThreeFourOne) {
             win::ERROR_SUCCESS);
   win::RegCloseKey(key);
 
-  sync.ResetAutoSaveTimer();
+  // Entering the main game started the ten minutes.
   RunFrame(600000);
   RunFrame(1);
   // Not while a battle forbids it; the check then repeats every frame.

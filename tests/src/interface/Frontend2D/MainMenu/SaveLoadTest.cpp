@@ -1,5 +1,5 @@
 // The save and load page: the list of the save folder, its order, names that cannot be save
-// names, the details of a readable and of a damaged save, saving over a name of another case,
+// names, the details of a readable and of a damaged save, saving beside a name of another case,
 // a name too long, and deleting after the question.
 
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ TEST_F(SaveLoadTest, AReadableSaveShowsItsDetailsAndADamagedOneOnlyTheInvalidLin
   EXPECT_TRUE(server.selected.empty());
 }
 
-TEST_F(SaveLoadTest, SavingUnderANameOfAnotherCaseReplacesTheOldEntry) {
+TEST_F(SaveLoadTest, SavingUnderANameOfAnotherCaseListsBothFiles) {
   WriteSave("save1", 10);
   GetWelt().SetTime(world.startTime + 256);
   OpenPage(true);
@@ -123,8 +123,10 @@ TEST_F(SaveLoadTest, SavingUnderANameOfAnotherCaseReplacesTheOldEntry) {
   EXPECT_TRUE(PlankEnabled(81));
   Press(CMainMenu::BUTTON_SAVE);
   EXPECT_FALSE(menu.HasMessage());
-  EXPECT_EQ(Names(), std::vector<std::string>{"Save1"});
+  // The folder tells the two names apart: two files, two entries.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Save1", "save1"}));
   EXPECT_TRUE(fs::exists(SaveFolder() + "Save1.cv2"));
+  EXPECT_TRUE(fs::exists(SaveFolder() + "save1.cv2"));
   EXPECT_EQ(Notice(), u"Saved.");
   EXPECT_TRUE(box->Text().empty());
   // Saving again under that name asks first; "no" leaves everything as it was.
