@@ -113,9 +113,8 @@ void CMainGame::Enter() {
   }
   OpenGameScreen();
   // The switch of states and the game screen (the start menu left, the device made ready).
-  GetLoadTimes().Mark("game screen");
+  GetLoadTimes().GameShown();
   m_bEntered = true;
-  m_bFirstFrame = true;
 }
 
 void CMainGame::OpenGameScreen() {
@@ -204,10 +203,8 @@ void CMainGame::Render() {
   } catch (NSkarnel::IBaseException* e) {
     ShowRenderFault(e);
   }
-  if (m_bFirstFrame) {
-    m_bFirstFrame = false;
-    GetLoadTimes().FirstFrame();
-  }
+  // The first frame after entering, or after a load over the running game.
+  GetLoadTimes().FirstFrame();
 }
 
 void CMainGame::OnExitResources() {
