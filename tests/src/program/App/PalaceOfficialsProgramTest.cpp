@@ -59,6 +59,14 @@ class PalaceOfficialsProgram : public play::CPlayedGameTest {
       }
     return n;
   }
+  // The player with `money`, welcome with his home town's nation, whose garrison is a tenth
+  // of the town: the general asks for soldiers or towers.
+  static void WelcomeToASmallGarrison(CHaendler& trader, int32_t money) {
+    const CStadtHandle home = trader.GetHomeTown();
+    trader.GetAccount().Init(money, true);
+    trader.SetReputation(home->GetNation(), 60);
+    home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
+  }
   // The page's window is drawn: most of it differs from the town behind it.
   static void ExpectDrawn(const play::SPicture& picture, const play::SPicture& before, CNpcDialog& dialog) {
     const NPlexa::CRect window = dialog.GetScreen()->AbsRect();
@@ -75,10 +83,8 @@ TEST_F(PalaceOfficialsProgram, TheTreasurerLendsAndTheGeneralAsksForMoney) {
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
   // A player short of money, welcome and trading enough; a garrison of a tenth of the town.
-  trader->GetAccount().Init(50000, true);
-  trader->SetReputation(home->GetNation(), 60);
+  WelcomeToASmallGarrison(*trader, 50000);
   home->GetTradeCounter().Alter(home->GetTradeCounter().GetLimit());
-  home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
 
   // The game opens in the home town; the palace key.
   ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
@@ -200,10 +206,7 @@ TEST_F(PalaceOfficialsProgram, TheGeneralsAmountIsTypedAndLimitedWhenConfirmed) 
   CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
-  // Welcome, with money to give; a garrison of a tenth of the town.
-  trader->GetAccount().Init(200000, true);
-  trader->SetReputation(home->GetNation(), 60);
-  home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
+  WelcomeToASmallGarrison(*trader, 200000);  // with money to give
   player.Press(g_DefaultHotkeys[4]);
   program.Frames(2);
   CNpcDialog* dialog = OpenTab(home->GetGeneral());
