@@ -32,6 +32,7 @@ class CButton : public CStatic {
   void SetCaption(const std::u16string& text) { m_caption = text; }
   const std::u16string& Caption() const { return m_caption; }
   void SetFontName(const std::string& font) { m_font = font; }
+  const std::string& FontName() const { return m_font; }
   void SetTextColor(uint32_t argb) { m_textColor = argb; }
   // The part of the button the caption is centred in (button coordinates); an empty one is
   // the whole button.

@@ -116,9 +116,8 @@ void CMainGame::Enter() {
   }
   OpenGameScreen();
   // The switch of states and the game screen (the start menu left, the device made ready).
-  GetLoadTimes().Mark("game screen");
+  GetLoadTimes().GameShown();
   m_bEntered = true;
-  m_bFirstFrame = true;
 }
 
 void CMainGame::OpenGameScreen() {
@@ -207,10 +206,8 @@ void CMainGame::Render() {
   } catch (NSkarnel::IBaseException* e) {
     ShowRenderFault(e);
   }
-  if (m_bFirstFrame) {
-    m_bFirstFrame = false;
-    GetLoadTimes().FirstFrame();
-  }
+  // The first frame after entering, or after a load over the running game.
+  GetLoadTimes().FirstFrame();
 }
 
 void CMainGame::OnExitResources() {

@@ -42,7 +42,6 @@ class CMainGame : public IMainGameState {
  private:
   ISkarnelServer* m_pServer = nullptr;
   bool m_bEntered = false;
-  bool m_bFirstFrame = false;  // the next frame is the first since entering
   int m_iDisplaySize = 0;
   uint32_t m_uLastRefreshGameTime = 0;
   uint32_t m_uLastRefreshClock = 0;

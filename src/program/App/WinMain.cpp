@@ -21,9 +21,11 @@
 #include "win/Window.h"
 
 const char* const kInstanceMutexName = "{6B1D3C52-9A0E-4F7B-B8D2-3E5C7A91F04D}";
+// The game speaks English: the box a second start shows says so too.
 const char* const kAlreadyRunningText =
-    "Corvala2 läuft bereits! Beenden Sie die andere Instanz von Corvala2. Das Spiel kann nur einmal gleichzeitig "
-    "gestartet werden.";
+    "Corvala2 is already running! Quit the other instance of Corvala2. The game can only be started once at a "
+    "time.";
+const char* const kAlreadyRunningCaption = "Error";
 
 namespace {
 const char kNpcGoodsTable[] = "MISSION_NPC_GOODS_INFO";
@@ -95,7 +97,7 @@ bool PumpMessages() {
 int WinMain(win::HINSTANCE instance, win::HINSTANCE, const char* commandLine, int) {
   win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, kInstanceMutexName);
   if (win::GetLastError() == win::ERROR_ALREADY_EXISTS) {
-    win::MessageBoxA(nullptr, kAlreadyRunningText, "Fehler", win::MB_OK);
+    win::MessageBoxA(nullptr, kAlreadyRunningText, kAlreadyRunningCaption, win::MB_OK);
     win::CloseHandle(mutex);
     return 0;
   }

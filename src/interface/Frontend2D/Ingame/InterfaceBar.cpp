@@ -214,9 +214,21 @@ void CInterfaceBar::ShowTabWindow(bool show) {
     m_tabWindow->Show(false);
     if (m_controlInterface) {
       ShowControlInterface(true);
-      m_controlInterface->RefreshConvoyTabs();
+      ShowSelectedConvoy();
     }
   }
+}
+
+// A convoy selected or let go while the window covered the bar (a click on the town's ground
+// under the build menu lets it go) is what the bar shows now: the trade and the orders that
+// follow act on the convoy the player sees.
+void CInterfaceBar::ShowSelectedConvoy() {
+  const CGameScreen* screen = Screen(m_owner);
+  const CSelectionManager* selection = screen ? screen->GetSelectionManager() : nullptr;
+  if (selection && selection->GetFirstConvoy() != m_controlInterface->GetConvoy())
+    m_controlInterface->SetConvoy(selection->GetFirstConvoy());
+  else
+    m_controlInterface->RefreshConvoyTabs();
 }
 
 void CInterfaceBar::HandleCloseRequest() {

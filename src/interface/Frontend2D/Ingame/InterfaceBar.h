@@ -101,6 +101,8 @@ class CInterfaceBar : public CBaseControl {
 
  private:
   void SetXpTooltip(const std::u16string& text);
+  // The control interface back from under the tab window, showing the convoy that is selected.
+  void ShowSelectedConvoy();
   void PrepareTabs(CTabScreen& tabs, bool closeButton);
 
   CGameMenu* m_owner = nullptr;

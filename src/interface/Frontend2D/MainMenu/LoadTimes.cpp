@@ -19,6 +19,7 @@ void CLoadTimes::Start(const std::string& what) {
   m_start = m_last = Clock::now();
   m_work = {};
   m_running = true;
+  m_shown = false;
 }
 
 void CLoadTimes::Mark(const char* stage) {
@@ -51,9 +52,15 @@ std::string CLoadTimes::Text() const {
   return text + part;
 }
 
-void CLoadTimes::FirstFrame() {
+void CLoadTimes::GameShown() {
   if (!m_running) return;
+  Mark("game screen");
+  m_shown = true;
+}
+
+void CLoadTimes::FirstFrame() {
+  if (!m_running || !m_shown) return;
   Mark("first frame");
   NKestrand::Log().Write(4, (Text() + "\n").c_str());
-  m_running = false;
+  m_running = m_shown = false;
 }

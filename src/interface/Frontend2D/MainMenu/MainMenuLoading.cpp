@@ -132,6 +132,7 @@ void CMainMenu::LoadGame(const std::string& name) {
   CloseMessage();
   m_sequencer->Clear();
   if (m_inGame) {
+    GetLoadTimes().Start("Loading \"" + name + "\" in the game");
     m_sequencer->ConnectFinished(sigc::mem_fun(*this, &CMainMenu::BackToGame));
     m_sequencer->AddStep(1, [this] { m_screen->PanelsOut(false); });
     m_sequencer->AddStep(2, [this] { ShowLoadingScreen(); });
@@ -173,10 +174,11 @@ void CMainMenu::LoadFromMenu(const std::string& name) {
 }
 
 void CMainMenu::LoadInGame(const std::string& name) {
+  GetLoadTimes().Mark("menu sequence");
   IFrontEndGame* game = GetFrontEndServices().game;
   if (game) game->PrepareLoad();
   if (IFrontEndSound* sound = Sound()) sound->StopAll();
-  if (!GetSynchronisation().LoadGame(name)) {
+  if (!Timed("load", [&name] { return GetSynchronisation().LoadGame(name) ? 1 : 0; })()) {
     LoadFailed();
     return;
   }
@@ -185,6 +187,7 @@ void CMainMenu::LoadInGame(const std::string& name) {
                                  info.m_SelectedConvoy);
   if (m_sequencer) m_sequencer->Next();
   if (game) game->RefreshAfterLoad();
+  GetLoadTimes().GameShown();
   if (IMainGameState* mainGame = GetMainGameState()) mainGame->ResumeGame();
 }
 

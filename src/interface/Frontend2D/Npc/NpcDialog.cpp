@@ -363,7 +363,9 @@ void CNpcDialog::BuildAmountPage() {
   m_pPrev->ConnectClicked([this] { OnPrev(); });
   m_pAmount->AllowedChars(NPlexa::g_pStringMgr->GetText("IDCV_NUMBERS"));
   ShowAmount();
+  m_bAmountTyped = false;
   m_pAmount->SignalChanged().connect([this] { OnAmountTyped(); });
+  m_pAmount->SignalEnter().connect([this] { ConfirmAmount(); });
 }
 
 void CNpcDialog::BuildNationPage() {
@@ -499,17 +501,21 @@ void CNpcDialog::EnableSpinButtons() {
 // The player's actions
 
 void CNpcDialog::OnAnswer(int32_t answer) {
+  // An amount the limits corrected is shown before anything is paid for it.
+  if (!ConfirmAmount()) return;
   if (CNPC* npc = Npc()) npc->ProcessAnswer(answer, -1);
   ClearButtons();
   BuildPage();
 }
 
 void CNpcDialog::OnNext() {
+  ConfirmAmount();
   if (CNPC* npc = Npc()) npc->SelectNext();
   ShowStep();
 }
 
 void CNpcDialog::OnPrev() {
+  ConfirmAmount();
   if (CNPC* npc = Npc()) npc->SelectPrev();
   ShowStep();
 }
@@ -535,13 +541,18 @@ void CNpcDialog::ShowStep() {
   EnableSpinButtons();
 }
 
-void CNpcDialog::OnAmountTyped() {
-  if (!m_pAmount) return;
-  if (CNPC* npc = Npc()) npc->SetChoice(ReadAmount(m_pAmount->Text()));
+void CNpcDialog::OnAmountTyped() { m_bAmountTyped = m_pAmount != nullptr; }
+
+bool CNpcDialog::ConfirmAmount() {
+  if (!m_pAmount || !m_bAmountTyped) return true;
+  m_bAmountTyped = false;
+  const int32_t typed = ReadAmount(m_pAmount->Text());
+  if (CNPC* npc = Npc()) npc->SetChoice(typed);
   RefreshPage();
-  if (m_Page.GetType() != CNPCDialogData::DIALOG_AMOUNT) return;
+  if (m_Page.GetType() != CNPCDialogData::DIALOG_AMOUNT) return true;
   ShowAmount();
   EnableSpinButtons();
+  return m_Page.GetValue() == typed;
 }
 
 void CNpcDialog::OnFestivalSize(int32_t size) {
@@ -601,6 +612,8 @@ void CNpcDialog::CloseTownMap() {
 // Removing the page, the events
 
 void CNpcDialog::ClearButtons() {
+  // Typing left in a field that goes with its page is not confirmed on the way out.
+  m_bAmountTyped = false;
   CGenericDialog::ClearButtons();
   for (auto* panel : std::initializer_list<CBaseControl*>{m_pGoodsPanel.get(), m_pConvoyChoice.get(),
                                                           m_pShipChoice.get(), m_pCaptainInfo.get()})
@@ -645,6 +658,7 @@ bool CNpcDialog::EventFilter(NPlexa::CObject* target, NPlexa::CEvent* event) {
     } else if (event->Type() == NPlexa::EVENT_FOCUS_LOST) {
       PopLocks();
       EnableHotkeys(true);
+      ConfirmAmount();
     }
   }
   return CGenericDialog::EventFilter(target, event);

@@ -68,7 +68,11 @@ class CNpcDialog : public CGenericDialog {
   void OnAnswer(int32_t answer);
   void OnNext();
   void OnPrev();
+  // Typing edits only the amount field: the character's limits apply when the amount is
+  // confirmed (Enter, leaving the field, a spin button or an answer), so the field can be
+  // cleared and typed into. Whether the confirmed amount is the one typed.
   void OnAmountTyped();
+  bool ConfirmAmount();
   void OnFestivalSize(int32_t size);
   void OnLoanChosen(int32_t offer);
   void OnNationButton();
@@ -139,6 +143,7 @@ class CNpcDialog : public CGenericDialog {
   // The map closed last, kept while its own click may still be running.
   std::unique_ptr<CNpcKarte> m_pClosedMap;
   NPlexa::CEditBox* m_pAmount = nullptr;
+  bool m_bAmountTyped = false;  // the field holds typing not yet confirmed
   NPlexa::CDrawable* m_pStorePanel = nullptr;
   NPlexa::CDrawable* m_pLoanScreen = nullptr;
   NPlexa::CDrawable* m_pLoanLine = nullptr;

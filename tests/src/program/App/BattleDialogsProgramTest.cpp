@@ -4,13 +4,17 @@
 // panels, which stand over their ships while the view scrolls; "evade" leaves the fight to the
 // automatic battle, whose end shows the convoy's losses in the battle-end dialog; and a known
 // pirates' hideout's button on the chart opens the hideout's window, which its close button
-// closes. The pictures go to CORVALA_SCREENSHOT_DIR (docs/screens keeps encounter.png,
-// ship-info.png and hideout-window.png; battle-end.png shows the losses' dialog).
+// closes. With long captains' names both boxes before a fight show every caption and name whole.
+// The pictures go to CORVALA_SCREENSHOT_DIR (docs/screens keeps encounter.png, ship-info.png and
+// hideout-window.png; questions.png shows the losses' dialog).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/Flag.h"
@@ -29,10 +33,21 @@
 #include "SeaBattle/ShipBody.h"
 #include "SeaBattle/ShipLocal.h"
 #include "Simulation/Battles/AutoBattle.h"
+#include "Simulation/Battles/CoastBattle.h"
+#include "Simulation/Captain.h"
+#include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Map/KonvoiMapBase.h"
+#include "Simulation/Names.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/PiratesIslands.h"
+#include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "Simulation/WorldTexts.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/Font.h"
+#include "plexa/FontManager.h"
 #include "plexa/TextBox.h"
 #include "support/PlayedGame.h"
 #include "win/Keys.h"
@@ -56,6 +71,69 @@ class BattleDialogsProgram : public play::CPlayedGameTest {
         n += d > 24 ? 1 : 0;
       }
     return n;
+  }
+  // The first and last column, and the first and last row, of the rectangle that hold a pixel
+  // `is` takes; all -1 for none.
+  struct SSpan {
+    int left = -1, right = -1, top = -1, bottom = -1;
+  };
+  template <class F>
+  static SSpan Span(const play::SPicture& p, const NPlexa::CRect& r, F is) {
+    SSpan s;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        if (!is(p.At(x, y))) continue;
+        s.left = s.left < 0 ? x : std::min(s.left, x);
+        s.right = std::max(s.right, x);
+        s.top = s.top < 0 ? y : s.top;
+        s.bottom = y;
+      }
+    return s;
+  }
+  // Each button of the box shows its caption inside its face, clear of both edges (a caption
+  // too long for the button is cut at them), and the name box shows the convoy's whole name:
+  // no letter cut at its edges.
+  void ExpectWhole(CGenericDialog& box, const char* nameBox, CConvoyHandle convoy) {
+    const play::SPicture shot = program.Grab();
+    for (int i = 0; i < box.ButtonCount(); ++i) {
+      const NPlexa::CRect r = box.GetButton(i)->AbsRect();
+      // The caption's light letters, in the band between the face's top and bottom edges.
+      const SSpan caption = Span(shot, NPlexa::CRect{r.top + 6, r.left + 2, r.bottom - 6, r.right - 2}, [](uint32_t c) {
+        return (c >> 16 & 0xFF) > 225 && (c >> 8 & 0xFF) > 205 && (c & 0xFF) > 160;
+      });
+      const std::u16string text = box.GetButton(i)->Caption();
+      const std::string name(text.begin(), text.end());
+      ASSERT_GE(caption.left, 0) << name;
+      EXPECT_GE(caption.left, r.left + 6) << name << ": cut at the left";
+      EXPECT_LT(caption.right, r.right - 6) << name << ": cut at the right";
+    }
+    const auto* name = static_cast<NPlexa::CTextBox*>(CBaseControl::FindDrawable(nameBox));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->Text(), ConvoyName(convoy));
+    const NPlexa::CRect r = name->AbsRect();
+    const SSpan ink = Span(shot, r, [](uint32_t c) { return (c >> 16 & 0xFF) < 100 && (c >> 8 & 0xFF) < 100 && (c & 0xFF) < 100; });
+    ASSERT_GE(ink.left, 0) << "no name drawn";
+    EXPECT_GT(ink.left, r.left + 1) << "the name is cut at the left";
+    EXPECT_GT(ink.top, r.top) << "the name is cut at the top";
+    EXPECT_LT(ink.bottom, r.bottom - 1) << "the name is cut at the bottom";
+  }
+  // The captain of the convoy named by the name tables' entries.
+  static void NameCaptain(const CKonvoi& convoy, uint32_t first, uint32_t surname) {
+    CCaptain* captain = convoy.GetCaptainHandle().Get();
+    ASSERT_NE(captain, nullptr);
+    captain->SetNameIndexes(uint8_t(first), uint8_t(surname));
+  }
+  // The entry of the name table whose text is `text`, or the widest one in the names' font.
+  static uint32_t NameIndex(uint32_t kind, const std::u16string& text) {
+    const NPlexa::CFont* font = NPlexa::g_pFontMgr->GetFont("FONT_BOLD_14");
+    uint32_t found = 0;
+    int widest = -1;
+    for (uint32_t i = 0; i < GetNames().GetCount(kind) && i < 256; ++i) {
+      const std::u16string name = GetNames().GetText(kind, i);
+      if (!text.empty() && name == text) return i;
+      if (text.empty() && font->LineWidth(name) > widest) widest = font->LineWidth(name), found = i;
+    }
+    return found;
   }
 };
 
@@ -266,4 +344,44 @@ TEST_F(BattleDialogsProgram, AKnownHideoutsButtonOnTheChartOpensItsWindow) {
   ASSERT_TRUE(Player().Click("PVI_CloseBtn"));
   program.Frames(1);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_PIRATE_HIDEOUT));
+}
+
+// The boxes before a fight, with long names: the start convoy, with an escort aboard and its
+// captain under the widest names of the name tables, attacks the town it lies in; then, its
+// captain named "Cornelis Roosendaal" (cut to "ornelis Roosendaal" in play), it meets a pirate.
+// Every button of both boxes shows its whole caption inside the button ("ttack from the se"
+// was seen), and the captain's name stands whole in its place.
+TEST_F(BattleDialogsProgram, TheBoxesBeforeAFightShowEveryCaptionAndTheLongNamesWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  CKonvoi* convoy = nullptr;
+  for (CConvoyHandle handle : trader->GetConvoys())
+    if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) convoy = c;
+  ASSERT_NE(convoy, nullptr);
+  convoy->FullyEquip();
+  convoy->GetShip(0)->SetBattleShip(true);
+  ASSERT_NO_FATAL_FAILURE(NameCaptain(*convoy, NameIndex(CNames::kFirstName, u""), NameIndex(CNames::kSurname, u"")));
+  // The town's ships are at sea: the box asks at once.
+  CStadt* town = convoy->GetTown();
+  const std::vector<CConvoyHandle> lying(town->GetConvoys().begin(), town->GetConvoys().end());
+  for (const CConvoyHandle h : lying)
+    if (CKonvoi* c = h.Get(); c && c->GetOwner() != convoy->GetOwner()) c->ReturnToSea();
+  convoy->SetTargetMask(static_cast<uint16_t>(convoy->GetTargetMask() | CKonvoiMapBase::kAttackTown));
+  NewCoastBattle(convoy->GetHandle());
+  ASSERT_TRUE(program.Until([&] { return GameMenu().GetEncounterDialog() != nullptr; }, 200));
+  program.Frames(2);
+  ASSERT_EQ(GameMenu().GetEncounterDialog()->ButtonCount(), 3);
+  ASSERT_NO_FATAL_FAILURE(ExpectWhole(*GameMenu().GetEncounterDialog(), "SAD_RightSideCap", convoy->GetHandle()));
+  ASSERT_TRUE(Player().Click(*BoxButton("IDCV_SBD_ABBRECHEN")));
+  ASSERT_TRUE(program.Until([&] { return GameMenu().GetEncounterDialog() == nullptr; }, 50));
+
+  // A pirate's attack at sea.
+  ASSERT_NO_FATAL_FAILURE(NameCaptain(*convoy, NameIndex(CNames::kFirstName, u"Cornelis"), NameIndex(CNames::kSurname, u"Roosendaal")));
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(MeetAPirate(own, pirate));
+  ASSERT_EQ(own, convoy->GetHandle());
+  program.Frames(2);
+  ASSERT_EQ(GameMenu().GetEncounterDialog()->ButtonCount(), 2);
+  ASSERT_NO_FATAL_FAILURE(ExpectWhole(*GameMenu().GetEncounterDialog(), "SBD_RightSideCap", own));
 }

@@ -59,6 +59,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "plexa/TextBoxEx.h"
+#include "support/LogCapture.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
@@ -455,7 +456,8 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
 
   // That save loaded over the running game from the same menu: the game's screens are taken
   // down and put up again on the chart, the bars wait until the menu has gone, and the game
-  // runs on from the saved time.
+  // runs on from the saved time. Each load writes its line to the game's log.
+  const CLogCapture log;
   player.Press(win::VK_ESCAPE);
   ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
   ClickYes();  // the running game will be lost
@@ -481,6 +483,7 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   program.Frames(5);
   EXPECT_GT(GetWelt().GetGameTime(), savedTime);
   EXPECT_GT(program.Grab().Varied(), 100);
+  EXPECT_EQ(log.Count("Loading \"Quick save\" in the game: menu sequence"), 1u) << log.Text();
 
   // Leaving: the question saves, "yes" returns to the start menu and the game is gone, with a
   // question of the game still waiting.
@@ -503,6 +506,7 @@ TEST_F(NewGameProgram, ANewGameIsPlayedByHandSavedLeftLoadedAndQuit) {
   EXPECT_EQ(GetPlayerHandle().Get()->GetHomeTown(), GetTownHandleByNumber(chosen));
   program.Frames(5);  // a tick is 800 ms at the first speed
   EXPECT_GT(GetWelt().GetGameTime(), savedTime);
+  EXPECT_EQ(log.Count("Loading \"Quick save\": menu sequence"), 1u) << log.Text();
 
   // "Quit" over the game: the program ends with 0.
   player.Press(win::VK_ESCAPE);

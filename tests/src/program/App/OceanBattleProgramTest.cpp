@@ -3,7 +3,7 @@
 // game screen enters the sea-battle view with that battle, the player lets the battle run with
 // the fast-forward key and answers what the battle asks by the boxes' and dialogs' buttons;
 // at its end the chart is back with the player's convoy selected, out of the battle, the
-// clock running and saving allowed.
+// clock running and saving allowed. A battle lost ends with the box of the player's losses.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/StringManager.h"
+#include "plexa/TextBox.h"
 #include "support/PlayedGame.h"
 #include "win/Keys.h"
 
@@ -59,4 +60,41 @@ TEST_F(OceanBattleProgram, APirateAttacksThePlayerFightsAndTheChartComesBackWith
   EXPECT_TRUE(GetSynchronisation().IsRunning());
   EXPECT_TRUE(GetWelt().CanSaveGame());
   program.Screenshot("ocean_battle_over");
+}
+
+// A battle the player loses: a pirate squadron of three fully armed frigates attacks, the player
+// fights and lets it run. The box that ends it lists the player's own losses, under the
+// caption of losses, not of spoils.
+TEST_F(OceanBattleProgram, ALostBattleEndsWithTheBoxOfThePlayersLosses) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(FightAPirate(own, pirate, CONVOY_PIRATE, 4, [](CKonvoi& squadron) {
+    for (int i = 0; i < 3; ++i) squadron.AddShip(CreateSchiff(CStadtHandle(), CHaendlerHandle(), TYP_FREGATTE));
+    squadron.FullyEquip();
+    squadron.ChooseEscortShips();
+  }));
+  const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  const auto* ocean = dynamic_cast<const COceanBattle*>(battle.Get());
+  ASSERT_NE(ocean, nullptr);
+  Player().Press(0x20);
+  const auto endBox = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
+  for (int i = 0; i < 10 && battle.Get() && !endBox(); ++i) {
+    ASSERT_TRUE(program.UntilUndrawn([&] { return !GameMenu().MessageBoxes().empty() || endBox() || !battle.Get(); }, 6000));
+    if (!GameMenu().MessageBoxes().empty()) {
+      ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+    }
+    program.Frames(1);
+  }
+  ASSERT_TRUE(endBox()) << "the battle ended without its box";
+  ASSERT_EQ(ocean->GetState(), COceanBattle::kLossReport) << "not lost";
+  program.Frames(2);
+  const auto* caption = static_cast<NPlexa::CTextBox*>(CBaseControl::FindDrawable("SED_Cap"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Text(), NPlexa::g_pStringMgr->GetText("IDCV_SED_LOSSES"));
+  const play::SPicture shot = program.Grab();
+  EXPECT_GT(shot.Differing(caption->AbsRect(), shot.At(caption->AbsRect().left + 2, caption->AbsRect().top + 2), 60), 40)
+      << "the caption's letters";
+  ASSERT_TRUE(Player().Click("SED_CloseBtn"));
+  AnswerBattleToItsEnd(battle);
+  ASSERT_TRUE(program.Until([&] { return !battle.Get(); }, 100));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Base/TextCache.h"
 #include "Base/TextFormat.h"
@@ -29,6 +30,7 @@
 #include "missions/npc/GeneralNPC.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/TreasurerNPC.h"
+#include "plexa/EditBox.h"
 #include "plexa/TextBox.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
@@ -57,6 +59,14 @@ class PalaceOfficialsProgram : public play::CPlayedGameTest {
       }
     return n;
   }
+  // The player with `money`, welcome with his home town's nation, whose garrison is a tenth
+  // of the town: the general asks for soldiers or towers.
+  static void WelcomeToASmallGarrison(CHaendler& trader, int32_t money) {
+    const CStadtHandle home = trader.GetHomeTown();
+    trader.GetAccount().Init(money, true);
+    trader.SetReputation(home->GetNation(), 60);
+    home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
+  }
   // The page's window is drawn: most of it differs from the town behind it.
   static void ExpectDrawn(const play::SPicture& picture, const play::SPicture& before, CNpcDialog& dialog) {
     const NPlexa::CRect window = dialog.GetScreen()->AbsRect();
@@ -73,10 +83,8 @@ TEST_F(PalaceOfficialsProgram, TheTreasurerLendsAndTheGeneralAsksForMoney) {
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
   // A player short of money, welcome and trading enough; a garrison of a tenth of the town.
-  trader->GetAccount().Init(50000, true);
-  trader->SetReputation(home->GetNation(), 60);
+  WelcomeToASmallGarrison(*trader, 50000);
   home->GetTradeCounter().Alter(home->GetTradeCounter().GetLimit());
-  home->SetSoldiers(static_cast<uint16_t>(home->GetPopulation() / 10));
 
   // The game opens in the home town; the palace key.
   ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
@@ -188,4 +196,56 @@ TEST_F(PalaceOfficialsProgram, ALoanTakenFromTheTreasurerStandsAgainstThePlayerO
   const NPlexa::CRect list{balance->Cell(0, 0)->AbsRect().top, page.left, balance->Cell(13, 0)->AbsRect().top, page.right};
   EXPECT_EQ(Ink(picture, list, loans->Entries().front()->drawable->AbsRect()), 0);
   program.Screenshot("logbook-loans.png");
+}
+
+// The general's amount is a number the player types: Backspace and Delete clear it, digits go
+// in as typed, and his limits apply when the amount is confirmed (Enter, or the donation).
+TEST_F(PalaceOfficialsProgram, TheGeneralsAmountIsTypedAndLimitedWhenConfirmed) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  play::CPlayHarness& player = Player();
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CStadtHandle home = trader->GetHomeTown();
+  WelcomeToASmallGarrison(*trader, 200000);  // with money to give
+  player.Press(g_DefaultHotkeys[4]);
+  program.Frames(2);
+  CNpcDialog* dialog = OpenTab(home->GetGeneral());
+  ASSERT_NE(dialog, nullptr);
+  auto* general = dynamic_cast<CGeneralNPC*>(GetNPCHandler()->GetElement(home->GetGeneral()));
+  const bool soldiers = general->GetDialogState() == CGeneralNPC::DLG_STATE_GENERAL_SOLDIERS;
+  ASSERT_TRUE(soldiers || general->GetDialogState() == CGeneralNPC::DLG_STATE_GENERAL_CANNONS);
+  NPlexa::CEditBox* field = dialog->AmountField();
+  ASSERT_NE(field, nullptr);
+  const std::u16string least = field->Text();  // the page opens at his least amount
+  ASSERT_FALSE(least.empty());
+
+  // Backspace clears it; the emptied field draws no digits.
+  ASSERT_TRUE(player.Click(*field));
+  for (size_t i = 0; i < least.size(); ++i) player.Press(win::VK_BACK);
+  program.Frames(1);
+  EXPECT_EQ(field->Text(), u"");
+  EXPECT_LT(Ink(program.Grab(), field->AbsRect()), 20) << "digits left in the field";
+  // Digits go in as typed, beyond his limit too, until Enter confirms: then the most he takes.
+  player.Type(u"99999999");
+  EXPECT_EQ(field->Text(), u"99999999");
+  player.Press(win::VK_RETURN);
+  const int32_t most = dialog->Page().GetValue();
+  EXPECT_LT(most, 99999999);
+  EXPECT_EQ(field->Text(), FormatTextW(u"%d", most));
+  EXPECT_FALSE(dialog->NextButton()->IsEnabled());
+  // Delete clears it from the front.
+  player.Press(win::VK_HOME);
+  for (size_t i = 0, n = field->Text().size(); i < n; ++i) player.Press(win::VK_DELETE);
+  EXPECT_EQ(field->Text(), u"");
+
+  // An amount typed and given at once: the donation takes that amount.
+  player.Type(least);
+  program.Frames(1);
+  EXPECT_GT(Ink(program.Grab(), field->AbsRect()), 20) << "the typed digits";
+  const int32_t money = trader->GetMoney();
+  ASSERT_TRUE(player.Click(*dialog->GetButton(0)));
+  program.Frames(2);
+  EXPECT_EQ(trader->GetMoney(), money - std::stoi(std::string(least.begin(), least.end())));
+  EXPECT_EQ(general->GetDialogState(), soldiers ? CGeneralNPC::DLG_STATE_GENERAL_THX_SOLDIERS
+                                                 : CGeneralNPC::DLG_STATE_GENERAL_THX_CANNONS);
 }

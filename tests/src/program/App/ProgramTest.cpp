@@ -90,7 +90,7 @@ TEST(Program, RunsAsASingleInstanceAndEndsCleanlyWhenClosed) {
   Program second({}, home.Root().string(), (home / "second.err").string());
   ASSERT_TRUE(second.Started());
   EXPECT_EQ(second.Wait(30), 0);
-  EXPECT_NE(ReadFile((home / "second.err").string()).find("Fehler: Corvala2 läuft bereits!"), std::string::npos);
+  EXPECT_NE(ReadFile((home / "second.err").string()).find("Error: Corvala2 is already running!"), std::string::npos);
 
   // Closing the window (SDL turns the terminate signal into a quit request) ends with 0.
   first.Signal(SIGTERM);

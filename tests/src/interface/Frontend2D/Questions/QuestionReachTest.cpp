@@ -22,11 +22,15 @@
 #include "Frontend2D/Questions/GameMenuQuestions.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "Frontend2D/Questions/TownBattleTroops.h"
+#include "Simulation/Konvoi.h"
 #include "Simulation/NameSeams.h"
+#include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"
+#include "plexa/Font.h"
+#include "plexa/FontManager.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
 #include "support/BuildTree.h"
@@ -34,16 +38,19 @@
 #include "support/ClickPoints.h"
 
 namespace {
-// A battle at the world's town and at a pirates' island.
+// A battle of the player's convoy at the world's town and at a pirates' island.
 class CPlaceBattle : public CAnswerBattle {
  public:
-  CPlaceBattle(CStadtHandle town, CIslandHandle island) : m_town(town), m_island(island) {}
+  CPlaceBattle(CStadtHandle town, CIslandHandle island, CConvoyHandle convoy)
+      : m_town(town), m_island(island), m_convoy(convoy) {}
   CStadtHandle GetTown() const override { return m_town; }
   CIslandHandle GetIsland() const override { return m_island; }
+  CConvoyHandle GetConvoy(int32_t side) const override { return side == 0 ? m_convoy : CConvoyHandle(); }
 
  private:
   CStadtHandle m_town;
   CIslandHandle m_island;
+  CConvoyHandle m_convoy;
 };
 
 // Every island is a pirate's with the longest name index.
@@ -91,7 +98,8 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
       LoadResolutionLayout(1);
     }
     GetWelt().SetTime(1000);
-    w.world->AddTraderConvoy(w.player, w.town, {2});
+    // With a fighting ship: the town attack offers both sides, on buttons of the middle size.
+    w.world->AddTraderConvoy(w.player, w.town, {2}).GetShip(0)->SetBattleShip(true);
     w.player.Get()->SetHomeTown(w.town);
     GetNameSeams().islands = &islands;
     ConnectQuestionStore(w.menu.get(), &store);
@@ -132,7 +140,7 @@ class QuestionReachTest : public InterfaceTest, public ::testing::WithParamInter
       case 37:
       case 39: return 0;
       default: {
-        auto* battle = new CPlaceBattle(w.town, CIslandHandle::Make(2, 1));
+        auto* battle = new CPlaceBattle(w.town, CIslandHandle::Make(2, 1), *w.player.Get()->GetConvoys().begin());
         return AddBattle(battle).GetValue();
       }
     }
@@ -247,6 +255,12 @@ TEST_P(QuestionReachTest, EveryButtonOfEveryQuestionCanBeClicked) {
       for (const NPlexa::CDrawable* button : shown) {
         last = play::ClickPoint(Window(), *button, display);
         EXPECT_TRUE(last) << button->Name() << " cannot be clicked";
+        // Its caption fits inside the face's edges (8 pixels each side): a longer one is cut.
+        if (const auto* b = dynamic_cast<const NPlexa::CButton*>(button); b && !b->Caption().empty()) {
+          const NPlexa::CFont* font = NPlexa::g_pFontMgr->GetFont(b->FontName());
+          ASSERT_NE(font, nullptr);
+          EXPECT_LE(font->GetStrSize(b->Caption()).x, b->Width() - 16) << button->Name() << " cuts its caption";
+        }
       }
       // The last button: "no" where there is a choice (a "yes" to stop a repair would sail).
       ASSERT_TRUE(last);
