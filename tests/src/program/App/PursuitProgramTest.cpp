@@ -8,7 +8,6 @@
 
 #include <optional>
 
-#include "Frontend2D/Drawables/Seekarte.h"
 #include "Frontend2D/Drawables/SeekarteSchiff.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
@@ -17,10 +16,10 @@
 #include "Simulation/ConvoyCreate.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
-#include "Simulation/Map/NavData.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
+#include "support/ChartSea.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayedGame.h"
 
@@ -30,31 +29,6 @@ class PursuitProgram : public play::CPlayedGameTest {
   PursuitProgram() : CPlayedGameTest("pursuit_program") {}
 
   CSeaChartScreen& Chart() const { return *GetGameScreen()->GetSeaChartPage(); }
-  NPlexa::CPoint OnScreen(CMapPos at) const {
-    const NPlexa::CPoint o = Chart().GetChart()->GetViewOrigin(), a = Chart().GetChart()->AbsPos();
-    return NPlexa::CPoint{a.x + at.x - o.x, a.y + at.y - o.y};
-  }
-  // Open sea round a chart point: every point within 12 units of it is water.
-  static bool OpenSea(CMapPos at) {
-    for (int dy = -12; dy <= 12; dy += 4)
-      for (int dx = -12; dx <= 12; dx += 4)
-        if (!GetNavData()->IsSea(CMapPos(int16_t(at.x + dx), int16_t(at.y + dy)))) return false;
-    return true;
-  }
-  // Open sea shown on the chart near a screen point, clicked through to the chart itself.
-  NPlexa::CPoint SeaNear(NPlexa::CPoint near) {
-    const NPlexa::CPoint o = Chart().GetChart()->GetViewOrigin(), a = Chart().GetChart()->AbsPos();
-    for (int r = 0; r < 300; r += 4)
-      for (int dy = -r; dy <= r; dy += 4)
-        for (int dx = -r; dx <= r; dx += 4) {
-          const NPlexa::CPoint p{near.x + dx, near.y + dy};
-          if ((std::abs(dx) == r || std::abs(dy) == r) && OpenSea(CMapPos(int16_t(o.x + p.x - a.x), int16_t(o.y + p.y - a.y))) &&
-              Player().Reaches(p) == static_cast<NPlexa::CDrawable*>(Chart().GetChart()))
-            return p;
-        }
-    ADD_FAILURE() << "no open sea on the chart";
-    return near;
-  }
 };
 }  // namespace
 
@@ -71,8 +45,9 @@ TEST_F(PursuitProgram, ARightClickAttackOnAPassingConvoyEndsInTheEncounter) {
   const CStadt& home = *GetPlayerHandle().Get()->GetHomeTown().Get();
 
   // Out to sea by a right click beside the town; it stops there.
-  Player().ClickAt(SeaNear(OnScreen(CMapPos(int16_t(home.GetPos().x - 150), int16_t(home.GetPos().y - 150)))),
-                   play::CPlayHarness::RIGHT);
+  Player().ClickAt(
+      play::OpenSeaOnChart(Player(), play::ChartPointOf(CMapPos(int16_t(home.GetPos().x - 150), int16_t(home.GetPos().y - 150)))),
+      play::CPlayHarness::RIGHT);
   ASSERT_TRUE(program.UntilUndrawn([&] { return mine.GetState() == SHIPSTATE_ONSEA; }, 20)) << "it sails";
   ASSERT_TRUE(program.UntilUndrawn([&] { return !mine.GetCourse(); }, 300, 1600)) << "it arrives";
   const CMapPos here = mine.GetPos();
@@ -92,7 +67,7 @@ TEST_F(PursuitProgram, ARightClickAttackOnAPassingConvoyEndsInTheEncounter) {
                         : CMapPos(int16_t(here.x + along), int16_t(here.y + off));
         };
         const CMapPos from = at(-80 * flip, 40 * side), to = at(120 * flip, 40 * side);
-        if (!lane && OpenSea(from) && OpenSea(to) && OpenSea(at(20 * flip, 40 * side))) lane = {from, to};
+        if (!lane && play::IsOpenSea(from) && play::IsOpenSea(to) && play::IsOpenSea(at(20 * flip, 40 * side))) lane = {from, to};
       }
   ASSERT_TRUE(lane.has_value()) << "no open sea beside " << here.x << "," << here.y;
   const CConvoyHandle passing = CConvoyCreate::NewKonvoiAtSea(lane->first, CreateSchiff(CStadtHandle(), rival, TYP_FLEUTE),

@@ -18,9 +18,9 @@
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
-#include "Simulation/Map/NavData.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "support/ChartSea.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayedGame.h"
 
@@ -84,25 +84,6 @@ class ShipInHarbourProgram : public play::CPlayedGameTest {
     program.Frames(2);
     ASSERT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
   }
-  // A point of the chart near the town whose chart points round it are open sea.
-  NPlexa::CPoint SeaNear(const CStadt& town) {
-    CSeaChartScreen& chart = *GetGameScreen()->GetSeaChartPage();
-    const NPlexa::CPoint o = chart.GetChart()->GetViewOrigin(), a = chart.GetChart()->AbsPos();
-    const NPlexa::CPoint near{a.x + town.GetPos().x - o.x - 60, a.y + town.GetPos().y - o.y};
-    const auto sea = [&](int px, int py) {
-      for (int dy = -12; dy <= 12; dy += 4)
-        for (int dx = -12; dx <= 12; dx += 4)
-          if (!GetNavData()->IsSea(CMapPos(int16_t(o.x + px + dx - a.x), int16_t(o.y + py + dy - a.y)))) return false;
-      return Player().Reaches({px, py}) == static_cast<NPlexa::CDrawable*>(chart.GetChart());
-    };
-    for (int r = 0; r < 300; r += 4)
-      for (int dy = -r; dy <= r; dy += 4)
-        for (int dx = -r; dx <= r; dx += 4)
-          if ((std::abs(dx) == r || std::abs(dy) == r) && sea(near.x + dx, near.y + dy))
-            return NPlexa::CPoint{near.x + dx, near.y + dy};
-    ADD_FAILURE() << "no open sea near the town";
-    return near;
-  }
 };
 }  // namespace
 
@@ -149,7 +130,8 @@ TEST_F(ShipInHarbourProgram, AShipLeftInPortKeepsItsMenAndGunsAndBringsThemBack)
 
   // The convoy sails out and comes home.
   ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
-  Player().ClickAt(SeaNear(town), play::CPlayHarness::RIGHT);
+  Player().ClickAt(play::OpenSeaOnChart(Player(), play::ChartPointOf(CMapPos(int16_t(town.GetPos().x - 60), town.GetPos().y))),
+                   play::CPlayHarness::RIGHT);
   ASSERT_TRUE(program.UntilUndrawn([&] { return fleet.GetState() == SHIPSTATE_ONSEA; }, 20)) << "it sails";
   EXPECT_TRUE(GameMenu().MessageBoxes().empty()) << "no box says it cannot";
   ASSERT_TRUE(program.UntilUndrawn([&] { return !fleet.GetCourse() && !(fleet.GetPos() == town.GetPos()); }, 400, 1600))
