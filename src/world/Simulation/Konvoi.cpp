@@ -2023,7 +2023,11 @@ void CKonvoi::ForgetBuccaneerTown(CStadtHandle town) {
 void CKonvoi::InitInTown(CSchiffHandle ship, CHaendlerHandle trader, CStadtHandle town) {
   BeginSetUp();
   SetTrader(trader);
+  // A ship that lay in the town with men and guns of its own brings them into its convoy.
+  const CSchiff* record = ship.Get();
+  const SCrewAndArms aboard = record ? LyingShipsCrewAndArms(*record) : SCrewAndArms{};
   AddShip(ship);
+  TakeCrewAndArms(aboard);
   if (const CStadt* place = town.Get(); place && !IsOnChart()) PlaceAt(place->GetPos());
   EnterTown(town);
   TakeOffChart();
@@ -2203,11 +2207,26 @@ bool CKonvoi::TakeShip(CSchiffHandle ship) {
         !(record->GetOwner() == GetOwner()))
       return false;
   }
+  const SCrewAndArms aboard = LyingShipsCrewAndArms(*record);
   record->Detach();
   if (!AddShip(ship)) return false;
+  TakeCrewAndArms(aboard);
   UpdateComposition();
   CreatePlayerData(GetOwner());
   return true;
+}
+
+CKonvoi::SCrewAndArms CKonvoi::LyingShipsCrewAndArms(const CSchiff& ship) {
+  // Only a ship lying in a town carries men and guns of its own; in a convoy they are the
+  // convoy's, which counts them already.
+  if (ship.GetConvoy() != CConvoyHandle() || !ship.GetTown().Get() || ship.GetState() != SHIPSTATE_TOWN) return {};
+  return {ship.GetCannons(), ship.GetCutlasses(), ship.GetSailors()};
+}
+
+void CKonvoi::TakeCrewAndArms(const SCrewAndArms& aboard) {
+  AddSailors(aboard.sailors);
+  AddArmsAtPrice(KANONEN, aboard.cannons, GetArmsAveragePrice(KANONEN) * aboard.cannons);
+  AddArmsAtPrice(ENTERMESSER, aboard.cutlasses, GetArmsAveragePrice(ENTERMESSER) * aboard.cutlasses);
 }
 
 bool CKonvoi::TransferShip(CKonvoi& target, CSchiffHandle ship) {
@@ -2274,10 +2293,19 @@ void CKonvoi::LeaveShipInTown(CSchiffHandle ship) {
   const CStadtHandle town = GetTownHandle();
   if (!record || !town.Get() || !HasShip(ship)) return;
   const CHaendlerHandle owner = GetOwner();
+  // The ship goes ashore with its own men and guns: the convoy stops counting them (it would
+  // drop what its other ships cannot hold when it sails), and they come back with the ship.
+  const int32_t sailors = record->GetSailors(), cannons = record->GetCannons(), cutlasses = record->GetCutlasses();
   record->LieInTown(town);
+  RemoveSailors(sailors);
+  const int32_t cannonsAshore = RemoveArms(KANONEN, cannons);
+  const int32_t cutlassesAshore = RemoveArms(ENTERMESSER, cutlasses);
+  record->KeepCrewAndArms(cannonsAshore, cutlassesAshore, sailors);
   if (GetShipCount() > 0) {
     RedistributeArms();
   } else {
+    // The last ship's convoy goes: men its ship could not hold go ashore into the town.
+    if (CStadt* place = town.Get(); place && GetCrew() > 0) place->AddSailors(owner, static_cast<uint16_t>(GetCrew()));
     IShipCaptains* captains = GetShipSeams().captains;
     if (captains && captains->Exists(GetCaptainHandle())) captains->Release(GetCaptainHandle(), town);
     CConvoyCreate::DeleteKonvoi(m_Self);

@@ -19,6 +19,7 @@
 #include "Simulation/Ships/Morale.h"
 
 class CPosList;
+class CSchiff;
 
 // Packets a script put on board.
 enum EPacketType : uint8_t { PACKET_TRAVELER = 0, PACKET_DOCUMENTS = 1, PACKET_CHEST = 2, PACKET_DOG = 3, PACKET_MEDICINE = 4 };
@@ -305,6 +306,7 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // Crew, composition and ship transfers.
   void HireSailors(int32_t n);
   void DischargeSailors(int32_t n);
+  // A ship lying in the town brings its own men and guns along (LeaveShipInTown left them aboard).
   bool TakeShip(CSchiffHandle ship);
   bool TransferShip(CKonvoi& target, CSchiffHandle ship);
   void TransferSailors(CKonvoi& target, int32_t n);
@@ -312,7 +314,8 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // Swaps the captains of two convoys of one owner (the goods transfer's captain panel):
   // neither landing, and this convoy has a captain.
   void ExchangeCaptains(CKonvoi& other);
-  // May delete this convoy (its last ship stays behind).
+  // The ship lies in the town with its men and guns aboard; may delete this convoy (its last
+  // ship stays behind, and men that ship cannot hold go ashore into the town).
   void LeaveShipInTown(CSchiffHandle ship);
   // Deletes this convoy.
   void Dissolve(CKonvoi* target);
@@ -331,6 +334,13 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // The stored type (GetType shows pirates for the pirate flag).
   int32_t Type() const { return CConvoyEnlisted::GetType(); }
   void FreePackets();
+  // The men and guns a ship lying in a town has aboard (none for a ship anywhere else), and
+  // this convoy taking them into its totals.
+  struct SCrewAndArms {
+    int32_t cannons = 0, cutlasses = 0, sailors = 0;
+  };
+  static SCrewAndArms LyingShipsCrewAndArms(const CSchiff& ship);
+  void TakeCrewAndArms(const SCrewAndArms& aboard);
   // This convoy's captain takes command of the target; the target's goes over to this one.
   void SwapCaptainWith(CKonvoi& target);
   // Common start of every set-up: Reset and the time stamps cleared.

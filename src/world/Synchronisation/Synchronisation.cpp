@@ -396,6 +396,8 @@ void CSynchronisation::StartPlay() {
   if (GetPlayerHandle().Get()) return;
   GetLetterHandler().RemoveAllExcept(NLetterType::kChronicleNationRelations);
   CAction::DoCreatePlayer();
+  // The chain of treasure chests starts with the first one: each chest opened lays the next.
+  SeaMarkers_PlaceFirstChest();
   GetGlobals().LockMessageSystem(false);
   const SNewGameHooks& hooks = GetNewGameHooks();
   if (hooks.runStartScripts) hooks.runStartScripts();

@@ -6,6 +6,7 @@
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
+#include "Simulation/Map/SeaMarker.h"
 #include "Simulation/NameSeams.h"
 #include "Simulation/Names.h"
 #include "Simulation/Towns/Stadt.h"
@@ -210,9 +211,9 @@ void BuildSeaBattleWon(const QuestionRecord& q, SQuestionView& v) {
 }
 
 void BuildBonusShip(const QuestionRecord& q, SQuestionView& v) {
-  const CKonvoi* convoy = CConvoyHandle(q.m_Subject).Get();
   v.header = Text("ID_SEAMAP_POPUP_BONUSSHIP_HDR");
-  v.body = BonusShipText(convoy ? convoy->GetShipCount() : 0);
+  // The bottle noted whether the ship joined: when the box opens the convoy counts it already.
+  v.body = BonusShipText(uint32_t(q.m_nParam1) == CSeaMarker::kBonusShipJoined);
 }
 
 void BuildWelcome(const QuestionRecord&, SQuestionView& v) {
@@ -359,9 +360,9 @@ std::pair<int32_t, int32_t> QuestionSoundChannel(EQuestionSound sound) {
   return {-1, -1};
 }
 
-std::u16string BonusShipText(uint32_t shipCount) {
+std::u16string BonusShipText(bool joined) {
   return Text("ID_SEAMAP_POPUP_BONUSSHIP_TEXT") +
-         Text(shipCount > 9 ? "ID_SEAMAP_POPUP_BONUSSHIP_ADD_00" : "ID_SEAMAP_POPUP_BONUSSHIP_ADD_01");
+         Text(joined ? "ID_SEAMAP_POPUP_BONUSSHIP_ADD_01" : "ID_SEAMAP_POPUP_BONUSSHIP_ADD_00");
 }
 
 CBaseElement& FindQuestionBattle(const QuestionRecord& question) {

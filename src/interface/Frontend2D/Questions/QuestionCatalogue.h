@@ -82,7 +82,7 @@ SQuestionView BuildQuestionView(const QuestionRecord& question);
 // The music manager's group and sub-category of a sound.
 std::pair<int32_t, int32_t> QuestionSoundChannel(EQuestionSound sound);
 
-// The bonus ship's text for a convoy of that many ships: a full convoy (ten) cannot take her.
-std::u16string BonusShipText(uint32_t shipCount);
+// The bonus ship's text: she joined the convoy, or it was full (ten ships) and could not take her.
+std::u16string BonusShipText(bool joined);
 // The battle a question names; throws CException "CQuestionStore::Open - Battle not found!".
 CBaseElement& FindQuestionBattle(const QuestionRecord& question);

@@ -128,6 +128,16 @@ CMapPos SeaMarkers_GetSelectedTreasurePos() {
   return pos;
 }
 
+CSeaMarker* SeaMarkers_PlaceFirstChest() {
+  CMarkerTable* table = Table();
+  if (!table) return nullptr;
+  bool chest = false;
+  GetWelt().SeaMarkers().WalkTakingNextAfter([&](CSeaMarkerHandle handle) {
+    if (const CSeaMarker* marker = handle.Get(); marker && marker->GetKind() == CSeaMarker::kChest) chest = true;
+  });
+  return chest ? nullptr : CSeaMarker::Create(CSeaMarker::kChest, 255, static_cast<uint32_t>(-1));
+}
+
 uint32_t SeaMarkers_GetUsedTreasures() { return g_uUsedTreasures; }
 uint16_t SeaMarkers_GetSelectedTreasure() { return g_uSelectedTreasure; }
 
@@ -228,6 +238,10 @@ bool CSeaMarker::Init(uint8_t kind, int16_t x, int16_t y, uint32_t expiry) {
   m_uKind = kind;
   SetPosition(x, y);
   InsertIntoList(nullptr);
+  // The picture first: the bottle and the pirate position announce themselves below, and the
+  // chart draws them by it.
+  static constexpr int32_t kDefaultEffect[6] = {kFxNone, kFxPiratePos, kFxNone, kFxChest, kFxUnknown, kFxUnknown};
+  m_iEffect = kDefaultEffect[kind];
   switch (kind) {
     case kPiratePosition:
       ScheduleExpiry(Now() + kPirateLifetime);
@@ -260,8 +274,6 @@ bool CSeaMarker::Init(uint8_t kind, int16_t x, int16_t y, uint32_t expiry) {
     default:
       break;
   }
-  static constexpr int32_t kDefaultEffect[6] = {kFxNone, kFxPiratePos, kFxNone, kFxChest, kFxUnknown, kFxUnknown};
-  m_iEffect = kDefaultEffect[kind];
   return true;
 }
 
@@ -441,11 +453,17 @@ void CSeaMarker::OnContact() {
 
 void CSeaMarker::FindBottle(CKonvoi& convoy) {
   m_uStopHandled = 1;
-  AddQuestion(kQuestionBottle, convoy.GetHandle().GetValue(), 0, static_cast<uint32_t>(-1));
-  if (convoy.GetShipCount() > 9) return;
-  const CSchiffHandle ship = CreateSchiff(CStadtHandle(), convoy.GetOwner(), kBonusShipType);
-  if (ship.Get() && convoy.AddShip(ship)) convoy.UpdateComposition();
-  Remove();
+  // The notice opens after this step, when the convoy already counts the new ship: it says what
+  // happened, not what the count shows then.
+  const bool room = convoy.GetShipCount() <= 9;
+  bool joined = false;
+  if (room) {
+    const CSchiffHandle ship = CreateSchiff(CStadtHandle(), convoy.GetOwner(), kBonusShipType);
+    joined = ship.Get() && convoy.AddShip(ship);
+    if (joined) convoy.UpdateComposition();
+  }
+  AddQuestion(kQuestionBottle, convoy.GetHandle().GetValue(), joined ? kBonusShipJoined : 0, static_cast<uint32_t>(-1));
+  if (room) Remove();
 }
 
 void CSeaMarker::OpenChest(CKonvoi&) {

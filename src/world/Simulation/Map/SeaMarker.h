@@ -35,6 +35,8 @@ class CSeaMarker : public CMapObject {
   static constexpr uint8_t kBonusShipType = 16;
   // Questions to the player: an artefact found, a bottle found.
   enum EQuestion : int32_t { kQuestionArtifact = 26, kQuestionBottle = 32 };
+  // The bottle's question carries this as its first value when the bonus ship joined the convoy.
+  static constexpr uint32_t kBonusShipJoined = 1;
 
   explicit CSeaMarker(CSeaMarkerHandle self) : m_Self(self) {}
 
@@ -142,6 +144,9 @@ sigc::signal<void(CSeaMarkerHandle)>& GetSeaMarkerRemovedSignal();
 // selects one with the world's generator.
 void SeaMarkers_ResetTreasurePositions();
 CMapPos SeaMarkers_GetSelectedTreasurePos();
+// The start of play lays the first treasure chest (each one opened lays the next) unless a
+// chest lies at sea already; null when none could be laid.
+CSeaMarker* SeaMarkers_PlaceFirstChest();
 uint32_t SeaMarkers_GetUsedTreasures();
 uint16_t SeaMarkers_GetSelectedTreasure();
 // The hiding-place entry of a treasure number, -1 beyond 20.

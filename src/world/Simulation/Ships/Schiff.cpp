@@ -112,6 +112,13 @@ void CSchiff::LieInTown(CStadtHandle town) {
 }
 
 void CSchiff::PutUpForSale(CStadtHandle town) {
+  // A ship sold where it lay puts its men and guns ashore (a ship left there by its convoy
+  // kept them aboard): the sailors to its owner's crews of the town, the arms to its market.
+  if (CStadt* place = town.Get(); place && GetConvoy() == CConvoyHandle() && GetTown() == town) {
+    if (m_nSailors > 0) place->AddSailors(m_hOwner, m_nSailors);
+    place->GetGoods().AlterWeapons(NGoods::KANONEN, m_nCannons);
+    place->GetGoods().AlterWeapons(NGoods::ENTERMESSER, m_nCutlasses);
+  }
   Detach();
   ReleaseOwner();
   CStadt* place = town.Get();
@@ -263,6 +270,14 @@ uint8_t CSchiff::GetCaptainSkill() const {
 
 // ---------------------------------------------------------------------------------------
 // Crew, arms and the battle-ship flag
+
+void CSchiff::KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailors) {
+  if (PlaceType(m_hPlace) != CStadtHandle::kType || m_nState != SHIPSTATE_TOWN) return;
+  const auto share = [](int32_t n, uint8_t most) { return static_cast<uint8_t>(std::clamp<int32_t>(n, 0, most)); };
+  m_nCannons = share(cannons, GetGuns());
+  m_nSailors = share(sailors, GetCrew());
+  m_nCutlasses = share(cutlasses, 255);
+}
 
 void CSchiff::SetCannonsFromConvoy() {
   const CConvoyGoods* convoy = PlaceConvoy();

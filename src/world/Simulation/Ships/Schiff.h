@@ -123,6 +123,10 @@ class CSchiff {
   void SetSailorsFromConvoy();
   void SetCutlassesFromConvoy();
   void RemoveCannons(int32_t n);
+  // A ship left lying in a town keeps the men and guns it carried in its convoy (at most what
+  // its type holds); a convoy that takes it again takes them back. Nothing for a ship in a
+  // convoy or anywhere but lying in a town.
+  void KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailors);
   void RemoveCrew(int32_t sailors, int32_t cutlasses);
   void SetBattleShip(bool on);
 

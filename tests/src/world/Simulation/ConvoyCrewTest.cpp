@@ -131,6 +131,48 @@ TEST_F(ConvoyCrewTest, TheLastShipLeftInTownEndsTheConvoy) {
   EXPECT_EQ(world->captains.taverns[0].second, towns[0]);
 }
 
+TEST_F(ConvoyCrewTest, AShipLeftInTownKeepsItsMenAndGunsWhereverItGoesNext) {
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE, TYP_PINASSE});
+  convoy.FullyEquip();
+  const CSchiffHandle fleute = convoy.GetShipHandle(1), pinasse = convoy.GetShipHandle(2);
+  const int32_t sailors = fleute.Get()->GetSailors(), cannons = fleute.Get()->GetCannons();
+  ASSERT_GT(sailors, 0);
+  ASSERT_GT(cannons, 0);
+  const int32_t crew = convoy.GetCrew(), guns = convoy.GetArmsAmount(KANONEN);
+
+  // Left in town, the ship keeps its own; the convoy counts what stays aboard.
+  convoy.LeaveShipInTown(fleute);
+  EXPECT_EQ(fleute.Get()->GetSailors(), sailors);
+  EXPECT_EQ(fleute.Get()->GetCannons(), cannons);
+  EXPECT_EQ(convoy.GetCrew(), crew - sailors);
+  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), guns - cannons);
+
+  // A captain hired for it makes it a convoy of its own, with its men and guns.
+  const CConvoyHandle formed = CConvoyCreate::NewKonvoiFromShip(fleute, CCaptainHandle());
+  ASSERT_TRUE(formed.Get());
+  EXPECT_EQ(formed.Get()->GetCrew(), sailors);
+  EXPECT_EQ(formed.Get()->GetArmsAmount(KANONEN), cannons);
+  EXPECT_EQ(formed.Get()->GetShip(0)->GetSailors(), sailors);
+
+  // Sold where it lies, a ship puts its men ashore and its guns on the market.
+  convoy.LeaveShipInTown(pinasse);
+  const int32_t ashore = pinasse.Get()->GetSailors(), guns2 = pinasse.Get()->GetCannons();
+  const uint16_t inTown = Town(0).GetSailorCount();
+  const int32_t market = Town(0).GetGoods().GetWeaponCount(KANONEN);
+  pinasse.Get()->PutUpForSale(towns[0]);
+  EXPECT_EQ(Town(0).GetSailorCount(), inTown + ashore);
+  EXPECT_EQ(Town(0).GetGoods().GetWeaponCount(KANONEN), market + guns2);
+
+  // The last ship: the convoy goes, and no man with it.
+  CKonvoi& last = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE});
+  last.FullyEquip();
+  const CSchiffHandle only = last.GetShipHandle(0);
+  const uint16_t before = Town(0).GetSailorCount();
+  const int32_t aboard = last.GetCrew();
+  last.LeaveShipInTown(only);
+  EXPECT_EQ(only.Get()->GetSailors() + Town(0).GetSailorCount() - before, aboard);
+}
+
 TEST_F(ConvoyCrewTest, DissolvingPutsShipsInTownAndCargoInTheOffice) {
   CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
   CKontor& office = *CreateKontor(player, towns[0]);

@@ -24,6 +24,7 @@
 #include "AnswerBattle.h"
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Events/LoadExeption.h"
+#include "Simulation/Map/SeaMarker.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "missions/MissionCreateInfo.h"
@@ -461,9 +462,11 @@ TEST_F(QuestionStoreTest, TheCatalogueBuildsTheTextsOfEachCase) {
                         u"\n\n" + NPlexa::g_pStringMgr->Format("ID_QST_SEABATTLE_WON_CAPTURE_TRA_01", {u"2"}));
   v = view(30, 0, 0x010000, -1);
   EXPECT_EQ(v.body, Text("ID_QST_SEABATTLE_WON_NO_CAPTURE_01"));
-  // The bonus ship: nine ships take her, ten cannot.
-  EXPECT_EQ(BonusShipText(9), Text("ID_SEAMAP_POPUP_BONUSSHIP_TEXT") + Text("ID_SEAMAP_POPUP_BONUSSHIP_ADD_01"));
-  EXPECT_EQ(BonusShipText(10), Text("ID_SEAMAP_POPUP_BONUSSHIP_TEXT") + Text("ID_SEAMAP_POPUP_BONUSSHIP_ADD_00"));
+  // The bonus ship: the bottle says whether she joined.
+  v = view(32, 0, CSeaMarker::kBonusShipJoined, -1);
+  EXPECT_EQ(v.body, Text("ID_SEAMAP_POPUP_BONUSSHIP_TEXT") + Text("ID_SEAMAP_POPUP_BONUSSHIP_ADD_01"));
+  v = view(32, 0, 0, -1);
+  EXPECT_EQ(v.body, Text("ID_SEAMAP_POPUP_BONUSSHIP_TEXT") + Text("ID_SEAMAP_POPUP_BONUSSHIP_ADD_00"));
   // Stop the repair: Yes and No; the captured buccaneer's nation key keeps its blank.
   v = view(35, 0, 0, 0);
   EXPECT_EQ(v.mode, 5);

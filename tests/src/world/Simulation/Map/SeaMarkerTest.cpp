@@ -173,6 +173,7 @@ TEST_F(SeaMarkerTest, ABottleIsFoundOnlyByAStopOnItsPosition) {
   ASSERT_EQ(world.questions.asked.size(), 1u);
   EXPECT_EQ(world.questions.asked[0].type, CSeaMarker::kQuestionBottle);
   EXPECT_EQ(world.questions.asked[0].subject, big.GetHandle().GetValue());
+  EXPECT_EQ(world.questions.asked[0].first, 0u) << "no ship joined";
   EXPECT_EQ(big.GetShipCount(), 10);
   bottle->OnContact();
   EXPECT_EQ(world.questions.asked.size(), 1u);
@@ -187,7 +188,8 @@ TEST_F(SeaMarkerTest, ABottleIsFoundOnlyByAStopOnItsPosition) {
   const SListen c{GetSeaMarkerRemovedSignal().connect([&](CSeaMarkerHandle h) { removed.push_back(h); })};
   const CSeaMarkerHandle handle = bottle->GetHandle();
   bottle->OnContact();
-  EXPECT_EQ(world.questions.asked.size(), 2u);
+  ASSERT_EQ(world.questions.asked.size(), 2u);
+  EXPECT_EQ(world.questions.asked[1].first, CSeaMarker::kBonusShipJoined);
   EXPECT_EQ(small.GetShipCount(), 3);
   EXPECT_EQ(small.GetShip(2)->GetType(), CSeaMarker::kBonusShipType);
   EXPECT_EQ(removed, std::vector<CSeaMarkerHandle>{handle});
