@@ -104,6 +104,10 @@ void CTownPageHost::CentreOnSelection(bool battle) {
   if (m_page) m_page->CenterOnSelection(battle);
 }
 
+void CTownPageHost::CentreOnBattleShip(uint8_t slot) {
+  if (m_page) m_page->CenterOnBattleShip(slot);
+}
+
 void CTownPageHost::DestroyPage() {
   for (sigc::connection& c : m_clicks) c.disconnect();
   m_clicks.clear();
