@@ -26,6 +26,7 @@
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/MainMenu/MainMenu.h"
 #include "Frontend2D/MainMenu/MenuBoard.h"
+#include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
 #include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
@@ -93,20 +94,32 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));
     ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
   }
-  // The program started, a free game begun from the menu, the welcome and the prologue's
-  // mission answered. Its frames are not drawn: a test looks at the screen after frames of
-  // its own, which show what the clicks here left.
-  void StartFreeGame() {
-    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed());
+  // The program started, a free game begun from the menu (in the start town of that number,
+  // chosen on the set-up page by its buttons, when one is given), the welcome and the
+  // prologue's mission answered. Its frames are not drawn: a test looks at the screen after
+  // frames of its own, which show what the clicks here left.
+  void StartFreeGame(int startTown = -1) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed(startTown));
     const CUndrawnFrames undrawn;
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
   }
   // The same up to the welcome answered: the prologue asks its popup five seconds of play later.
-  void StartFreeGameWelcomed() {
+  void StartFreeGameWelcomed(int startTown = -1) {
     const CUndrawnFrames undrawn;
     ASSERT_TRUE(program.Start());
     program.Frames(3);
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_FREE_GAME));
+    if (startTown >= 0) {
+      ASSERT_TRUE(program.Until([&] { return Menu()->NewGameSetup() && !Menu()->Board()->IsBusy(); }));
+      CNewGameSetup* setup = Menu()->NewGameSetup();
+      int index = -1;
+      for (size_t i = 0; i < setup->Towns().size(); ++i)
+        if (setup->Towns()[i].town == startTown) index = int(i);
+      ASSERT_GE(index, 0) << "no start town " << startTown;
+      for (size_t i = 0; i < setup->Towns().size() && setup->TownChooser().GetIndex() != index; ++i)
+        ASSERT_TRUE(Player().Click(setup->TownChooser().GetIndex() > index ? "SE_BtnDec_Stadt" : "SE_BtnInc_Stadt"));
+      ASSERT_EQ(setup->TownChooser().GetIndex(), index);
+    }
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome

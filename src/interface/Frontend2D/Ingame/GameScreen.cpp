@@ -249,6 +249,8 @@ void CGameScreen::MoveSeaBattleView(int16_t x, int16_t y) {
 int32_t CGameScreen::CenterOnObject(uint8_t slot) {
   if (m_viewMode == VIEW_SEA_BATTLE)
     if (IGameScreenBattle* battle = GetGameScreenPeers().battle) battle->CentreOnShip(slot);
+  if (m_viewMode == VIEW_HARBOUR_BATTLE)
+    if (IGameScreenTown* town = GetGameScreenPeers().town) town->CentreOnBattleShip(slot);
   return m_viewMode;
 }
 

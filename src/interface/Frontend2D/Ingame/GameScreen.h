@@ -88,6 +88,9 @@ class CGameScreen : public NPlexa::CObject, public virtual SigC::Object {
   // The directions a zone scrolls in, added to those already set.
   static void EdgeZoneDirections(int32_t zone, bool& left, bool& up, bool& right, bool& down);
   void ResetEdgeScroll() const;
+  // Where the mouse is now (the window's last mouse event): a page shown again scrolls by this,
+  // not by a point it kept while hidden.
+  static NPlexa::CPoint MousePointNow();
   void BeginDragScroll(const NPlexa::CPoint& point);
   void DragScrollMove(const NPlexa::CPoint& point);
   void EndDragScroll();

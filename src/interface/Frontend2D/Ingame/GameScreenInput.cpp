@@ -20,7 +20,10 @@
 #include "Simulation/Towns/Stadt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "kestrand/Core.h"
+#include "plexa/ContextObject.h"
 #include "plexa/Event.h"
+#include "plexa/SkarnelClient.h"
+#include "plexa/WindowManager.h"
 #include "win/Keys.h"
 
 namespace {
@@ -137,6 +140,11 @@ int32_t CGameScreen::GetEdgeScrollZone(const NPlexa::CPoint& point) const {
   if (zone == m_edgeZone) return zone;
   m_edgeZone = zone;
   return 0;
+}
+
+NPlexa::CPoint CGameScreen::MousePointNow() {
+  NPlexa::CSkarnelClient* client = NPlexa::CContextObject::Context();
+  return client ? client->GetWindowManager().GetMousePos() : NPlexa::CPoint{};
 }
 
 void CGameScreen::ResetEdgeScroll() const {

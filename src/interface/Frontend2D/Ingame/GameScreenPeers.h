@@ -138,6 +138,8 @@ class IGameScreenTown {
   // The town view centred on the player's ship of the page's harbour battle (battle true), or
   // on the ship of the first selected convoy lying in the harbour.
   virtual void CentreOnSelection(bool /*battle*/) {}
+  // The town view centred on the ship in a slot of the page's harbour battle.
+  virtual void CentreOnBattleShip(uint8_t /*slot*/) {}
 };
 
 // The pages of the played sea battle and of the duel.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Frontend2D/Drawables/HotkeyTable.h"
+#include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/SeaBattle/SeaBattleScreen.h"
 #include "Frontend2D/SeaBattle/SeaBattleView.h"
 #include "SeaBattle/SeaBattle.h"
@@ -63,6 +64,8 @@ void ShowSeaBattlePage(bool show, CBattleHandle battle, CSelectionManager* selec
     page->CentreOnArena();
   else
     page->CentreOnSteeredShip();
+  // The mouse it last saw may have rested at a screen edge in another battle long ago.
+  page->SetMousePoint(CGameScreen::MousePointNow());
   page->Show(true);
 }
 

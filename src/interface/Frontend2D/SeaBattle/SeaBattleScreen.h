@@ -39,6 +39,8 @@ class CSeaBattleScreen : public CBaseControl {
   CSeaBattle* Battle() const;
   void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
   bool IsInputEnabled() const { return m_inputEnabled; }
+  // The mouse point the screen edges are read at; the page takes the mouse's when it is shown.
+  void SetMousePoint(const NPlexa::CPoint& point) { m_mouse = point; }
   // The view's centre ((0, 0) without a view) and zoom.
   void GetViewCentre(int32_t& x, int32_t& y) const;
   float GetViewZoom() const;

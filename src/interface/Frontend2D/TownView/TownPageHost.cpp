@@ -63,6 +63,8 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   const CGameScreen* game = GetGameScreen();
   m_page->SetBattle(game ? game->GetCurrentBattle() : CBattleHandle());
   m_page->ConnectSelection(selection);
+  // The screen edges scroll by where the mouse is, not by where it was when the page hid.
+  m_page->SetMousePoint(CGameScreen::MousePointNow());
   m_page->Show(true);
   if (view) MarksFromTown(*view, town.Get());
 }
@@ -104,6 +106,10 @@ CBattleHandle CTownPageHost::GetPageBattle() { return m_page ? m_page->GetBattle
 
 void CTownPageHost::CentreOnSelection(bool battle) {
   if (m_page) m_page->CenterOnSelection(battle);
+}
+
+void CTownPageHost::CentreOnBattleShip(uint8_t slot) {
+  if (m_page) m_page->CenterOnBattleShip(slot);
 }
 
 void CTownPageHost::DestroyPage() {

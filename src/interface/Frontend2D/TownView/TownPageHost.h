@@ -41,6 +41,7 @@ class CTownPageHost : public IGameScreenTown, public IMissionTownView, public IN
   void CentreOnMapPos(float x, float y) override;
   CBattleHandle GetPageBattle() override;
   void CentreOnSelection(bool battle) override;
+  void CentreOnBattleShip(uint8_t slot) override;
 
   // The missions and the characters: the marks of the town the view shows.
   void RefreshMarkers(CStadtHandle town) override;

@@ -273,6 +273,12 @@ void CTownScreen::CenterOnSelection(bool battle) {
     m_view->CenterOn(x, z);
 }
 
+void CTownScreen::CenterOnBattleShip(uint8_t slot) {
+  STownViewSeams& seams = GetTownViewSeams();
+  float x = 0, y = 0;
+  if (m_view && seams.seaBattle && seams.seaBattle->GetShipPosition(m_battle, slot, x, y)) m_view->CenterOn(x, y);
+}
+
 void CTownScreen::CenterOnMapPos(float x, float y) {
   if (!m_view || !GetScreen() || !GetScreen()->IsVisible()) return;
   m_view->SetCentre(x, y);

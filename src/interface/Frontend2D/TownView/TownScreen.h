@@ -49,6 +49,8 @@ class CTownScreen : public CBaseControl {
   void PlaceSpeechBubble(int32_t x, int32_t y);
   void CenterOnObject(float x, float y);
   void CenterOnSelection(bool battle);
+  // The view on the ship in a slot of the page's harbour battle.
+  void CenterOnBattleShip(uint8_t slot);
   // Only while the page's screen is shown: the view's centre, kept inside by a null scroll.
   void CenterOnMapPos(float x, float y);
   // A map position with the rectangle around it (the land battle's units): the whole

@@ -197,9 +197,10 @@ class ITownViewSeaBattle {
   virtual void OnLeftPress(CLightningView& view, const NPlexa::CPoint& point) = 0;
   virtual void SetSteeringTarget(CLightningView& view, float worldX, float worldY) = 0;
   virtual void FollowView(CLightningView& view, float worldX, float worldY, float zoom) = 0;
-  // The battle of the town page in view mode 4: its player ship's position, and a selected
-  // ship told to it.
+  // The battle of the town page in view mode 4: its player ship's position, the position of
+  // the ship in a slot, and a selected ship told to it.
   virtual bool GetPlayerShipPosition(CBattleHandle battle, float& x, float& y) = 0;
+  virtual bool GetShipPosition(CBattleHandle battle, uint8_t slot, float& x, float& y) = 0;
   virtual void SelectShip(CBattleHandle battle, CSchiffHandle ship) = 0;
 };
 

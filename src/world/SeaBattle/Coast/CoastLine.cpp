@@ -249,8 +249,9 @@ uint16_t CCoastLine::Nearest(uint16_t cursor, float v, bool alongX) const {
     const CCoastSegment& s = *m_Pool.Get(cursor);
     const float mid = alongX ? s.midX : s.midY;
     const uint16_t next = mid < v ? (alongX ? s.nextX : s.nextY) : (alongX ? s.prevX : s.prevY);
+    // On while the distance does not grow: a straight stretch of coast is a run of pieces with
+    // one middle, and the piece beside the ship may lie past it.
     if (!IsSegment(next) || key(next) > key(cursor)) break;
-    if (key(next) == key(cursor)) break;
     cursor = next;
   }
   return cursor;

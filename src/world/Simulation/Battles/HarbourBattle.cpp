@@ -31,6 +31,8 @@ namespace {
 constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
 // The sea battle's y over the town map's: 34 / 21.
 constexpr float kTilt = 1.6190476f;
+// The town map's height: the arena's y runs up it from its bottom edge.
+constexpr float kTownMapHeight = 2373.0f;
 // The trader flag of one who destroyed a pirates' island.
 constexpr uint32_t kFlagIslandDestroyed = 0x20;
 
@@ -225,8 +227,9 @@ void CTowerBattle::MoveMarkers() {
   for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
     const CShipLocal* ship = m_Sea.GetShip(i);
     if (!ship) break;
-    view->SetHarbourMarker(i, static_cast<int32_t>(ship->GetX()), static_cast<int32_t>(ship->GetY() / kTilt),
-                           ship->IsPlayers() ? 1 : 3);
+    // The marker stands on the town map where the ship is drawn.
+    view->SetHarbourMarker(i, static_cast<int32_t>(ship->GetX()),
+                           static_cast<int32_t>(kTownMapHeight - ship->GetY() / kTilt), ship->IsPlayers() ? 1 : 3);
   }
 }
 

@@ -2,7 +2,9 @@
 // window sailors are hired and cannons bought for the start convoy; its ship, picked in the bar's
 // ship list, is made an escort ship, and the attack tab's button sets the convoy on towns; a right
 // click on a neighbouring town sends it there, and the town-attack box's sea side opens the
-// harbour battle.
+// harbour battle. At towns whose coasts face each way (one of them from a game saved and loaded
+// again) the ship stays on the drawn water from the battle's start to its end box, its mark on
+// the town map where it is, and its tile in the bar brings the view back to it.
 
 #include <gtest/gtest.h>
 
@@ -24,10 +26,12 @@
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceAttackModus.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/InterfaceMap.h"
 #include "Frontend2D/Ingame/InterfaceSchiffe.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
 #include "Frontend2D/Screens/Trade/HandelsFenster.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
+#include "Frontend2D/TownView/Harbour/TownMap.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
@@ -39,12 +43,14 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/TownNames.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayedGame.h"
+#include "support/ShipPixels.h"
 #include "win/Keys.h"
 
 namespace {
@@ -59,32 +65,125 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
   CTabScreen* TradeWindow() const {
     return GameMenu().IsOpen(MENU_WND_TRADE) ? GameMenu().GetInterfaceBar()->GetTabWindow() : nullptr;
   }
-  // The ship drawn where the battle has it: around its screen point, within the game's area,
-  // the warm wood of its hull and the white of its sails stand out of the water.
+  // The ship drawn where the battle has it, on the drawn water: around its screen point, within
+  // the game's area, the warm wood of its hull and the white of its sails stand out of the
+  // water, and no grass is drawn there.
   void ExpectShipShown(const CShipLocal& ship, const CLightningView& view) {
     const NPlexa::CPoint at = view.WorldToScreen(ship.GetX(), ship.GetY());
     ASSERT_TRUE(GetDisplayRect().Contains(at)) << at.x << "," << at.y << " is off the game area";
     const play::SPicture shot = program.Grab();
-    const NPlexa::CRect around{at.y - 90, at.x - 110, at.y + 60, at.x + 110};
-    int hull = 0, sails = 0;
-    shot.ForSamples(around, 2, [&](uint32_t c) {
+    const play::SShipPixels pixels = play::ShipPixelsAround(shot, at);
+    EXPECT_GT(pixels.hull, 15) << "the hull around " << at.x << "," << at.y;
+    EXPECT_GT(pixels.sails, 40) << "the sails around " << at.x << "," << at.y;
+    int grass = 0;
+    shot.ForSamples(NPlexa::CRect{at.y - 30, at.x - 60, at.y + 30, at.x + 60}, 2, [&](uint32_t c) {
       const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-      hull += r > 190 && g > 120 && b < 140 && r - b > 80;
-      sails += r > 215 && g > 215 && b > 215;
+      grass += g > r + 15 && g > b + 15;
     });
-    EXPECT_GT(hull, 150) << "the hull around " << at.x << "," << at.y;
-    EXPECT_GT(sails, 40) << "the sails around " << at.x << "," << at.y;
+    EXPECT_LT(grass, 20) << "grass drawn around the ship at " << at.x << "," << at.y;
+  }
+  // The ship's middle and the ends of its hull lie on the water the town view draws.
+  static void ExpectOnDrawnWater(const CShipLocal& ship) {
+    for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {-30.0f, 0.0f}, {30.0f, 0.0f}, {0.0f, -30.0f}, {0.0f, 30.0f}})
+      EXPECT_FALSE(GroundDrawnAt(0, ship.GetX() + dx, ship.GetY() + dy))
+          << "drawn land under the ship at " << ship.GetX() + dx << "," << ship.GetY() + dy;
+  }
+  // The town map in the bar shows the player's ship as a white mark where the ship is on the
+  // town map: a block of white, not the view's frame, which is a line.
+  void ExpectMarkerAt(const CShipLocal& ship) {
+    const auto* panel = dynamic_cast<CInterfaceMap*>(GameMenu().GetInterfaceBar()->GetMapPanel());
+    ASSERT_NE(panel, nullptr);
+    const CTownMap* map = panel->GetTownMap();
+    ASSERT_TRUE(map && map->IsVisible());
+    const NPlexa::CPoint o = map->AbsPos();
+    const float mapY = 2373.0f - ship.GetY() * 21.0f / 34.0f;
+    const NPlexa::CPoint at{o.x + int(ship.GetX() * float(map->Width()) / 4352.0f), o.y + int(mapY * float(map->Height()) / 2373.0f)};
+    // Where a button of the bar lies over the map, the mark is not seen.
+    if (dynamic_cast<const NPlexa::CButton*>(Player().Reaches(at))) return;
+    const play::SPicture shot = program.Grab();
+    const auto white = [&](int x, int y) { return (shot.At(x, y) & 0xF0F0F0) == 0xF0F0F0; };
+    bool mark = false;
+    for (int y = at.y - 3; y <= at.y + 4 && !mark; ++y)
+      for (int x = at.x - 3; x <= at.x + 4 && !mark; ++x) mark = white(x, y) && white(x + 1, y) && white(x, y + 1) && white(x + 1, y + 1);
+    EXPECT_TRUE(mark) << "no mark of the ship at " << at.x << "," << at.y << " of the town map";
+  }
+  // The tile of the player's ship in the bar's ship list.
+  NPlexa::CDrawable* ShipTile(const CShipLocal& ship) {
+    for (int i = 0; i < 10; ++i) {
+      const ShipInfoSlot& slot = CI().GetShipList()->GetSlot(i);
+      if (slot.panel && slot.panel->IsVisible() && slot.ship == ship.GetShipHandle()) return slot.panel;
+    }
+    return nullptr;
+  }
+  // Held down, an arrow key takes the view away from the ship; a click on the ship's tile in
+  // the bar brings it back to where the ship was shown.
+  void ExpectTileBringsTheViewBack(const CShipLocal& ship, const CLightningView& view) {
+    const NPlexa::CPoint shown = view.WorldToScreen(ship.GetX(), ship.GetY());
+    // Towards the middle of the town: the view stands at an edge of it over the open sea.
+    const int key = ship.GetX() > 2176.0f ? win::VK_LEFT : win::VK_RIGHT;
+    Player().KeyDown(key);
+    program.Frames(12);
+    Player().KeyUp(key);
+    program.Frames(1);
+    const NPlexa::CPoint away = view.WorldToScreen(ship.GetX(), ship.GetY());
+    ASSERT_GT(std::abs(away.x - shown.x), 300) << "the view went away from the ship";
+    NPlexa::CDrawable* tile = ShipTile(ship);
+    ASSERT_NE(tile, nullptr);
+    Player().ClickAt(tile->AbsPos() + NPlexa::CPoint{10, 10});
+    program.Frames(2);
+    const NPlexa::CPoint back = view.WorldToScreen(ship.GetX(), ship.GetY());
+    EXPECT_LE(std::abs(back.x - shown.x), 20) << back.x << "," << back.y << " after the tile, " << shown.x << "," << shown.y << " before";
+    EXPECT_LE(std::abs(back.y - shown.y), 20) << back.x << "," << back.y << " after the tile, " << shown.x << "," << shown.y << " before";
+    ASSERT_NO_FATAL_FAILURE(ExpectShipShown(ship, view));
+  }
+  // The game saved from the in-game menu's quick save and loaded again from its save page, as
+  // a player goes back to a save.
+  void QuickSaveAndLoad() {
+    Player().Press(win::VK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_IN_GAME, CMainMenu::BUTTON_QUICKSAVE));
+    ASSERT_TRUE(program.UntilUndrawn([&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }));
+    program.Frames(3);
+    Player().Press(win::VK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(LoadQuickSave(CMainMenu::PAGE_IN_GAME));
+    ASSERT_TRUE(program.UntilUndrawn([&] { return Menu()->HasMessage(); }, 100));
+    ASSERT_TRUE(Player().Click(*Menu()->Message()->GetButton(0)));  // the running game will be lost
+    ASSERT_TRUE(program.UntilUndrawn(
+        [&] { return program.server->CurrentClient() == GetMainGame() && !GameMenu().IsLocked(); }, 600));
+    program.Frames(2);
   }
 
   // The ground layer the town view draws (0 land, 1 grass) covers the battle's world point.
-  static bool GroundDrawnAt(int layer, float worldX, float worldY) {
-    const NSkarnel::TextureHandle tile = GetTownViewLoading().GroundTile(layer);
-    const uint32_t w = g_pTextureMgr->GetWidth(tile), h = g_pTextureMgr->GetHeight(tile);
-    std::vector<uint32_t> texels(size_t(w) * h);
-    if (!g_pTextureMgr->ReadPixels(tile, texels.data(), 4 * w)) return false;
-    const float mapX = worldX, mapY = 2373.0f - worldY * 21.0f / 34.0f;
-    if (mapX < 0 || mapY < 0 || mapX >= 4352.0f || mapY >= 2373.0f) return false;
-    return texels[size_t(mapY * float(h) / 2373.0f) * w + size_t(mapX * float(w) / 4352.0f)] >> 24 != 0;
+  static bool GroundDrawnAt(int layer, float worldX, float worldY) { return SGround(layer).At(worldX, worldY); }
+  // A ground layer's picture as the town view has it.
+  struct SGround {
+    explicit SGround(int layer) {
+      const NSkarnel::TextureHandle tile = GetTownViewLoading().GroundTile(layer);
+      w = g_pTextureMgr->GetWidth(tile), h = g_pTextureMgr->GetHeight(tile);
+      texels.resize(size_t(w) * h);
+      if (!g_pTextureMgr->ReadPixels(tile, texels.data(), 4 * w)) texels.clear();
+    }
+    // Drawn at the battle's world point.
+    bool At(float worldX, float worldY) const {
+      const float mapX = worldX, mapY = 2373.0f - worldY * 21.0f / 34.0f;
+      if (texels.empty() || mapX < 0 || mapY < 0 || mapX >= 4352.0f || mapY >= 2373.0f) return false;
+      return texels[size_t(mapY * float(h) / 2373.0f) * w + size_t(mapX * float(w) / 4352.0f)] >> 24 != 0;
+    }
+    uint32_t w = 0, h = 0;
+    std::vector<uint32_t> texels;
+  };
+  // Of the points `reach` units around the ship, the one on the drawn water most in the
+  // direction of (x, y); the ship's own point when none is.
+  static std::pair<float, float> WaterToward(const CShipLocal& ship, float x, float y, float reach) {
+    const SGround land(0);
+    std::pair<float, float> best{ship.GetX(), ship.GetY()};
+    float bestCos = -2;
+    const float dx = x - ship.GetX(), dy = y - ship.GetY(), d = std::max(std::hypot(dx, dy), 1.0f);
+    for (int i = 0; i < 16; ++i) {
+      const float a = float(i) * 0.3926991f, px = ship.GetX() + reach * std::sin(a), py = ship.GetY() + reach * std::cos(a);
+      const float c = (std::sin(a) * dx + std::cos(a) * dy) / d;
+      if (px > 0 && py > 0 && px < 4352 && py < 3842 && !land.At(px, py) && c > bestCos) best = {px, py}, bestCos = c;
+    }
+    return best;
   }
   // The town tower nearest to the ship, null when none stands.
   static const CShipLocal* NearestTower(const CSeaBattle& sea, const CShipLocal& ship) {
@@ -103,7 +202,7 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     ASSERT_NO_FATAL_FAILURE(StartFreeGame());
     CConvoyHandle convoy;
     CStadtHandle target;
-    ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
+    ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target));
     sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
     ASSERT_NE(sea, nullptr);
     view = GetLightningView();
@@ -136,9 +235,9 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     }
     return false;
   }
-  // From the new game's start town to the harbour battle at the neighbouring town, by the
-  // player's clicks alone.
-  void AttackNeighbourFromTheSea(CConvoyHandle& convoy, CStadtHandle& target) {
+  // From the new game's start town to the harbour battle at the town of that number (-1: the
+  // nearest town the chart shows), by the player's clicks alone.
+  void AttackFromTheSea(CConvoyHandle& convoy, CStadtHandle& target, int townNumber = -1) {
     play::CPlayHarness& player = Player();
     ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
     CSeekarteStadt* marker = nullptr;
@@ -156,7 +255,10 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
       ASSERT_TRUE(player.Click("HDC_BtnRechts_Ammo_06"));
     ASSERT_GT(own->GetCrew(), 0);
     ASSERT_TRUE(player.Click("HDF_UNITS_1"));
-    for (int i = 0; i < 8 && own->GetArmsAmount(NGoods::KANONEN) < own->GetCannonCapacity(); ++i)
+    // As many as the ship carries and the harbour sells.
+    for (int i = 0; i < 8 && own->GetArmsAmount(NGoods::KANONEN) < own->GetCannonCapacity() &&
+                    player.Find("HDC_BtnRechts_Ammo_05")->IsEnabled();
+         ++i)
       ASSERT_TRUE(player.Click("HDC_BtnRechts_Ammo_05"));
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(player.Click("HDC_BtnRechts_Ammo_02"));
     ASSERT_GT(own->GetArmsAmount(NGoods::KANONEN), 0);
@@ -211,7 +313,7 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
       return NPlexa::CPoint{-1, -1};
     };
     for (const auto& [distance, t] : towns)
-      if (townPoint(t).x >= 0) {
+      if ((townNumber < 0 || t.Get()->GetTownNumber() == uint32_t(townNumber)) && townPoint(t).x >= 0) {
         target = t;
         break;
       }
@@ -241,7 +343,7 @@ TEST_F(HarbourAttackProgram, TheHarbourBattleShowsThePlayersShipWhichTheRightBut
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   CConvoyHandle convoy;
   CStadtHandle target;
-  ASSERT_NO_FATAL_FAILURE(AttackNeighbourFromTheSea(convoy, target));
+  ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target));
   const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
   CSeaBattle* sea = GetSeaBattleOfBattle(battle);
   ASSERT_NE(sea, nullptr);
@@ -255,6 +357,8 @@ TEST_F(HarbourAttackProgram, TheHarbourBattleShowsThePlayersShipWhichTheRightBut
   EXPECT_FALSE(GetSynchronisation().IsRunning());
   EXPECT_NE(Player().Find("SMSG_Txt"), nullptr);
   ASSERT_NO_FATAL_FAILURE(ExpectShipShown(*ship, *view));
+  // Taken away from it by the arrow keys, the view comes back to the ship by its tile in the bar.
+  ASSERT_NO_FATAL_FAILURE(ExpectTileBringsTheViewBack(*ship, *view));
 
   // Space starts it: the message goes and the battle steps.
   Player().Press(win::VK_SPACE);
@@ -397,3 +501,119 @@ TEST_F(HarbourAttackProgram, TheHarbourAttackIsFoughtToItsEndAndTheGameGoesOnWit
   }, 100));
   EXPECT_EQ(GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle()), nullptr);
 }
+
+// Towns whose coasts face each way, the first from a game saved and loaded again as the player
+// played it: the battle opens on the ship, on the drawn water with its mark on the town map;
+// steered by the right button it sails where it is told; fought with both buttons at the
+// battle's speed it never leaves the drawn water until the battle's end box asks.
+namespace {
+
+struct SHarbourCase {
+  const char* name;
+  uint8_t start, target;
+  bool loaded;
+  const char* picture;  // taken once the ship nears the town's guns; none when null
+};
+
+void PrintTo(const SHarbourCase& c, std::ostream* out) { *out << c.name; }
+
+class HarbourAttackAtTown : public HarbourAttackProgram, public ::testing::WithParamInterface<SHarbourCase> {};
+
+}  // namespace
+
+TEST_P(HarbourAttackAtTown, TheShipSailsTheDrawnWaterFromTheStartToTheEndBox) {
+  const SHarbourCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame(c.start));
+  if (c.loaded) {
+    ASSERT_NO_FATAL_FAILURE(QuickSaveAndLoad());
+  }
+  CConvoyHandle convoy;
+  CStadtHandle target;
+  ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target, c.target));
+  ASSERT_EQ(target.Get()->GetTownNumber(), c.target);
+  CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
+  ASSERT_NE(sea, nullptr);
+  const CLightningView* view = GetLightningView();
+  ASSERT_NE(view, nullptr);
+  CShipLocal* ship = sea->GetPlayerShip();
+  ASSERT_NE(ship, nullptr);
+
+  // The battle waits for the player with its opening message, the view on his ship; it stays
+  // there, on the water, its mark on the town map where it is.
+  program.Frames(2);
+  const NPlexa::CPoint opened = view->WorldToScreen(ship->GetX(), ship->GetY());
+  program.Frames(6);
+  const NPlexa::CPoint waiting = view->WorldToScreen(ship->GetX(), ship->GetY());
+  EXPECT_TRUE(GetDisplayRect().Contains(waiting)) << waiting.x << "," << waiting.y << " is off the game area";
+  EXPECT_EQ(waiting.x, opened.x);
+  EXPECT_EQ(waiting.y, opened.y);
+  ExpectOnDrawnWater(*ship);
+  ASSERT_NO_FATAL_FAILURE(ExpectMarkerAt(*ship));
+
+  // Started, the message gone, the ship is drawn there; steered by the right button to the
+  // water towards the nearest tower, it sails there.
+  Player().Press(win::VK_SPACE);
+  program.Frames(2);
+  ASSERT_NO_FATAL_FAILURE(ExpectShipShown(*ship, *view));
+  const CShipLocal* tower = NearestTower(*sea, *ship);
+  ASSERT_NE(tower, nullptr);
+  const auto [toX, toY] = WaterToward(*ship, tower->GetX(), tower->GetY(), 450.0f);
+  const NPlexa::CPoint aim = view->WorldToScreen(toX, toY);
+  ASSERT_EQ(Player().Reaches(aim), view);
+  const float before = std::hypot(toX - ship->GetX(), toY - ship->GetY());
+  Player().Drag(aim, NPlexa::CPoint{aim.x + 1, aim.y + 1}, play::CPlayHarness::RIGHT, 1);
+  program.Frames(25);
+  EXPECT_LT(std::hypot(toX - ship->GetX(), toY - ship->GetY()), before - 150) << "the ship sailed to the point";
+  ExpectOnDrawnWater(*ship);
+  Player().Press(g_DefaultHotkeys[22]);
+  program.Frames(6);
+  ASSERT_NO_FATAL_FAILURE(ExpectShipShown(*ship, *view));
+  ASSERT_NO_FATAL_FAILURE(ExpectMarkerAt(*ship));
+
+  // At the battle's full speed, the view kept on the ship by its key and the ship steered to
+  // the water towards the nearest tower, the left button firing, until the battle is decided.
+  const SGround land(0);
+  int onLand = 0;
+  bool pictured = !c.picture;
+  Player().KeyDown(win::VK_SPACE);
+  for (int i = 0; i < 1200 && GameMenu().MessageBoxes().empty(); ++i) {
+    CShipLocal* own = sea->GetPlayerShip();
+    if (own && own->GetState() == SEASHIP_PLAYER) {
+      onLand += land.At(own->GetX(), own->GetY());
+      const CShipLocal* next = NearestTower(*sea, *own);
+      // The ship on the water under the town's guns, the surf on the beach before it.
+      if (!pictured && next && i % 10 == 1 && std::hypot(next->GetX() - own->GetX(), next->GetY() - own->GetY()) < 900) {
+        ExpectShipShown(*own, *view);
+        program.Screenshot(c.picture);
+        pictured = true;
+      }
+      if (next && i % 10 == 0) {
+        Player().Press(g_DefaultHotkeys[22]);
+        const auto [x, y] = WaterToward(*own, next->GetX(), next->GetY(), 300.0f);
+        const NPlexa::CPoint at = view->WorldToScreen(x, y);
+        if (Player().Reaches(at) == view) Player().Drag(at, NPlexa::CPoint{at.x + 1, at.y + 1}, play::CPlayHarness::RIGHT, 1);
+      } else if (next && i % 2 == 1) {
+        const NPlexa::CPoint at = view->WorldToScreen(own->GetX(), own->GetY());
+        if (Player().Reaches(at) == view) Player().ClickAt(at);
+      }
+    }
+    program.Frames(1);
+  }
+  Player().KeyUp(win::VK_SPACE);
+  EXPECT_EQ(onLand, 0) << "frames with the ship on the drawn land";
+  EXPECT_TRUE(pictured) << "the ship came near the town's guns";
+  ASSERT_FALSE(GameMenu().MessageBoxes().empty()) << "the battle was decided";
+  ASSERT_NO_FATAL_FAILURE(AnswerBox());
+  ASSERT_TRUE(program.Until([] {
+    const int32_t mode = GetGameScreen()->GetViewMode();
+    return mode == CGameScreen::VIEW_CHART || mode == CGameScreen::VIEW_TOWN;
+  }, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Coasts, HarbourAttackAtTown,
+                         ::testing::Values(SHarbourCase{"Caracas", 53, 55, true, "harbour-attack-caracas.png"},
+                                           SHarbourCase{"Maracaibo", 53, 50, false, nullptr},
+                                           SHarbourCase{"Corvala", 48, 47, false, nullptr},
+                                           SHarbourCase{"SantaMarta", 48, 49, false, nullptr},
+                                           SHarbourCase{"Gibraltar", 53, 51, false, nullptr}),
+                         [](const ::testing::TestParamInfo<SHarbourCase>& info) { return std::string(info.param.name); });

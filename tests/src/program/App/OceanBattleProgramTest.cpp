@@ -4,15 +4,24 @@
 // the fast-forward key and answers what the battle asks by the boxes' and dialogs' buttons;
 // at its end the chart is back with the player's convoy selected, out of the battle, the
 // clock running and saving allowed. A battle lost ends with the box of the player's losses.
+// The battle's view opens on the player's ship and stays there while the battle waits, and the
+// ship's tile in the bar brings the view back to it.
 
 #include <gtest/gtest.h>
 
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Drawables/IconButton.h"
 #include "Frontend2D/Drawables/TabScreen.h"
+#include "Frontend2D/Ingame/ControlInterface.h"
 #include "Frontend2D/Ingame/GameScreen.h"
 #include "Frontend2D/Ingame/InterfaceBar.h"
+#include "Frontend2D/Ingame/InterfaceSchiffe.h"
 #include "Frontend2D/Ingame/SelectionManager.h"
+#include "Frontend2D/SeaBattle/SeaBattlePages.h"
+#include "Frontend2D/SeaBattle/SeaBattleScreen.h"
+#include "Frontend2D/SeaBattle/SeaBattleView.h"
+#include "SeaBattle/SeaBattle.h"
+#include "SeaBattle/ShipLocal.h"
 #include "Simulation/Battles/ChooseBattle.h"
 #include "Simulation/Battles/OceanBattle.h"
 #include "Simulation/ConvoyCreate.h"
@@ -24,6 +33,7 @@
 #include "plexa/StringManager.h"
 #include "plexa/TextBox.h"
 #include "support/PlayedGame.h"
+#include "support/ShipPixels.h"
 #include "win/Keys.h"
 
 namespace {
@@ -97,4 +107,48 @@ TEST_F(OceanBattleProgram, ALostBattleEndsWithTheBoxOfThePlayersLosses) {
   ASSERT_TRUE(Player().Click("SED_CloseBtn"));
   AnswerBattleToItsEnd(battle);
   ASSERT_TRUE(program.Until([&] { return !battle.Get(); }, 100));
+}
+
+TEST_F(OceanBattleProgram, TheViewOpensOnThePlayersShipAndItsTileInTheBarBringsItBack) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  CConvoyHandle own, pirate;
+  ASSERT_NO_FATAL_FAILURE(FightAPirate(own, pirate));
+  const CSeaBattle* sea = GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle());
+  ASSERT_NE(sea, nullptr);
+  const CShipLocal* ship = sea->GetPlayerShip();
+  ASSERT_NE(ship, nullptr);
+  const CSeaBattleScreen* page = GetSeaBattlePage();
+  ASSERT_TRUE(page && page->View());
+  const CSeaBattleView& view = *page->View();
+  const NPlexa::CRect area = CSeaBattleScreen::GameArea();
+
+  // While the battle waits for the player, the view shows his ship and stays on it: the mouse
+  // rests where it clicked the fight.
+  program.Frames(2);
+  const NPlexa::CPoint opened = view.ScreenPosOfShip(*ship);
+  program.Frames(6);
+  const NPlexa::CPoint shown = view.ScreenPosOfShip(*ship);
+  EXPECT_TRUE(area.Contains(shown)) << shown.x << "," << shown.y << " is off the game area";
+  EXPECT_EQ(shown.x, opened.x);
+  EXPECT_EQ(shown.y, opened.y);
+  EXPECT_TRUE(play::ShipPixelsAround(program.Grab(), shown).Drawn()) << "no ship drawn at " << shown.x << "," << shown.y;
+
+  // Taken away by an arrow key, the view comes back to the ship by its tile in the bar.
+  Player().KeyDown(win::VK_RIGHT);
+  program.Frames(8);
+  Player().KeyUp(win::VK_RIGHT);
+  program.Frames(1);
+  ASSERT_GT(std::abs(view.ScreenPosOfShip(*ship).x - shown.x), 300) << "the view went away from the ship";
+  auto* control = static_cast<CControlInterface*>(GameMenu().GetInterfaceBar()->GetControlInterface());
+  const NPlexa::CDrawable* tile = nullptr;
+  for (int i = 0; i < 10 && !tile; ++i) {
+    const ShipInfoSlot& slot = control->GetShipList()->GetSlot(i);
+    if (slot.panel && slot.panel->IsVisible() && slot.ship == ship->GetShipHandle()) tile = slot.panel;
+  }
+  ASSERT_NE(tile, nullptr);
+  Player().ClickAt(tile->AbsPos() + NPlexa::CPoint{10, 10});
+  program.Frames(2);
+  const NPlexa::CPoint back = view.ScreenPosOfShip(*ship);
+  EXPECT_LE(std::abs(back.x - shown.x), 20) << back.x << "," << back.y << " after the tile, " << shown.x << "," << shown.y << " before";
+  EXPECT_LE(std::abs(back.y - shown.y), 20) << back.x << "," << back.y << " after the tile, " << shown.x << "," << shown.y << " before";
 }

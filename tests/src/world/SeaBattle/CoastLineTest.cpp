@@ -108,6 +108,26 @@ TEST_F(CoastLine, AHullOverTheLineIsNudgedOutAndArcsBeyond32AreIgnored) {
   EXPECT_EQ(merged.to[0], 64);
 }
 
+TEST_F(CoastLine, ThePassReachesTheCoastBesideAShipPastStraightStretchesOnTheWay) {
+  // A coast drawn along a town's ground has long straight stretches: pieces whose middles share
+  // their x (north-south) or their y (east-west). Between the start cursors and the ship lie
+  // one of each; the piece beside the ship lies beyond both.
+  CCoastLine coast;
+  coast.AddSegment(0, 30, 60, 30);         // beside the ship
+  coast.AddSegment(1500, 500, 1500, 1300);  // north-south: ten middles at x 1500
+  coast.AddSegment(500, 1500, 1300, 1500);  // east-west: ten middles at y 1500
+  coast.AddSegment(4970, 5000, 5030, 5000);  // far away: the cursors start past the stretches
+  coast.BuildOrders();
+  CShipLocal ship;
+  ship.Body().Place(30, 40, 0);
+  uint16_t xCursor = CCoastSegment::kNone, yCursor = CCoastSegment::kNone;
+  coast.Collide(ship, xCursor, yCursor);
+  // Its hull (130 long) over the line, 10 from it: pushed out to half its length.
+  EXPECT_NEAR(ship.GetY(), 95, 1e-3);
+  ASSERT_NE(coast.GetSegment(xCursor), nullptr);
+  EXPECT_FLOAT_EQ(coast.GetSegment(xCursor)->midX, 30);
+}
+
 TEST_F(CoastLine, SavedAndLoadedItSavesTheSameAndDamageIsRefused) {
   CCoastHolder holder;
   const std::vector<float> model = SouthCoast();

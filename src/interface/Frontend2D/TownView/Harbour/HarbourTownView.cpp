@@ -36,6 +36,14 @@ const bool g_registered = NKestrand::RegisterDelayedInitialization(
     "HarbourScene: TownLoading");
 
 CLightningBase& Bound() { return GetTownViewLoading().Base(); }
+// Where the view shows a ship of the battle: a ship still waiting outside the arena where it
+// will come in. False without a ship.
+bool ShownAt(const CShipLocal* ship, float& x, float& y) {
+  if (!ship) return false;
+  x = std::fabs(ship->GetX());
+  y = std::fabs(ship->GetY());
+  return true;
+}
 // The sea battle fought before the town the view shows, none outside harbour-battle mode.
 CSeaBattle* ShownBattle(const CLightningView& view) { return view.IsHarbourBattle() ? Bound().seaBattle : nullptr; }
 }  // namespace
@@ -188,12 +196,12 @@ void CHarbourTownView::FollowView(CLightningView& view, float worldX, float worl
 
 bool CHarbourTownView::GetPlayerShipPosition(CBattleHandle handle, float& x, float& y) {
   const CSeaBattle* battle = GetSeaBattleOfBattle(handle);
-  const CShipLocal* ship = battle ? battle->GetPlayerShip() : nullptr;
-  if (!ship) return false;
-  // A ship still waiting outside the arena is shown where it will come in.
-  x = std::fabs(ship->GetX());
-  y = std::fabs(ship->GetY());
-  return true;
+  return ShownAt(battle ? battle->GetPlayerShip() : nullptr, x, y);
+}
+
+bool CHarbourTownView::GetShipPosition(CBattleHandle handle, uint8_t slot, float& x, float& y) {
+  const CSeaBattle* battle = GetSeaBattleOfBattle(handle);
+  return ShownAt(battle ? battle->GetShip(slot) : nullptr, x, y);
 }
 
 void CHarbourTownView::SelectShip(CBattleHandle handle, CSchiffHandle ship) {

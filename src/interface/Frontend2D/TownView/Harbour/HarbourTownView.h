@@ -58,6 +58,7 @@ class CHarbourTownView final : public ITownViewHarbour,
   void SetSteeringTarget(CLightningView& view, float worldX, float worldY) override;
   void FollowView(CLightningView& view, float worldX, float worldY, float zoom) override;
   bool GetPlayerShipPosition(CBattleHandle battle, float& x, float& y) override;
+  bool GetShipPosition(CBattleHandle battle, uint8_t slot, float& x, float& y) override;
   void SelectShip(CBattleHandle battle, CSchiffHandle ship) override;
 
  private:

@@ -207,6 +207,7 @@ class CRecordingSeaBattle : public ITownViewSeaBattle {
   void SetSteeringTarget(CLightningView&, float, float) override { m_log.Add("SetSteeringTarget"); }
   void FollowView(CLightningView&, float, float, float) override { m_log.Add("FollowView"); }
   bool GetPlayerShipPosition(CBattleHandle, float&, float&) override { return false; }
+  bool GetShipPosition(CBattleHandle, uint8_t, float&, float&) override { return false; }
   void SelectShip(CBattleHandle, CSchiffHandle) override {}
   bool active = false;
 

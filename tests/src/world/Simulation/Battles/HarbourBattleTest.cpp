@@ -2,7 +2,8 @@
 // through its decision, raid, failed annexation and duel; the island battle played to its end,
 // and its end with the island taken or kept and its felled towers credited; the island attack of
 // the player's convoy, defender by defender; and the bounty for the guns a defender of the
-// island loses at sea.
+// island loses at sea; and for every shipped town, where the player's ship starts and where the
+// arena's land lies, against the town the battle draws.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "PlayedBattleFixture.h"
 #include "BattleScreens.h"
+#include "SeaBattle/Coast/CoastLine.h"
 #include "SeaBattle/SeaShipState.h"
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/HarbourBattle.h"
@@ -30,6 +32,9 @@
 #include "support/IslandsScope.h"
 #include "support/LogCapture.h"
 #include "support/ShippedPlot.h"
+#include "support/TempTree.h"
+#include "vlkext/Coast.h"
+#include "yor/Yor.h"
 
 namespace {
 
@@ -209,6 +214,47 @@ TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown)
     }
     EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << ": the ship starts at " << x << ", " << y
                          << " of the drawn map";
+  }
+}
+
+// Every shipped town: the arena's land is the drawn town's. The coast line a harbour battle
+// builds from the town's coast (moved by the harbour origin, opened to the harbour direction's
+// sea, as the harbour's sea set-up builds it) must tell land where the battle's ground picture
+// draws land, and water where it draws water, but within 20 units (a texel) of the drawn coast.
+TEST(HarbourBattleGeometry, TheArenasLandIsTheDrawnTownsLandInEveryShippedTown) {
+  for (uint8_t number = 0; number < NTownNames::CountTowns(); ++number) {
+    const std::string name = NTownNames::GetName(number);
+    const std::string bytes = ReadWholeFile(BinaryPath("data/townart/towns/Kuesten/" + name + "_Coast.coa"));
+    NVlkExt::SCoastFile coast;
+    std::string error;
+    ASSERT_TRUE(coast.Parse(name, bytes, &error)) << error;
+    const std::unique_ptr<NYor::CImage> ground = NYor::LoadImageFile(BinaryPath("data/townart/towns/" + name + "_0_1.yor"));
+    ASSERT_NE(ground, nullptr);
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(number), column, row));
+    const int32_t offsetX = 17 - (34 * column + 17 + 17 * (row & 1)), offsetY = 11 - (21 * (row / 2) + 11 + 11 * (row & 1));
+    CCoastLine line;
+    line.Build(coast.vertices.data(), NVlkExt::SCoastFile::kStride, coast.VertexCount(), float(offsetX), float(offsetY),
+               NTownNames::GetHarbourDirection(number));
+    // The ground picture's texel under an arena point: land where it is drawn.
+    const auto drawn = [&](float x, float y) {
+      const int u = int(x * 256.0f / 4352.0f), v = int((2373.0f - y * 21.0f / 34.0f) * 256.0f / 2373.0f);
+      return u >= 0 && v >= 0 && u < ground->Width() && v < ground->Height() && (ground->At(u, v) >> 24) != 0;
+    };
+    int land = 0, wrong = 0;
+    // Off the texels' edges (a point on a north-south stretch of coast is either side's).
+    for (float y = 20.5f; y < 3842; y += 40)
+      for (float x = 20.5f; x < 4352; x += 40) {
+        const bool drawnLand = drawn(x, y);
+        bool nearCoast = false;
+        for (float dy = -20; dy <= 20 && !nearCoast; dy += 10)
+          for (float dx = -20; dx <= 20 && !nearCoast; dx += 10) nearCoast = drawn(x + dx, y + dy) != drawnLand;
+        if (nearCoast) continue;
+        land += drawnLand;
+        wrong += line.IsOnLand(x, y) != drawnLand;
+      }
+    EXPECT_GT(land, 0) << name;
+    EXPECT_EQ(wrong, 0) << name << ": points of the arena whose land the coast line does not tell as drawn";
   }
 }
 
