@@ -92,8 +92,9 @@ class CYearRun {
   static constexpr uint32_t kTurnInterval = 7;
   // The run's clock at the start of a game (milliseconds).
   static constexpr uint32_t kClockStart = 1000;
-  // Steps a day may take at most: a battle that holds the world takes steps without ticks.
-  static constexpr uint32_t kMaxStepsPerDay = 16 * CWelt::kTicksPerDay;
+  // Steps a day may take at most: a battle that holds the world takes steps without ticks, and
+  // a played sea battle on automatic can take some 4,000 of them (a day or two such battles).
+  static constexpr uint32_t kMaxStepsPerDay = 64 * CWelt::kTicksPerDay;
 
   explicit CYearRun(SYearRunOptions options = {}) : m_Options(std::move(options)) {
     Program();

@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Base/TextFormat.h"
 #include "MissionFields.h"
@@ -129,6 +131,26 @@ class PlayedMissions : public ::testing::Test {
   bool SailTo(CConvoyHandle convoy, CStadtHandle town, uint32_t days = 60) {
     Order(convoy, town);
     return PlayUntil([&] { return LiesIn(convoy, town); }, days);
+  }
+  // Each good bought where the convoy lies or else at the nearest market that has twice the
+  // amount (its own demand on the way leaves enough), and all brought into the town's port.
+  void BuyAndBring(CConvoyHandle convoy, CStadtHandle town, std::initializer_list<std::pair<uint8_t, int32_t>> goods) {
+    for (const auto& [good, amount] : goods) {
+      CStadtHandle market = convoy->GetTownHandle();
+      if (!market.Get() || market->GetGoods().GetUnits(good) < amount) {
+        int64_t best = INT64_MAX;
+        GetWelt().Towns().WalkTakingNextAfter([&, good = good, amount = amount](CStadtHandle t) {
+          const int64_t d = t->GetPos().DistanceSq(convoy->GetPos());
+          if (t->GetGoods().GetUnits(good) >= 2 * amount && d < best) best = d, market = t;
+        });
+        ASSERT_NE(market.Get(), nullptr) << "no market has good " << int(good);
+        ASSERT_TRUE(SailTo(convoy, market));
+      }
+      ASSERT_EQ(convoy.Get()->BuyGoods(good, amount), amount) << "good " << int(good);
+    }
+    if (!LiesIn(convoy, town)) {
+      ASSERT_TRUE(SailTo(convoy, town));
+    }
   }
   // The port nearest to the town (another one).
   static CStadtHandle NearestPortTo(CStadtHandle town) {
@@ -278,14 +300,13 @@ TEST_F(PlayedMissions, TheMarketTraderPaysForHisGoodsAndLeavesWithAnOfferNobodyT
       EXPECT_EQ(m_paid, 0);
       continue;
     }
-    // The goods bought at the town's market into the convoy in port.
+    // The goods bought where a market has them and brought into the town's port.
     CKonvoi& convoy = *Flagship().Get();
     const int32_t rum = 20;
     if (standing) {
-      ASSERT_EQ(convoy.BuyGoods(RUM, rum), rum);
+      ASSERT_NO_FATAL_FAILURE(BuyAndBring(Flagship(), home, {{RUM, rum}}));
     } else {
-      ASSERT_EQ(convoy.BuyGoods(WEIZEN, 20), 20);
-      ASSERT_EQ(convoy.BuyGoods(FLEISCH, 10), 10);
+      ASSERT_NO_FATAL_FAILURE(BuyAndBring(Flagship(), home, {{WEIZEN, 20}, {FLEISCH, 10}}));
     }
     const CNPCHandle self = trader->GetHandle();
     trader->StartDialog(GetPlayerHandle());
@@ -340,20 +361,7 @@ TEST_F(PlayedMissions, TheGovernorPaysForTheGoodsHandedToHimAndReportsAnErrandFa
     CKonvoi& convoy = *flagship.Get();
     if (brought) {
       // The bricks bought at the nearest market that has them, and brought into the port.
-      CStadtHandle market;
-      int64_t best = INT64_MAX;
-      GetWelt().Towns().WalkTakingNextAfter([&](CStadtHandle t) {
-        const int64_t d = t->GetPos().DistanceSq(seat->GetPos());
-        if (t->GetGoods().GetUnits(LEHMZIEGEL) >= 60 && d < best) best = d, market = t;
-      });
-      ASSERT_NE(market.Get(), nullptr);
-      if (!(market == seat)) {
-        ASSERT_TRUE(SailTo(flagship, market));
-      }
-      ASSERT_EQ(convoy.BuyGoods(LEHMZIEGEL, 40), 40);
-      if (!(market == seat)) {
-        ASSERT_TRUE(SailTo(flagship, seat));
-      }
+      ASSERT_NO_FATAL_FAILURE(BuyAndBring(flagship, seat, {{LEHMZIEGEL, 40}}));
       ASSERT_TRUE(Lives(errand));
       ASSERT_EQ(Field(errand, "STATE"), "2") << "still running when the bricks come in";
     } else {

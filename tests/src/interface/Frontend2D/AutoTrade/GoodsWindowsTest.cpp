@@ -420,11 +420,12 @@ TEST_F(ManualQuantitiesTest, ThePriceSliderOpensOnTheBasePrice) {
 }
 
 TEST_F(InterfaceTest, AStationGoodsWindowWithoutAllTwentyButtonsIsRefusedAtBinding) {
-  // A window screen that lacks the second goods button, loaded under the window's name.
+  // A window screen that lacks the second goods button, loaded under the window's name and
+  // given by no file, so the copy is made of it.
   ASSERT_NE(Load("CScreen AUTOHANDEL_WAREN 0 0 420 76\n\tCIconButton AHW_WareBtn_01 35 4 34 34\n"), nullptr);
   CAutoHandelWaren window;
   try {
-    window.CreateCopy("Bad_", CAutoHandelWaren::kScreenFile, nullptr);
+    window.CreateCopy("Bad_", "AUTOHANDEL_WAREN_broken.screen", nullptr);
     FAIL() << "no exception";
   } catch (const CException& e) {
     EXPECT_STREQ(e.what(), "?::CreateControl : Could not load drawable: 'Bad_AHW_WareBtn_02'");

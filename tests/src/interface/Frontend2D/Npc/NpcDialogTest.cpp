@@ -227,14 +227,16 @@ TEST_F(NpcDialogTest, TheAmountFieldHoldsTheKeysWhileItHasTheFocus) {
   ClickOn(field);
   EXPECT_FALSE(GetHotkeyTable()->IsEnabled());
   EXPECT_TRUE(screen.IsInputLocked());
-  client->MsgChar(u'9');  // 12009, more than the character allows
+  client->MsgChar(u'9');  // 12009, more than the character allows: kept until confirmed
+  client->MsgChar(u'x');  // not a digit: not typed
+  EXPECT_EQ(field->Text(), u"12009");
+  EXPECT_TRUE(npc.choices.empty());
+  // Leaving the field confirms the amount within the limits and gives the keys back.
+  Window().SetFocus(nullptr);
+  ASSERT_EQ(npc.choices.size(), 1u);
   EXPECT_EQ(npc.choices.back(), 12009);
   EXPECT_EQ(field->Text(), u"5000");
   EXPECT_FALSE(dialog->NextButton()->IsEnabled());
-  client->MsgChar(u'x');  // not a digit: not typed
-  EXPECT_EQ(npc.choices.size(), 1u);
-  // Leaving the field gives the keys back.
-  Window().SetFocus(nullptr);
   EXPECT_TRUE(GetHotkeyTable()->IsEnabled());
   EXPECT_FALSE(screen.IsInputLocked());
   ClickOn(field);
