@@ -49,11 +49,15 @@
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "support/MarkerPoints.h"
+#include "support/HarbourFight.h"
 #include "support/PlayedGame.h"
 #include "support/ShipPixels.h"
 #include "win/Keys.h"
 
 namespace {
+
+using play::NearestTower;
+using play::WaterToward;
 
 constexpr int kTradeSwitchTab = 0x44;
 
@@ -98,10 +102,14 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     const NPlexa::CPoint o = map->AbsPos();
     const float mapY = 2373.0f - ship.GetY() * 21.0f / 34.0f;
     const NPlexa::CPoint at{o.x + int(ship.GetX() * float(map->Width()) / 4352.0f), o.y + int(mapY * float(map->Height()) / 2373.0f)};
-    // Where a button of the bar lies over the map, the mark is not seen.
-    if (dynamic_cast<const NPlexa::CButton*>(Player().Reaches(at))) return;
+    // Where a button of the bar lies over the map (the map's switch in its corner), the mark is
+    // not seen.
+    const NPlexa::CDrawable* corner = CBaseControl::FindDrawable("MAP_Select");
+    if (dynamic_cast<const NPlexa::CButton*>(Player().Reaches(at)) || (corner && corner->IsVisible() && corner->AbsRect().Contains(at)))
+      return;
     const play::SPicture shot = program.Grab();
-    const auto white = [&](int x, int y) { return (shot.At(x, y) & 0xF0F0F0) == 0xF0F0F0; };
+    // Light in every channel: the mark drawn between pixels is blended over two or three.
+    const auto white = [&](int x, int y) { return (shot.At(x, y) & 0xC0C0C0) == 0xC0C0C0; };
     bool mark = false;
     for (int y = at.y - 3; y <= at.y + 4 && !mark; ++y)
       for (int x = at.x - 3; x <= at.x + 4 && !mark; ++x) mark = white(x, y) && white(x + 1, y) && white(x, y + 1) && white(x + 1, y + 1);
@@ -153,50 +161,7 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
   }
 
   // The ground layer the town view draws (0 land, 1 grass) covers the battle's world point.
-  static bool GroundDrawnAt(int layer, float worldX, float worldY) { return SGround(layer).At(worldX, worldY); }
-  // A ground layer's picture as the town view has it.
-  struct SGround {
-    explicit SGround(int layer) {
-      const NSkarnel::TextureHandle tile = GetTownViewLoading().GroundTile(layer);
-      w = g_pTextureMgr->GetWidth(tile), h = g_pTextureMgr->GetHeight(tile);
-      texels.resize(size_t(w) * h);
-      if (!g_pTextureMgr->ReadPixels(tile, texels.data(), 4 * w)) texels.clear();
-    }
-    // Drawn at the battle's world point.
-    bool At(float worldX, float worldY) const {
-      const float mapX = worldX, mapY = 2373.0f - worldY * 21.0f / 34.0f;
-      if (texels.empty() || mapX < 0 || mapY < 0 || mapX >= 4352.0f || mapY >= 2373.0f) return false;
-      return texels[size_t(mapY * float(h) / 2373.0f) * w + size_t(mapX * float(w) / 4352.0f)] >> 24 != 0;
-    }
-    uint32_t w = 0, h = 0;
-    std::vector<uint32_t> texels;
-  };
-  // Of the points `reach` units around the ship, the one on the drawn water most in the
-  // direction of (x, y); the ship's own point when none is.
-  static std::pair<float, float> WaterToward(const CShipLocal& ship, float x, float y, float reach) {
-    const SGround land(0);
-    std::pair<float, float> best{ship.GetX(), ship.GetY()};
-    float bestCos = -2;
-    const float dx = x - ship.GetX(), dy = y - ship.GetY(), d = std::max(std::hypot(dx, dy), 1.0f);
-    for (int i = 0; i < 16; ++i) {
-      const float a = float(i) * 0.3926991f, px = ship.GetX() + reach * std::sin(a), py = ship.GetY() + reach * std::cos(a);
-      const float c = (std::sin(a) * dx + std::cos(a) * dy) / d;
-      if (px > 0 && py > 0 && px < 4352 && py < 3842 && !land.At(px, py) && c > bestCos) best = {px, py}, bestCos = c;
-    }
-    return best;
-  }
-  // The town tower nearest to the ship, null when none stands.
-  static const CShipLocal* NearestTower(const CSeaBattle& sea, const CShipLocal& ship) {
-    const CShipLocal* nearest = nullptr;
-    float best = 0;
-    for (uint8_t i = 0; i < CSeaBattle::kSlots; ++i) {
-      const CShipLocal* tower = sea.GetShip(i);
-      if (!tower || tower->GetState() != SEASHIP_TOWER) continue;
-      const float d = std::hypot(tower->GetX() - ship.GetX(), tower->GetY() - ship.GetY());
-      if (!nearest || d < best) nearest = tower, best = d;
-    }
-    return nearest;
-  }
+  static bool GroundDrawnAt(int layer, float worldX, float worldY) { return play::SGround(layer).At(worldX, worldY); }
   // A new game's harbour attack, its battle and the town view showing it.
   void OpenHarbourBattle(CSeaBattle*& sea, const CLightningView*& view) {
     ASSERT_NO_FATAL_FAILURE(StartFreeGame());
@@ -572,7 +537,7 @@ TEST_P(HarbourAttackAtTown, TheShipSailsTheDrawnWaterFromTheStartToTheEndBox) {
 
   // At the battle's full speed, the view kept on the ship by its key and the ship steered to
   // the water towards the nearest tower, the left button firing, until the battle is decided.
-  const SGround land(0);
+  const play::SGround land(0);
   int onLand = 0;
   bool pictured = !c.picture;
   Player().KeyDown(win::VK_SPACE);
@@ -587,16 +552,8 @@ TEST_P(HarbourAttackAtTown, TheShipSailsTheDrawnWaterFromTheStartToTheEndBox) {
         program.Screenshot(c.picture);
         pictured = true;
       }
-      if (next && i % 10 == 0) {
-        Player().Press(g_DefaultHotkeys[22]);
-        const auto [x, y] = WaterToward(*own, next->GetX(), next->GetY(), 300.0f);
-        const NPlexa::CPoint at = view->WorldToScreen(x, y);
-        if (Player().Reaches(at) == view) Player().Drag(at, NPlexa::CPoint{at.x + 1, at.y + 1}, play::CPlayHarness::RIGHT, 1);
-      } else if (next && i % 2 == 1) {
-        const NPlexa::CPoint at = view->WorldToScreen(own->GetX(), own->GetY());
-        if (Player().Reaches(at) == view) Player().ClickAt(at);
-      }
     }
+    play::FightHarbourBattleFrame(Player(), *sea, *view, i);
     program.Frames(1);
   }
   Player().KeyUp(win::VK_SPACE);

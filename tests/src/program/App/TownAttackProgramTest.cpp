@@ -2,9 +2,10 @@
 // start convoy, armed and crewed, is set on the town it lies in (the town's navy sent to sea, so
 // that no defender comes out first). The town-attack box offers the sea side: the harbour battle
 // takes the game screen into its harbour view (mode 4) with that battle; the player lets it run
-// with the fast-forward key and answers what it asks by the boxes' buttons until it is over and
-// the chart (or, won, the town) is back. Stormed again with the town's towers fallen, the attack
-// succeeds (after the guard's duel when the battle drew its duel flag) and the town is shown.
+// with the fast-forward key, sails away from the town's towers, and answers what it asks by the
+// boxes' buttons until it is over and the chart is back. Stormed again with the town's towers
+// fallen, the attack succeeds (after the guard's duel when the battle drew its duel flag) and
+// the town is shown.
 // Set on the town once more, the box's land side takes the screen into the land-battle view
 // (mode 5): the troop dialog opens, the player moves men from muskets to sabres with its arrow
 // and sends them by its OK, the bar shows his units in the fight, its flee tab retreats them and
@@ -47,6 +48,7 @@
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
 #include "plexa/StringManager.h"
+#include "support/HarbourFight.h"
 #include "support/PlayedGame.h"
 
 namespace {
@@ -131,7 +133,21 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
   EXPECT_TRUE(home.Get()->HasState(NTownState::kHarbourBattle));
   EXPECT_FALSE(GetSynchronisation().IsRunning());
   program.Screenshot("harbour_battle");
+  // Let run, the attack is given up: at full speed the player steers away from the town's
+  // towers until the battle asks.
   Player().Press(0x20);
+  {
+    const CSeaBattle* sea = GetSeaBattleOfBattle(harbour);
+    const CLightningView* view = GetLightningView();
+    ASSERT_TRUE(sea && view);
+    const play::CUndrawnFrames undrawn;
+    Player().KeyDown(win::VK_SPACE);
+    for (int i = 0; i < 1200 && harbour.Get() && GameMenu().MessageBoxes().empty(); ++i) {
+      play::FightHarbourBattleFrame(Player(), *sea, *view, i, true);
+      program.Frames(1);
+    }
+    Player().KeyUp(win::VK_SPACE);
+  }
   EXPECT_GE(AnswerToEnd(harbour, 10), 1);
   ASSERT_TRUE(program.Until([&] { return !harbour.Get(); }, 100));
   EXPECT_FALSE(home.Get()->HasState(NTownState::kHarbourBattle));
