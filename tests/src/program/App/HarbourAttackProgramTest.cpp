@@ -162,6 +162,15 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
 
   // The ground layer the town view draws (0 land, 1 grass) covers the battle's world point.
   static bool GroundDrawnAt(int layer, float worldX, float worldY) { return play::SGround(layer).At(worldX, worldY); }
+  // The battle's box of its decision answered: the game goes back to the chart or the town.
+  void AnswerTheDecision() {
+    ASSERT_FALSE(GameMenu().MessageBoxes().empty()) << "the battle was decided";
+    ASSERT_NO_FATAL_FAILURE(AnswerBox());
+    ASSERT_TRUE(program.Until([] {
+      const int32_t mode = GetGameScreen()->GetViewMode();
+      return mode == CGameScreen::VIEW_CHART || mode == CGameScreen::VIEW_TOWN;
+    }, 100));
+  }
   // A new game's harbour attack, its battle and the town view showing it.
   void OpenHarbourBattle(CSeaBattle*& sea, const CLightningView*& view) {
     ASSERT_NO_FATAL_FAILURE(StartFreeGame());
@@ -458,12 +467,7 @@ TEST_F(HarbourAttackProgram, TheHarbourAttackIsFoughtToItsEndAndTheGameGoesOnWit
   }
   Player().KeyUp(win::VK_SPACE);
   EXPECT_TRUE(pictured) << "the ship came within reach of a tower";
-  ASSERT_FALSE(GameMenu().MessageBoxes().empty()) << "the battle was decided";
-  ASSERT_NO_FATAL_FAILURE(AnswerBox());
-  ASSERT_TRUE(program.Until([] {
-    const int32_t mode = GetGameScreen()->GetViewMode();
-    return mode == CGameScreen::VIEW_CHART || mode == CGameScreen::VIEW_TOWN;
-  }, 100));
+  ASSERT_NO_FATAL_FAILURE(AnswerTheDecision());
   EXPECT_EQ(GetSeaBattleOfBattle(GetGameScreen()->GetCurrentBattle()), nullptr);
 }
 
@@ -559,12 +563,7 @@ TEST_P(HarbourAttackAtTown, TheShipSailsTheDrawnWaterFromTheStartToTheEndBox) {
   Player().KeyUp(win::VK_SPACE);
   EXPECT_EQ(onLand, 0) << "frames with the ship on the drawn land";
   EXPECT_TRUE(pictured) << "the ship came near the town's guns";
-  ASSERT_FALSE(GameMenu().MessageBoxes().empty()) << "the battle was decided";
-  ASSERT_NO_FATAL_FAILURE(AnswerBox());
-  ASSERT_TRUE(program.Until([] {
-    const int32_t mode = GetGameScreen()->GetViewMode();
-    return mode == CGameScreen::VIEW_CHART || mode == CGameScreen::VIEW_TOWN;
-  }, 100));
+  ASSERT_NO_FATAL_FAILURE(AnswerTheDecision());
 }
 
 INSTANTIATE_TEST_SUITE_P(Coasts, HarbourAttackAtTown,
