@@ -149,8 +149,8 @@ void CLagerUebersicht::AskDemolish(bool ask) {
   }
   if (ask) {
     if (!m_menu) return;
-    CGenericDialog* box =
-        m_menu->ShowMessageBox(Text("IDCV_LUE_LAGER_ABREISSEN"), Text("IDCV_LUE_LAGER_ABREISSEN_TXT"), true, false, this);
+    CGenericDialog* box = m_menu->ShowMessageBox(Text("IDCV_LUE_LAGER_ABREISSEN"),
+                                                 Text("IDCV_LUE_LAGER_ABREISSEN_TXT"), true, false, this);
     if (!box) return;
     box->AddButton(kMessageButton, Text("IDCV_JA"), true, [this] { AskDemolish(false); });
     box->AddButton(kMessageButton, Text("IDCV_NEIN"), true, [this] { CloseNewestBox(); });

@@ -187,7 +187,9 @@ TEST_F(GameMenuTest, APagesBoxesGoWithThePageUnansweredAndTheCountsFollow) {
   pages.push_back(std::move(page));
   Menu().AttachWindow(MENU_WND_LOGBOOK, Window("LOGBOOK"), std::move(pages));
   for (int i = 0; i < 2; ++i)
-    Menu().ShowMessageBox(u"Asked", u"The page's.", true, false, asker)->AddButton(2, u"Yes", true, [&] { answered = true; });
+    Menu().ShowMessageBox(u"Asked", u"The page's.", true, false, asker)->AddButton(2, u"Yes", true, [&] {
+      answered = true;
+    });
   CGenericDialog* others = Menu().ShowMessageBox(u"Other", u"Another page's.", true, false, &other);
   CGenericDialog* nobodys = Menu().ShowMessageBox(u"Plain", u"Nobody's.", false, false);
   EXPECT_EQ(Menu().GetOpenCount(), 5);
