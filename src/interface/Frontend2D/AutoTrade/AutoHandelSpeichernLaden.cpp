@@ -251,7 +251,7 @@ void CAutoHandelSpeichernLaden::CloseBox(CGenericDialog* box) {
 void CAutoHandelSpeichernLaden::ShowFailure(const char* caption, const char* text) {
   EnableSelection(false);
   if (!m_menu) return;
-  if (CGenericDialog* box = m_menu->ShowMessageBox(Text(caption), Text(text), true, false))
+  if (CGenericDialog* box = m_menu->ShowMessageBox(Text(caption), Text(text), true, false, this))
     box->AddButton(2, Text("IDCV_OK"), true, [this, box] { CloseBox(box); });
 }
 
@@ -268,7 +268,8 @@ void CAutoHandelSpeichernLaden::SaveRoute(bool ask) {
     EnableSelection(false);
     if (m_menu) {
       const std::u16string question = NPlexa::g_pStringMgr->Format("IDCV_AHS_UEBERSCHREIBEN", {typed});
-      if (CGenericDialog* box = m_menu->ShowMessageBox(Text("IDCV_HANDELSROUTE_SPEICHERN"), question, true, false)) {
+      if (CGenericDialog* box =
+              m_menu->ShowMessageBox(Text("IDCV_HANDELSROUTE_SPEICHERN"), question, true, false, this)) {
         box->AddButton(2, Text("IDCV_JA"), true, [this, box] {
           CloseBox(box);
           SaveRoute(false);

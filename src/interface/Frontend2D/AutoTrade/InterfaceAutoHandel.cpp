@@ -206,7 +206,8 @@ void CInterfaceAutoHandel::OnDeleteRoute(CGenericDialog* box) {
   if (!box) {
     if (!menu) return;
     if (CGenericDialog* question =
-            menu->ShowMessageBox(Text("IDCV_POP_ROUTE_LOESCHEN_HDR"), Text("IDCV_POP_ROUTE_LOESCHEN_TXT"), true, false)) {
+            menu->ShowMessageBox(Text("IDCV_POP_ROUTE_LOESCHEN_HDR"), Text("IDCV_POP_ROUTE_LOESCHEN_TXT"), true, false,
+                                 this)) {
       question->AddButton(2, Text("IDCV_JA"), true, [this, question] { OnDeleteRoute(question); });
       question->AddButton(2, Text("IDCV_NEIN"), true, [this, question] {
         if (CGameMenu* m = Menu()) m->CloseMessageBoxLater(question);

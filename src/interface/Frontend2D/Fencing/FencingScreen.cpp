@@ -85,7 +85,7 @@ void CFencingScreen::BeginDuel() {
 void CFencingScreen::ShowHelp() {
   CGameMenu* menu = Menu();
   CGenericDialog* box = menu ? menu->ShowMessageBox(Text("IDCV_POP_FECHTKAMPF_HELP_HDR"),
-                                                     Text("IDCV_POP_FECHTKAMPF_HELP_TXT"), true, false)
+                                                     Text("IDCV_POP_FECHTKAMPF_HELP_TXT"), true, false, this)
                              : nullptr;
   // Without a box to wait for, the duel starts at once.
   if (!box) {

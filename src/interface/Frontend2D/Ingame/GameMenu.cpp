@@ -226,7 +226,7 @@ void CGameMenu::CloseEverything() {
 // --- message boxes -------------------------------------------------------------------------
 
 CGenericDialog* CGameMenu::ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal,
-                                          bool closeWithMenus) {
+                                          bool closeWithMenus, const sigc::trackable* owner) {
   ChangeOpenCount(true);
   auto* box = new CGenericDialog;
   box->SetupCopy(FormatText("MsgBox_%x_", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(box))), nullptr);
@@ -242,8 +242,19 @@ CGenericDialog* CGameMenu::ShowMessageBox(const std::u16string& caption, const s
   // scrolls.
   box->SetAutoHeight(true);
   PlaceDialog(box, false);
-  m_messageBoxes.push_back({box, closeWithMenus ? 1u : 0u});
+  m_messageBoxes.push_back({box, closeWithMenus ? 1u : 0u, owner});
+  if (owner) {
+    m_ownerWatches.push_back(std::make_unique<SOwnerWatch>(SOwnerWatch{this, box}));
+    owner->add_destroy_notify_callback(m_ownerWatches.back().get(), &CGameMenu::OnOwnerGone);
+  }
   return box;
+}
+
+// Runs inside the owner's destruction: the box's slots, which call the owner, go unrun.
+void* CGameMenu::OnOwnerGone(void* watch) {
+  const SOwnerWatch& gone = *static_cast<SOwnerWatch*>(watch);
+  gone.menu->CloseMessageBox(gone.box);
+  return nullptr;
 }
 
 void CGameMenu::CloseMessageBox(CGenericDialog* box) {
@@ -254,22 +265,41 @@ void CGameMenu::CloseMessageBox(CGenericDialog* box) {
     if (entry == m_messageBoxes.end()) return;
   }
   CGenericDialog* closing = entry->box;
+  const sigc::trackable* owner = entry->owner;
   m_messageBoxes.erase(entry);
   // A close asked for later must not find another box made at the same address.
   std::erase(m_boxesToClose, closing);
+  // The owner, alive while its box is open, no longer needs to tell of its end.
+  if (owner) {
+    const auto watch = std::find_if(m_ownerWatches.begin(), m_ownerWatches.end(),
+                                    [closing](const std::unique_ptr<SOwnerWatch>& w) { return w->box == closing; });
+    if (watch != m_ownerWatches.end()) {
+      owner->remove_destroy_notify_callback(watch->get());
+      m_ownerWatches.erase(watch);
+    }
+  }
   ChangeOpenCount(false);
   if (closing->GetModalBackground()) SetModal(closing, false);
   closing->Close();
   delete closing;
 }
 
-void CGameMenu::CloseMessageBoxes(bool all) {
+template <class FTest>
+void CGameMenu::CloseMessageBoxesWhere(FTest test) {
   for (size_t i = 0; i < m_messageBoxes.size();) {
-    if (all || m_messageBoxes[i].closeWithMenus)
+    if (test(m_messageBoxes[i]))
       CloseMessageBox(m_messageBoxes[i].box);
     else
       ++i;
   }
+}
+
+void CGameMenu::CloseMessageBoxes(bool all) {
+  CloseMessageBoxesWhere([all](const SMessageBoxEntry& e) { return all || e.closeWithMenus; });
+}
+
+void CGameMenu::CloseMessageBoxesOf(const sigc::trackable* owner) {
+  if (owner) CloseMessageBoxesWhere([owner](const SMessageBoxEntry& e) { return e.owner == owner; });
 }
 
 // --- right click, Escape and hotkeys -------------------------------------------------------

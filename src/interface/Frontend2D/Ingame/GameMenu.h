@@ -90,6 +90,8 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   struct SMessageBoxEntry {
     CGenericDialog* box;
     uint32_t closeWithMenus;
+    // The page whose slots the box's buttons call, null for none: the box goes with it.
+    const sigc::trackable* owner = nullptr;
   };
   static constexpr int32_t kVideoCount = kMenuVideoCount;
   static constexpr const SMenuVideo* kVideos = kMenuVideos;
@@ -270,10 +272,13 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   void CloseAll(bool keepRouteEditor) override;
   void CloseEverything();
 
-  // Message boxes.
+  // Message boxes. A box asked by a page (its owner) belongs to it: when the page is destroyed
+  // its boxes close with it, without their buttons' slots, which would call the page.
   CGenericDialog* ShowMessageBox(const std::u16string& caption, const std::u16string& text, bool modal,
-                                 bool closeWithMenus);
+                                 bool closeWithMenus, const sigc::trackable* owner = nullptr);
   void CloseMessageBox(CGenericDialog* box);
+  // Closes every box the owner asked.
+  void CloseMessageBoxesOf(const sigc::trackable* owner);
   // For the box's own buttons: closed at the next frame, so the button is not deleted inside
   // its click.
   void CloseMessageBoxLater(CGenericDialog* box) { m_boxesToClose.push_back(box); }
@@ -386,6 +391,17 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   }
   CTabScreen* TabsOf(EMenuWindow which) const;
   CStadtHandle CurrentTown() const;
+  // Closes every box the test picks, from the oldest; the walk goes on at the box that took the
+  // closed one's place.
+  template <class FTest>
+  void CloseMessageBoxesWhere(FTest test);
+  // What an owner's end needs to close its box: one for every open box that has an owner,
+  // registered with the owner until the box closes.
+  struct SOwnerWatch {
+    CGameMenu* menu;
+    CGenericDialog* box;
+  };
+  static void* OnOwnerGone(void* watch);
   // The bar's tab window placed at the layout template (with its size when asked), counted open
   // in the window's slot with its pages; no opening event.
   CTabScreen* OpenBarWindow(EMenuWindow which, const char* layoutTemplate, bool withSize,
@@ -421,6 +437,7 @@ class CGameMenu : public NPlexa::CObject, public virtual SigC::Object, public IG
   bool m_bInitialised = false;
   std::array<SWindowSlot, MENU_WND_COUNT> m_windows;
   std::vector<SMessageBoxEntry> m_messageBoxes;
+  std::vector<std::unique_ptr<SOwnerWatch>> m_ownerWatches;
   int32_t m_iOpenCount = 0;
   std::unique_ptr<CNpcDialog> m_npcDialog;
   sigc::connection m_tradeConnection;

@@ -67,7 +67,8 @@ void CLagerUebersicht::Setup(NPlexa::CObject* parent) {
 }
 
 void CLagerUebersicht::Close() {
-  CloseQuestion();
+  // The question's buttons call this page: a page that closes first takes its question along.
+  if (m_menu) m_menu->CloseMessageBoxesOf(this);
   ResetControls();
   CBaseControl::Close();
 }
@@ -136,18 +137,6 @@ void CLagerUebersicht::OpenBusiness(uint8_t goods) {
 
 void CLagerUebersicht::CloseNewestBox() {
   if (m_menu && !m_menu->MessageBoxes().empty()) m_menu->CloseMessageBoxLater(m_menu->MessageBoxes().back().box);
-  m_question = nullptr;
-}
-
-// The question's buttons call this page: a page that goes first takes its question along.
-void CLagerUebersicht::CloseQuestion() {
-  if (!m_menu || !m_question) return;
-  for (const auto& entry : m_menu->MessageBoxes())
-    if (entry.box == m_question) {
-      m_menu->CloseMessageBox(m_question);
-      break;
-    }
-  m_question = nullptr;
 }
 
 void CLagerUebersicht::AskDemolish(bool ask) {
@@ -160,12 +149,11 @@ void CLagerUebersicht::AskDemolish(bool ask) {
   }
   if (ask) {
     if (!m_menu) return;
-    CGenericDialog* box =
-        m_menu->ShowMessageBox(Text("IDCV_LUE_LAGER_ABREISSEN"), Text("IDCV_LUE_LAGER_ABREISSEN_TXT"), true, false);
+    CGenericDialog* box = m_menu->ShowMessageBox(Text("IDCV_LUE_LAGER_ABREISSEN"),
+                                                 Text("IDCV_LUE_LAGER_ABREISSEN_TXT"), true, false, this);
     if (!box) return;
     box->AddButton(kMessageButton, Text("IDCV_JA"), true, [this] { AskDemolish(false); });
     box->AddButton(kMessageButton, Text("IDCV_NEIN"), true, [this] { CloseNewestBox(); });
-    m_question = box;
     return;
   }
   const CHouseHandle warehouse = town->GetPlayerWarehouse();

@@ -12,7 +12,6 @@
 #include "Simulation/Templates/Handles.h"
 
 class CGameMenu;
-class CGenericDialog;
 class CIconButton;
 class CKontor;
 namespace NPlexa {
@@ -54,7 +53,6 @@ class CLagerUebersicht : public CBaseControl, public IOfficeMenuPage {
   // The office's storage buildings: its warehouses and those under way.
   static int32_t StorageBuildings(const CKontor& office);
   void CloseNewestBox();
-  void CloseQuestion();
 
   NPlexa::CTextBox* m_values[kRows] = {};
   NPlexa::CTextBoxEx* m_costs[kRows] = {};
@@ -66,7 +64,6 @@ class CLagerUebersicht : public CBaseControl, public IOfficeMenuPage {
   NPlexa::CDrawable* m_posider = nullptr;
   NPlexa::CDrawable* m_lineTemplate = nullptr;
   CGameMenu* m_menu = nullptr;
-  CGenericDialog* m_question = nullptr;
 };
 
 // The goods stock page: for the 19 tradeable goods the office's barrels and their daily growth.

@@ -364,7 +364,8 @@ void CSeaBattleScreen::AskLeave(CGenericDialog* box) {
   CGameMenu* menu = Menu();
   if (!box) {
     CGenericDialog* question =
-        menu ? menu->ShowMessageBox(Text("IDCV_POP_SEABATTLE_LEAVE_HDR"), Text("IDCV_POP_SEABATTLE_LEAVE_TXT"), true, false)
+        menu ? menu->ShowMessageBox(Text("IDCV_POP_SEABATTLE_LEAVE_HDR"), Text("IDCV_POP_SEABATTLE_LEAVE_TXT"), true,
+                                    false, this)
              : nullptr;
     if (!question) return;
     question->AddButton(1, Text("IDCV_JA"), true, [this, question] { AskLeave(question); });

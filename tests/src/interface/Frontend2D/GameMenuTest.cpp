@@ -177,6 +177,47 @@ TEST_F(GameMenuTest, CloseAllKeepsTheRouteEditorOnlyWhenAskedAndUnmarkedBoxesSta
   Menu().Unlock();
 }
 
+TEST_F(GameMenuTest, APagesBoxesGoWithThePageUnansweredAndTheCountsFollow) {
+  // Two questions of a page in a window that CloseAll takes, one of another page, one of nobody.
+  bool answered = false;
+  auto page = std::make_unique<CBaseControl>();
+  const CBaseControl* asker = page.get();
+  CBaseControl other;
+  std::vector<std::unique_ptr<CBaseControl>> pages;
+  pages.push_back(std::move(page));
+  Menu().AttachWindow(MENU_WND_LOGBOOK, Window("LOGBOOK"), std::move(pages));
+  for (int i = 0; i < 2; ++i)
+    Menu().ShowMessageBox(u"Asked", u"The page's.", true, false, asker)->AddButton(2, u"Yes", true, [&] {
+      answered = true;
+    });
+  CGenericDialog* others = Menu().ShowMessageBox(u"Other", u"Another page's.", true, false, &other);
+  CGenericDialog* nobodys = Menu().ShowMessageBox(u"Plain", u"Nobody's.", false, false);
+  EXPECT_EQ(Menu().GetOpenCount(), 5);
+  EXPECT_EQ(Menu().GetModalCount(), 3);
+
+  // The window goes, its page with it: the page's boxes go unanswered, the others stay.
+  Menu().CloseAll(false);
+  EXPECT_FALSE(answered);
+  ASSERT_EQ(Menu().MessageBoxes().size(), 2u);
+  EXPECT_EQ(Menu().MessageBoxes()[0].box, others);
+  EXPECT_EQ(Menu().MessageBoxes()[1].box, nobodys);
+  EXPECT_EQ(Menu().GetOpenCount(), 2);
+  EXPECT_EQ(Menu().GetModalCount(), 1);
+
+  // A box closed before its page goes leaves nothing behind for the page's end; a page that
+  // outlives a menu's shutdown finds nothing to close either.
+  Menu().CloseMessageBoxesOf(&other);
+  EXPECT_EQ(Menu().MessageBoxes().size(), 1u);
+  EXPECT_EQ(Menu().GetModalCount(), 0);
+  auto later = std::make_unique<CBaseControl>();
+  Menu().ShowMessageBox(u"Late", u"Still open at the end.", true, false, later.get());
+  Menu().Shutdown();
+  EXPECT_TRUE(Menu().MessageBoxes().empty());
+  later.reset();
+  EXPECT_EQ(Menu().GetOpenCount(), 0);
+  EXPECT_EQ(Menu().GetModalCount(), 0);
+}
+
 TEST_F(GameMenuTest, TheScriptQueryAnswersByItsTable) {
   auto* logbook = new CTabScreen;
   logbook->SetScreen(gamemenu::LoadScreenText("CScreen LOGBOOK 0 0 300 200\n", nullptr));

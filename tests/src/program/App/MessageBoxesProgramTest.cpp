@@ -1,15 +1,21 @@
-// Two message boxes open at once in a game played by hand: a free game started from the menu
-// and its welcome answered; in the harbour's ship transfer (a right click on the town's ground)
-// the player drags his start convoy's one ship into the harbour, which asks whether to dissolve
-// the convoy, and while that question waits for its answer the prologue's popup comes over it.
-// Each box shows its own text and its own buttons only (docs/screens/message-boxes.png).
+// Message boxes in a game played by hand: a free game started from the menu and its welcome
+// answered; in the harbour's ship transfer (a right click on the town's ground) the player drags
+// his start convoy's one ship into the harbour, which asks whether to dissolve the convoy, and
+// while that question waits for its answer the prologue's popup comes and closes the windows.
+// The question belongs to the transfer and goes with it, unanswered; the popup shows its own
+// text and its own button only (docs/screens/message-boxes.png). Where the question's buttons
+// stood, a click after the popup reaches nothing of the transfer: the convoy keeps its ship and
+// the game runs on.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Welt.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
@@ -62,58 +68,85 @@ class MessageBoxesProgram : public play::CPlayedGameTest {
       }
     return ink;
   }
+
+  // The dissolve question asked over the transfer, the prologue's popup come and answered, then
+  // a click where the question's button of that index stood.
+  void AnswerTheQuestionAfterThePopup(int answer) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed());
+    ASSERT_TRUE(GameMenu().MessageBoxes().empty());
+
+    // The start convoy's one ship dragged into the harbour: the question whether to dissolve it.
+    Player().ClickAt(Ground(), play::CPlayHarness::RIGHT);
+    program.Frames(1);
+    ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+    const auto* ships = dynamic_cast<const CSchiffsTransfer*>(GameMenu().Slot(MENU_WND_TRANSFER).pages.front().get());
+    ASSERT_NE(ships, nullptr);
+    ASSERT_EQ(ships->Cards(1).size(), 1u);
+    const CConvoyHandle convoy(ships->GetPartnerHandle(1));
+    ASSERT_NE(convoy.Get(), nullptr);
+    const CSchiffHandle ship = ships->Cards(1).front()->ship;
+    Player().Drag(Middle(ships->Cards(1).front()->drawable->AbsRect()), Middle(ships->DropArea(0)->AbsRect()),
+                  play::CPlayHarness::LEFT);
+    program.Frames(1);
+    ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
+    const CGenericDialog* question = GameMenu().MessageBoxes().front().box;
+    ASSERT_EQ(question->ButtonCount(), 2);
+    const std::optional<NPlexa::CPoint> button = Player().ClickPoint(*question->GetButton(answer));
+    ASSERT_TRUE(button.has_value());
+    question = nullptr;  // from here on only what the player sees
+
+    // Seconds of play later the prologue's popup closes the windows: the transfer, and with it
+    // its question. The popup stands alone, with its own text and its one button, nothing of
+    // the question's in it, nothing drawn beside its button.
+    const std::u16string prologue = NPlexa::g_pStringMgr->GetText("ID_MISSION_PROLOGUE_TEXT");
+    const auto popupShown = [&] {
+      const auto& boxes = GameMenu().MessageBoxes();
+      return !boxes.empty() && boxes.back().box->TextBox()->Text() == prologue;
+    };
+    ASSERT_TRUE(program.Until(popupShown, 60));
+    EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+    EXPECT_EQ(GameMenu().MessageBoxes().size(), 1u) << "the question went with the transfer";
+    EXPECT_EQ(GameMenu().GetOpenCount(), 1);
+    EXPECT_EQ(GameMenu().GetModalCount(), 1);
+    CGenericDialog* popup = GameMenu().MessageBoxes().back().box;
+    ASSERT_EQ(popup->ButtonCount(), 1);
+    EXPECT_EQ(ForeignButtons(*popup), 0);
+    EXPECT_TRUE(popup->TextBox()->IsShown());
+    EXPECT_TRUE(Player().ClickPoint(*popup->GetButton(0)));
+    program.Frames(1);
+    if (answer == 1) program.Screenshot("message-boxes.png");
+    const play::SPicture shot = program.Grab();
+    EXPECT_LT(InkBesideTheButtons(shot, *popup), 40) << "only the popup's own button in its row";
+    const NPlexa::CRect text = popup->TextBox()->AbsRect();
+    EXPECT_GT(shot.Differing(text, shot.At(text.left + 1, text.top + 1), 60), 100) << "its text written";
+
+    // Answered, it goes and nothing is left open.
+    ASSERT_TRUE(Player().Click(*popup->GetButton(0)));
+    program.Frames(1);
+    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+    EXPECT_EQ(GameMenu().GetOpenCount(), 0);
+    EXPECT_EQ(GameMenu().GetModalCount(), 0);
+
+    // A click where the question's button stood answers nothing: the convoy keeps its ship,
+    // and the game runs on.
+    Player().ClickAt(*button);
+    program.Frames(2);
+    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+    ASSERT_NE(convoy.Get(), nullptr);
+    EXPECT_EQ(convoy.Get()->GetShipCount(), 1);
+    ASSERT_NE(ship.Get(), nullptr);
+    EXPECT_EQ(ship.Get()->GetConvoy(), convoy);
+    const uint32_t time = GetWelt().GetGameTime();
+    EXPECT_TRUE(program.Until([&] { return GetWelt().GetGameTime() > time; }, 200));
+  }
 };
 }  // namespace
 
-TEST_F(MessageBoxesProgram, ABoxOpenedOverAnotherShowsOnlyItsOwnTextAndButtons) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed());
-  ASSERT_TRUE(GameMenu().MessageBoxes().empty());
-
-  // The start convoy's one ship dragged into the harbour: the question whether to dissolve it.
-  Player().ClickAt(Ground(), play::CPlayHarness::RIGHT);
-  program.Frames(1);
-  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRANSFER));
-  const auto* ships = dynamic_cast<const CSchiffsTransfer*>(GameMenu().Slot(MENU_WND_TRANSFER).pages.front().get());
-  ASSERT_NE(ships, nullptr);
-  ASSERT_EQ(ships->Cards(1).size(), 1u);
-  Player().Drag(Middle(ships->Cards(1).front()->drawable->AbsRect()), Middle(ships->DropArea(0)->AbsRect()),
-                play::CPlayHarness::LEFT);
-  program.Frames(1);
-  ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
-  CGenericDialog* question = GameMenu().MessageBoxes().front().box;
-  ASSERT_EQ(question->ButtonCount(), 2);
-  const std::u16string asked = question->TextBox()->Text();
-
-  // Seconds of play later the prologue's popup opens over it, with its own text and its one
-  // button, and nothing of the question's: no other button in it, nothing drawn beside its own.
-  ASSERT_TRUE(program.Until([&] { return GameMenu().MessageBoxes().size() == 2; }, 60));
-  CGenericDialog* popup = GameMenu().MessageBoxes().back().box;
-  ASSERT_NE(popup, question);
-  ASSERT_EQ(popup->ButtonCount(), 1);
-  EXPECT_EQ(ForeignButtons(*popup), 0);
-  EXPECT_TRUE(popup->TextBox()->IsShown());
-  EXPECT_EQ(popup->TextBox()->Text(), NPlexa::g_pStringMgr->GetText("ID_MISSION_PROLOGUE_TEXT"));
-  EXPECT_EQ(question->TextBox()->Text(), asked);
-  EXPECT_TRUE(Player().ClickPoint(*popup->GetButton(0)));
-  program.Frames(1);
-  program.Screenshot("message-boxes.png");
-  const play::SPicture both = program.Grab();
-  EXPECT_LT(InkBesideTheButtons(both, *popup), 40) << "only the popup's own button in its row";
-  const NPlexa::CRect text = popup->TextBox()->AbsRect();
-  EXPECT_GT(both.Differing(text, both.At(text.left + 1, text.top + 1), 60), 100) << "its text written";
-
-  // Answered, it goes; the question is there as it was, its two buttons its own and in reach.
-  ASSERT_TRUE(Player().Click(*popup->GetButton(0)));
-  program.Frames(1);
-  ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
-  ASSERT_EQ(GameMenu().MessageBoxes().front().box, question);
-  EXPECT_EQ(ForeignButtons(*question), 0);
-  EXPECT_EQ(question->TextBox()->Text(), asked);
-  for (int i = 0; i < question->ButtonCount(); ++i) EXPECT_TRUE(Player().ClickPoint(*question->GetButton(i))) << i;
-  const play::SPicture alone = program.Grab();
-  EXPECT_LT(InkBesideTheButtons(alone, *question), 40);
-  for (int i = 0; i < question->ButtonCount(); ++i) {
-    const NPlexa::CRect button = question->GetButton(i)->AbsRect();
-    EXPECT_GT(alone.Differing(button, alone.At(button.left + 4, button.top - 6), 60), 100) << "button " << i << " drawn";
-  }
+TEST_F(MessageBoxesProgram, TheDissolveQuestionGoesWithTheTransferThePopupClosesAndItsNoAnswersNothing) {
+  AnswerTheQuestionAfterThePopup(1);
 }
+
+TEST_F(MessageBoxesProgram, TheDissolveQuestionGoesWithTheTransferThePopupClosesAndItsYesAnswersNothing) {
+  AnswerTheQuestionAfterThePopup(0);
+}
+

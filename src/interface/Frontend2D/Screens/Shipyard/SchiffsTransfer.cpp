@@ -481,7 +481,7 @@ void CSchiffsTransfer::MoveAll() {
 // click of its own button.
 void CSchiffsTransfer::AskDissolve(const char* text, CSchiffHandle ship, int destination) {
   if (!m_pMenu) return;
-  CGenericDialog* box = m_pMenu->ShowMessageBox(Text("IDCV_MSG_HEAD_DISPAND_KONVOI"), Text(text), true, false);
+  CGenericDialog* box = m_pMenu->ShowMessageBox(Text("IDCV_MSG_HEAD_DISPAND_KONVOI"), Text(text), true, false, this);
   if (!box) return;
   box->AddButton(kMessageButton, Text("IDCV_JA"), true, [this, box, ship, destination] {
     m_pMenu->CloseMessageBoxLater(box);
@@ -497,7 +497,7 @@ void CSchiffsTransfer::AskDissolve(const char* text, CSchiffHandle ship, int des
 
 void CSchiffsTransfer::Notify(const char* caption, const char* text, bool relayout) {
   if (!m_pMenu) return;
-  CGenericDialog* box = m_pMenu->ShowMessageBox(Text(caption), Text(text), true, false);
+  CGenericDialog* box = m_pMenu->ShowMessageBox(Text(caption), Text(text), true, false, this);
   if (!box) return;
   box->AddButton(kMessageButton, Text("IDCV_OK"), true, [this, box, relayout] {
     m_pMenu->CloseMessageBoxLater(box);
