@@ -6,14 +6,21 @@
 // text and its own button only (docs/screens/message-boxes.png). Where the question's buttons
 // stood, a click after the popup reaches nothing of the transfer: the convoy keeps its ship and
 // the game runs on.
+// A box that no page owns stays open when the popup comes: the start ship, come in battered,
+// is put into repair by the repair key, and a right click on the town's ground tells that it
+// lies in repair. The popup, opened over that notice, shows its own text and its own
+// button only, not a copy of the notice's button (docs/screens/message-boxes-two.png); answered,
+// it leaves the notice, which shows its own text and closes by its own button.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
 #include "Frontend2D/TownView/LightningView.h"
+#include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Welt.h"
 #include "plexa/Button.h"
@@ -69,6 +76,36 @@ class MessageBoxesProgram : public play::CPlayedGameTest {
     return ink;
   }
 
+  // The box shows its own text and buttons only: none of another's shown in its screen,
+  // nothing drawn in its button row beside its own, its text written.
+  void ExpectOwnTextAndButtonsOnly(const CGenericDialog& box) {
+    EXPECT_EQ(ForeignButtons(box), 0);
+    EXPECT_TRUE(box.TextBox()->IsShown());
+    const play::SPicture shot = program.Grab();
+    EXPECT_LT(InkBesideTheButtons(shot, box), 40) << "only the box's own buttons in its row";
+    const NPlexa::CRect text = box.TextBox()->AbsRect();
+    EXPECT_GT(shot.Differing(text, shot.At(text.left + 1, text.top + 1), 60), 100) << "its text written";
+  }
+
+  // The last box open answered by its one button: it goes and nothing is left open.
+  void AnswerTheLastBox(const CGenericDialog& box) {
+    ASSERT_TRUE(Player().Click(*box.GetButton(0)));
+    program.Frames(1);
+    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+    EXPECT_EQ(GameMenu().GetOpenCount(), 0);
+    EXPECT_EQ(GameMenu().GetModalCount(), 0);
+  }
+  // The prologue's popup, come seconds of play after the welcome, in front of the boxes open.
+  bool PrologueShown() {
+    const std::u16string prologue = NPlexa::g_pStringMgr->GetText("ID_MISSION_PROLOGUE_TEXT");
+    return program.Until(
+        [&] {
+          const auto& boxes = GameMenu().MessageBoxes();
+          return !boxes.empty() && boxes.back().box->TextBox()->Text() == prologue;
+        },
+        60);
+  }
+
   // The dissolve question asked over the transfer, the prologue's popup come and answered, then
   // a click where the question's button of that index stood.
   void AnswerTheQuestionAfterThePopup(int answer) {
@@ -98,34 +135,20 @@ class MessageBoxesProgram : public play::CPlayedGameTest {
     // Seconds of play later the prologue's popup closes the windows: the transfer, and with it
     // its question. The popup stands alone, with its own text and its one button, nothing of
     // the question's in it, nothing drawn beside its button.
-    const std::u16string prologue = NPlexa::g_pStringMgr->GetText("ID_MISSION_PROLOGUE_TEXT");
-    const auto popupShown = [&] {
-      const auto& boxes = GameMenu().MessageBoxes();
-      return !boxes.empty() && boxes.back().box->TextBox()->Text() == prologue;
-    };
-    ASSERT_TRUE(program.Until(popupShown, 60));
+    ASSERT_TRUE(PrologueShown());
     EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRANSFER));
     EXPECT_EQ(GameMenu().MessageBoxes().size(), 1u) << "the question went with the transfer";
     EXPECT_EQ(GameMenu().GetOpenCount(), 1);
     EXPECT_EQ(GameMenu().GetModalCount(), 1);
     CGenericDialog* popup = GameMenu().MessageBoxes().back().box;
     ASSERT_EQ(popup->ButtonCount(), 1);
-    EXPECT_EQ(ForeignButtons(*popup), 0);
-    EXPECT_TRUE(popup->TextBox()->IsShown());
     EXPECT_TRUE(Player().ClickPoint(*popup->GetButton(0)));
     program.Frames(1);
     if (answer == 1) program.Screenshot("message-boxes.png");
-    const play::SPicture shot = program.Grab();
-    EXPECT_LT(InkBesideTheButtons(shot, *popup), 40) << "only the popup's own button in its row";
-    const NPlexa::CRect text = popup->TextBox()->AbsRect();
-    EXPECT_GT(shot.Differing(text, shot.At(text.left + 1, text.top + 1), 60), 100) << "its text written";
+    ExpectOwnTextAndButtonsOnly(*popup);
 
     // Answered, it goes and nothing is left open.
-    ASSERT_TRUE(Player().Click(*popup->GetButton(0)));
-    program.Frames(1);
-    EXPECT_TRUE(GameMenu().MessageBoxes().empty());
-    EXPECT_EQ(GameMenu().GetOpenCount(), 0);
-    EXPECT_EQ(GameMenu().GetModalCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(AnswerTheLastBox(*popup));
 
     // A click where the question's button stood answers nothing: the convoy keeps its ship,
     // and the game runs on.
@@ -150,3 +173,48 @@ TEST_F(MessageBoxesProgram, TheDissolveQuestionGoesWithTheTransferThePopupCloses
   AnswerTheQuestionAfterThePopup(0);
 }
 
+TEST_F(MessageBoxesProgram, ThePopupOverTheRepairNoticeShowsItsOwnButtonAndTheNoticeStillCloses) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed());
+  ASSERT_TRUE(GameMenu().MessageBoxes().empty());
+  CHaendler* trader = GetPlayerHandle().Get();
+  ASSERT_NE(trader, nullptr);
+  const CConvoyHandle convoy = *trader->GetConvoys().begin();
+  ASSERT_NE(convoy.Get(), nullptr);
+  ASSERT_EQ(GetGameScreen()->GetSelectionManager()->GetFirstConvoy(), convoy);
+  // The start ship came in battered from its last voyage: half its hull lost.
+  convoy.Get()->ApplyHullDamage(512 * 256);
+
+  // The repair key puts the convoy into repair; a right click on the town's ground tells so.
+  Player().Press(g_DefaultHotkeys[1]);
+  program.Frames(1);
+  ASSERT_EQ(convoy.Get()->GetState(), SHIPSTATE_TOWNREP);
+  Player().ClickAt(Ground(), play::CPlayHarness::RIGHT);
+  program.Frames(1);
+  ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
+  const std::u16string repairText = NPlexa::g_pStringMgr->GetText("IDCV_MSG_HAFENTRANSFER_REP");
+  CGenericDialog* notice = GameMenu().MessageBoxes().front().box;
+  ASSERT_EQ(notice->TextBox()->Text(), repairText);
+  ASSERT_EQ(notice->ButtonCount(), 1);
+
+  // Seconds of play later the prologue's popup comes over the notice, which stays: it shows its
+  // own text and its own button, nothing of the notice's.
+  ASSERT_TRUE(PrologueShown());
+  ASSERT_EQ(GameMenu().MessageBoxes().size(), 2u);
+  ASSERT_EQ(GameMenu().MessageBoxes().front().box, notice);
+  CGenericDialog* popup = GameMenu().MessageBoxes().back().box;
+  ASSERT_EQ(popup->ButtonCount(), 1);
+  program.Frames(1);
+  program.Screenshot("message-boxes-two.png");
+  ExpectOwnTextAndButtonsOnly(*popup);
+
+  // Answered, the popup goes and leaves the notice as it was: its own text and button, and its
+  // button closes it.
+  ASSERT_TRUE(Player().Click(*popup->GetButton(0)));
+  program.Frames(1);
+  ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u);
+  ASSERT_EQ(GameMenu().MessageBoxes().front().box, notice);
+  EXPECT_EQ(notice->TextBox()->Text(), repairText);
+  ExpectOwnTextAndButtonsOnly(*notice);
+  ASSERT_NO_FATAL_FAILURE(AnswerTheLastBox(*notice));
+  EXPECT_EQ(convoy.Get()->GetState(), SHIPSTATE_TOWNREP);
+}
