@@ -63,14 +63,16 @@ void CTownPageHost::ShowPage(bool show, CStadtHandle town, CSelectionManager* se
   const CGameScreen* game = GetGameScreen();
   m_page->SetBattle(game ? game->GetCurrentBattle() : CBattleHandle());
   m_page->ConnectSelection(selection);
-  // The screen edges scroll by where the mouse is, not by where it was when the page hid.
-  m_page->SetMousePoint(CGameScreen::MousePointNow());
-  m_page->Show(true);
+  ShowPageOnly(true);
   if (view) MarksFromTown(*view, town.Get());
 }
 
 void CTownPageHost::ShowPageOnly(bool show) {
-  if (m_page) m_page->Show(show);
+  if (!m_page) return;
+  // The screen edges scroll by where the mouse is, not by where it was when the page hid (also
+  // behind the in-game menu).
+  if (show) m_page->SetMousePoint(CGameScreen::MousePointNow());
+  m_page->Show(show);
 }
 
 void CTownPageHost::ConnectGameScreen() {
