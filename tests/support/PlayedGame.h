@@ -89,6 +89,21 @@ class CPlayedGameTest : public ::testing::Test {
       if (box->GetButton(i)->Caption() == NPlexa::g_pStringMgr->GetText(key)) return box->GetButton(i);
     return nullptr;
   }
+  // Frames with the clock running fast (Space held), undrawn, until `done` holds, at most
+  // `rounds` times `frames`; the boxes the game shows meanwhile are answered with their first
+  // button. Whether it holds.
+  bool RunFastUntil(const std::function<bool()>& done, int rounds = 40, int frames = 3000) {
+    Player().KeyDown(win::VK_SPACE);
+    for (int round = 0; round < rounds && !done(); ++round) {
+      program.UntilUndrawn([&] { return done() || !GameMenu().MessageBoxes().empty(); }, frames);
+      if (!GameMenu().MessageBoxes().empty() && !Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0))) {
+        ADD_FAILURE() << "the game's box takes no click";
+        break;
+      }
+    }
+    Player().KeyUp(win::VK_SPACE);
+    return done();
+  }
   // The game's next box, answered by a click on its first button.
   void AnswerBox() {
     ASSERT_TRUE(program.Until([&] { return !GameMenu().MessageBoxes().empty(); }, 200));

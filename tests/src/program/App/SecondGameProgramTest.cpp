@@ -110,16 +110,8 @@ class SecondGameTest : public play::CPlayedGameTest {
   // boxes the game shows meanwhile are answered with their first button.
   void RunDays(uint32_t days) {
     const uint32_t until = GetWelt().GetGameTime() + days * kDay;
-    const auto done = [&] { return GetWelt().GetGameTime() >= until; };
-    Player().KeyDown(win::VK_SPACE);
-    for (int round = 0; round < 40 && !done(); ++round) {
-      program.UntilUndrawn([&] { return done() || !GameMenu().MessageBoxes().empty(); }, 3000);
-      if (!GameMenu().MessageBoxes().empty()) {
-        ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-      }
-    }
-    Player().KeyUp(win::VK_SPACE);
-    ASSERT_TRUE(done()) << "the game stands at " << GetWelt().GetGameTime() << ", not " << until;
+    ASSERT_TRUE(RunFastUntil([&] { return GetWelt().GetGameTime() >= until; }))
+        << "the game stands at " << GetWelt().GetGameTime() << ", not " << until;
   }
   // A quick save from the in-game menu, and its image.
   void QuickSave(std::vector<uint8_t>& image) {

@@ -404,13 +404,20 @@ TEST_F(PlayedMissions, TheGovernorPaysForTheGoodsHandedToHimAndReportsAnErrandFa
 // A Merchant of Curacao
 
 // The harbour watch: done once the player's own ships have come into three different ports;
-// called off after half an hour of play.
+// called off after half an hour of play. Its logbook entry is the player's current mission
+// while it runs, gains a line for each port and tells the outcome.
 TEST_F(PlayedMissions, TheHarbourWatchIsDoneInThreePortsAndCalledOffAfterHalfAnHour) {
   for (const bool sailed : {true, false}) {
     SCOPED_TRACE(sailed ? "sailed" : "stayed");
     Play(kMerchant);
     const CMissionHandle courier = Mission("Courier");
     ASSERT_TRUE(Lives(courier));
+    ASSERT_NE(Field(courier, "LOG"), "nil") << "the watch keeps no logbook entry";
+    const CLetterHandle log = HandleField<CLetterHandle>(courier, "LOG");
+    ASSERT_NE(log.Get(), nullptr);
+    EXPECT_EQ(LogText(log), Text("ID_MISSION_COURIER_LOG"));
+    EXPECT_EQ(log.Get()->GetCategory(), CLetterBase::kCategoryOrder);
+    EXPECT_FALSE(log.Get()->IsRead()) << "a current mission";
     const uint16_t done = Player().GetMissionsCompleted();
     if (sailed) {
       const CConvoyHandle convoy = Flagship();
@@ -426,14 +433,22 @@ TEST_F(PlayedMissions, TheHarbourWatchIsDoneInThreePortsAndCalledOffAfterHalfAnH
         });
         visited.insert(next.GetValue());
         ASSERT_TRUE(SailTo(convoy, next));
+        const std::string line = "Word from " + NPlexa::Utf16ToUtf8(GetNames().GetTownName(next)) + " (" +
+                                 std::to_string(port + 1) + " of 3)";
+        EXPECT_TRUE(Has(LogText(log), line)) << LogText(log);
       }
       EXPECT_FALSE(Lives(courier));
       EXPECT_GE(Player().GetMissionsCompleted(), done + 1);
+      EXPECT_TRUE(Has(LogText(log), "sends his thanks")) << LogText(log);
+      EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
     } else {
       Slowest();
       ASSERT_TRUE(PlayUntil([&] { return !Lives(courier); }, 20));
       EXPECT_EQ(Player().GetMissionsCompleted(), done);
+      EXPECT_TRUE(Has(LogText(log), "no longer waits for your word")) << LogText(log);
+      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
     }
+    EXPECT_TRUE(log.Get()->IsRead()) << "no longer the current mission";
   }
 }
 
