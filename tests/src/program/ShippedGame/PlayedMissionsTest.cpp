@@ -284,12 +284,22 @@ TEST_F(PlayedMissions, TheRumourIsPaidWhenTheChosenConvoyBringsTheCargoIntoAnoth
 }
 
 // The market trader: a fixed order (wheat and meat, paid 1,500 once) or a standing offer (rum,
-// 45 gold a barrel), whichever the game draws. Delivered from the convoy in port, the goods are
-// paid; unanswered, the trader leaves after his ten days and the offer with him.
+// 45 gold a barrel), whichever the game draws (each in one of the games). Delivered from the
+// convoy in port, the goods are paid, and the logbook keeps the trade from the first delivery to
+// the trader's leaving; unanswered, the trader leaves after his ten days and the offer with him,
+// unrecorded.
 TEST_F(PlayedMissions, TheMarketTraderPaysForHisGoodsAndLeavesWithAnOfferNobodyTook) {
-  for (const bool delivered : {true, false}) {
-    SCOPED_TRACE(delivered ? "delivered" : "unanswered");
-    Play(kFree);
+  // The game's draw of the kind of demand follows the new game's seed: these seeds give each.
+  struct SCase {
+    bool delivered;
+    uint32_t seed;
+  };
+  std::set<bool> kinds;
+  constexpr uint32_t kSeed = SYearRunOptions::kDefaultSeed;
+  for (const SCase& c : {SCase{true, kSeed}, SCase{false, kSeed}, SCase{true, 5}}) {
+    const bool delivered = c.delivered;
+    SCOPED_TRACE((delivered ? "delivered, seed " : "unanswered, seed ") + std::to_string(c.seed));
+    Play(kFree, c.seed);
     const CStadtHandle home = Player().GetHomeTown();
     const CMissionHandle demand = Create("MarketDemand", home);
     auto* trader = static_cast<CMarketNPC*>(FigureOf(demand, CNPC::TYPE_MARKET));
@@ -298,6 +308,8 @@ TEST_F(PlayedMissions, TheMarketTraderPaysForHisGoodsAndLeavesWithAnOfferNobodyT
     if (!delivered) {
       ASSERT_TRUE(PlayUntil([&] { return !Lives(demand); }, 11)) << "the trader never leaves";
       EXPECT_EQ(m_paid, 0);
+      for (const CLetterHandle letter : Player().GetLetters())
+        EXPECT_FALSE(Has(LogText(letter), "A trader on the market")) << LogText(letter);
       continue;
     }
     // The goods bought where a market has them and brought into the town's port.
@@ -313,18 +325,29 @@ TEST_F(PlayedMissions, TheMarketTraderPaysForHisGoodsAndLeavesWithAnOfferNobodyT
     for (int i = 0; i < 8 && Page(*trader).GetValue() != int32_t(convoy.GetHandle().GetValue()); ++i) trader->SelectNext();
     ASSERT_EQ(Page(*trader).GetValue(), int32_t(convoy.GetHandle().GetValue()));
     trader->ProcessAnswer(0, -1);
+    ASSERT_NE(Field(demand, "LOG"), "nil") << "the trade keeps no logbook entry";
+    const CLetterHandle log = HandleField<CLetterHandle>(demand, "LOG");
     trader->EndDialog(GetPlayerHandle());
     EXPECT_EQ(m_paid, standing ? rum * 45 : 1500);
+    const std::string town = NPlexa::Utf16ToUtf8(GetNames().GetTownName(home));
     if (standing) {
       EXPECT_EQ(convoy.GetGoods(RUM), 0);
       ASSERT_TRUE(GetNPCServices().Exists(self)) << "he stays for more";
+      EXPECT_TRUE(Has(LogText(log), "buys rum")) << LogText(log);
+      EXPECT_TRUE(Has(LogText(log), NPlexa::Utf16ToUtf8(FormatGoldInText(rum * 45)))) << LogText(log);
+      EXPECT_FALSE(log.Get()->IsRead()) << "a current mission while he stays";
       ASSERT_TRUE(PlayUntil([&] { return !Lives(demand); }, 11));
     } else {
       EXPECT_EQ(convoy.GetGoods(WEIZEN) + convoy.GetGoods(FLEISCH), 0);
       EXPECT_FALSE(Lives(demand)) << "a fixed order ends with its trader";
+      EXPECT_TRUE(Has(LogText(log), Paid(1500))) << LogText(log);
     }
+    EXPECT_TRUE(Has(LogText(log), "A trader on the market of " + town)) << LogText(log);
+    EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
     EXPECT_EQ(m_paid, standing ? rum * 45 : 1500);
+    kinds.insert(standing);
   }
+  EXPECT_EQ(kinds.size(), 2u) << "the seeds no longer give a fixed order and a standing offer";
 }
 
 // The governor's errand, offered in his palace and accepted: the bricks brought into the port
