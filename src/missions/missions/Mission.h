@@ -42,8 +42,8 @@ class CMission {
   CMission(const CMission&) = delete;
   CMission& operator=(const CMission&) = delete;
 
-  // Fields of the instance table, read as the Part's accessors read them: a missing field or
-  // one of another kind is the script error of GetTableVar.
+  // Fields of the instance table, read as the scripts' own accessors read them: a missing field
+  // or one of another kind is the script error of GetTableVar.
   virtual int32_t GetState();
   virtual CNPCHandle GetOwner();
   virtual CStadtHandle GetTown();

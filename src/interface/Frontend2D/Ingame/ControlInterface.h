@@ -106,7 +106,7 @@ class CControlInterface : public CBarControlInterface {
   void ApplyBattleChoice(int index);
 
  private:
-  // The head's controls; each layout binds those it has (Part of the head's layout table).
+  // The head's controls; each layout binds those it has (a row of the head's layout table).
   struct SHead {
     CProgressBarEx* health = nullptr;
     CProgressBarEx* load = nullptr;

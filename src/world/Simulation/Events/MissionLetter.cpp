@@ -245,6 +245,10 @@ bool Complete(CLetterHandle letter, const std::u16string& outcome) {
   if (!mission) return false;
   std::u16string text;
   mission->GetText(text);
+  // The outcome is a sentence of its own: it starts a line unless the entry's last line or the
+  // outcome already leaves room ("...gold.The task is done." read as one word otherwise).
+  const auto spaced = [](char16_t c) { return c == u'\n' || c == u' '; };
+  if (!text.empty() && !outcome.empty() && !spaced(text.back()) && !spaced(outcome.front())) text += u'\n';
   mission->SetText(text + outcome);
   mission->SetRead(true);
   return true;

@@ -76,7 +76,7 @@ class CMapPos {
 namespace NMapMath {
 
 // floor(√v), exact. It equals the integer part of the 32.32 fixed-point square root the
-// chart's lengths are specified with, and also holds for distances off the chart.
+// chart's lengths are measured with, and also holds for distances off the chart.
 inline uint64_t IntSqrt(unsigned __int128 v) {
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(v)));
   while (static_cast<unsigned __int128>(r) * r > v) --r;

@@ -78,7 +78,7 @@ TEST_F(General, ATenthOfTheTownUnderArmsAsksForSoldiersInTens) {
   Player().SetReputation(town->GetNation(), 60);
   EXPECT_LT(general->GetPortrait(), 60);
 
-  // 400 inhabitants and 40 soldiers as the Part's town, scaled to this one: cover 4/9.
+  // A town of 400 inhabitants and 40 soldiers, scaled to this one: cover 4/9.
   const int32_t people = town->GetPopulation(), soldiers = people / 10, civilians = people - soldiers;
   town->SetSoldiers(static_cast<uint16_t>(soldiers));
   const uint32_t fund = town->GetCounters().GetGrowthFund();

@@ -1,4 +1,4 @@
-// The world-wide Global_ script functions, Part by Part, on the shipped new game: Lua chunks
+// The world-wide Global_ script functions, group by group, on the shipped new game: Lua chunks
 // run inside a test mission's handler and their results, their error reports and the world
 // after them are checked. A fuzz run calls every registered function with random arguments.
 
@@ -57,7 +57,7 @@ namespace {
 
 class GlobalFunctions : public CScriptWorldFixture {};
 
-// Part: world, nation, number and name functions.
+// Group: world, nation, number and name functions.
 TEST_F(GlobalFunctions, WorldNumbersNamesAndNations) {
   CWelt& world = GetWelt();
   const uint32_t now = world.GetGameTime();
@@ -107,7 +107,7 @@ TEST_F(GlobalFunctions, WorldNumbersNamesAndNations) {
   win::SetTimeSource({});
 }
 
-// Part: convoy, ship and captain functions.
+// Group: convoy, ship and captain functions.
 TEST_F(GlobalFunctions, ConvoysAndShips) {
   const std::string player = N(GetPlayerHandle()), home = N(Home());
   const size_t before = ConvoyCount();
@@ -185,7 +185,7 @@ TEST_F(GlobalFunctions, ConvoysAndShips) {
   EXPECT_NE(Call("Global_DeleteShip(" + made + ") return 1")[0], '1');
 }
 
-// Part: sea position, route and sea-marker functions.
+// Group: sea position, route and sea-marker functions.
 TEST_F(GlobalFunctions, SeaPositionsAPointsAndMarkers) {
   const std::string sea = Pos(SeaPos()), land = Pos(LandPos());
   CSeaMarkerPosTable& points = GetSeaMarkerPosTable(CSeaMarkerPosTable::kHidingPlaces);
@@ -253,7 +253,7 @@ TEST_F(GlobalFunctions, SeaPositionsAPointsAndMarkers) {
   EXPECT_GE(marker->GetPositionIndex(), 0);
 }
 
-// Part: town, island, goods and reward functions.
+// Group: town, island, goods and reward functions.
 TEST_F(GlobalFunctions, TownsGoodsAndRewards) {
   CHaendler& player = Player();
   ASSERT_EQ(player.GetRank(), 0);
@@ -320,7 +320,7 @@ TEST_F(GlobalFunctions, TownsGoodsAndRewards) {
   EXPECT_NE(GetEventSystem().GetElement(handle), nullptr) << event;
 }
 
-// Part: game-flow, interface, message and sound functions.
+// Group: game-flow, interface, message and sound functions.
 TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
   CGlobals& globals = GetGlobals();
   Expect({
@@ -386,7 +386,7 @@ TEST_F(GlobalFunctions, GameFlowSwitchesAndDataFiles) {
   EXPECT_NE(outside.find("CMission::CalledMission - No mission on call stack!"), std::string::npos) << outside;
 }
 
-// Part: logbook, letter and map-letter functions.
+// Group: logbook, letter and map-letter functions.
 TEST_F(GlobalFunctions, LogbookLettersAndMaps) {
   const auto letter = [](const std::string& value) {
     CLetterHandle h;

@@ -329,6 +329,10 @@ TEST_F(LettersTest, MissionLettersKeepTheScriptsTextsAndEndWithTheirOutcome) {
   EXPECT_TRUE(log->IsRead());
   EXPECT_TRUE(NMissionLetters::Complete(log->GetHandle(), u" Done."));
   EXPECT_EQ(Text(log), "Sail Done. Done.");
+  // An outcome after a line that ends in its full stop starts a line of its own.
+  log->SetText(u"Paid on completion: 750 gold.");
+  EXPECT_TRUE(NMissionLetters::Complete(log->GetHandle(), u"The task is done."));
+  EXPECT_EQ(Text(log), "Paid on completion: 750 gold.\nThe task is done.");
   EXPECT_FALSE(NMissionLetters::Complete(Make(SMapLetterRecord{{0}, 300, 300, ""}, 6)->GetHandle(), u"x"));
   EXPECT_EQ(NMissionLetters::FindCurrentMission(player, false), nullptr);
 
