@@ -238,10 +238,14 @@ TEST_F(PlayedMissions, TheProloguesLetterBeginsTheWatchAndARiseInRankEndsIt) {
 
 // The tavern's sailor: the convoy the player chooses takes the cargo aboard. Other ships
 // entering other ports earn nothing; that convoy brought into another port is paid the 750 gold
-// of the rumour. Lost, it loses the cargo.
+// of the rumour. Lost, it loses the cargo; joined to another convoy in port (its ship moved
+// there on the ship transfer, which dissolves it into that one), it hands the cargo over, and
+// the other convoy is paid.
 TEST_F(PlayedMissions, TheRumourIsPaidWhenTheChosenConvoyBringsTheCargoIntoAnotherPort) {
-  for (const bool lost : {false, true}) {
-    SCOPED_TRACE(lost ? "lost" : "delivered");
+  enum EWay { kDelivered, kLost, kJoined };
+  for (const EWay way : {kDelivered, kLost, kJoined}) {
+    SCOPED_TRACE(way == kDelivered ? "delivered" : way == kLost ? "lost" : "joined");
+    const bool lost = way == kLost;
     Play(kFree);
     const CStadtHandle home = Player().GetHomeTown();
     const CConvoyHandle chosen = Flagship();
@@ -274,8 +278,20 @@ TEST_F(PlayedMissions, TheRumourIsPaidWhenTheChosenConvoyBringsTheCargoIntoAnoth
       EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
       continue;
     }
+    CConvoyHandle carrier = chosen;
+    if (way == kJoined) {
+      carrier = CConvoyCreate::NewKonvoiFromShip(CreateSchiff(home, GetPlayerHandle(), TYP_FLEUTE), CCaptainHandle());
+      ASSERT_NE(carrier.Get(), nullptr);
+      carrier->EnterTown(home);
+      ASSERT_EQ(chosen->GetShipCount(), 1);
+      ASSERT_TRUE(chosen->TransferShip(*carrier.Get(), chosen->GetShipHandle(0)));
+      chosen->Dissolve(carrier.Get());
+      ASSERT_EQ(chosen.Get(), nullptr);
+      ASSERT_TRUE(Lives(rumour)) << LogText(log);
+      EXPECT_EQ(HandleField<CConvoyHandle>(rumour, "CONVOY"), carrier);
+    }
     const CStadtHandle port = NearestPortTo(home);
-    ASSERT_TRUE(SailTo(chosen, port));
+    ASSERT_TRUE(SailTo(carrier, port));
     EXPECT_FALSE(Lives(rumour));
     EXPECT_EQ(m_paid, 750);
     EXPECT_TRUE(Has(LogText(log), Paid(750))) << LogText(log);
