@@ -26,6 +26,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Names.h"
 #include "Simulation/Map/SeaMarker.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Options.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Goods.h"
@@ -657,13 +658,25 @@ TEST_F(PlayedMissions, ARiseToMerchantMakesANameOnTheMainAndFinishesItsScenario)
   EXPECT_TRUE(CScenarioChoice::IsDone(2));
 }
 
-// The blockade: the player's fleet that attacks and sinks the blockaders earns the reward and
-// the standing of the town's nation. Sunk by another captain's ships (or gone after their two
-// months), they earn the player nothing.
+// The blockade: the player's squadron whose battle sinks or takes the last of the blockaders
+// earns the reward and the standing of the town's nation. A battle of his that leaves some of
+// them afloat earns him nothing when another captain's sinks the rest; sunk by the storms that
+// ride over them, they are told lost to the sea; gone after their two months, they earn nobody
+// anything.
 TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNobodyElse) {
-  for (const bool attacked : {true, false}) {
-    SCOPED_TRACE(attacked ? "attacked" : "left alone");
-    Play(kGovernor);
+  enum EWay { kSunk, kBeatenThenSunkByAnother, kSunkByTheSea, kLeftAlone };
+  const struct {
+    EWay way;
+    const char* name;
+    uint32_t seed;
+    const char* text;  // of the entry (left alone, whoever ends them)
+  } cases[] = {{kSunk, "sunk by the player", SYearRunOptions::kDefaultSeed, "sent to the bottom"},
+               {kBeatenThenSunkByAnother, "beaten, then sunk by another", 11, "Another captain has sent"},
+               {kSunkByTheSea, "sunk by the sea", SYearRunOptions::kDefaultSeed, "The sea has taken the blockaders"},
+               {kLeftAlone, "left alone", SYearRunOptions::kDefaultSeed, "The task has failed."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play(kGovernor, c.seed);
     const CMissionHandle blockade = Mission("Blockade");
     ASSERT_TRUE(Lives(blockade));
     const CConvoyHandle pirates = HandleField<CConvoyHandle>(blockade, "PIRATES");
@@ -672,37 +685,61 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
     const int32_t reward = std::stoi(Field(blockade, "REWARD"));
     const uint8_t nation = static_cast<uint8_t>(std::stoi(Field(blockade, "NATION")));
     const int32_t standing = Player().GetReputation(nation);
-    if (!attacked) {
+    const bool paid = c.way == kSunk;
+    if (c.way == kLeftAlone) {
       ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 61));
-      EXPECT_EQ(m_paid, 0);
-      EXPECT_EQ(pirates.Get(), nullptr);
-      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
-      continue;
-    }
-    // The player's squadron of four war frigates cruising in the blockaders' waters is sent
-    // against them.
-    CConvoyHandle fleet;
-    for (int i = 0; i < 4; ++i) {
-      const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
-      if (i == 0) {
-        fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
-        ASSERT_NE(fleet.Get(), nullptr);
-      } else {
-        ASSERT_TRUE(fleet->AddShip(ship));
+    } else if (c.way == kSunkByTheSea) {
+      // Storms ride over the blockaders at sea at every tick until they go down.
+      ASSERT_TRUE(PlayUntil(
+          [&] {
+            const CKonvoi* convoy = pirates.Get();
+            if (convoy && convoy->GetState() == SHIPSTATE_ONSEA)
+              for (int i = 0; i < 8; ++i) CUnwetter::Create(convoy->GetPos(), convoy->GetPos());
+            return !Lives(blockade);
+          },
+          30));
+    } else {
+      // The player's squadron of four war frigates cruising in the blockaders' waters is sent
+      // against them.
+      CConvoyHandle fleet;
+      for (int i = 0; i < 4; ++i) {
+        const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
+        if (i == 0) {
+          fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
+          ASSERT_NE(fleet.Get(), nullptr);
+        } else {
+          ASSERT_TRUE(fleet->AddShip(ship));
+        }
       }
+      CKonvoi& convoy = *fleet.Get();
+      convoy.UpdateComposition();
+      convoy.FullyEquip();
+      for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) convoy.GetShip(i)->SetBattleShip(true);
+      const int32_t ships = pirates->GetShipCount();
+      PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
+      if (c.way == kBeatenThenSunkByAnother) {
+        // The squadron wins its battle, but some of the blockaders sail on.
+        const auto fighting = [&] { return pirates.Get() && pirates->GetState() == SHIPSTATE_BATTLE; };
+        ASSERT_TRUE(PlayUntil(fighting, 5));
+        ASSERT_TRUE(PlayUntil([&] { return !fighting(); }, 5));
+        ASSERT_NE(pirates.Get(), nullptr);
+        ASSERT_LT(pirates->GetShipCount(), ships);
+        ASSERT_EQ(fleet->GetShipCount(), 4);
+        ASSERT_TRUE(Lives(blockade));
+      }
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 60)) << "the blockade outlasts the attack";
     }
-    CKonvoi& convoy = *fleet.Get();
-    convoy.UpdateComposition();
-    convoy.FullyEquip();
-    for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) convoy.GetShip(i)->SetBattleShip(true);
-    PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
-    ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 60)) << "the blockade outlasts the attack";
     EXPECT_EQ(pirates.Get(), nullptr);
-    EXPECT_EQ(m_paid, reward);
-    // (The victory over pirates raises it as well.)
-    EXPECT_GE(Player().GetReputation(nation), std::min(standing + 5, 100));
-    EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
-    EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    EXPECT_EQ(m_paid, paid ? reward : 0);
+    EXPECT_TRUE(Has(LogText(log), c.text)) << LogText(log);
+    if (paid) {
+      // (The victory over pirates raises it as well.)
+      EXPECT_GE(Player().GetReputation(nation), std::min(standing + 5, 100));
+      EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
+      EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    } else {
+      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
+    }
   }
 }
 
