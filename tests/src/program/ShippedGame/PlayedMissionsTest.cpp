@@ -39,6 +39,7 @@
 #include "missions/MissionHandler.h"
 #include "missions/NPCDialogData.h"
 #include "missions/ScriptEnvironment.h"
+#include "missions/events/EventSeaBattleEnd.h"
 #include "missions/npc/Governor.h"
 #include "missions/npc/MarketNPC.h"
 #include "missions/npc/NPCHandler.h"
@@ -601,6 +602,55 @@ TEST_F(PlayedMissions, ThePirateHuntTellsWhereAndPaysAnyConvoyOfThePlayerThatFin
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hunts of an older save
+
+// The hunts as a game saved them before they kept their reward and the place of their spot:
+// each begun by its own start in a new game, its instance then left as the older script left it
+// (no REWARD and no POS; the treasure hunt no RELIC either), the game saved and loaded. Found, a
+// hunt pays the standard reward its offer computes and ends; left alone, it ends when its marker
+// goes, its entry naming the waters it finds again by its hiding place.
+TEST_F(PlayedMissions, HuntsOfAnOlderSaveArePaidWhenFoundAndEndWhenTheirMarkerGoes) {
+  const struct {
+    const char* scenario;
+    const char* script;
+    bool found;
+    const char* lost;  // the entry's text when nobody came
+  } cases[] = {{kGovernor, "PirateHunt", true, ""},
+               {kGovernor, "PirateHunt", false, "got away"},
+               {kMain, "TreasureHunt", true, ""},
+               {kMain, "TreasureHunt", false, "The sea has taken the wreck"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + (c.found ? " found" : " unfound"));
+    Play(c.scenario);
+    const CMissionHandle hunt = Mission(c.script);
+    ASSERT_TRUE(Lives(hunt));
+    const CMapPos spot(int16_t(std::stoi(Field(hunt, "POS.X"))), int16_t(std::stoi(Field(hunt, "POS.Y"))));
+    const std::string waters = NPlexa::Utf16ToUtf8(GetNames().GetMapAreaText(spot.x / 608 + spot.y / 640 * 8));
+    const int32_t reward = std::stoi(Field(hunt, "REWARD"));
+    const CLetterHandle log = HandleField<CLetterHandle>(hunt, "LOG");
+    GetMissionsEnv().DoString(
+        ("local m = MISSION_TABLE[" + Number(hunt.GetValue()) + "] m.POS = nil m.REWARD = nil m.RELIC = nil").c_str(),
+        "older");
+    CYearRun::LoadImage(CYearRun::SaveImage());
+    ASSERT_TRUE(Lives(hunt));
+    ASSERT_EQ(Field(hunt, "REWARD") + Field(hunt, "POS"), "nilnil") << "saved as the older game saved it";
+    if (c.found) {
+      Order(Flagship(), CStadtHandle(), spot);
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(hunt); }, 60)) << "found, it hangs: " << LogText(log);
+      EXPECT_EQ(m_paid, reward);
+      EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
+      EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    } else {
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(hunt); }, 61)) << "its marker gone, it hangs: " << LogText(log);
+      EXPECT_EQ(m_paid, 0);
+      EXPECT_TRUE(Has(LogText(log), c.lost)) << LogText(log);
+      EXPECT_TRUE(Has(LogText(log), waters)) << LogText(log);
+      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The Spanish Main
 
 // The old chart's wreck: a convoy of the player that stops on it recovers the relic (the
@@ -662,9 +712,10 @@ TEST_F(PlayedMissions, ARiseToMerchantMakesANameOnTheMainAndFinishesItsScenario)
 // earns the reward and the standing of the town's nation. A battle of his that leaves some of
 // them afloat earns him nothing when another captain's sinks the rest; sunk by the storms that
 // ride over them, they are told lost to the sea; gone after their two months, they earn nobody
-// anything.
+// anything. A blockade of an older save, made before it watched the sea battles, pays the
+// player's battle all the same.
 TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNobodyElse) {
-  enum EWay { kSunk, kBeatenThenSunkByAnother, kSunkByTheSea, kLeftAlone };
+  enum EWay { kSunk, kBeatenThenSunkByAnother, kSunkByTheSea, kLeftAlone, kSunkAfterAnOlderSave };
   const struct {
     EWay way;
     const char* name;
@@ -673,7 +724,8 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
   } cases[] = {{kSunk, "sunk by the player", SYearRunOptions::kDefaultSeed, "sent to the bottom"},
                {kBeatenThenSunkByAnother, "beaten, then sunk by another", 11, "Another captain has sent"},
                {kSunkByTheSea, "sunk by the sea", SYearRunOptions::kDefaultSeed, "The sea has taken the blockaders"},
-               {kLeftAlone, "left alone", SYearRunOptions::kDefaultSeed, "The task has failed."}};
+               {kLeftAlone, "left alone", SYearRunOptions::kDefaultSeed, "The task has failed."},
+               {kSunkAfterAnOlderSave, "sunk after an older save", SYearRunOptions::kDefaultSeed, "sent to the bottom"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Play(kGovernor, c.seed);
@@ -685,7 +737,13 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
     const int32_t reward = std::stoi(Field(blockade, "REWARD"));
     const uint8_t nation = static_cast<uint8_t>(std::stoi(Field(blockade, "NATION")));
     const int32_t standing = Player().GetReputation(nation);
-    const bool paid = c.way == kSunk;
+    const bool paid = c.way == kSunk || c.way == kSunkAfterAnOlderSave;
+    if (c.way == kSunkAfterAnOlderSave) {
+      // Saved by a game whose blockade did not yet watch the world's sea battles.
+      GetWelt().GetEventSource().UnInstallEventFilter(CEventSeaBattleEnd::kMask, blockade);
+      CYearRun::LoadImage(CYearRun::SaveImage());
+      ASSERT_TRUE(Lives(blockade));
+    }
     if (c.way == kLeftAlone) {
       ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 61));
     } else if (c.way == kSunkByTheSea) {
