@@ -243,6 +243,11 @@ class CMissions : public IShipMissions {
   void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) override { events.push_back({"leave", convoy, town}); }
   void TriggerConvoyDestroy(CConvoyHandle convoy) override { events.push_back({"destroy", convoy, CStadtHandle()}); }
   void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) override { events.push_back({"enter", convoy, town}); }
+  void TriggerConvoyMerge(CConvoyHandle convoy, CConvoyHandle target) override {
+    events.push_back({"merge", convoy, CStadtHandle()});
+    mergedInto = target;
+  }
+  CConvoyHandle mergedInto;
   std::vector<SMissionEvent> events;
 };
 

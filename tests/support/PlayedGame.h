@@ -28,6 +28,7 @@
 #include "Frontend2D/MainMenu/MenuBoard.h"
 #include "Frontend2D/MainMenu/NewGameSetup.h"
 #include "Frontend2D/MainMenu/SaveLoadScreen.h"
+#include "Frontend2D/MainMenu/ScenarioChoice.h"
 #include "Frontend2D/Questions/BattleEncounterDialog.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Simulation/Battles/ChooseBattle.h"
@@ -138,6 +139,21 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome
+  }
+  // The program started and a scenario of the menu's list (by its place) begun from it, up to
+  // the main game; the boxes of its first seconds are the test's.
+  void StartScenario(int index) {
+    const CUndrawnFrames undrawn;
+    ASSERT_TRUE(program.Start());
+    program.Frames(3);
+    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_SCENARIO));
+    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_SCENARIO && Menu()->ScenarioChoice(); }, 600));
+    ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
+    ASSERT_TRUE(Player().Click(*Menu()->ScenarioChoice()->FindEntry(index)->drawable));
+    program.Frames(8);
+    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_SCENARIO, CMainMenu::BUTTON_START));
+    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
+    ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
   }
   // The player drags the town view with the right button from `from` until the screen point
   // that `at` gives lies within 30 pixels of `to` (at most eight drags of up to 300 x 200

@@ -12,6 +12,7 @@
 #include "missions/events/EventConvoyDestroy.h"
 #include "missions/events/EventConvoyEnterTown.h"
 #include "missions/events/EventConvoyLeaveTown.h"
+#include "missions/events/EventConvoyMerge.h"
 #include "missions/events/EventGameMenu.h"
 #include "missions/events/EventIslandBattle.h"
 #include "missions/events/EventPauseGame.h"
@@ -152,6 +153,10 @@ void CMissionEventServices::RaiseConvoyEnterTown(CConvoyHandle convoy, CStadtHan
   CEventConvoyEnterTown event(convoy, town);
   RaiseOwn(convoy, event);
   RaiseWorld(event);
+}
+
+void CMissionEventServices::RaiseConvoyMerge(CConvoyHandle convoy, CConvoyHandle target) {
+  RaiseOnConvoy<CEventConvoyMerge>(convoy, target);
 }
 
 bool CMissionEventServices::AskPopupTexts(CMissionHandle mission, int32_t number, SPopupText& texts) {

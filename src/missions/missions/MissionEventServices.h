@@ -26,6 +26,7 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions, publi
   void TriggerConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town) override { RaiseConvoyLeaveTown(convoy, town); }
   void TriggerConvoyDestroy(CConvoyHandle convoy) override { RaiseConvoyDestroy(convoy); }
   void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) override { RaiseConvoyEnterTown(convoy, town); }
+  void TriggerConvoyMerge(CConvoyHandle convoy, CConvoyHandle target) override { RaiseConvoyMerge(convoy, target); }
 
   void TriggerSeaBattleStart(CBattleHandle battle) override;
   void TriggerSeaBattleEnd(CConvoyHandle winner, CConvoyHandle loser, const CConvoyBattleReport& winnerReport,
@@ -71,6 +72,7 @@ class CMissionEventServices : public IWorldMissions, public IShipMissions, publi
   static void RaiseConvoyLeaveTown(CConvoyHandle convoy, CStadtHandle town);
   static void RaiseConvoyDestroy(CConvoyHandle convoy);
   static void RaiseConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town);
+  static void RaiseConvoyMerge(CConvoyHandle convoy, CConvoyHandle target);
   // Directly to a mission, for the question store's mission questions (types 21 and 23): the
   // texts of the question (false when the mission is gone) and the player's answer.
   static bool AskPopupTexts(CMissionHandle mission, int32_t number, SPopupText& texts);

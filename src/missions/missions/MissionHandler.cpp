@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "Simulation/Events/EventPlayerQuestion.h"
 #include "Simulation/Events/EventScriptTimer.h"
@@ -22,6 +23,7 @@
 #include "missions/MissionKeys.h"
 #include "Simulation/MissionSeams.h"
 #include "missions/ScriptEnvironment.h"
+#include "missions/events/EventLoad.h"
 
 using NKestrand::CLuaStackTop;
 using NKestrand::CLuaState;
@@ -292,8 +294,18 @@ void CMissionHandler::MemoryRead(MemStream& stream, uint32_t version) {
       CMission::_SetTableVar(env, script, Keys::kTCount, NKestrand::kLuaNumber);
     }
     // The countdowns come back only with a section that is read whole.
-    for (CMission* mission = GetFirst(); mission; mission = GetNext(mission->GetHandle()))
+    std::vector<CMissionHandle> loaded;
+    for (CMission* mission = GetFirst(); mission; mission = GetNext(mission->GetHandle())) {
       mission->ScheduleSavedCountdowns();
+      loaded.push_back(mission->GetHandle());
+    }
+    // Each script brings its instances up to date; a failing handler is logged and the load
+    // goes on, and one that ends its mission removes it.
+    for (const CMissionHandle handle : loaded)
+      if (CMission* mission = GetElement(handle)) {
+        CEventLoad event;
+        mission->CallReported(event);
+      }
   } catch (const CLoadExeption&) {
     Reset();
     throw;

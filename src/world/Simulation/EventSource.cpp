@@ -127,6 +127,26 @@ void CEventSource::TriggerEvent(CMissionEventBase& event) {
 
 void CEventSource::Clear() { m_pList->Clear(); }
 
+void CEventSource::HandOver(CEventSource& target) {
+  if (&target == this) return;
+  SList& list = *m_pList;
+  SList& into = *target.m_pList;
+  for (CEventFilter* n = list.head; n;) {
+    CEventFilter* next = n->next;
+    if (!n->removed) {
+      if (CEventFilter* there = into.Find(n->mission)) {
+        there->mask |= n->mask;
+      } else if (into.count < UINT16_MAX) {
+        // (The count is saved in 16 bits; one filter a mission keeps it far below.)
+        into.head = new CEventFilter{n->mask, n->mission, n->scriptName, into.head, false};
+        ++into.count;
+      }
+      list.Unlink(n);
+    }
+    n = next;
+  }
+}
+
 void CEventSource::MemoryWrite(MemStream& stream) const {
   stream.WriteU16(m_pList->count);
   for (const CEventFilter* n = m_pList->head; n; n = n->next) {

@@ -55,6 +55,10 @@ class CEventSource {
   // handler that deletes the object owning this source ends the walk after it.
   void TriggerEvent(CMissionEventBase& event);
   void Clear();
+  // Moves every filter to the target (a mission's mask joins its filter there, if it has one):
+  // the object this source belongs to hands what the missions watch on it to the one that takes
+  // its place. This source is left empty.
+  void HandOver(CEventSource& target);
   uint16_t GetCount() const { return m_pList->count; }
   // The mask of a mission's filter, 0 when it has none.
   uint32_t GetMask(CMissionHandle mission) const;

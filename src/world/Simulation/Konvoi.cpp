@@ -2313,8 +2313,27 @@ void CKonvoi::LeaveShipInTown(CSchiffHandle ship) {
   CreatePlayerData(owner);
 }
 
+bool CKonvoi::HandMissionsTo(CKonvoi& target) {
+  const CConvoyHandle self = m_Self, other = target.m_Self;
+  // A packet the target cannot take (it holds five, or one of the same mission and byte) goes
+  // with this convoy: its mission finds it missing from the target.
+  for (const CMissionPacket* p = m_pPackets.get(); p; p = p->next.get()) target.AddPacket(*p);
+  FreePackets();
+  if (IShipMissions* missions = GetShipSeams().missions) {
+    missions->TriggerConvoyMerge(self, other);
+    if (self.Get() != this) return false;
+  }
+  if (CKonvoi* still = other.Get()) GetEventSource().HandOver(still->GetEventSource());
+  return true;
+}
+
 void CKonvoi::Dissolve(CKonvoi* target) {
   const CConvoyHandle self = m_Self;
+  if (target && target != this) {
+    const CConvoyHandle into = target->m_Self;
+    if (!HandMissionsTo(*target)) return;
+    target = into.Get();
+  }
   const CStadtHandle town = GetTownHandle();
   const CHaendlerHandle owner = GetPresentOwner();
   if (target && target != this) target->MergeCargo(*this);

@@ -317,7 +317,9 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // The ship lies in the town with its men and guns aboard; may delete this convoy (its last
   // ship stays behind, and men that ship cannot hold go ashore into the town).
   void LeaveShipInTown(CSchiffHandle ship);
-  // Deletes this convoy.
+  // Deletes this convoy. Joining a target (its ships moved there), it is no lost convoy: the
+  // missions' packets and filters go over to the target (OnConvoyMerge in between) and no
+  // mission hears of its end.
   void Dissolve(CKonvoi* target);
   void MoveShipWithCargo(CKonvoi& target, CSchiffHandle ship);
   CConvoyHandle SplitForBattle();
@@ -334,6 +336,9 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // The stored type (GetType shows pirates for the pirate flag).
   int32_t Type() const { return CConvoyEnlisted::GetType(); }
   void FreePackets();
+  // The packets, then OnConvoyMerge, then the event filters handed to the target; false when a
+  // mission's handler did away with this convoy meanwhile.
+  bool HandMissionsTo(CKonvoi& target);
   // The men and guns a ship lying in a town has aboard (none for a ship anywhere else), and
   // this convoy taking them into its totals.
   struct SCrewAndArms {

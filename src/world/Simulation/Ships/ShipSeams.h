@@ -213,6 +213,10 @@ class IShipMissions {
   virtual void TriggerConvoyDestroy(CConvoyHandle convoy) = 0;
   // OnConvoyEnterTown, on the convoy's own event source and then on the world's.
   virtual void TriggerConvoyEnterTown(CConvoyHandle convoy, CStadtHandle town) = 0;
+  // OnConvoyMerge (the convoy, the one that takes its ships), on the convoy's own event source,
+  // raised when it joins another: its packets are aboard the other already, its filters still
+  // on itself.
+  virtual void TriggerConvoyMerge(CConvoyHandle convoy, CConvoyHandle target) = 0;
 };
 
 // The convoy objects: the one lookup by which a ship or a harbour reaches a convoy's

@@ -9,7 +9,6 @@
 
 #include "Frontend2D/Drawables/GenericDialog.h"
 #include "Frontend2D/Ingame/GameMenu.h"
-#include "Frontend2D/MainMenu/ScenarioChoice.h"
 #include "Frontend2D/Questions/QuestionStore.h"
 #include "plexa/StringManager.h"
 #include "plexa/TextBoxEx.h"
@@ -23,19 +22,7 @@ class GoodsPopupProgram : public play::CPlayedGameTest {
 };
 
 TEST_F(GoodsPopupProgram, TheCommissionsGoodsPopupShowsItsWholeTextAboveItsGoods) {
-  {
-    const play::CUndrawnFrames undrawn;
-    ASSERT_TRUE(program.Start());
-    program.Frames(3);
-    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_MAIN, CMainMenu::BUTTON_SCENARIO));
-    ASSERT_TRUE(program.Until([&] { return Menu()->Page() == CMainMenu::PAGE_SCENARIO && Menu()->ScenarioChoice(); }, 600));
-    ASSERT_TRUE(program.Until([&] { return !Menu()->Board()->IsBusy(); }, 600));
-    ASSERT_TRUE(Player().Click(*Menu()->ScenarioChoice()->FindEntry(0)->drawable));  // The Governor's Trust
-    program.Frames(8);
-    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_SCENARIO, CMainMenu::BUTTON_START));
-    ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
-    ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
-  }
+  ASSERT_NO_FATAL_FAILURE(StartScenario(0));  // The Governor's Trust
   // The boxes before it answered, until the commission asks.
   const std::u16string title = NPlexa::g_pStringMgr->GetText("ID_MISSION_COMMISSION_TITLE");
   CGenericDialog* popup = nullptr;

@@ -4,7 +4,9 @@
 // type; the in-game menu leaves the harbour as it was; and the harbour with cannon towers placed
 // on their cells, three ships of their own types at their berths and a burning house whose
 // flames show (docs/screens/town-harbour.png); the player's convoys lying there carry their name
-// panels, a stranger's none (docs/screens/harbour-ship-panels.png).
+// panels, a stranger's none (docs/screens/harbour-ship-panels.png). A right click on one of his
+// convoys opens the two convoys' ship transfer, where the merchant scenario's chest goes with the
+// last ship of its convoy into the other.
 
 #include <gtest/gtest.h>
 
@@ -43,9 +45,13 @@
 #include "skarnel/Node.h"
 #include "skarnel/Scene.h"
 #include "plexa/TextBoxEx.h"
+#include "src/program/ShippedGame/MissionFields.h"
 #include "support/PlayedGame.h"
+#include "support/PlayerOrders.h"
 
 namespace {
+using missionfields::Evaluate;
+
 class HarbourProgram : public play::CPlayedGameTest {
  protected:
   HarbourProgram() : CPlayedGameTest("harbour_program") {}
@@ -61,18 +67,31 @@ class HarbourProgram : public play::CPlayedGameTest {
     if (CKonvoi* c = convoy.Get()) c->EnterTown(town.GetHandle());
     return convoy;
   }
-  // A free game in its start town, with the town view.
-  void StartInTown(CLightningView*& view, CStadt*& town) {
-    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  // A free game in its start town, with the town view; with a scenario's place in the menu's
+  // list, that scenario, the boxes of its first seconds answered.
+  void StartInTown(CLightningView*& view, CStadt*& town, int scenario = -1) {
+    if (scenario < 0) {
+      ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(StartScenario(scenario));
+      const play::CUndrawnFrames undrawn;
+      for (int i = 0; i < 10; ++i) {
+        program.Frames(1);
+        if (!GameMenu().MessageBoxes().empty()) {
+          ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+        }
+      }
+    }
     view = GetLightningView();
     ASSERT_NE(view, nullptr);
     town = GetGameScreen()->GetCurrentTown().Get();
     ASSERT_NE(town, nullptr);
   }
-  // A free game in its start town, and a new convoy of the player's lying at its berth there
-  // with the view centred over it: its world point in `at`.
-  void StartWithABerthedConvoy(CLightningView*& view, CStadt*& town, CConvoyHandle& own, float (&at)[4]) {
-    ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
+  // A free game (or the scenario) in its start town, and a new convoy of the player's lying at
+  // its berth there with the view centred over it: its world point in `at`.
+  void StartWithABerthedConvoy(CLightningView*& view, CStadt*& town, CConvoyHandle& own, float (&at)[4],
+                               int scenario = -1) {
+    ASSERT_NO_FATAL_FAILURE(StartInTown(view, town, scenario));
     CSceneShipManager& ships = GetHarbourScene().Ships();
     own = ArrivingConvoy(*town);
     ASSERT_NE(own.Get(), nullptr);
@@ -89,6 +108,20 @@ class HarbourProgram : public play::CPlayedGameTest {
     const CLightningView::SViewRect& r = view.GetViewRect();
     const float mapY = GetViewCamera().WorldToMapY(worldZ);
     return NPlexa::CPoint{int((worldX - r.left) * view.GetPixelScale()), int((mapY - r.top) * view.GetPixelScale())};
+  }
+  // A pixel of the hull or the sails (not the blue of the sea) next to the middle of the ship
+  // at the world point, where a click reaches the view.
+  std::optional<NPlexa::CPoint> PointOnShip(CLightningView& view, const float (&at)[4]) {
+    const play::SPicture shot = program.Grab();
+    const NPlexa::CPoint hull = Screen(view, at[0], at[2]);
+    for (int d = 0; d <= 12; ++d)
+      for (const NPlexa::CPoint p : {NPlexa::CPoint{hull.x, hull.y - d}, NPlexa::CPoint{hull.x - d, hull.y},
+                                     NPlexa::CPoint{hull.x + d, hull.y}, NPlexa::CPoint{hull.x, hull.y + d}}) {
+        const uint32_t c = shot.At(p.x, p.y);
+        if (int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 && Player().Reaches(p) == &view) return p;
+      }
+    ADD_FAILURE() << "no pixel of the ship at " << hull.x << "," << hull.y;
+    return std::nullopt;
   }
 };
 
@@ -254,20 +287,8 @@ TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
   ASSERT_NE(start->GetHandle(), own);
   ASSERT_EQ(start->GetTownHandle(), town->GetHandle());
   ASSERT_EQ(start->GetState(), SHIPSTATE_TOWN);
-  // A pixel of the hull or the sails (not the blue of the sea) next to the ship's middle.
-  const play::SPicture shot = program.Grab();
-  const NPlexa::CPoint hull = Screen(*view, at[0], at[2]);
-  std::optional<NPlexa::CPoint> onShip;
-  for (int d = 0; d <= 12 && !onShip; ++d)
-    for (const NPlexa::CPoint p : {NPlexa::CPoint{hull.x, hull.y - d}, NPlexa::CPoint{hull.x - d, hull.y},
-                                   NPlexa::CPoint{hull.x + d, hull.y}, NPlexa::CPoint{hull.x, hull.y + d}}) {
-      const uint32_t c = shot.At(p.x, p.y);
-      if (int(c & 0xFF) < int(c >> 16 & 0xFF) + 10 && Player().Reaches(p) == view) {
-        onShip = p;
-        break;
-      }
-    }
-  ASSERT_TRUE(onShip.has_value()) << "no pixel of the ship at " << hull.x << "," << hull.y;
+  const std::optional<NPlexa::CPoint> onShip = PointOnShip(*view, at);
+  ASSERT_TRUE(onShip.has_value());
 
   // A right click on it: the two convoys' transfer, the clicked one first.
   Player().ClickAt(*onShip, play::CPlayHarness::RIGHT);
@@ -292,6 +313,76 @@ TEST_F(HarbourProgram, AClickOnAShipInTheHarbourReachesItsConvoy) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetConvoy(), own) << "the bar shows the clicked convoy";
   EXPECT_EQ(GameMenu().Slot(MENU_WND_TRANSFER).window, nullptr) << "a left click opens no transfer";
+}
+
+// "A Merchant of Curacao" begun from the menu: the company's sealed chest rides in the start
+// convoy. A second convoy of the player's lies beside it; with the start convoy selected the
+// player right-clicks it, drags the start convoy's only ship onto its side of the two convoys'
+// ship transfer and answers the question to dissolve the start convoy. The start convoy joins
+// the other, which is no loss: the chest goes over with the ship, the consignment carries on with
+// the convoy that took it, and that convoy brings it into its port and finishes the scenario.
+TEST_F(HarbourProgram, TheCompanysChestGoesWithTheLastShipIntoTheConvoyThatTakesIt) {
+  constexpr int kMerchant = 1;
+  CLightningView* view = nullptr;
+  CStadt* town = nullptr;
+  CConvoyHandle own;
+  float at[4];
+  ASSERT_NO_FATAL_FAILURE(StartWithABerthedConvoy(view, town, own, at, kMerchant));
+  ASSERT_FALSE(CScenarioChoice::IsDone(kMerchant));
+  const std::string chest = Evaluate(
+      "(function() for h, m in pairs(MISSION_TABLE) do if m.SCRIPT == 'Consignment' then return h end end end)()");
+  ASSERT_FALSE(chest.empty());
+  // A field of the consignment; nil once it has ended.
+  const auto field = [&](const std::string& name) { return Evaluate("(MISSION_TABLE[" + chest + "] or {})." + name); };
+  const CConvoyHandle start = GetGameScreen()->GetSelectionManager()->GetFirstConvoy();
+  ASSERT_EQ(CConvoyHandle(uint32_t(std::stoll(field("CONVOY")))), start) << "the chest rides in the start convoy";
+  ASSERT_EQ(start->GetShipCount(), 1);
+  ASSERT_EQ(start->GetTownHandle(), town->GetHandle());
+  const uint32_t mission = uint32_t(std::stoll(chest));
+  const uint8_t seal = uint8_t(std::stoi(field("SEAL")));
+  ASSERT_TRUE(start->HasPacket(mission, seal, PACKET_CHEST));
+  CStadtHandle port;
+  port.Assign(uint32_t(std::stoll(field("TARGET"))));
+  ASSERT_NE(port.Get(), nullptr);
+  CLetterHandle log;
+  log.Assign(uint32_t(std::stoll(field("LOG"))));
+
+  // The other convoy right-clicked: the two convoys' transfer, the clicked one first. The start
+  // convoy's ship dragged onto its side asks whether to dissolve the start convoy: yes.
+  const std::optional<NPlexa::CPoint> onShip = PointOnShip(*view, at);
+  ASSERT_TRUE(onShip.has_value());
+  Player().ClickAt(*onShip, play::CPlayHarness::RIGHT);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+  const auto* ships = dynamic_cast<const CSchiffsTransfer*>(GameMenu().Slot(MENU_WND_TRANSFER).pages[1].get());
+  ASSERT_NE(ships, nullptr);
+  ASSERT_EQ(ships->GetPartnerHandle(1), start.GetValue());
+  ASSERT_EQ(ships->Cards(1).size(), 1u);
+  const auto middle = [](const NPlexa::CRect& r) { return NPlexa::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+  Player().Drag(middle(ships->Cards(1).front()->drawable->AbsRect()), middle(ships->DropArea(0)->AbsRect()),
+                play::CPlayHarness::LEFT);
+  program.Frames(1);
+  ASSERT_EQ(GameMenu().MessageBoxes().size(), 1u) << "the question whether to dissolve the start convoy";
+  ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+  program.Frames(2);
+  EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TRANSFER));
+  ASSERT_EQ(start.Get(), nullptr) << "dissolved into the other";
+  ASSERT_EQ(own->GetShipCount(), 2);
+
+  // No loss: the consignment carries on, the chest aboard the convoy that took the ship.
+  ASSERT_EQ(field("STATE"), "2") << missionfields::LetterText(log);
+  EXPECT_EQ(CConvoyHandle(uint32_t(std::stoll(field("CONVOY")))), own);
+  EXPECT_TRUE(own->HasPacket(mission, seal, PACKET_CHEST));
+
+  // That convoy, manned in the town, sails by the chart's order into the chest's port.
+  own->HireSailors(own->GetMaxCrew());
+  PlayerOrder(CAction::kMoveTo, own.GetValue(), port.GetValue()).Submit();
+  ASSERT_TRUE(program.UntilUndrawn([&] { return field("STATE") != "2"; }, 3000, 6400)) << "never brought in";
+  const std::string text = missionfields::LetterText(log);
+  EXPECT_NE(text.find("its seal unbroken"), std::string::npos) << text;
+  EXPECT_NE(text.find("The task is done."), std::string::npos) << text;
+  EXPECT_TRUE(CScenarioChoice::IsDone(kMerchant)) << "the scenario's goal reached";
+  EXPECT_FALSE(own->HasPacket(mission, seal, PACKET_CHEST));
 }
 
 TEST_F(HarbourProgram, TheNamePanelsGiveWayWhileTheBuildMenuPlacesABuilding) {

@@ -9,9 +9,13 @@
 // events pages are looked at (logbook.png, logbook-success.png, chronicle.png,
 // chronicle-events.png). A third deletes a news letter on its page and switches the mail
 // chime off: the letter stays gone after a quick save is loaded, and the chime stays off after
-// the program ends and starts again.
+// the program ends and starts again. In a scenario the finished missions tell a blockade that
+// the sea ended (logbook-blockade.png).
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -28,12 +32,16 @@
 #include "Simulation/Events/LetterHandler.h"
 #include "Simulation/Events/LetterRecords.h"
 #include "Simulation/Haendler.h"
+#include "Simulation/Konvoi.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Options.h"
 #include "Simulation/RTEventSystem.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/TextBoxEx.h"
 #include "support/HeadlessPlayer.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
+#include "src/program/ShippedGame/MissionFields.h"
 
 namespace {
 class LogbookProgram : public play::CPlayedGameTest {
@@ -50,8 +58,9 @@ class LogbookProgram : public play::CPlayedGameTest {
     EXPECT_GT(picture.Differing(r, parchment, 60, 4), 50);
   }
   // The world run on for whole days as the year run runs it: each tick the synchronisation
-  // object's step and the real-time events, the questions answered by the headless player.
-  void RunDays(uint32_t days) {
+  // object's step and the real-time events, the questions answered by the headless player;
+  // `each`, when given, after every tick, ends the run early by answering true.
+  void RunDays(uint32_t days, const std::function<bool()>& each = nullptr) {
     {
       CHeadlessPlayer answers(7);
       CSynchronisation& sync = GetSynchronisation();
@@ -67,6 +76,7 @@ class LogbookProgram : public play::CPlayedGameTest {
         sync.Step();
         GetRTEventSystem().RunDue();
         answers.AnswerQuestions();
+        if (each && each()) break;
       }
     }
     // The game menu shows the questions again.
@@ -191,6 +201,45 @@ TEST_F(LogbookProgram, AYearOfPlayFillsTheCompanySuccessStatisticsAndEventsPages
   EXPECT_GT(coloured, 20);
   program.Screenshot("chronicle.png");
   Close(MENU_WND_CHRONICLE);
+}
+
+// "The Governor's Trust" begun from the menu: storms ride over the blockaders of its blockade at
+// every tick until the sea takes them. The logbook's finished missions tell the blockade lost
+// to the sea, not sunk by another captain (logbook-blockade.png).
+TEST_F(LogbookProgram, TheFinishedMissionsTellABlockadeLostToTheSea) {
+  ASSERT_NO_FATAL_FAILURE(StartScenario(0));
+  program.Frames(2);
+  const std::string blockade = missionfields::Evaluate(
+      "(function() for h, m in pairs(MISSION_TABLE) do if m.SCRIPT == 'Blockade' then return h end end end)()");
+  ASSERT_FALSE(blockade.empty());
+  const CConvoyHandle pirates(uint32_t(std::stoll(missionfields::Evaluate("MISSION_TABLE[" + blockade + "].PIRATES"))));
+  ASSERT_NE(pirates.Get(), nullptr);
+  CLetterHandle log;
+  log.Assign(uint32_t(std::stoll(missionfields::Evaluate("MISSION_TABLE[" + blockade + "].LOG"))));
+  ASSERT_NO_FATAL_FAILURE(RunDays(30, [&] {
+    const CKonvoi* convoy = pirates.Get();
+    if (convoy && convoy->GetState() == SHIPSTATE_ONSEA)
+      for (int i = 0; i < 8; ++i) CUnwetter::Create(convoy->GetPos(), convoy->GetPos());
+    return missionfields::Evaluate("MISSION_TABLE[" + blockade + "] == nil") == "true";
+  }));
+  ASSERT_EQ(pirates.Get(), nullptr) << "the blockaders outlast the storms";
+
+  // The logbook key, its missions tab and the finished missions: the blockade's entry.
+  Player().Press(g_DefaultHotkeys[10]);
+  program.Frames(3);
+  CTabScreen* logbook = Window(MENU_WND_LOGBOOK);
+  ASSERT_NE(logbook, nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenTab(*logbook, CNachrichtenListe::kMissionsTabKey));
+  ASSERT_TRUE(Player().Click("LON_BtnMissonsDone"));
+  program.Frames(3);
+  auto* entry = dynamic_cast<NPlexa::CTextBoxEx*>(Player().Find("Entry_" + std::to_string(int(log.GetValue())) + "_LON_TmplText"));
+  ASSERT_NE(entry, nullptr) << "the blockade's entry shown";
+  const std::string text = NPlexa::Utf16ToUtf8(entry->Text());
+  EXPECT_NE(text.find("The sea has taken the blockaders"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Another captain"), std::string::npos) << text;
+  ExpectDrawn(*logbook);
+  program.Screenshot("logbook-blockade.png");
+  Close(MENU_WND_LOGBOOK);
 }
 
 TEST_F(LogbookProgram, ADeletedLetterStaysGoneAfterALoadAndTheChimeAfterARestart) {

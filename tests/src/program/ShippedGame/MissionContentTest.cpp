@@ -355,7 +355,10 @@ TEST_F(ShippedMissions, SinkingTheBlockadersBreaksTheBlockade) {
   const int32_t reward = std::stoi(Field(mission, "REWARD"));
   const int32_t standing = Player().GetReputation(nation);
   const uint32_t next = static_cast<uint32_t>(std::stoll(Field(mission, "WEEK")));
-  // The battle the player's flagship wins ends before its losers go down.
+  // The battle the player's flagship wins sinks the last of them: it ends, their sunk ships
+  // gone from the convoy, before the convoy goes down.
+  pirates->ApplyHullDamage(1u << 30);
+  ASSERT_EQ(pirates->GetShipCount(), 0);
   const CConvoyBattleReport report;
   GetMissionLink()->TriggerSeaBattleEnd(Flagship(), pirates, report, report, report);
   CConvoyCreate::DeleteKonvoi(pirates);

@@ -26,6 +26,7 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Names.h"
 #include "Simulation/Map/SeaMarker.h"
+#include "Simulation/Map/Unwetter.h"
 #include "Simulation/Options.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Goods.h"
@@ -38,6 +39,7 @@
 #include "missions/MissionHandler.h"
 #include "missions/NPCDialogData.h"
 #include "missions/ScriptEnvironment.h"
+#include "missions/events/EventSeaBattleEnd.h"
 #include "missions/npc/Governor.h"
 #include "missions/npc/MarketNPC.h"
 #include "missions/npc/NPCHandler.h"
@@ -238,10 +240,14 @@ TEST_F(PlayedMissions, TheProloguesLetterBeginsTheWatchAndARiseInRankEndsIt) {
 
 // The tavern's sailor: the convoy the player chooses takes the cargo aboard. Other ships
 // entering other ports earn nothing; that convoy brought into another port is paid the 750 gold
-// of the rumour. Lost, it loses the cargo.
+// of the rumour. Lost, it loses the cargo; joined to another convoy in port (its ship moved
+// there on the ship transfer, which dissolves it into that one), it hands the cargo over, and
+// the other convoy is paid.
 TEST_F(PlayedMissions, TheRumourIsPaidWhenTheChosenConvoyBringsTheCargoIntoAnotherPort) {
-  for (const bool lost : {false, true}) {
-    SCOPED_TRACE(lost ? "lost" : "delivered");
+  enum EWay { kDelivered, kLost, kJoined };
+  for (const EWay way : {kDelivered, kLost, kJoined}) {
+    SCOPED_TRACE(way == kDelivered ? "delivered" : way == kLost ? "lost" : "joined");
+    const bool lost = way == kLost;
     Play(kFree);
     const CStadtHandle home = Player().GetHomeTown();
     const CConvoyHandle chosen = Flagship();
@@ -274,8 +280,20 @@ TEST_F(PlayedMissions, TheRumourIsPaidWhenTheChosenConvoyBringsTheCargoIntoAnoth
       EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
       continue;
     }
+    CConvoyHandle carrier = chosen;
+    if (way == kJoined) {
+      carrier = CConvoyCreate::NewKonvoiFromShip(CreateSchiff(home, GetPlayerHandle(), TYP_FLEUTE), CCaptainHandle());
+      ASSERT_NE(carrier.Get(), nullptr);
+      carrier->EnterTown(home);
+      ASSERT_EQ(chosen->GetShipCount(), 1);
+      ASSERT_TRUE(chosen->TransferShip(*carrier.Get(), chosen->GetShipHandle(0)));
+      chosen->Dissolve(carrier.Get());
+      ASSERT_EQ(chosen.Get(), nullptr);
+      ASSERT_TRUE(Lives(rumour)) << LogText(log);
+      EXPECT_EQ(HandleField<CConvoyHandle>(rumour, "CONVOY"), carrier);
+    }
     const CStadtHandle port = NearestPortTo(home);
-    ASSERT_TRUE(SailTo(chosen, port));
+    ASSERT_TRUE(SailTo(carrier, port));
     EXPECT_FALSE(Lives(rumour));
     EXPECT_EQ(m_paid, 750);
     EXPECT_TRUE(Has(LogText(log), Paid(750))) << LogText(log);
@@ -622,6 +640,55 @@ TEST_F(PlayedMissions, ThePirateHuntTellsWhereAndPaysAnyConvoyOfThePlayerThatFin
 }
 
 // ---------------------------------------------------------------------------------------------
+// Hunts of an older save
+
+// The hunts as a game saved them before they kept their reward and the place of their spot:
+// each begun by its own start in a new game, its instance then left as the older script left it
+// (no REWARD and no POS; the treasure hunt no RELIC either), the game saved and loaded. Found, a
+// hunt pays the standard reward its offer computes and ends; left alone, it ends when its marker
+// goes, its entry naming the waters it finds again by its hiding place.
+TEST_F(PlayedMissions, HuntsOfAnOlderSaveArePaidWhenFoundAndEndWhenTheirMarkerGoes) {
+  const struct {
+    const char* scenario;
+    const char* script;
+    bool found;
+    const char* lost;  // the entry's text when nobody came
+  } cases[] = {{kGovernor, "PirateHunt", true, ""},
+               {kGovernor, "PirateHunt", false, "got away"},
+               {kMain, "TreasureHunt", true, ""},
+               {kMain, "TreasureHunt", false, "The sea has taken the wreck"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.script) + (c.found ? " found" : " unfound"));
+    Play(c.scenario);
+    const CMissionHandle hunt = Mission(c.script);
+    ASSERT_TRUE(Lives(hunt));
+    const CMapPos spot(int16_t(std::stoi(Field(hunt, "POS.X"))), int16_t(std::stoi(Field(hunt, "POS.Y"))));
+    const std::string waters = NPlexa::Utf16ToUtf8(GetNames().GetMapAreaText(spot.x / 608 + spot.y / 640 * 8));
+    const int32_t reward = std::stoi(Field(hunt, "REWARD"));
+    const CLetterHandle log = HandleField<CLetterHandle>(hunt, "LOG");
+    GetMissionsEnv().DoString(
+        ("local m = MISSION_TABLE[" + Number(hunt.GetValue()) + "] m.POS = nil m.REWARD = nil m.RELIC = nil").c_str(),
+        "older");
+    CYearRun::LoadImage(CYearRun::SaveImage());
+    ASSERT_TRUE(Lives(hunt));
+    ASSERT_EQ(Field(hunt, "REWARD") + Field(hunt, "POS"), "nilnil") << "saved as the older game saved it";
+    if (c.found) {
+      Order(Flagship(), CStadtHandle(), spot);
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(hunt); }, 60)) << "found, it hangs: " << LogText(log);
+      EXPECT_EQ(m_paid, reward);
+      EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
+      EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    } else {
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(hunt); }, 61)) << "its marker gone, it hangs: " << LogText(log);
+      EXPECT_EQ(m_paid, 0);
+      EXPECT_TRUE(Has(LogText(log), c.lost)) << LogText(log);
+      EXPECT_TRUE(Has(LogText(log), waters)) << LogText(log);
+      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The Spanish Main
 
 // The old chart's wreck: a convoy of the player that stops on it recovers the relic (the
@@ -679,13 +746,27 @@ TEST_F(PlayedMissions, ARiseToMerchantMakesANameOnTheMainAndFinishesItsScenario)
   EXPECT_TRUE(CScenarioChoice::IsDone(2));
 }
 
-// The blockade: the player's fleet that attacks and sinks the blockaders earns the reward and
-// the standing of the town's nation. Sunk by another captain's ships (or gone after their two
-// months), they earn the player nothing.
+// The blockade: the player's squadron whose battle sinks or takes the last of the blockaders
+// earns the reward and the standing of the town's nation. A battle of his that leaves some of
+// them afloat earns him nothing when another captain's sinks the rest; sunk by the storms that
+// ride over them, they are told lost to the sea; gone after their two months, they earn nobody
+// anything. A blockade of an older save, made before it watched the sea battles, pays the
+// player's battle all the same.
 TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNobodyElse) {
-  for (const bool attacked : {true, false}) {
-    SCOPED_TRACE(attacked ? "attacked" : "left alone");
-    Play(kGovernor);
+  enum EWay { kSunk, kBeatenThenSunkByAnother, kSunkByTheSea, kLeftAlone, kSunkAfterAnOlderSave };
+  const struct {
+    EWay way;
+    const char* name;
+    uint32_t seed;
+    const char* text;  // of the entry (left alone, whoever ends them)
+  } cases[] = {{kSunk, "sunk by the player", SYearRunOptions::kDefaultSeed, "sent to the bottom"},
+               {kBeatenThenSunkByAnother, "beaten, then sunk by another", 11, "Another captain has sent"},
+               {kSunkByTheSea, "sunk by the sea", SYearRunOptions::kDefaultSeed, "The sea has taken the blockaders"},
+               {kLeftAlone, "left alone", SYearRunOptions::kDefaultSeed, "The task has failed."},
+               {kSunkAfterAnOlderSave, "sunk after an older save", SYearRunOptions::kDefaultSeed, "sent to the bottom"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Play(kGovernor, c.seed);
     const CMissionHandle blockade = Mission("Blockade");
     ASSERT_TRUE(Lives(blockade));
     const CConvoyHandle pirates = HandleField<CConvoyHandle>(blockade, "PIRATES");
@@ -694,37 +775,67 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
     const int32_t reward = std::stoi(Field(blockade, "REWARD"));
     const uint8_t nation = static_cast<uint8_t>(std::stoi(Field(blockade, "NATION")));
     const int32_t standing = Player().GetReputation(nation);
-    if (!attacked) {
+    const bool paid = c.way == kSunk || c.way == kSunkAfterAnOlderSave;
+    if (c.way == kSunkAfterAnOlderSave) {
+      // Saved by a game whose blockade did not yet watch the world's sea battles.
+      GetWelt().GetEventSource().UnInstallEventFilter(CEventSeaBattleEnd::kMask, blockade);
+      CYearRun::LoadImage(CYearRun::SaveImage());
+      ASSERT_TRUE(Lives(blockade));
+    }
+    if (c.way == kLeftAlone) {
       ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 61));
-      EXPECT_EQ(m_paid, 0);
-      EXPECT_EQ(pirates.Get(), nullptr);
-      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
-      continue;
-    }
-    // The player's squadron of four war frigates cruising in the blockaders' waters is sent
-    // against them.
-    CConvoyHandle fleet;
-    for (int i = 0; i < 4; ++i) {
-      const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
-      if (i == 0) {
-        fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
-        ASSERT_NE(fleet.Get(), nullptr);
-      } else {
-        ASSERT_TRUE(fleet->AddShip(ship));
+    } else if (c.way == kSunkByTheSea) {
+      // Storms ride over the blockaders at sea at every tick until they go down.
+      ASSERT_TRUE(PlayUntil(
+          [&] {
+            const CKonvoi* convoy = pirates.Get();
+            if (convoy && convoy->GetState() == SHIPSTATE_ONSEA)
+              for (int i = 0; i < 8; ++i) CUnwetter::Create(convoy->GetPos(), convoy->GetPos());
+            return !Lives(blockade);
+          },
+          30));
+    } else {
+      // The player's squadron of four war frigates cruising in the blockaders' waters is sent
+      // against them.
+      CConvoyHandle fleet;
+      for (int i = 0; i < 4; ++i) {
+        const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
+        if (i == 0) {
+          fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
+          ASSERT_NE(fleet.Get(), nullptr);
+        } else {
+          ASSERT_TRUE(fleet->AddShip(ship));
+        }
       }
+      CKonvoi& convoy = *fleet.Get();
+      convoy.UpdateComposition();
+      convoy.FullyEquip();
+      for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) convoy.GetShip(i)->SetBattleShip(true);
+      const int32_t ships = pirates->GetShipCount();
+      PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
+      if (c.way == kBeatenThenSunkByAnother) {
+        // The squadron wins its battle, but some of the blockaders sail on.
+        const auto fighting = [&] { return pirates.Get() && pirates->GetState() == SHIPSTATE_BATTLE; };
+        ASSERT_TRUE(PlayUntil(fighting, 5));
+        ASSERT_TRUE(PlayUntil([&] { return !fighting(); }, 5));
+        ASSERT_NE(pirates.Get(), nullptr);
+        ASSERT_LT(pirates->GetShipCount(), ships);
+        ASSERT_EQ(fleet->GetShipCount(), 4);
+        ASSERT_TRUE(Lives(blockade));
+      }
+      ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 60)) << "the blockade outlasts the attack";
     }
-    CKonvoi& convoy = *fleet.Get();
-    convoy.UpdateComposition();
-    convoy.FullyEquip();
-    for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) convoy.GetShip(i)->SetBattleShip(true);
-    PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
-    ASSERT_TRUE(PlayUntil([&] { return !Lives(blockade); }, 60)) << "the blockade outlasts the attack";
     EXPECT_EQ(pirates.Get(), nullptr);
-    EXPECT_EQ(m_paid, reward);
-    // (The victory over pirates raises it as well.)
-    EXPECT_GE(Player().GetReputation(nation), std::min(standing + 5, 100));
-    EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
-    EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    EXPECT_EQ(m_paid, paid ? reward : 0);
+    EXPECT_TRUE(Has(LogText(log), c.text)) << LogText(log);
+    if (paid) {
+      // (The victory over pirates raises it as well.)
+      EXPECT_GE(Player().GetReputation(nation), std::min(standing + 5, 100));
+      EXPECT_TRUE(Has(LogText(log), Paid(reward))) << LogText(log);
+      EXPECT_TRUE(IsDone(LogText(log))) << LogText(log);
+    } else {
+      EXPECT_TRUE(IsFailed(LogText(log))) << LogText(log);
+    }
   }
 }
 

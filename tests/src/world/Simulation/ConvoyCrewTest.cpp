@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ConvoyFixture.h"
+#include "support/FakeMissions.h"
 #include "Simulation/Kontor/Kontor.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Welt.h"
@@ -199,6 +200,38 @@ TEST_F(ConvoyCrewTest, DissolvingPutsShipsInTownAndCargoInTheOffice) {
   EXPECT_EQ(other.GetCrew(), 30);
   EXPECT_EQ(other.GetGoods(ZUCKER), 12);
   EXPECT_EQ(sunk.Get(), nullptr);
+}
+
+// A convoy that joins another (its last ship moved there) is no lost convoy: its packets and the
+// missions' filters go over to the one that takes the ships, a mission watching both keeps one
+// filter with both masks, and the missions hear of the merge before the convoy goes.
+TEST_F(ConvoyCrewTest, AConvoyJoiningAnotherHandsItsPacketsAndFiltersToIt) {
+  CFakeMissions missions;
+  const CMissionHandle chest = missions.Add("chest.lua"), watch = missions.Add("watch.lua");
+  CKonvoi& other = world->AddTraderConvoy(player, towns[0], {TYP_FLEUTE});
+  CKonvoi& leaving = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG});
+  const CConvoyHandle gone = leaving.GetHandle();
+  CMissionPacket packet;
+  packet.destination = chest.GetValue();
+  packet.type = 7;
+  packet.extra = PACKET_CHEST;
+  ASSERT_TRUE(leaving.AddPacket(packet));
+  leaving.GetEventSource().InstallEventFilter(0x3000, chest);
+  leaving.GetEventSource().InstallEventFilter(0x1000, watch);
+  other.GetEventSource().InstallEventFilter(0x2000, watch);
+  ASSERT_TRUE(leaving.TransferShip(other, leaving.GetShipHandle(0)));
+  world->missions.events.clear();
+  leaving.Dissolve(&other);
+  EXPECT_EQ(gone.Get(), nullptr);
+  ASSERT_EQ(world->missions.events.size(), 2u);
+  EXPECT_EQ(world->missions.events[0].name, "merge");
+  EXPECT_EQ(world->missions.events[0].convoy, gone);
+  EXPECT_EQ(world->missions.mergedInto, other.GetHandle());
+  EXPECT_EQ(world->missions.events[1].name, "destroy");  // on a source with no filter left
+  EXPECT_TRUE(other.HasPacket(chest.GetValue(), 7, PACKET_CHEST));
+  EXPECT_EQ(other.GetEventSource().GetCount(), 2);
+  EXPECT_EQ(other.GetEventSource().GetMask(chest), 0x3000u);
+  EXPECT_EQ(other.GetEventSource().GetMask(watch), 0x3000u);
 }
 
 TEST_F(ConvoyCrewTest, ABattleSplitsTheFightingShipsOffAndGivesBackAllButHandWeapons) {
