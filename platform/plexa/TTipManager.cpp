@@ -98,11 +98,25 @@ void CTTipManager::Refresh() {
   m_since = 0;
 }
 
+bool CTTipManager::UnderMouse(const CDrawable* d) const {
+  return d && d->IsShown() && (!m_wm || m_wm->HitTest(m_mouse) == d);
+}
+
 void CTTipManager::Update(uint32_t now) {
-  if (m_shown) return;
+  Show(now);
+  m_inFrame = m_shown != nullptr;
+}
+
+void CTTipManager::Show(uint32_t now) {
+  // The mouse may rest while what lies under it changes: the control hidden, or a menu or box
+  // opened over it. Its tooltip goes then, and one not yet shown waits for the mouse to move.
+  if (m_shown) {
+    if (!UnderMouse(m_shown)) Hide();
+    return;
+  }
   CDrawable* d = m_hovered;
   if (!m_waiting || m_suppressed || !d || d->TooltipText().empty() || !IsGroupEnabled(d->TooltipGroup()) ||
-      !d->IsShown())
+      !UnderMouse(d))
     return;
   if (m_since == 0) m_since = now ? now : 1;
   CTTipDrawable* window = Window();

@@ -170,6 +170,17 @@ void CMainGame::PauseGame() {
 
 bool CMainGame::IsGameRunning() const { return GetSynchronisation().IsRunning(); }
 
+void CMainGame::RedrawWithoutTooltip() {
+  GetTTipManager().Hide();
+  if (!g_pRenderer) return;
+  // As a frame is painted, without the steps that move the game and the screens on.
+  const float depth = 1.0f;
+  g_pRenderer->BeginScene();
+  g_pRenderer->Clear(3, 0, nullptr, 0, &depth, 0);
+  DrawWindow();
+  g_pRenderer->EndScene();
+}
+
 void CMainGame::Logic() {
   if (m_bEntered) {
     CSynchronisation& synchronisation = GetSynchronisation();

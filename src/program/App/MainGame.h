@@ -32,6 +32,7 @@ class CMainGame : public IMainGameState {
   void ResumeGame() override;
   void PauseGame() override;
   bool IsGameRunning() const override;
+  void RedrawWithoutTooltip() override;
   virtual void OpenGameScreen();
   virtual void CloseGameScreen();
 

@@ -27,6 +27,9 @@ void CExTooltip::SetFromTemplate(NPlexa::CTextBoxEx* tmpl) {
   }
   tmpl->Show(true);
   tmpl->Copy(m_textBox);
+  // The mouse reaches what lies under the tooltip: its control keeps it when the tooltip, kept on
+  // the screen at an edge, comes to lie under the mouse.
+  m_textBox->SetFlag(NPlexa::CDrawable::FLAG_NO_HIT, true);
   m_maxWidth = tmpl->Width();
   m_height = tmpl->Height();
 }

@@ -20,6 +20,9 @@ class IMainGameState : public NPlexa::CW32SkarnelClient {
   virtual bool IsGameRunning() const = 0;
   // 0 1024 x 768, 1 1280 x 1024, another value the server's 800 x 600.
   virtual int GetDisplaySize() const = 0;
+  // The window drawn again into the frame on screen, its tooltip gone, and not presented: a
+  // picture taken of the screen next shows no tooltip. Nothing of the game moves on.
+  virtual void RedrawWithoutTooltip() {}
 };
 
 struct SGameStates {

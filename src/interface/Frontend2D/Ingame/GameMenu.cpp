@@ -38,6 +38,7 @@
 #include "kestrand/Exception.h"
 #include "plexa/Button.h"
 #include "plexa/StringManager.h"
+#include "plexa/TTipManager.h"
 #include "plexa/TextBoxEx.h"
 #include "win/Keys.h"
 
@@ -484,11 +485,14 @@ void CGameMenu::Lock() {
   // Without the front end's menu there is nothing to open over the game.
   const auto& create = GetGameMenuParts().mainMenu;
   if (!create) return;
+  // The menu shows a picture of the last frame drawn: one that showed a tooltip (the mouse on a
+  // control as Escape or the menu button was pressed) is drawn again without it first.
+  IMainGameState* game = GetMainGameState();
+  if (game && game->GetTTipManager().ShownInLastFrame()) game->RedrawWithoutTooltip();
   ShowBars(false);
   CloseAll(false);
   CHotkeyTable* hotkeys = GetHotkeyTable();
   if (hotkeys) hotkeys->ReleaseAll();
-  IMainGameState* game = GetMainGameState();
   m_bResume = !game || !game->IsGameRunning();
   if (game) game->PauseGame();
   if (hotkeys) hotkeys->Enable(false);

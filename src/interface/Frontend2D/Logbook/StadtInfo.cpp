@@ -27,8 +27,7 @@
 
 namespace {
 constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
-constexpr int32_t kProductionIcon = 20, kHeadIcon = 13, kHammerIcon = 12;
-constexpr NPlexa::CPoint kAtCorner{0, 0};
+constexpr int32_t kHeadIcon = 13, kHammerIcon = 12;
 
 template <class T>
 T* Indexed(const char* format, int32_t index, const char* className) {
@@ -66,6 +65,7 @@ void CStadtInfoEinwohnerInfo::Setup(NPlexa::CObject* parent) {
     m_goods[i] = Indexed<CIconButton>("SEI_Good_%02d", i, CIconButton::StaticClassName().c_str());
     m_goods[i]->SetTTip(NPlexa::DEFAULT_TTIP_GROUP, GoodsName(i));
     m_icons[i] = Indexed<NPlexa::CStatic>("SEI_Icn_%02d", i, "CStatic");
+    m_marks[i] = Indexed<NPlexa::CStatic>("SEI_P_%02d", i, "CStatic");
   }
   FindControl<NPlexa::CButton>("SEI_Btn_Close", "CButton")->ConnectClicked([this] { RequestClose(); });
   ShowCaption();
@@ -100,6 +100,7 @@ void CStadtInfoEinwohnerInfo::ResetControls() {
   std::fill(std::begin(m_demand), std::end(m_demand), nullptr);
   std::fill(std::begin(m_goods), std::end(m_goods), nullptr);
   std::fill(std::begin(m_icons), std::end(m_icons), nullptr);
+  std::fill(std::begin(m_marks), std::end(m_marks), nullptr);
   CBaseControl::ResetControls();
 }
 
@@ -109,6 +110,7 @@ void CStadtInfoEinwohnerInfo::ObjectGone(NPlexa::CObject* object) {
     Forget(m_demand[i], object);
     Forget(m_goods[i], object);
     Forget(m_icons[i], object);
+    Forget(m_marks[i], object);
   }
   CBaseControl::ObjectGone(object);
 }
@@ -125,12 +127,9 @@ void CStadtInfoEinwohnerInfo::Update() {
       m_demand[i]->Show(demand > 0.0f);
     }
     if (m_icons[i]) m_icons[i]->Show(demand > 0.0f);
-    if (!m_goods[i]) continue;
-    // The production mask has 16 bits: spices, wine and tools are never made in a town.
-    if (i < 16 && (town->GetGoodsMask() >> i & 1u))
-      m_goods[i]->SetIcon(0, kProductionIcon, &kAtCorner, true, false);
-    else
-      m_goods[i]->SetIcon(0, -1, nullptr, true, false);
+    // A small mark over the symbol's corner, which stays in sight: the production mask has 16
+    // bits, so spices, wine and tools are never made in a town.
+    if (m_marks[i]) m_marks[i]->Show(i < 16 && (town->GetGoodsMask() >> i & 1u));
   }
 }
 

@@ -47,6 +47,7 @@ class CStadtInfoEinwohnerInfo : public CBaseControl, public ITownMenuPage {
   NPlexa::CTextBoxEx* m_demand[kRows] = {};
   CIconButton* m_goods[kRows] = {};
   NPlexa::CStatic* m_icons[kRows] = {};
+  NPlexa::CStatic* m_marks[kRows] = {};  // the production mark over the symbol's corner
   CStadtHandle m_town;
 };
 

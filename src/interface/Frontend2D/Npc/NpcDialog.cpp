@@ -541,7 +541,15 @@ void CNpcDialog::ShowStep() {
   EnableSpinButtons();
 }
 
-void CNpcDialog::OnAmountTyped() { m_bAmountTyped = m_pAmount != nullptr; }
+void CNpcDialog::OnAmountTyped() {
+  if (!m_pAmount) return;
+  m_bAmountTyped = true;
+  // The character takes the typed amount at once, so that the answers it enables follow the
+  // typing and one click gives it; the field keeps what was typed until it is confirmed.
+  if (CNPC* npc = Npc()) npc->SetChoice(ReadAmount(m_pAmount->Text()));
+  RefreshPage();
+  if (m_Page.GetType() == CNPCDialogData::DIALOG_AMOUNT) EnableSpinButtons();
+}
 
 bool CNpcDialog::ConfirmAmount() {
   if (!m_pAmount || !m_bAmountTyped) return true;
@@ -632,6 +640,13 @@ void CNpcDialog::ClearButtons() {
   m_SubScreens.clear();
   m_pStorePanel = m_pLoanScreen = m_pLoanLine = nullptr;
   m_LoanLines.clear();
+  // The field going with the keyboard focus (an answer clicked while typing) gives the game its
+  // keys and the input lock back, as leaving it does.
+  if (m_pAmount && m_pAmount->HasFocus()) {
+    m_pAmount->KillFocus();
+    PopLocks();
+    EnableHotkeys(true);
+  }
   ShowPart(m_pNext, false);
   ShowPart(m_pPrev, false);
   ShowPart(m_pAmount, false);

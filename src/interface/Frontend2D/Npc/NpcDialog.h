@@ -68,9 +68,11 @@ class CNpcDialog : public CGenericDialog {
   void OnAnswer(int32_t answer);
   void OnNext();
   void OnPrev();
-  // Typing edits only the amount field: the character's limits apply when the amount is
-  // confirmed (Enter, leaving the field, a spin button or an answer), so the field can be
-  // cleared and typed into. Whether the confirmed amount is the one typed.
+  // Typing goes to the character at once (its answers follow the typed amount) but leaves the
+  // field as typed: the limits show in the field when the amount is confirmed (Enter, leaving
+  // the field, a spin button or an answer), so the field can be cleared and typed into. An
+  // answer to an amount the limits corrected only shows the correction; nothing is paid.
+  // Whether the confirmed amount is the one typed.
   void OnAmountTyped();
   bool ConfirmAmount();
   void OnFestivalSize(int32_t size);

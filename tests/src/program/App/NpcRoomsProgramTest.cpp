@@ -4,8 +4,10 @@
 // player's convoy by a click on his tab and one on the answer. The world runs while a tavern's
 // page is open: a ship chosen for a captain that sails off with a convoy before the answer leaves
 // the captain waiting, and a convoy handed to a pirate that sails off before the nations are
-// confirmed is not made a pirate. With CORVALA_SCREENSHOT_DIR set the captain's page in the
-// tavern is written there as npc-rooms.png.
+// confirmed is not made a pirate. In the church an amount typed on the donation page is given
+// by one click on its answer. With CORVALA_SCREENSHOT_DIR set the captain's page in the tavern
+// is written there as npc-rooms.png, the donation page with its typed amount as
+// npc-donation.png.
 
 #include <gtest/gtest.h>
 
@@ -29,12 +31,14 @@
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/Stadt.h"
+#include "Simulation/Towns/StadtZaehler.h"
 #include "Synchronisation/Action.h"
 #include "missions/npc/CaptainNPC.h"
 #include "missions/npc/ChurchNPCs.h"
 #include "missions/npc/NPCHandler.h"
 #include "missions/npc/PirateNPC.h"
 #include "missions/npc/NPCServices.h"
+#include "plexa/EditBox.h"
 #include "plexa/StringManager.h"
 #include "support/PlayHarness.h"
 #include "support/PlayedGame.h"
@@ -85,6 +89,30 @@ class NpcRoomsProgram : public play::CPlayedGameTest {
     order.Submit();
     const CConvoyHandle handle = convoy.GetHandle();
     ASSERT_TRUE(program.UntilUndrawn([&] { return handle.Get() && !handle.Get()->GetTownHandle().Get(); }, 2000));
+    program.Frames(1);
+  }
+  // The church opened and the donation's page shown by a click on its tab.
+  CNpcDialog* OpenDonation(CStadt& town) {
+    CTabScreen* church = OpenRoom(12, MENU_WND_CHURCH);
+    const CNPCHandle donate = town.GetChurchDonateNPC();
+    if (!church || !HasTab(*church, donate) || !Player().Click(*church->GetTabButton(int32_t(donate.GetValue()))))
+      return nullptr;
+    program.Frames(2);
+    CNpcDialog* dialog = GameMenu().GetSharedNpcDialog();
+    return dialog && dialog->GetNPC() == donate && dialog->AmountField() ? dialog : nullptr;
+  }
+  // The amount field emptied by Backspace and the amount typed into it.
+  void TypeAmount(CNpcDialog& dialog, const std::u16string& amount) {
+    NPlexa::CEditBox* field = dialog.AmountField();
+    ASSERT_TRUE(Player().Click(*field));
+    for (size_t i = field->Text().size(); i > 0; --i) Player().Press(win::VK_BACK);
+    Player().Type(amount);
+    ASSERT_EQ(field->Text(), amount);
+  }
+  // A click at the middle of the page's answer, which a disabled answer ignores.
+  void ClickAnswer(CNpcDialog& dialog) {
+    const NPlexa::CRect r = dialog.GetButton(0)->AbsRect();
+    Player().ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     program.Frames(1);
   }
 };
@@ -252,4 +280,64 @@ TEST_F(NpcRoomsProgram, AConvoyThatSailedOffBeforeThePiratesDealIsNotMadeAPirate
   ASSERT_NE(own.Get(), nullptr);
   EXPECT_EQ(own.Get()->GetType(), CONVOY_PLAYER);
   EXPECT_EQ(own.Get()->GetOwner(), trader->GetHandle());
+}
+
+// An amount typed in the church's donation page is given by one click on its answer: the page
+// opens at nothing with the answer disabled, and the typed amount enables it. A spin button steps
+// once from the typed amount; an amount above what the church takes is shown corrected at the
+// click, and given at the next.
+TEST_F(NpcRoomsProgram, ATypedDonationIsGivenWithOneClick) {
+  CHaendler* trader = nullptr;
+  CStadtHandle home;
+  CKonvoi* convoy = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartAtHome(trader, home, convoy));
+  // A rank whose donation goal is 30,000, and 40,000 to give.
+  trader->SetRank(2);
+  ASSERT_EQ(CStadtZaehler::GetRankLimit(), 30000);
+  trader->GetAccount().Init(40000, true);
+  CStadt& town = *home.Get();
+  const uint32_t given = town.GetCounters().GetDonations();
+  auto* donation = static_cast<CChurchDonateNPC*>(GetNPCHandler()->GetElement(town.GetChurchDonateNPC()));
+  ASSERT_NE(donation, nullptr);
+
+  CNpcDialog* dialog = OpenDonation(town);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(donation->GetDialogState(), 2);
+  EXPECT_EQ(dialog->Page().GetValue(), 0);
+  ASSERT_NE(dialog->GetButton(0), nullptr);
+  EXPECT_FALSE(dialog->GetButton(0)->IsEnabled()) << "nothing to give yet";
+  ASSERT_NO_FATAL_FAILURE(TypeAmount(*dialog, u"5000"));
+  program.Frames(1);
+  program.Screenshot("npc-donation.png");
+  ClickAnswer(*dialog);
+  EXPECT_EQ(trader->GetMoney(), 35000) << "the typed 5,000 given";
+  EXPECT_EQ(town.GetCounters().GetDonations(), given + 5000);
+  EXPECT_EQ(donation->GetDialogState(), 3);
+  // The field went with the page while it had the keys: the game has them back.
+  EXPECT_TRUE(GetHotkeyTable()->IsEnabled());
+  EXPECT_FALSE(GetGameScreen()->IsInputLocked());
+  Player().Press(win::VK_ESCAPE);
+  program.Frames(2);
+  ASSERT_FALSE(GameMenu().IsOpen(MENU_WND_CHURCH));
+
+  // A new conversation: 25,000 still to give.
+  dialog = OpenDonation(town);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(donation->GetDialogState(), 2);
+  NPlexa::CEditBox* field = dialog->AmountField();
+  ASSERT_NO_FATAL_FAILURE(TypeAmount(*dialog, u"5000"));
+  ASSERT_TRUE(Player().Click(*dialog->NextButton()));
+  program.Frames(1);
+  EXPECT_EQ(field->Text(), u"6000") << "one step up from the typed amount";
+  EXPECT_EQ(dialog->Page().GetValue(), 6000);
+  // More than the church takes: the click shows the most it takes and gives nothing; the next
+  // click gives that.
+  ASSERT_NO_FATAL_FAILURE(TypeAmount(*dialog, u"99999"));
+  ClickAnswer(*dialog);
+  EXPECT_EQ(trader->GetMoney(), 35000);
+  EXPECT_EQ(field->Text(), u"25000");
+  ClickAnswer(*dialog);
+  EXPECT_EQ(trader->GetMoney(), 10000);
+  EXPECT_EQ(town.GetCounters().GetDonations(), given + 30000);
+  EXPECT_EQ(donation->GetDialogState(), 3);
 }

@@ -199,14 +199,15 @@ TEST_F(PalaceOfficialsProgram, ALoanTakenFromTheTreasurerStandsAgainstThePlayerO
 }
 
 // The general's amount is a number the player types: Backspace and Delete clear it, digits go
-// in as typed, and his limits apply when the amount is confirmed (Enter, or the donation).
+// in as typed, and his limits apply when the amount is confirmed (Enter, or the donation). After
+// the most he takes, more than the player has, an amount typed is given at one click.
 TEST_F(PalaceOfficialsProgram, TheGeneralsAmountIsTypedAndLimitedWhenConfirmed) {
   ASSERT_NO_FATAL_FAILURE(StartFreeGame());
   play::CPlayHarness& player = Player();
   CHaendler* trader = GetPlayerHandle().Get();
   ASSERT_NE(trader, nullptr);
   const CStadtHandle home = trader->GetHomeTown();
-  WelcomeToASmallGarrison(*trader, 200000);  // with money to give
+  WelcomeToASmallGarrison(*trader, 100000);  // with money to give, less than the most he takes
   player.Press(g_DefaultHotkeys[4]);
   program.Frames(2);
   CNpcDialog* dialog = OpenTab(home->GetGeneral());
@@ -233,12 +234,15 @@ TEST_F(PalaceOfficialsProgram, TheGeneralsAmountIsTypedAndLimitedWhenConfirmed) 
   EXPECT_LT(most, 99999999);
   EXPECT_EQ(field->Text(), FormatTextW(u"%d", most));
   EXPECT_FALSE(dialog->NextButton()->IsEnabled());
+  ASSERT_GT(most, trader->GetMoney());
+  EXPECT_FALSE(dialog->GetButton(0)->IsEnabled()) << "more than the player has";
   // Delete clears it from the front.
   player.Press(win::VK_HOME);
   for (size_t i = 0, n = field->Text().size(); i < n; ++i) player.Press(win::VK_DELETE);
   EXPECT_EQ(field->Text(), u"");
 
-  // An amount typed and given at once: the donation takes that amount.
+  // An amount typed and given at once, the answer enabled by the typing: the donation takes
+  // that amount.
   player.Type(least);
   program.Frames(1);
   EXPECT_GT(Ink(program.Grab(), field->AbsRect()), 20) << "the typed digits";

@@ -6,14 +6,17 @@
 // tabs; on the selling tab the player lets the manager sell maize at a price dragged on the
 // slider and keep an amount he types, which the office keeps through a quick save loaded over
 // the game. On the chart a click on the start town's name opens the town dialog. With
-// CORVALA_SCREENSHOT_DIR set the pictures are written there: warehouse.png, town-info.png.
+// CORVALA_SCREENSHOT_DIR set the pictures are written there: warehouse.png, town-info.png and
+// town-goods.png (the demand page, whose goods the town makes carry the production mark).
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
+#include "Base/TextFormat.h"
 #include "Base/UserFiles.h"
 #include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/IconButton.h"
@@ -95,6 +98,45 @@ TEST_F(WarehouseProgram, TheWarehouseThePanelAndTheTownDialogArePlayedByHand) {
   program.Frames(2);
   ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TOWN_INHABITANTS));
   EXPECT_TRUE(player.Find("SEI_GoodInfo_00")->IsVisible());
+  // The goods the town makes carry the production mark over a corner of their own symbol:
+  // no two of those symbols look alike beside the mark (the page's ground varies a little).
+  const play::SPicture goodsPage = program.Grab();
+  const auto unlike = [&](NPlexa::CPoint a, NPlexa::CPoint b) {
+    const uint32_t p = goodsPage.At(a.x, a.y), q = goodsPage.At(b.x, b.y);
+    for (int shift : {0, 8, 16})
+      if (std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)) > 40) return true;
+    return false;
+  };
+  std::vector<NPlexa::CRect> made, marks;
+  for (int i = 0; i < 19; ++i) {
+    SCOPED_TRACE(i);
+    const NPlexa::CDrawable* symbol = player.Find(FormatText("SEI_Good_%02d", i));
+    ASSERT_NE(symbol, nullptr);
+    const bool makes = i < 16 && (home->GetGoodsMask() >> i & 1u) != 0;
+    const NPlexa::CDrawable* mark = player.Find(FormatText("SEI_P_%02d", i));
+    EXPECT_EQ(mark != nullptr, makes) << "the production mark";
+    if (!makes) continue;
+    const NPlexa::CRect s = symbol->AbsRect();
+    const NPlexa::CRect m = mark ? mark->AbsRect() : NPlexa::CRect{};
+    if (mark) {
+      EXPECT_TRUE(s.Contains({m.left, m.top}) || s.Contains({m.right - 1, m.top})) << "over a corner";
+      EXPECT_LE(m.Width() * m.Height() * 4, s.Width() * s.Height()) << "a small mark";
+    }
+    made.push_back(s);
+    marks.push_back({m.top - s.top, m.left - s.left, m.bottom - s.top, m.right - s.left});
+  }
+  EXPECT_GE(made.size(), 2u);
+  for (size_t a = 0; a < made.size(); ++a)
+    for (size_t b = a + 1; b < made.size(); ++b) {
+      int differing = 0;
+      for (int y = 0; y < made[a].Height(); ++y)
+        for (int x = 0; x < made[a].Width(); ++x)
+          if (!marks[a].Contains({x, y}) && !marks[b].Contains({x, y}))
+            differing += unlike({made[a].left + x, made[a].top + y}, {made[b].left + x, made[b].top + y});
+      // Sugar's and cotton's sacks differ in their labels only.
+      EXPECT_GT(differing, made[a].Width() * made[a].Height() / 64) << a << " and " << b << " look alike";
+    }
+  program.Screenshot("town-goods.png");
   ASSERT_TRUE(player.Click("SEI_Btn_Close"));
   program.Frames(2);
   EXPECT_FALSE(GameMenu().IsOpen(MENU_WND_TOWN_INHABITANTS));

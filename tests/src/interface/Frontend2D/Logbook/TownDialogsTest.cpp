@@ -150,7 +150,8 @@ TEST_F(TownDialogsTest, TheDemandPageShowsTenDaysOfNeedBesideTheStock) {
       EXPECT_EQ(Text(Row("SEI_GoodInfo_%02d_r", i)), FormatBarrelsDecimal(demand, 1));
     }
     shownDemand += demand > 0;
-    EXPECT_EQ(Control<CIconButton>(Row("SEI_Good_%02d", i))->HasIcon(0), i < 16);
+    // Every goods is made in this town but those beyond the 16 bits of the production mask.
+    EXPECT_EQ(Control(Row("SEI_P_%02d", i))->IsVisible(), i < 16);
   }
   EXPECT_EQ(shownDemand, 1);
   EXPECT_EQ(CStadtInfoEinwohnerInfo::TenDayDemand(Town(), NGoods::HOLZ), 30.0f);

@@ -227,13 +227,16 @@ TEST_F(NpcDialogTest, TheAmountFieldHoldsTheKeysWhileItHasTheFocus) {
   ClickOn(field);
   EXPECT_FALSE(GetHotkeyTable()->IsEnabled());
   EXPECT_TRUE(screen.IsInputLocked());
-  client->MsgChar(u'9');  // 12009, more than the character allows: kept until confirmed
+  client->MsgChar(u'9');  // 12009, more than the character allows: the field keeps it until confirmed
   client->MsgChar(u'x');  // not a digit: not typed
   EXPECT_EQ(field->Text(), u"12009");
-  EXPECT_TRUE(npc.choices.empty());
+  // The character has the typed amount at once (its answers follow it), and holds it to its most.
+  ASSERT_EQ(npc.choices.size(), 1u);
+  EXPECT_EQ(npc.choices.back(), 12009);
+  EXPECT_FALSE(dialog->NextButton()->IsEnabled());
   // Leaving the field confirms the amount within the limits and gives the keys back.
   Window().SetFocus(nullptr);
-  ASSERT_EQ(npc.choices.size(), 1u);
+  ASSERT_EQ(npc.choices.size(), 2u);
   EXPECT_EQ(npc.choices.back(), 12009);
   EXPECT_EQ(field->Text(), u"5000");
   EXPECT_FALSE(dialog->NextButton()->IsEnabled());
