@@ -276,7 +276,7 @@ void CSchiff::KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailor
   const auto share = [](int32_t n, uint8_t most) { return static_cast<uint8_t>(std::clamp<int32_t>(n, 0, most)); };
   m_nCannons = share(cannons, GetGuns());
   m_nSailors = share(sailors, GetCrew());
-  m_nCutlasses = share(cutlasses, 255);
+  m_nCutlasses = share(cutlasses, kMostCutlasses);
 }
 
 void CSchiff::SetCannonsFromConvoy() {
@@ -302,7 +302,7 @@ void CSchiff::SetCutlassesFromConvoy() {
   if (!convoy) {
     m_nCutlasses = 0;
   } else if (convoy->GetPending() >= 0) {
-    m_nCutlasses = static_cast<uint8_t>(std::min<int32_t>(255, convoy->GetPending()));
+    m_nCutlasses = static_cast<uint8_t>(std::min<int32_t>(kMostCutlasses, convoy->GetPending()));
   }
 }
 

@@ -127,6 +127,8 @@ class CSchiff {
   // its type holds); a convoy that takes it again takes them back. Nothing for a ship in a
   // convoy or anywhere but lying in a town.
   void KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailors);
+  // The most cutlasses a ship's record holds.
+  static constexpr int32_t kMostCutlasses = 255;
   void RemoveCrew(int32_t sailors, int32_t cutlasses);
   void SetBattleShip(bool on);
 
