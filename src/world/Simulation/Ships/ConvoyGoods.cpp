@@ -327,10 +327,9 @@ int32_t CConvoyGoods::SellArms(uint8_t kind, int32_t n) {
   bool allowed = false;
   const CHaendlerHandle owner = TradingOwner(*town, allowed);
   if (!allowed) return 0;
-  const int32_t offered = std::min<int32_t>(n, m_anArms[kind]);
-  const int32_t sold = RemoveArms(kind, town->GetGoods().GetFreeWeapons(kind, offered));
-  if (owner != CHaendlerHandle() && sold > 0)
-    ShipTraders()->Book(owner, GetWeaponSellPrice(GetTownHandle(), kind, sold), kCategorySales);
+  const SWeaponSale sale = QuoteWeaponSale(GetTownHandle(), kind, std::min<int32_t>(n, m_anArms[kind]));
+  const int32_t sold = RemoveArms(kind, sale.count);
+  if (owner != CHaendlerHandle() && sold > 0) ShipTraders()->Book(owner, sale.price, kCategorySales);
   town->GetGoods().AlterWeapons(kind, sold);
   return m_anArms[kind];
 }
