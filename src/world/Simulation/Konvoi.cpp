@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "Simulation/Battles/BaseElement.h"
 #include "Simulation/Battles/BattleConst.h"
@@ -2225,8 +2226,11 @@ CKonvoi::SCrewAndArms CKonvoi::LyingShipsCrewAndArms(const CSchiff& ship) {
 
 void CKonvoi::TakeCrewAndArms(const SCrewAndArms& aboard) {
   AddSailors(aboard.sailors);
-  AddArmsAtPrice(KANONEN, aboard.cannons, GetArmsAveragePrice(KANONEN) * aboard.cannons);
-  AddArmsAtPrice(ENTERMESSER, aboard.cutlasses, GetArmsAveragePrice(ENTERMESSER) * aboard.cutlasses);
+  // The arms come in at the convoy's own average price, paid only for the pieces that fit.
+  for (const auto& [kind, pieces] : {std::pair{KANONEN, aboard.cannons}, std::pair{ENTERMESSER, aboard.cutlasses}}) {
+    const int32_t fit = GetArmsFit(kind, pieces);
+    AddArmsAtPrice(kind, fit, GetArmsAveragePrice(kind) * fit);
+  }
 }
 
 bool CKonvoi::TransferShip(CKonvoi& target, CSchiffHandle ship) {
@@ -2292,10 +2296,18 @@ void CKonvoi::LeaveShipInTown(CSchiffHandle ship) {
   CSchiff* record = ship.Get();
   const CStadtHandle town = GetTownHandle();
   if (!record || !town.Get() || !HasShip(ship)) return;
+  // The last ship ends the convoy, and a harbour has no place for its cargo.
+  const bool last = GetShipCount() == 1;
+  if (last && CarriesCargo()) return;
   const CHaendlerHandle owner = GetOwner();
+  // Bought arms, and those of a convoy formed around a hired captain, are not spread over the
+  // ships at once: the shares are made right first.
+  RedistributeArms();
   // The ship goes ashore with its own men and guns: the convoy stops counting them (it would
   // drop what its other ships cannot hold when it sails), and they come back with the ship.
-  const int32_t sailors = record->GetSailors(), cannons = record->GetCannons(), cutlasses = record->GetCutlasses();
+  // The last one takes every cutlass, also those beyond its men.
+  const int32_t sailors = record->GetSailors(), cannons = record->GetCannons();
+  const int32_t cutlasses = last ? GetArmsAmount(ENTERMESSER) : record->GetCutlasses();
   record->LieInTown(town);
   RemoveSailors(sailors);
   const int32_t cannonsAshore = RemoveArms(KANONEN, cannons);
@@ -2325,6 +2337,13 @@ bool CKonvoi::HandMissionsTo(CKonvoi& target) {
   }
   if (CKonvoi* still = other.Get()) GetEventSource().HandOver(still->GetEventSource());
   return true;
+}
+
+bool CKonvoi::CarriesCargo() const {
+  if (GetLoad() != 0 || GetArmsAmount(ENTERMESSER) > CSchiff::kMostCutlasses) return true;
+  for (uint8_t kind : {MUSKETEN, MASSIVKUGELN, STREUKUGELN, KETTENKUGELN})
+    if (GetArmsAmount(kind) > 0) return true;
+  return false;
 }
 
 void CKonvoi::Dissolve(CKonvoi* target) {

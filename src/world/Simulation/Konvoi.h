@@ -315,8 +315,12 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // neither landing, and this convoy has a captain.
   void ExchangeCaptains(CKonvoi& other);
   // The ship lies in the town with its men and guns aboard; may delete this convoy (its last
-  // ship stays behind, and men that ship cannot hold go ashore into the town).
+  // ship stays behind with every cutlass, and men that ship cannot hold go ashore into the
+  // town). A convoy that carries cargo keeps its last ship.
   void LeaveShipInTown(CSchiffHandle ship);
+  // Goods, cannons, muskets or shot aboard, or more cutlasses than one ship keeps: what would
+  // be lost if the convoy ended in a harbour.
+  bool CarriesCargo() const;
   // Deletes this convoy. Joining a target (its ships moved there), it is no lost convoy: the
   // missions' packets and filters go over to the target (OnConvoyMerge in between) and no
   // mission hears of its end.

@@ -349,12 +349,11 @@ int32_t CKontor::SellWeaponsToTown(uint8_t kind, int32_t wanted) {
   CHaendler* owner = nullptr;
   CStadt* town = nullptr;
   if (!CanTrade(owner, town)) return m_Store.GetWeaponCount(kind);
-  int32_t count = std::min<int32_t>(wanted, m_Store.GetWeaponCount(kind));
-  count = town->GetGoods().GetFreeWeapons(kind, count);
-  if (count >= 1) {
-    owner->GetAccount().Book(GetWeaponSellPrice(GetTown(), kind, count), CAccount::kSales);
-    m_Store.AlterWeapons(kind, -count);
-    town->GetGoods().AlterWeapons(kind, count);
+  const SWeaponSale sale = QuoteWeaponSale(GetTown(), kind, std::min<int32_t>(wanted, m_Store.GetWeaponCount(kind)));
+  if (sale.count >= 1) {
+    owner->GetAccount().Book(sale.price, CAccount::kSales);
+    m_Store.AlterWeapons(kind, -sale.count);
+    town->GetGoods().AlterWeapons(kind, sale.count);
   }
   if (m_Store.GetWeaponCount(kind) == 0) m_aWeaponAverage[kind] = CFixed16();
   return m_Store.GetWeaponCount(kind);

@@ -98,10 +98,14 @@ int32_t CConvoyGoods::RemoveGoods(uint8_t goods, int32_t n) {
   return n;
 }
 
+int32_t CConvoyGoods::GetArmsFit(uint8_t kind, int32_t n) const {
+  if (kind >= CARDWEAPAMMO) return 0;
+  return kind == KANONEN ? std::min({n, GetFreeCapacity() / 3, GetArmsRoom(KANONEN, n)}) : GetArmsRoom(kind, n);
+}
+
 int32_t CConvoyGoods::AddArmsAtPrice(uint8_t kind, int32_t n, int32_t totalPrice) {
   if (n <= 0 || kind >= CARDWEAPAMMO) return 0;
-  const int32_t added =
-      kind == KANONEN ? std::min({n, GetFreeCapacity() / 3, GetArmsRoom(KANONEN, n)}) : GetArmsRoom(kind, n);
+  const int32_t added = GetArmsFit(kind, n);
   if (added <= 0) return 0;
   m_afArmsPrice[kind] = MixAverage(m_afArmsPrice[kind], m_anArms[kind], int64_t{totalPrice} * CFixed16::kOne, added);
   m_anArms[kind] = ToCount(int64_t{m_anArms[kind]} + added);
@@ -323,10 +327,9 @@ int32_t CConvoyGoods::SellArms(uint8_t kind, int32_t n) {
   bool allowed = false;
   const CHaendlerHandle owner = TradingOwner(*town, allowed);
   if (!allowed) return 0;
-  const int32_t offered = std::min<int32_t>(n, m_anArms[kind]);
-  const int32_t sold = RemoveArms(kind, town->GetGoods().GetFreeWeapons(kind, offered));
-  if (owner != CHaendlerHandle() && sold > 0)
-    ShipTraders()->Book(owner, GetWeaponSellPrice(GetTownHandle(), kind, sold), kCategorySales);
+  const SWeaponSale sale = QuoteWeaponSale(GetTownHandle(), kind, std::min<int32_t>(n, m_anArms[kind]));
+  const int32_t sold = RemoveArms(kind, sale.count);
+  if (owner != CHaendlerHandle() && sold > 0) ShipTraders()->Book(owner, sale.price, kCategorySales);
   town->GetGoods().AlterWeapons(kind, sold);
   return m_anArms[kind];
 }

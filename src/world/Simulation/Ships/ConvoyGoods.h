@@ -38,6 +38,9 @@ class CConvoyGoods : public CConvoyEnlisted {
   int32_t GetAveragePrice(uint8_t goods) const;
   int32_t GetArmsAveragePrice(uint8_t kind) const;
   int32_t GetArmsRoom(uint8_t kind, int32_t n) const;
+  // Of n pieces, those a free addition takes: the kind's room, and for cannons the free
+  // capacity of the hold too (three a cannon).
+  int32_t GetArmsFit(uint8_t kind, int32_t n) const;
   int32_t GetLoadRatio() const;
 
   // Free additions and removals.

@@ -8,6 +8,7 @@
 #include "Simulation/Ships/ConvoyGoods.h"
 #include "Simulation/Ships/Harbour.h"
 #include "Simulation/Ships/ShipSeams.h"
+#include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Welt.h"
 
@@ -20,6 +21,9 @@ CHarbour* IslandHarbour(CIslandHandle island) {
 }
 
 uint8_t PlaceType(uint32_t place) { return NHandle::TypeOf(place); }
+
+// The arms a ship keeps aboard outside a convoy.
+constexpr uint8_t kArmsKept[] = {NGoods::KANONEN, NGoods::ENTERMESSER};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -113,11 +117,16 @@ void CSchiff::LieInTown(CStadtHandle town) {
 
 void CSchiff::PutUpForSale(CStadtHandle town) {
   // A ship sold where it lay puts its men and guns ashore (a ship left there by its convoy
-  // kept them aboard): the sailors to its owner's crews of the town, the arms to its market.
+  // kept them aboard): the sailors to its owner's crews of the town; the arms the market buys
+  // from the owner, as it buys the arms a convoy sells there.
   if (CStadt* place = town.Get(); place && GetConvoy() == CConvoyHandle() && GetTown() == town) {
     if (m_nSailors > 0) place->AddSailors(m_hOwner, m_nSailors);
-    place->GetGoods().AlterWeapons(NGoods::KANONEN, m_nCannons);
-    place->GetGoods().AlterWeapons(NGoods::ENTERMESSER, m_nCutlasses);
+    for (uint8_t kind : kArmsKept) {
+      const SWeaponSale sale = QuoteWeaponSale(town, kind, ArmsAboard(kind));
+      if (sale.count < 1) continue;
+      if (IsPresentTrader(m_hOwner)) ShipTraders()->Book(m_hOwner, sale.price, CConvoyGoods::kCategorySales);
+      place->GetGoods().AlterWeapons(kind, sale.count);
+    }
   }
   Detach();
   ReleaseOwner();
@@ -261,6 +270,13 @@ uint32_t CSchiff::GetRepairTicksLeft() const {
   return due > now ? due - now : 1;
 }
 
+int32_t CSchiff::GetArmsSaleValue() const {
+  if (GetConvoy() != CConvoyHandle()) return 0;
+  int32_t value = 0;
+  for (uint8_t kind : kArmsKept) value += QuoteWeaponSale(GetTown(), kind, ArmsAboard(kind)).price;
+  return value;
+}
+
 uint8_t CSchiff::GetCaptainSkill() const {
   const CConvoyGoods* convoy = PlaceConvoy();
   const IShipCaptains* captains = GetShipSeams().captains;
@@ -271,12 +287,16 @@ uint8_t CSchiff::GetCaptainSkill() const {
 // ---------------------------------------------------------------------------------------
 // Crew, arms and the battle-ship flag
 
+int32_t CSchiff::ArmsAboard(uint8_t kind) const {
+  return kind == NGoods::KANONEN ? m_nCannons : kind == NGoods::ENTERMESSER ? m_nCutlasses : 0;
+}
+
 void CSchiff::KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailors) {
   if (PlaceType(m_hPlace) != CStadtHandle::kType || m_nState != SHIPSTATE_TOWN) return;
   const auto share = [](int32_t n, uint8_t most) { return static_cast<uint8_t>(std::clamp<int32_t>(n, 0, most)); };
   m_nCannons = share(cannons, GetGuns());
   m_nSailors = share(sailors, GetCrew());
-  m_nCutlasses = share(cutlasses, 255);
+  m_nCutlasses = share(cutlasses, kMostCutlasses);
 }
 
 void CSchiff::SetCannonsFromConvoy() {
@@ -302,7 +322,7 @@ void CSchiff::SetCutlassesFromConvoy() {
   if (!convoy) {
     m_nCutlasses = 0;
   } else if (convoy->GetPending() >= 0) {
-    m_nCutlasses = static_cast<uint8_t>(std::min<int32_t>(255, convoy->GetPending()));
+    m_nCutlasses = static_cast<uint8_t>(std::min<int32_t>(kMostCutlasses, convoy->GetPending()));
   }
 }
 

@@ -93,6 +93,8 @@ class CSchiff {
   void ReleaseOwner();
   void SetOwner(CHaendlerHandle trader);
   void LieInTown(CStadtHandle town);
+  // A ship sold where it lies with men and arms aboard puts its men ashore as the owner's, and
+  // the town's market buys its cannons and cutlasses from the owner (GetArmsSaleValue).
   void PutUpForSale(CStadtHandle town);
   void LieAtIsland(CIslandHandle island);
   void JoinConvoy(CConvoyHandle convoy);
@@ -117,6 +119,9 @@ class CSchiff {
   CIslandHandle GetIsland() const;
   uint32_t GetRepairTicksLeft() const;
   uint8_t GetCaptainSkill() const;
+  // What the market of the town a ship lies in pays for the cannons and cutlasses it keeps
+  // aboard when it is sold there; 0 for a ship in a convoy or anywhere else.
+  int32_t GetArmsSaleValue() const;
 
   // Crew and arms, called by the convoy's distributions with the amount in its pending field.
   void SetCannonsFromConvoy();
@@ -127,6 +132,8 @@ class CSchiff {
   // its type holds); a convoy that takes it again takes them back. Nothing for a ship in a
   // convoy or anywhere but lying in a town.
   void KeepCrewAndArms(int32_t cannons, int32_t cutlasses, int32_t sailors);
+  // The most cutlasses a ship's record holds.
+  static constexpr int32_t kMostCutlasses = 255;
   void RemoveCrew(int32_t sailors, int32_t cutlasses);
   void SetBattleShip(bool on);
 
@@ -136,6 +143,8 @@ class CSchiff {
   // The harbour registry of the town or island that is this ship's place, null otherwise.
   CHarbour* PlaceHarbour() const;
   void ClearShares() { m_nCannons = m_nCutlasses = m_nSailors = 0; }
+  // Pieces of an arms kind aboard: cannons and cutlasses are the kinds a ship keeps.
+  int32_t ArmsAboard(uint8_t kind) const;
 
   int32_t m_nHull = 0;
   int32_t m_nSails = 0;

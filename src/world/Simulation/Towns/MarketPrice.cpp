@@ -356,6 +356,14 @@ int32_t GetWeaponSellPrice(CStadtHandle town, uint8_t kind, int32_t count) {
   return WeaponQuote(town, kind, quote) ? NMarket::WeaponSellPrice(quote, count) : -1;
 }
 
+SWeaponSale QuoteWeaponSale(CStadtHandle town, uint8_t kind, int32_t offered) {
+  const CStadt* t = TownOf(town);
+  if (!t || kind >= NGoods::CARDWEAPAMMO || offered < 1) return {};
+  const int32_t count = t->GetGoods().GetFreeWeapons(kind, offered);
+  if (count < 1) return {};
+  return {count, GetWeaponSellPrice(town, kind, count)};
+}
+
 void GetAffordableWeapons(CStadtHandle town, uint8_t kind, int32_t money, int32_t& count, int32_t& price) {
   price = 0;
   NMarket::SWeaponQuote quote;

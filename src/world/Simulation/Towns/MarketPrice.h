@@ -85,6 +85,14 @@ void GetAffordableUnits(uint8_t goods, CStadtHandle town, int32_t money, int32_t
                         CHaendlerHandle trader, CConvoyHandle convoy);
 int32_t GetWeaponBuyPrice(CStadtHandle town, uint8_t kind, int32_t count);
 int32_t GetWeaponSellPrice(CStadtHandle town, uint8_t kind, int32_t count);
+// A sale of arms to the town's market: of the pieces offered, those its store has room for and
+// what it pays for them. Every seller of arms to a town (a convoy, a trading office, a ship
+// sold with its guns aboard) sells through this quote.
+struct SWeaponSale {
+  int32_t count = 0;
+  int32_t price = 0;
+};
+SWeaponSale QuoteWeaponSale(CStadtHandle town, uint8_t kind, int32_t offered);
 void GetAffordableWeapons(CStadtHandle town, uint8_t kind, int32_t money, int32_t& count, int32_t& price);
 // A computer trader's plan for carrying goods from town A to town B: the barrels to carry,
 // and in `result` the expected unit price at B over the base price, minus 1.2.

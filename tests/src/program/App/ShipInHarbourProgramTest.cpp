@@ -4,27 +4,44 @@
 // and guns aboard; the convoy, which counts no more than its own ship holds, sails out by a
 // right click on the chart and comes home by a right click on the town; the ship dragged into
 // the convoy again brings the men and guns back: no sailor and no cannon is lost on the way.
-// With CORVALA_SCREENSHOT_DIR set the transfer page with the manned ship in the harbour is
-// written there as transfer-harbour.png.
+// Such a ship sold at the shipyard is paid for its guns and cutlasses at the market's price,
+// and the yard shows that price. The start convoy's last ship dragged into the harbour stays
+// in its convoy while the convoy carries muskets; without them it goes ashore with every
+// cutlass bought. With CORVALA_SCREENSHOT_DIR set the transfer page with the manned ship in the
+// harbour is written there as transfer-harbour.png, and the shipyard's sell tab showing such a
+// ship as shipyard-sell.png.
 
 #include <gtest/gtest.h>
 
+#include "Base/TextFormat.h"
+#include "Frontend2D/Drawables/GenericDialog.h"
+#include "Frontend2D/Drawables/HotkeyTable.h"
 #include "Frontend2D/Drawables/ProgressBarEx.h"
 #include "Frontend2D/Drawables/SeekarteStadt.h"
+#include "Frontend2D/Drawables/TabScreen.h"
 #include "Frontend2D/Ingame/GameMenu.h"
 #include "Frontend2D/Ingame/GameScreen.h"
+#include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
+#include "Frontend2D/Screens/Shipyard/Werft.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/MarketPrice.h"
 #include "Simulation/Towns/Stadt.h"
+#include "plexa/Button.h"
+#include "plexa/StringManager.h"
+#include "plexa/TextBox.h"
+#include "plexa/TextBoxEx.h"
 #include "support/ChartSea.h"
 #include "support/MarkerPoints.h"
 #include "support/PlayedGame.h"
 
 namespace {
+constexpr int kTradeCargoTab = 0x44, kShipyardSellTab = 0x5250;
+
 // What the player has of men and guns: in the convoy and on the ship lying in the harbour.
 struct SCounts {
   int32_t sailors = 0, cannons = 0, cutlasses = 0;
@@ -77,6 +94,41 @@ class ShipInHarbourProgram : public play::CPlayedGameTest {
     }
     return c;
   }
+  // A free game begun, on the chart with the start convoy picked.
+  void StartWithTheStartConvoy(CSeekarteStadt*& marker, CConvoyHandle& convoy) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+    ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, convoy));
+  }
+  // A second ship of the player's lying in his home town (bought at the shipyard), dragged
+  // into the convoy on the ship transfer page, which stays open.
+  void TakeSecondShip(CSeekarteStadt& marker, CSchiffHandle& second, CSchiffsTransfer*& page) {
+    second = CreateSchiff(GetPlayerHandle().Get()->GetHomeTown(), GetPlayerHandle(), TYP_FLEUTE);
+    ASSERT_NE(second.Get(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterHomeTown(marker));
+    page = OpenTransfer();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DragShip(*page, second, 1));
+  }
+  // On the chart with the convoy picked: trade with it by a right click on its town, on the
+  // window's page of arms and crew, a piece a click.
+  void OpenCargoTrade(CSeekarteStadt& marker) {
+    Player().ClickAt(play::PicturePoint(marker), play::CPlayHarness::RIGHT);
+    program.Frames(2);
+    ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRADE));
+    ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->GetTabButton(kTradeCargoTab)));
+    program.Frames(1);
+    ASSERT_TRUE(Player().Click("HDF_UNITS_1"));
+  }
+  // A row's button of the arms page clicked while it is enabled, at most n times.
+  void ClickWhileEnabled(const std::string& button, int n) {
+    for (int i = 0; i < n && Player().Find(button)->IsEnabled(); ++i) ASSERT_TRUE(Player().Click(button));
+  }
+  void CloseByEscape(EMenuWindow window) {
+    Player().Press(win::VK_ESCAPE);
+    program.Frames(2);
+    ASSERT_FALSE(GameMenu().IsOpen(window));
+  }
   void EnterHomeTown(CSeekarteStadt& marker) {
     // A convoy come home leaves the chart: its marker over the town fades first.
     ASSERT_TRUE(program.Until([&] { return Player().Reaches(play::PicturePoint(marker)) == &marker; }, 50));
@@ -88,21 +140,15 @@ class ShipInHarbourProgram : public play::CPlayedGameTest {
 }  // namespace
 
 TEST_F(ShipInHarbourProgram, AShipLeftInPortKeepsItsMenAndGunsAndBringsThemBack) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
-  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
   CSeekarteStadt* marker = nullptr;
   CConvoyHandle convoy;
-  ASSERT_NO_FATAL_FAILURE(PickStartConvoy(marker, convoy));
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStartConvoy(marker, convoy));
   CStadt& town = *GetPlayerHandle().Get()->GetHomeTown().Get();
-  // A second ship of the player's lies in the town (bought at the shipyard).
-  const CSchiffHandle second = CreateSchiff(town.GetHandle(), GetPlayerHandle(), TYP_FLEUTE);
-  ASSERT_NE(second.Get(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
 
-  // Into the convoy; the convoy manned and armed to the full.
-  CSchiffsTransfer* page = OpenTransfer();
-  ASSERT_NE(page, nullptr);
-  ASSERT_NO_FATAL_FAILURE(DragShip(*page, second, 1));
+  // A second ship into the convoy; the convoy manned and armed to the full.
+  CSchiffHandle second;
+  CSchiffsTransfer* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TakeSecondShip(*marker, second, page));
   CKonvoi& fleet = *convoy.Get();
   ASSERT_EQ(fleet.GetShipCount(), 2);
   fleet.FullyEquip();
@@ -149,4 +195,122 @@ TEST_F(ShipInHarbourProgram, AShipLeftInPortKeepsItsMenAndGunsAndBringsThemBack)
   EXPECT_EQ(Count(convoy, second), before);
   EXPECT_EQ(fleet.GetCrew(), fleet.GetMaxCrew());
   EXPECT_EQ(fleet.GetArmsAmount(NGoods::KANONEN), fleet.GetCannonCapacity());
+}
+
+TEST_F(ShipInHarbourProgram, AShipSoldWithItsGunsAboardIsPaidForThemAtTheMarketsPrice) {
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStartConvoy(marker, convoy));
+  CHaendler& trader = *GetPlayerHandle().Get();
+  CStadt& town = *trader.GetHomeTown().Get();
+  CSchiffHandle second;
+  CSchiffsTransfer* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TakeSecondShip(*marker, second, page));
+  ASSERT_EQ(convoy.Get()->GetShipCount(), 2);
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+
+  // The convoy manned and armed at the market: sailors, cannons and cutlasses.
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  ASSERT_NO_FATAL_FAILURE(OpenCargoTrade(*marker));
+  ASSERT_TRUE(Player().Click("HDF_UNITS_10"));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_06", 10));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_05", 6));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_00", 6));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+
+  // Back into the harbour with its share of them.
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, second, 0));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+  const int32_t cannons = second.Get()->GetCannons(), cutlasses = second.Get()->GetCutlasses();
+  ASSERT_GT(cannons, 0);
+  ASSERT_GT(cutlasses, 0);
+
+  // The shipyard's sell tab shows it at the yard's price for the hull and the market's for
+  // its arms.
+  Player().Press(g_DefaultHotkeys[3]);
+  program.Frames(2);
+  ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_SHIPYARD));
+  ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->GetTabButton(kShipyardSellTab)));
+  program.Frames(2);
+  auto* yard = dynamic_cast<CWerft*>(GameMenu().Slot(MENU_WND_SHIPYARD).pages.front().get());
+  ASSERT_NE(yard, nullptr);
+  ASSERT_EQ(yard->Ships().size(), 1u);
+  ASSERT_EQ(yard->Ships().front(), second);
+  const int32_t hull = town.GetShipValue(second, trader.GetHandle());
+  const int32_t arms = GetWeaponSellPrice(town.GetHandle(), NGoods::KANONEN, cannons) +
+                       GetWeaponSellPrice(town.GetHandle(), NGoods::ENTERMESSER, cutlasses);
+  ASSERT_GT(hull, 0);
+  ASSERT_GT(arms, 0);
+  EXPECT_EQ(yard->BuyText(9)->Text(), GroupDigits(hull + arms));
+  program.Frames(20);  // the picture fades in
+  program.Screenshot("shipyard-sell.png");
+
+  // Sold: the hull booked as a ship, the arms as a sale; the market has them.
+  const SBalanceSheet& sheet = CAccount::GetSheet();
+  const auto cell = [&sheet](uint8_t category) { return sheet.cells[category][sheet.currentPeriod]; };
+  const int32_t money = trader.GetMoney(), ships = cell(CAccount::kShipsAndBuildings), sales = cell(CAccount::kSales);
+  const int32_t marketCannons = town.GetGoods().GetWeaponCount(NGoods::KANONEN);
+  ASSERT_TRUE(Player().Click("WFT_ActionBtn"));
+  EXPECT_NE(second.Get()->GetOwner(), trader.GetHandle());
+  EXPECT_EQ(trader.GetMoney(), money + hull + arms) << "what the yard showed";
+  EXPECT_EQ(cell(CAccount::kShipsAndBuildings), ships + hull);
+  EXPECT_EQ(cell(CAccount::kSales), sales + arms);
+  EXPECT_EQ(town.GetGoods().GetWeaponCount(NGoods::KANONEN), marketCannons + cannons);
+}
+
+TEST_F(ShipInHarbourProgram, TheLastShipKeepsItsConvoyWhileItCarriesMusketsAndThenGoesAshoreWithEveryCutlass) {
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStartConvoy(marker, convoy));
+  const CKonvoi& fleet = *convoy.Get();
+  ASSERT_EQ(fleet.GetShipCount(), 1);
+  const CSchiffHandle ship = fleet.GetShipHandle(0);
+
+  // At the market the convoy sells its cannons and buys muskets and cutlasses; its hold is
+  // empty.
+  ASSERT_NO_FATAL_FAILURE(OpenCargoTrade(*marker));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnLinks_Ammo_05", 60));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_01", 3));
+  ASSERT_TRUE(Player().Click("HDF_UNITS_10"));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_00", 3));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+  ASSERT_EQ(fleet.GetLoad(), 0);
+  const int32_t muskets = fleet.GetArmsAmount(NGoods::MUSKETEN), cutlasses = fleet.GetArmsAmount(NGoods::ENTERMESSER);
+  ASSERT_GT(muskets, 0);
+  ASSERT_GT(cutlasses, ship.Get()->GetCutlasses()) << "bought cutlasses are not spread at once";
+
+  // Its ship dragged into the harbour: the convoy carries arms, and stays.
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  CSchiffsTransfer* page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, ship, 0));
+  ASSERT_NE(BoxButton("IDCV_OK"), nullptr) << "the notice, not the question";
+  EXPECT_EQ(GameMenu().MessageBoxes().front().box->TextBox()->Text(),
+            NPlexa::g_pStringMgr->GetText("IDCV_MSG_NO_DISPAND_KONVOI_HARBOUR"));
+  ASSERT_TRUE(Player().Click(*BoxButton("IDCV_OK")));
+  program.Frames(2);
+  ASSERT_NE(convoy.Get(), nullptr);
+  EXPECT_EQ(fleet.GetShipCount(), 1);
+  EXPECT_EQ(fleet.GetArmsAmount(NGoods::MUSKETEN), muskets);
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+
+  // The muskets sold, the ship goes ashore with every cutlass; the convoy is no more.
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  ASSERT_NO_FATAL_FAILURE(OpenCargoTrade(*marker));
+  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnLinks_Ammo_01", 3));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+  ASSERT_EQ(fleet.GetArmsAmount(NGoods::MUSKETEN), 0);
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, ship, 0));
+  ASSERT_NE(BoxButton("IDCV_JA"), nullptr) << "the question";
+  ASSERT_TRUE(Player().Click(*BoxButton("IDCV_JA")));
+  program.Frames(2);
+  EXPECT_EQ(convoy.Get(), nullptr);
+  EXPECT_EQ(ship.Get()->GetConvoy(), CConvoyHandle());
+  EXPECT_EQ(int{ship.Get()->GetCutlasses()}, cutlasses);
 }

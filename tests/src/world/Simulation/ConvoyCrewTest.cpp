@@ -174,6 +174,64 @@ TEST_F(ConvoyCrewTest, AShipLeftInTownKeepsItsMenAndGunsWhereverItGoesNext) {
   EXPECT_EQ(only.Get()->GetSailors() + Town(0).GetSailorCount() - before, aboard);
 }
 
+TEST_F(ConvoyCrewTest, NoConvoyEndsInAHarbourWithArmsItsLastShipCannotKeep) {
+  // Muskets, shot, a cannon in the hold and more cutlasses than a ship holds: the last ship
+  // stays in its convoy, and so do they.
+  const struct {
+    uint8_t kind;
+    int32_t pieces;
+  } aboard[] = {{MUSKETEN, 5},     {MASSIVKUGELN, 10}, {STREUKUGELN, 10},
+                {KETTENKUGELN, 10}, {KANONEN, 1},       {ENTERMESSER, 256}};
+  for (const auto& [kind, pieces] : aboard) {
+    CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE});
+    const CConvoyHandle handle = convoy.GetHandle();
+    const CSchiffHandle ship = convoy.GetShipHandle(0);
+    ASSERT_EQ(convoy.AddArms(kind, pieces), pieces);
+    convoy.LeaveShipInTown(ship);
+    ASSERT_NE(handle.Get(), nullptr) << int(kind);
+    EXPECT_TRUE(convoy.HasShip(ship)) << int(kind);
+    EXPECT_EQ(convoy.GetArmsAmount(kind), pieces) << int(kind);
+    convoy.Dissolve(nullptr);
+  }
+
+  // Cutlasses bought are not spread over the ships at once; the last ship still takes them
+  // all, also those beyond its men, and its men go ashore with it.
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE});
+  const CConvoyHandle handle = convoy.GetHandle();
+  const CSchiffHandle ship = convoy.GetShipHandle(0);
+  convoy.HireSailors(10);
+  Town(0).GetGoods().AlterWeapons(ENTERMESSER, 100);
+  ASSERT_EQ(convoy.BuyArms(ENTERMESSER, 40), 40);
+  convoy.LeaveShipInTown(ship);
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_EQ(int{ship.Get()->GetCutlasses()}, 40);
+  EXPECT_EQ(int{ship.Get()->GetSailors()}, 10);
+}
+
+TEST_F(ConvoyCrewTest, AShipTakenIntoAnOverfullHoldBringsItsGunsAtTheConvoysOwnPrice) {
+  // A pinnace left in town with its guns aboard.
+  CKonvoi& first = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_PINASSE});
+  first.FullyEquip();
+  const CSchiffHandle armed = first.GetShipHandle(1);
+  first.LeaveShipInTown(armed);
+  ASSERT_GT(armed.Get()->GetCannons(), 1);
+
+  // A convoy laden for a caravel that then stays behind holds more than its hold; once the
+  // pinnace joins, the hold has room for one gun.
+  CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE, TYP_KARAVELLE});
+  convoy.AddArmsAtPrice(KANONEN, 4, 4 * 900);
+  convoy.RedistributeArms();
+  const CSchiffHandle big = convoy.GetShipHandle(1);
+  const int32_t guns = 4 - big.Get()->GetCannons();
+  const int32_t hold = 2 * (convoy.GetShip(0)->GetFass() + armed.Get()->GetFass());
+  convoy.AddGoods(RUM, hold - 3 * guns - 3);
+  convoy.LeaveShipInTown(big);
+  ASSERT_EQ(convoy.GetArmsAmount(KANONEN), guns);
+  ASSERT_TRUE(convoy.TakeShip(armed));
+  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), guns + 1);
+  EXPECT_EQ(convoy.GetArmsAveragePrice(KANONEN), 900) << "paid for the gun taken in, not for those left out";
+}
+
 TEST_F(ConvoyCrewTest, DissolvingPutsShipsInTownAndCargoInTheOffice) {
   CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_FLEUTE});
   CKontor& office = *CreateKontor(player, towns[0]);

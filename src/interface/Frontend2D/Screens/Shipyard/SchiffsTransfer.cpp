@@ -413,7 +413,8 @@ bool CSchiffsTransfer::MoveShip(CSchiffHandle ship, int destination, bool ask, b
     }
     if (m_iMode == kHarbourMode && destination == 0) {
       const CKonvoi* convoy = m_Right.Get();
-      if (convoy && convoy->GetLoad() != 0)
+      // Arms are cargo too, but for the cutlasses its last ship keeps aboard.
+      if (convoy && convoy->CarriesCargo())
         Notify("IDCV_MSG_HEAD_DISPAND_KONVOI", "IDCV_MSG_NO_DISPAND_KONVOI_HARBOUR", true);
       else
         AskDissolve("IDCV_MSG_DISPAND_KONVOI_HARBOUR", ship, destination);

@@ -491,7 +491,7 @@ void CWerft::ShowBuySellInfo() {
   const uint8_t type = std::min<uint8_t>(ship->GetType(), CARDKLASSEN - 1);
   const bool buying = m_mode == kBuy;
   const CSchiffHandle handle = m_ships[size_t(m_selected)];
-  const int32_t price = buying ? town->GetShipPrice(handle, player->GetHandle()) : town->GetShipValue(handle, player->GetHandle());
+  const int32_t price = buying ? town->GetShipPrice(handle, player->GetHandle()) : SalePrice(*town, *ship, *player);
   SetText(m_buyTexts[0], FromToText(types.vmin[type], types.vmax[type]));
   SetText(m_buyTexts[1], FormatNumber(types.guns[type], true));
   SetText(m_buyTexts[2], FormatNumber(types.crew[type], true));
@@ -510,6 +510,12 @@ void CWerft::ShowBuySellInfo() {
   const bool ownTown = town->HasState(NTownState::kFounded);
   EnableAction(ownTown || ((!buying || player->GetMoney() > price) && !player->HasConvoyOutsideTown(m_town) &&
                            player->GetRepLevel(town->GetNation()) >= 1));
+}
+
+int32_t CWerft::SalePrice(const CStadt& town, const CSchiff& ship, const CHaendler& player) {
+  // The yard pays for the hull; the guns and cutlasses aboard the market buys with it.
+  const int32_t hull = town.GetShipValue(ship.GetHandle(), player.GetHandle());
+  return hull < 0 ? hull : hull + ship.GetArmsSaleValue();
 }
 
 void CWerft::ShowRenameInfo() {

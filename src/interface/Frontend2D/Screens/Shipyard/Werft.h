@@ -18,6 +18,7 @@
 #include "Frontend2D/Ingame/GameMenuPages.h"
 #include "Simulation/Templates/Handles.h"
 
+class CHaendler;
 class CIconButton;
 class CKonvoi;
 class CSchiff;
@@ -126,6 +127,8 @@ class CWerft : public CBaseControl, public IShipyardMenuPage {
   void RefreshShipSelection();
   void RefreshConvoySelection();
   void ShowBuySellInfo();
+  // What the player is paid for a ship of his sold here: the yard's price and his arms aboard.
+  static int32_t SalePrice(const CStadt& town, const CSchiff& ship, const CHaendler& player);
   void ShowRenameInfo();
   void ShowRepairInfo();
   void UpdateArrows();
