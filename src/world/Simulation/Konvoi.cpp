@@ -2340,7 +2340,7 @@ bool CKonvoi::HandMissionsTo(CKonvoi& target) {
 }
 
 bool CKonvoi::CarriesCargo() const {
-  if (GetLoad() != 0 || GetArmsAmount(ENTERMESSER) > CSchiff::kMostCutlasses) return true;
+  if (GetLoad() != 0 || m_pPackets || GetArmsAmount(ENTERMESSER) > CSchiff::kMostCutlasses) return true;
   for (uint8_t kind : {MUSKETEN, MASSIVKUGELN, STREUKUGELN, KETTENKUGELN})
     if (GetArmsAmount(kind) > 0) return true;
   return false;

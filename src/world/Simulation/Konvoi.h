@@ -318,8 +318,8 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // ship stays behind with every cutlass, and men that ship cannot hold go ashore into the
   // town). A convoy that carries cargo keeps its last ship.
   void LeaveShipInTown(CSchiffHandle ship);
-  // Goods, cannons, muskets or shot aboard, or more cutlasses than one ship keeps: what would
-  // be lost if the convoy ended in a harbour.
+  // Goods, cannons, muskets, shot or a mission's packet aboard, or more cutlasses than one ship
+  // keeps: what would be lost if the convoy ended in a harbour.
   bool CarriesCargo() const;
   // Deletes this convoy. Joining a target (its ships moved there), it is no lost convoy: the
   // missions' packets and filters go over to the target (OnConvoyMerge in between) and no

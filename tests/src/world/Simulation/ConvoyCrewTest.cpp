@@ -193,6 +193,18 @@ TEST_F(ConvoyCrewTest, NoConvoyEndsInAHarbourWithArmsItsLastShipCannotKeep) {
     EXPECT_EQ(convoy.GetArmsAmount(kind), pieces) << int(kind);
     convoy.Dissolve(nullptr);
   }
+  {
+    // A mission's packet (a passenger, a sealed chest) has no place in a ship record either.
+    CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE});
+    const CConvoyHandle handle = convoy.GetHandle();
+    CMissionPacket chest;
+    chest.type = PACKET_CHEST;
+    convoy.AddPacket(chest);
+    convoy.LeaveShipInTown(convoy.GetShipHandle(0));
+    ASSERT_NE(handle.Get(), nullptr) << "the chest keeps its convoy";
+    EXPECT_NE(convoy.GetFirstPacket(), nullptr);
+    convoy.Dissolve(nullptr);
+  }
 
   // Cutlasses bought are not spread over the ships at once; the last ship still takes them
   // all, also those beyond its men, and its men go ashore with it.
