@@ -630,6 +630,34 @@ TEST_F(IslandBattleTest, TheDefendersComeOneByOneAndTheFirstThatBeatsTheConvoyEn
   EXPECT_EQ(MemStream::SaveTwoPass([&](MemStream& s) { Main(h)->Save(s); }), first);
 }
 
+// A hideout no view has shown yet has its towers in its house list but not on its ground plan:
+// the battle gives each its site's cell, and moved with the island as the view draws it, every
+// tower stands in the arena.
+TEST_F(IslandBattleTest, TheTowersOfAHideoutNeverShownStandAtTheirSitesInTheArena) {
+  Island().SetCannonTowers(3);
+  CKonvoi& mine = AtSea(Island().GetPos(), 1);
+  ASSERT_TRUE(NewIslandBattle(mine.GetHandle(), island));
+  CTowerBattle* battle = Tower(mine.GetBattle());
+  ASSERT_NE(battle, nullptr);
+  ASSERT_EQ(battle->GetTowerCount(), 3);
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(NTownNames::GetHarbourBattleShift(Island().GetPlotNumber(), dx, dy));
+  battle->GetSeaBattle()->OffsetTowers(float(dx), float(dy));
+  for (uint8_t i = 0; i < 3; ++i) {
+    const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
+    const CHouse* house = Island().GetHouses().Get(slot.building);
+    ASSERT_NE(house, nullptr);
+    uint8_t row = 0, column = 0;
+    Island().GetTowerSite(house->GetTowerSlot(), row, column);
+    EXPECT_EQ(slot.tower.column, row);
+    EXPECT_EQ(slot.tower.row, column);
+    const CShipLocal* tower = battle->GetSeaBattle()->GetShip(slot.tower.slot);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_TRUE(tower->GetX() > 0 && tower->GetY() > 0 && tower->GetX() < 4352 && tower->GetY() < 3842)
+        << "a tower at " << tower->GetX() << ", " << tower->GetY();
+  }
+}
+
 TEST_F(IslandBattleTest, AnIslandBattleIsPlayedThroughItsSeaBattleToItsOwnEnd) {
   // The island's harbour scene (no town), a marker over every ship and tower, the world paused;
   // then the fight on automatic control to its end, and the convoy back at sea.
