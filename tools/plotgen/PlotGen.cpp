@@ -53,6 +53,31 @@ bool InEdge(int i) {
   return r == 0 || r == kRows - 1 || c < 2 || c > 223;
 }
 
+// Where a harbour battle shows the plot: the town map moved by the town's harbour-battle shift
+// into an arena of the town map's size, with open sea wherever the moved plot leaves it.
+struct SBattleFrame {
+  int dx = 0, dy = 0;
+  // A cell's point on the town map, unmoved.
+  static int MapX(int i) { return 34 * RowOf(i) + 17 + 17 * (ColOf(i) & 1); }
+  static int MapY(int i) { return 21 * (ColOf(i) / 2) + 11 + 11 * (ColOf(i) & 1); }
+  // The cell lies in the arena, at least `margin` town-map pixels inside its edges.
+  bool Shows(int i, int margin = 0) const {
+    const int x = MapX(i) + dx, y = MapY(i) + dy;
+    return x >= margin && y >= margin && x < 4352 - margin && y < 2373 - margin;
+  }
+  // An edge cell of the plot beyond which the arena's open sea lies.
+  bool FacesOpenSea(int i) const {
+    const int r = RowOf(i), c = ColOf(i);
+    return Shows(i) && ((dx < 0 && r == kRows - 1) || (dx > 0 && r == 0) || (dy < 0 && c > 223) || (dy > 0 && c < 2));
+  }
+};
+
+SBattleFrame BattleFrameOf(int number) {
+  int32_t dx = 0, dy = 0;
+  if (!NTownNames::GetHarbourBattleShift(static_cast<uint32_t>(number), dx, dy)) return {};
+  return {dx, dy};
+}
+
 // The eight directions of the house map (0 south, 2 east, 4 north, 6 west) on the ground.
 SVec Direction(int k) {
   static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -151,9 +176,10 @@ enum EUse : uint8_t { kOpenLand, kQuay, kFixed, kMargin, kMarket, kKeepFree };
 
 class CLayout {
  public:
-  CLayout(std::vector<uint8_t> water, uint8_t seaSide, uint8_t shipSide, uint8_t towerStyle, uint32_t seed, bool island)
+  CLayout(std::vector<uint8_t> water, uint8_t seaSide, uint8_t shipSide, uint8_t towerStyle, uint32_t seed, bool island,
+          SBattleFrame battle)
       : m_Water(std::move(water)), m_SeaSide(seaSide), m_ShipSide(shipSide), m_Style(towerStyle), m_Seed(seed),
-        m_Island(island), m_Use(kCells, kOpenLand) {}
+        m_Island(island), m_Battle(battle), m_Use(kCells, kOpenLand) {}
 
   CHouseMap Build();
 
@@ -212,11 +238,13 @@ class CLayout {
   static SMapPos Pos(int i) { return {static_cast<uint8_t>(RowOf(i)), static_cast<uint8_t>(ColOf(i))}; }
   // Picks up to n of the candidates spread as far apart as they can be, starting nearest a point.
   std::vector<int> Spread(const std::vector<int>& candidates, SVec start, int n, double minGap) const;
+  std::vector<int> TowerSites(SVec harbourGround) const;
 
   std::vector<uint8_t> m_Water;
   uint8_t m_SeaSide, m_ShipSide, m_Style;
   uint32_t m_Seed;
   bool m_Island;
+  SBattleFrame m_Battle;
   std::vector<uint8_t> m_Use;
   std::vector<int> m_Shore;
   SVec m_Along, m_Inland, m_CentreGround;
@@ -244,6 +272,35 @@ std::vector<int> CLayout::Spread(const std::vector<int>& candidates, SVec start,
     chosen.push_back(best);
   }
   return chosen;
+}
+
+// Ten tower sites behind the quay, spread along the shore (closer together on a short one),
+// where the ships of a harbour battle reach them: on the part of the plot the battle shows, by
+// water that its open sea leads to. Where that shore is too short for ten, the plot's edges on
+// the open sea count as shore too (six rows in from a side edge is some twelve steps).
+std::vector<int> CLayout::TowerSites(SVec harbourGround) const {
+  const std::vector<int> led = Distances([&](int i) { return m_Water[i] && m_Battle.FacesOpenSea(i); },
+                                         [&](int i) { return m_Water[i] && m_Battle.Shows(i); });
+  const auto reached = [&](int i) { return led[i] != std::numeric_limits<int>::max(); };
+  std::vector<int> towers;
+  for (const bool edges : {false, true}) {
+    const std::vector<int> shore = Distances([&](int i) { return reached(i) || (edges && m_Battle.FacesOpenSea(i)); },
+                                             [&](int i) { return !m_Water[i]; });
+    for (int reach = 5; reach <= (edges ? 17 : 9) && towers.size() < 10; reach += 2) {
+      std::vector<int> towerCells;
+      for (int i = 0; i < kCells; ++i) {
+        if (!Land(i) || m_Shore[i] < 3 || shore[i] < 3 || shore[i] > reach || !m_Battle.Shows(i, 68) || RowOf(i) < 6 ||
+            RowOf(i) > 121 || ColOf(i) < 8 || ColOf(i) > 217)
+          continue;
+        bool ok = true;
+        ForSquare(i, 3, 1, [&](int c, bool) { ok = ok && c >= 0 && Land(c) && m_Use[c] == kOpenLand; });
+        if (ok) towerCells.push_back(i);
+      }
+      for (double gap = 10.0; gap >= 4.0 && towers.size() < 10; gap -= 2.0) towers = Spread(towerCells, harbourGround, 10, gap);
+    }
+    if (towers.size() == 10) return towers;
+  }
+  throw std::runtime_error("plotgen: too few tower sites");
 }
 
 CHouseMap CLayout::Build() {
@@ -319,21 +376,7 @@ CHouseMap CLayout::Build() {
     if (c >= 0 && Land(c)) m_Use[c] = kFixed;
   });
 
-  // Ten tower sites behind the quay, spread along the shore (closer together on a short one).
-  std::vector<int> towers;
-  for (int reach = 5; reach <= 9 && towers.size() < 10; reach += 2) {
-    std::vector<int> towerCells;
-    for (int i = 0; i < kCells; ++i) {
-      if (!Land(i) || m_Shore[i] < 3 || m_Shore[i] > reach || RowOf(i) < 6 || RowOf(i) > 121 || ColOf(i) < 8 ||
-          ColOf(i) > 217)
-        continue;
-      bool ok = true;
-      ForSquare(i, 3, 1, [&](int c, bool) { ok = ok && c >= 0 && Land(c) && m_Use[c] == kOpenLand; });
-      if (ok) towerCells.push_back(i);
-    }
-    for (double gap = 10.0; gap >= 4.0 && towers.size() < 10; gap -= 2.0) towers = Spread(towerCells, harbourGround, 10, gap);
-  }
-  if (towers.size() < 10) throw std::runtime_error("plotgen: too few tower sites");
+  const std::vector<int> towers = TowerSites(harbourGround);
   for (int t : towers) ForSquare(t, 2, 1, [&](int c, bool inMargin) {
       if (c >= 0 && Land(c)) m_Use[c] = inMargin ? kMargin : kFixed;
     });
@@ -633,7 +676,9 @@ int LandOnTheWayIn(const std::vector<uint8_t>& water, const CHouseMap& map, uint
 }
 
 CHouseMap LayOut(const std::vector<uint8_t>& water, uint8_t seaSide, uint8_t shipSide, int number) {
-  return CLayout(water, seaSide, shipSide, static_cast<uint8_t>(number % 4), static_cast<uint32_t>(number), false).Build();
+  return CLayout(water, seaSide, shipSide, static_cast<uint8_t>(number % 4), static_cast<uint32_t>(number), false,
+                 BattleFrameOf(number))
+      .Build();
 }
 
 // A plot whose ships would cross its land on their way in (its water lies elsewhere than the
@@ -706,7 +751,8 @@ CHouseMap MakeHideoutPlot(int kind) {
     water[i] = e * wobble * wobble > 1.0 ? 1 : 0;
   }
   Clean(water);
-  CLayout layout(std::move(water), side, side, static_cast<uint8_t>(kind & 3), seed, true);
+  CLayout layout(std::move(water), side, side, static_cast<uint8_t>(kind & 3), seed, true,
+                 BattleFrameOf(NTownNames::kTownCount + 4 * kind));
   return layout.Build();
 }
 

@@ -413,11 +413,6 @@ std::string SurfaceObjects(const CHouseMap& map, uint32_t seed) {
   return out;
 }
 
-// A cell's point on the town map (the town view's cell positions).
-SPoint MapPos(int32_t column, int32_t row) {
-  return {34.0 * column + 17.0 + 17.0 * (row & 1), 21.0 * (row / 2) + 11.0 + 11.0 * (row & 1)};
-}
-
 // The town's number in the name table, the first of a hideout's; -1 for another name.
 int TownNumber(const std::string& town) {
   for (uint32_t n = 0; n < NTownNames::kPlotCount; ++n)
@@ -425,15 +420,14 @@ int TownNumber(const std::string& town) {
   return -1;
 }
 
-// Where a harbour battle shows the town: the view moves the town map so that the plot's
-// origin cell comes to the map's corner (and everything drawn on the town, its objects and
-// its coast, with it); the ground's harbour-battle variant must move the same way.
+// Where a harbour battle shows the town: the view moves the town map by the harbour-battle
+// shift (and everything drawn on the town, its objects and its coast, with it); the ground's
+// harbour-battle variant must move the same way.
 SPoint HarbourBattleShift(const std::string& town) {
-  int32_t column = 0, row = 0;
+  int32_t dx = 0, dy = 0;
   const int n = TownNumber(town);
-  if (n < 0 || !NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(uint32_t(n)), column, row)) return {0.0, 0.0};
-  const SPoint origin = MapPos(column, row);
-  return {17.0 - origin.x, 11.0 - origin.y};
+  if (n < 0 || !NTownNames::GetHarbourBattleShift(uint32_t(n), dx, dy)) return {0.0, 0.0};
+  return {double(dx), double(dy)};
 }
 
 // The plot's code and street mark at a point of the town map, the nearest cell's.

@@ -86,6 +86,9 @@ void CTowerBattle::SetUp(CConvoyHandle handle) {
   uint8_t direction = 0;
   if (IsIsland()) {
     CPiratesIsland* island = m_hIsland.Get();
+    // The island's towers take their sites' cells with its ground plan, which a hideout that was
+    // never shown lacks: without it they would stand at no cell, far outside the arena.
+    island->AccessBauplatz();
     houses = &island->GetHouses();
     owner = m_hIsland.GetValue();
     direction = static_cast<uint8_t>(island->GetFlags() & 7);

@@ -32,6 +32,10 @@ uint32_t ViewTableEntry(uint32_t n);
 // the town so that this cell comes to the map's corner and the sea fills the rest. False
 // beyond the table.
 bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row);
+// The town map's shift in a harbour battle of entry n of the list, in town-map pixels: the
+// origin cell's point comes to the first cell's, and the town, its towers and its coast are
+// drawn moved by it. False beyond the list.
+bool GetHarbourBattleShift(uint32_t n, int32_t& dx, int32_t& dy);
 // The harbour direction of entry n of the list: the side of the battle arena where the town,
 // moved by its harbour-battle origin, leaves the open sea (0 top, 1 top right, 2 right, ...,
 // 6 left, 7 top left, as the arena's start positions count); 255 beyond the list.

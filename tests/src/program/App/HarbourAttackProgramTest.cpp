@@ -407,7 +407,8 @@ TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTow
   EXPECT_GT(towers, 0);
 
   // Left alone for a while, the armed ship sails on unharmed in its command; steered
-  // at the nearest tower behind the beach, it sails up to the coast but never onto the grass.
+  // at the nearest tower behind the beach, it sails up to the coast, under the tower's guns,
+  // but never onto the grass.
   Player().KeyDown(win::VK_SPACE);
   const uint32_t hull = ship->GetHull();
   program.Frames(10);
@@ -421,15 +422,16 @@ TEST_F(HarbourAttackProgram, TheCoastTheSurfTheTowersAndTheShipKeepToTheDrawnTow
   ASSERT_TRUE(area.Contains(towerAt));
   Player().Drag(towerAt, NPlexa::CPoint{towerAt.x + 1, towerAt.y + 1}, play::CPlayHarness::RIGHT, 1);
   const float startDistance = std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY());
+  // The tower's guns reach the ship on its way and may take it out of his command.
+  float closest = startDistance;
   int onGrass = 0;
   for (int i = 0; i < 40 && sea->GetPlayerShip() == ship; ++i) {
     program.Frames(1);
     onGrass += GroundDrawnAt(1, ship->GetX(), ship->GetY());
+    closest = std::min(closest, std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY()));
   }
   Player().KeyUp(win::VK_SPACE);
-  ASSERT_EQ(sea->GetPlayerShip(), ship);
-  EXPECT_LT(std::hypot(tower->GetX() - ship->GetX(), tower->GetY() - ship->GetY()), startDistance - 500)
-      << "the ship sailed towards the tower";
+  EXPECT_LT(closest, startDistance - 500) << "the ship sailed towards the tower";
   EXPECT_EQ(onGrass, 0) << "frames with the ship on the drawn grass";
 }
 

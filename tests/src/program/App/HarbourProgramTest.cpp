@@ -183,12 +183,13 @@ TEST_F(HarbourProgram, ShipsSailingIntoTheShownTownKeepToTheWater) {
   ASSERT_NO_FATAL_FAILURE(StartInTown(view, town));
   CSceneShipManager& ships = GetHarbourScene().Ships();
   const CHouseMap& plot = town->GetHouseMap();
-  // Convoys of the town's nation, each of a ship type of its own, one for each free berth, sail
-  // for the town from the sea beside it while the player watches its harbour.
+  // Convoys of the town's nation, each of a ship type of its own, one for each free berth but
+  // one (a convoy of the world's may come in meanwhile and take a berth), sail for the town from
+  // the sea beside it while the player watches its harbour.
   size_t free = 0;
   for (int32_t b = 0; b < ships.Berths().GetCount(); ++b) free += ships.Berths().GetKey(b) == CBerthTable::kFree ? 1 : 0;
   std::vector<uint32_t> arriving;
-  for (uint8_t type = TYP_PINASSE; arriving.size() < free && type < TYP_BONUSSCHIFF; ++type) {
+  for (uint8_t type = TYP_PINASSE; arriving.size() + 1 < free && type < TYP_BONUSSCHIFF; ++type) {
     if (ships.GetGroupCount(type) != 0) continue;
     const CConvoyHandle convoy = CConvoyCreate::NewKonvoiAtSea(
         RandomFreeSeaPosNear(town->GetPos()), CreateSchiff(CStadtHandle(), CHaendlerHandle(), type), CONVOY_AI_TRADER,

@@ -183,7 +183,9 @@ TEST_F(ShipInHarbourProgram, AShipLeftInPortKeepsItsMenAndGunsAndBringsThemBack)
   ASSERT_TRUE(program.UntilUndrawn([&] { return !fleet.GetCourse() && !(fleet.GetPos() == town.GetPos()); }, 400, 1600))
       << "it reaches the point";
   EXPECT_EQ(Count(convoy, second), before) << "nobody left behind at sea";
-  Player().ClickAt(play::PicturePoint(*marker), play::CPlayHarness::RIGHT);
+  const std::optional<NPlexa::CPoint> home = play::ReachedPicturePoint(Player(), *marker);
+  ASSERT_TRUE(home.has_value()) << "the town's picture is covered";
+  Player().ClickAt(*home, play::CPlayHarness::RIGHT);
   ASSERT_TRUE(program.UntilUndrawn([&] { return fleet.GetState() == SHIPSTATE_TOWN; }, 400, 1600)) << "it comes home";
 
   // The ship taken into the convoy again brings its men and guns.

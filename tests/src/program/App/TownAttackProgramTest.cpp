@@ -118,8 +118,10 @@ TEST_F(TownAttackProgram, StormingATownEntersTheHarbourViewBySeaAndTheLandBattle
   CKonvoi* convoy = ConvoyAtHome();
   ASSERT_NE(convoy, nullptr);
   const CConvoyHandle own = convoy->GetHandle();
+  // A ship of the line beside the start ship: it bears the town's guns while it sails away.
+  ASSERT_TRUE(convoy->TakeShip(CreateSchiff(home, GetPlayerHandle(), TYP_LINIENSCHIFF)));
   convoy->FullyEquip();
-  convoy->GetShip(0)->SetBattleShip(true);
+  for (int i = 0; i < convoy->GetShipCount(); ++i) convoy->GetShip(i)->SetBattleShip(true);
 
   // By sea: the harbour view with the harbour battle, the world paused until the player lets it run.
   ASSERT_NO_FATAL_FAILURE(Storm(*convoy, "IDCV_SBD_ANGRIFF_SEESEITE"));

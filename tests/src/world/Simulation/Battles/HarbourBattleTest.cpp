@@ -3,18 +3,24 @@
 // and its end with the island taken or kept and its felled towers credited; the island attack of
 // the player's convoy, defender by defender; and the bounty for the guns a defender of the
 // island loses at sea; and for every shipped town, where the player's ship starts and where the
-// arena's land lies, against the town the battle draws.
+// arena's land lies, against the town the battle draws; and for every shipped plot, that the
+// ships bring their guns to bear on every tower site.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PlayedBattleFixture.h"
 #include "BattleScreens.h"
+#include "SeaBattle/CannonDeck.h"
 #include "SeaBattle/Coast/CoastLine.h"
 #include "SeaBattle/SeaShipState.h"
+#include "SeaBattle/ShipGeometry.h"
+#include "Simulation/Battles/BattleConst.h"
 #include "Simulation/Battles/DuelBattle.h"
 #include "Simulation/Battles/HarbourBattle.h"
 #include "Simulation/Battles/IslandMainBattle.h"
@@ -29,6 +35,7 @@
 #include "Simulation/Towns/TownFlags.h"
 #include "Simulation/Towns/TownNames.h"
 #include "Synchronisation/Synchronisation.h"
+#include "plexa/IniFile.h"
 #include "support/IslandsScope.h"
 #include "support/LogCapture.h"
 #include "support/ShippedPlot.h"
@@ -188,11 +195,9 @@ TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown)
     Town(1).SetupHouseMap(number, false);
     CHouseMap plot;
     LoadShippedPlot(number, plot);
-    int32_t originColumn = 0, originRow = 0;
-    ASSERT_TRUE(NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(number), originColumn, originRow));
-    // The town map's shift: the origin cell's point comes to the first cell's.
-    const float shiftX = 17.0f - (34.0f * float(originColumn) + 17.0f + 17.0f * float(originRow & 1));
-    const float shiftY = 11.0f - (21.0f * float(originRow / 2) + 11.0f + 11.0f * float(originRow & 1));
+    int32_t dx = 0, dy = 0;
+    ASSERT_TRUE(NTownNames::GetHarbourBattleShift(number, dx, dy));
+    const float shiftX = float(dx), shiftY = float(dy);
 
     CKonvoi& convoy = Fleet(true, 1, 1);
     NewHarbourBattle(convoy.GetHandle());
@@ -217,6 +222,83 @@ TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown)
   }
 }
 
+// The coast line a harbour battle builds from the shipped coast of entry n of the list, as the
+// harbour's sea set-up builds it: moved by the town's harbour-battle shift and opened to its
+// harbour direction's sea; the shift too.
+void BuildShippedCoastLine(uint32_t number, CCoastLine& line, float& shiftX, float& shiftY) {
+  const std::string name = NTownNames::GetName(number);
+  const std::string bytes = ReadWholeFile(BinaryPath("data/townart/towns/Kuesten/" + name + "_Coast.coa"));
+  NVlkExt::SCoastFile coast;
+  std::string error;
+  ASSERT_TRUE(coast.Parse(name, bytes, &error)) << error;
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(NTownNames::GetHarbourBattleShift(number, dx, dy)) << name;
+  shiftX = float(dx);
+  shiftY = float(dy);
+  line.Build(coast.vertices.data(), NVlkExt::SCoastFile::kStride, coast.VertexCount(), shiftX, shiftY,
+             NTownNames::GetHarbourDirection(number));
+}
+
+// The water of a harbour battle's arena that a ship of half width `hull` reaches from the open
+// sea where the moved town leaves the arena, on a grid of 16 units: the ship's middle keeps the
+// half width off the coast line's land and inside the arena (a ship leaving it leaves the
+// battle).
+class CReachedWater {
+ public:
+  CReachedWater(const CCoastLine& line, float hull, float shiftX, float shiftY) : m_reached(size_t(kColumns) * kRows) {
+    std::vector<uint8_t> land(m_reached.size());
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kColumns; ++i) land[Index(i, j)] = line.IsOnLand(X(i), Y(j));
+    const int r = int(std::ceil(hull / kStep));
+    const auto open = [&](int i, int j) {
+      if (X(i) < hull || Y(j) < hull || X(i) > 4352 - hull || Y(j) > 3842 - hull) return false;
+      for (int dj = -r; dj <= r; ++dj)
+        for (int di = -r; di <= r; ++di)
+          if (i + di >= 0 && j + dj >= 0 && i + di < kColumns && j + dj < kRows &&
+              std::hypot(float(di), float(dj)) * kStep <= hull + kStep * 0.5f && land[Index(i + di, j + dj)])
+            return false;
+      return true;
+    };
+    std::vector<std::pair<int, int>> todo;
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kColumns; ++i) {
+        const float mapX = X(i) - shiftX, mapY = 2373.0f - Y(j) * 21.0f / 34.0f - shiftY;
+        if ((mapX < 0 || mapY < 0 || mapX >= 4352 || mapY >= 2373) && open(i, j)) {
+          m_reached[Index(i, j)] = 1;
+          todo.push_back({i, j});
+        }
+      }
+    while (!todo.empty()) {
+      const auto [i, j] = todo.back();
+      todo.pop_back();
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) {
+          const int a = i + di, b = j + dj;
+          if (a < 0 || b < 0 || a >= kColumns || b >= kRows || m_reached[Index(a, b)] || !open(a, b)) continue;
+          m_reached[Index(a, b)] = 1;
+          todo.push_back({a, b});
+        }
+    }
+  }
+  // From the point to the nearest water reached; a great distance when none is.
+  float DistanceTo(float x, float y) const {
+    float best = 1e9f;
+    for (int j = 0; j < kRows; ++j)
+      for (int i = 0; i < kColumns; ++i)
+        if (m_reached[Index(i, j)]) best = std::min(best, std::hypot(X(i) - x, Y(j) - y));
+    return best;
+  }
+
+ private:
+  static constexpr int kStep = 16, kColumns = 4352 / kStep, kRows = 3842 / kStep;
+  static size_t Index(int i, int j) { return size_t(j) * kColumns + size_t(i); }
+  // Off the coast's corners, which lie on whole units: a point straight below one may be told
+  // on land.
+  static float X(int i) { return float(i * kStep) + 8.5f; }
+  static float Y(int j) { return float(j * kStep) + 8.5f; }
+  std::vector<uint8_t> m_reached;
+};
+
 // Every shipped town: the arena's land is the drawn town's. The coast line a harbour battle
 // builds from the town's coast (moved by the harbour origin, opened to the harbour direction's
 // sea, as the harbour's sea set-up builds it) must tell land where the battle's ground picture
@@ -224,18 +306,11 @@ TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown)
 TEST(HarbourBattleGeometry, TheArenasLandIsTheDrawnTownsLandInEveryShippedTown) {
   for (uint8_t number = 0; number < NTownNames::CountTowns(); ++number) {
     const std::string name = NTownNames::GetName(number);
-    const std::string bytes = ReadWholeFile(BinaryPath("data/townart/towns/Kuesten/" + name + "_Coast.coa"));
-    NVlkExt::SCoastFile coast;
-    std::string error;
-    ASSERT_TRUE(coast.Parse(name, bytes, &error)) << error;
+    CCoastLine line;
+    float shiftX = 0, shiftY = 0;
+    ASSERT_NO_FATAL_FAILURE(BuildShippedCoastLine(number, line, shiftX, shiftY));
     const std::unique_ptr<NYor::CImage> ground = NYor::LoadImageFile(BinaryPath("data/townart/towns/" + name + "_0_1.yor"));
     ASSERT_NE(ground, nullptr);
-    int32_t column = 0, row = 0;
-    ASSERT_TRUE(NTownNames::GetHarbourBattleOrigin(NTownNames::ViewTableEntry(number), column, row));
-    const int32_t offsetX = 17 - (34 * column + 17 + 17 * (row & 1)), offsetY = 11 - (21 * (row / 2) + 11 + 11 * (row & 1));
-    CCoastLine line;
-    line.Build(coast.vertices.data(), NVlkExt::SCoastFile::kStride, coast.VertexCount(), float(offsetX), float(offsetY),
-               NTownNames::GetHarbourDirection(number));
     // The ground picture's texel under an arena point: land where it is drawn.
     const auto drawn = [&](float x, float y) {
       const int u = int(x * 256.0f / 4352.0f), v = int((2373.0f - y * 21.0f / 34.0f) * 256.0f / 2373.0f);
@@ -255,6 +330,57 @@ TEST(HarbourBattleGeometry, TheArenasLandIsTheDrawnTownsLandInEveryShippedTown) 
       }
     EXPECT_GT(land, 0) << name;
     EXPECT_EQ(wrong, 0) << name << ": points of the arena whose land the coast line does not tell as drawn";
+  }
+}
+
+// Every shipped plot, town and hideout: a tower on any of its ten sites, placed as the battle
+// places it and moved with the town as the town view draws it, stands in the arena, and water
+// that a ship of the largest hull reaches from the open sea lies within the farthest range of a
+// ship's guns, as the battle computes it from the shipped battle constants.
+TEST_F(HarbourBattleTest, EveryTowerSiteOfEveryShippedPlotLiesWithinGunRangeOfWaterTheShipsReach) {
+  NPlexa::CIniFile constants;
+  ASSERT_TRUE(constants.LoadFile(SourcePath("data/Data/BattleConst.ini")));
+  GetBattleConstants().Load(constants);
+  float hull = 0;
+  for (uint8_t type = 0; type < NShipGeometry::kTypes; ++type) hull = std::max(hull, NShipGeometry::Of(type).halfWidth);
+  // A hideout's four entries share its plot.
+  for (uint32_t number = 0; number < NTownNames::kPlotCount;
+       number += number < NTownNames::kTownCount ? 1 : NTownNames::kHideoutKinds) {
+    const std::string name = NTownNames::GetName(number);
+    CHouseMap plot;
+    LoadShippedPlot(number, plot);
+    Town(1).SetupHouseMap(uint8_t(number), false);
+    Town(1).GetHouseList().Clear();
+    for (uint8_t site = 0; site < 10; ++site) {
+      const SMapPos cell = plot.GetTowerSite(site);
+      Town(1).GetHouseList().Add(CKontorHandle(), kCannonTower, cell.row, cell.column, site, towns[1]);
+    }
+    CKonvoi& convoy = Fleet(true, 1, 1);
+    NewHarbourBattle(convoy.GetHandle());
+    CTowerBattle* battle = Tower(convoy.GetBattle());
+    ASSERT_NE(battle, nullptr) << name;
+    ASSERT_EQ(battle->GetTowerCount(), 10) << name;
+    CCoastLine line;
+    float shiftX = 0, shiftY = 0;
+    ASSERT_NO_FATAL_FAILURE(BuildShippedCoastLine(number, line, shiftX, shiftY));
+    CSeaBattle& sea = *battle->GetSeaBattle();
+    // The town view moves the towers with the town as it shows the battle.
+    sea.OffsetTowers(shiftX, shiftY);
+    const CReachedWater water(line, hull, shiftX, shiftY);
+    const SAmmunitionTables& tables = CBulletArray::GetAmmunitionTables();
+    const float range = std::max({tables.range[NAmmunition::kRoundShot], tables.range[NAmmunition::kGrapeShot],
+                                  tables.range[NAmmunition::kChainShot]});
+    for (uint8_t i = 0; i < battle->GetTowerCount(); ++i) {
+      const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
+      const CShipLocal* tower = sea.GetShip(slot.tower.slot);
+      ASSERT_NE(tower, nullptr);
+      const float x = tower->GetX(), y = tower->GetY();
+      const std::string where = name + ": the tower of the cell " + std::to_string(slot.tower.column) + ", " +
+                                std::to_string(slot.tower.row) + " at " + std::to_string(int(x)) + ", " +
+                                std::to_string(int(y));
+      EXPECT_TRUE(x > 0 && y > 0 && x < 4352 && y < 3842) << where << " stands outside the arena";
+      EXPECT_LE(water.DistanceTo(x, y), range) << where;
+    }
   }
 }
 
@@ -502,6 +628,34 @@ TEST_F(IslandBattleTest, TheDefendersComeOneByOneAndTheFirstThatBeatsTheConvoyEn
   MemStream in(const_cast<uint8_t*>(first.data()), first.size());
   Main(h)->Load(in, 2000);
   EXPECT_EQ(MemStream::SaveTwoPass([&](MemStream& s) { Main(h)->Save(s); }), first);
+}
+
+// A hideout no view has shown yet has its towers in its house list but not on its ground plan:
+// the battle gives each its site's cell, and moved with the island as the view draws it, every
+// tower stands in the arena.
+TEST_F(IslandBattleTest, TheTowersOfAHideoutNeverShownStandAtTheirSitesInTheArena) {
+  Island().SetCannonTowers(3);
+  CKonvoi& mine = AtSea(Island().GetPos(), 1);
+  ASSERT_TRUE(NewIslandBattle(mine.GetHandle(), island));
+  CTowerBattle* battle = Tower(mine.GetBattle());
+  ASSERT_NE(battle, nullptr);
+  ASSERT_EQ(battle->GetTowerCount(), 3);
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(NTownNames::GetHarbourBattleShift(Island().GetPlotNumber(), dx, dy));
+  battle->GetSeaBattle()->OffsetTowers(float(dx), float(dy));
+  for (uint8_t i = 0; i < 3; ++i) {
+    const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
+    const CHouse* house = Island().GetHouses().Get(slot.building);
+    ASSERT_NE(house, nullptr);
+    uint8_t row = 0, column = 0;
+    Island().GetTowerSite(house->GetTowerSlot(), row, column);
+    EXPECT_EQ(slot.tower.column, row);
+    EXPECT_EQ(slot.tower.row, column);
+    const CShipLocal* tower = battle->GetSeaBattle()->GetShip(slot.tower.slot);
+    ASSERT_NE(tower, nullptr);
+    EXPECT_TRUE(tower->GetX() > 0 && tower->GetY() > 0 && tower->GetX() < 4352 && tower->GetY() < 3842)
+        << "a tower at " << tower->GetX() << ", " << tower->GetY();
+  }
 }
 
 TEST_F(IslandBattleTest, AnIslandBattleIsPlayedThroughItsSeaBattleToItsOwnEnd) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -91,7 +92,9 @@ TEST(TownPlots, ShippedPlotsPlaceEverySiteWhereItsRoleWantsIt) {
     for (uint32_t t = 0; t < 10; ++t) {
       const SMapPos site = map.GetTowerSite(t);
       EXPECT_EQ(map.GetCodeAt(site.row, site.column), CHouseMap::kFixed);
-      EXPECT_LE(StepsTo(map, site, CHouseMap::kWater, 10), 10);
+      // Behind the quay, or behind the plot's edge where a harbour battle's open sea meets it
+      // (whether the ships reach it is the harbour battle's geometry test).
+      EXPECT_LE(std::min(StepsTo(map, site, CHouseMap::kWater, 18), StepsTo(map, site, CHouseMap::kOutside, 18)), 18);
     }
     for (uint32_t s = 0; s < 4; ++s) EXPECT_TRUE(IsLand(map, map.GetSiteRecord(s).GetPos()));
     EXPECT_LE(StepsTo(map, map.GetSiteRecord(2).GetPos(), CHouseMap::kWater, 3), 3);  // the shipyard
