@@ -26,7 +26,6 @@ using NPlexa::CDrawable;
 
 namespace {
 constexpr const char* kOptionalTooltips = "TTGRP_OPTIONAL";
-constexpr int32_t kProductionIcon = 20;
 constexpr int kLookUp = NPlexa::CButton::LOOK_NORMAL;
 
 template <class T>
@@ -112,6 +111,7 @@ void CLagerVerwalter::Setup(NPlexa::CObject* parent) {
     row.goods = Indexed<CIconButton>("LWV_IcnBtn_%02d", i, iconButton);
     row.goods->SignalToggled().connect([this, i](bool on) { OnTradeToggled(on, i); });
     row.goods->SetTTip(kOptionalTooltips, GoodsName(i));
+    row.mark = Indexed<NPlexa::CStatic>("LWV_P_%02d", i, "CStatic");
     row.stock = Indexed<NPlexa::CTextBoxEx>("LWV_InfoTxt1_%02d", i, "CTextBoxEx");
     row.growth = Indexed<NPlexa::CTextBoxEx>("LWV_InfoTxt2_%02d", i, "CTextBoxEx");
     row.amountSlider = Indexed<CIconButton>("LVW_FassSliderBtn_%02d", i, iconButton);
@@ -168,6 +168,7 @@ void CLagerVerwalter::ObjectGone(NPlexa::CObject* object) {
     Forget(row.amount, object);
     Forget(row.price, object);
     Forget(row.goods, object);
+    Forget(row.mark, object);
     Forget(row.stock, object);
     Forget(row.growth, object);
     Forget(row.amountSlider, object);
@@ -222,8 +223,7 @@ void CLagerVerwalter::FillRows() {
       ShowStockInfo(i);
       row.goods->SetColorValue(kUntraded);
     }
-    // The production mask has 16 bits: spices, wine and tools are never made in a town.
-    if (i < 16 && (town->GetGoodsMask() >> i & 1u)) row.goods->SetIcon(0, kProductionIcon, &kProductionIconPoint, true, false);
+    ShowProductionMark(row.mark, *town, i);
     ShowRowEditors(i, enabled);
   }
   FindControl<NPlexa::CTextBox>("LWV_Caption", "CTextBox")->SetText(Text(buying ? "IDCV_WARENEINKAUF" : "IDCV_WARENVERKAUF"));

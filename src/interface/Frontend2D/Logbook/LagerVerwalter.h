@@ -22,6 +22,7 @@ class CTransferSlider;
 namespace NPlexa {
 class CButton;
 class CEditBox;
+class CStatic;
 class CTextBoxEx;
 }  // namespace NPlexa
 
@@ -36,12 +37,12 @@ class CLagerVerwalter : public CBaseControl, public IOfficeMenuPage {
   static constexpr uint32_t kTraded = 0xFFFFFFFFu, kUntraded = 0x96FFFFFFu;
   // Where a slider opens, from its row's slider button.
   static constexpr NPlexa::CPoint kSliderOffset{-90, 13};
-  static constexpr NPlexa::CPoint kProductionIconPoint{0, 45};
 
   struct SRow {
     NPlexa::CEditBox* amount = nullptr;
     NPlexa::CEditBox* price = nullptr;
     CIconButton* goods = nullptr;
+    NPlexa::CStatic* mark = nullptr;  // the production mark over the goods' symbol
     NPlexa::CTextBoxEx* stock = nullptr;
     NPlexa::CTextBoxEx* growth = nullptr;
     CIconButton* amountSlider = nullptr;

@@ -33,6 +33,10 @@ uint32_t TakeSampleColour(const std::string& name) {
   return sample->GetTextColor();
 }
 
+void ShowProductionMark(NPlexa::CDrawable* mark, const CStadt& town, int32_t goods) {
+  if (mark) mark->Show(goods >= 0 && goods < 16 && (town.GetGoodsMask() >> goods & 1u) != 0);
+}
+
 SLicenceProgress GetLicenceProgress(int32_t counterRaw, int32_t limitRaw, int32_t frames) {
   SLicenceProgress progress;
   if (limitRaw <= 0) return progress;

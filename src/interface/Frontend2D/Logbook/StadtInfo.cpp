@@ -127,9 +127,7 @@ void CStadtInfoEinwohnerInfo::Update() {
       m_demand[i]->Show(demand > 0.0f);
     }
     if (m_icons[i]) m_icons[i]->Show(demand > 0.0f);
-    // A small mark over the symbol's corner, which stays in sight: the production mask has 16
-    // bits, so spices, wine and tools are never made in a town.
-    if (m_marks[i]) m_marks[i]->Show(i < 16 && (town->GetGoodsMask() >> i & 1u));
+    ShowProductionMark(m_marks[i], *town, i);
   }
 }
 

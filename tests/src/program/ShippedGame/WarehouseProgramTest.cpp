@@ -7,7 +7,8 @@
 // slider and keep an amount he types, which the office keeps through a quick save loaded over
 // the game. On the chart a click on the start town's name opens the town dialog. With
 // CORVALA_SCREENSHOT_DIR set the pictures are written there: warehouse.png, town-info.png and
-// town-goods.png (the demand page, whose goods the town makes carry the production mark).
+// town-goods.png; on the warehouse manager's page and the demand page the goods the town makes
+// carry the production mark over a corner of their symbols.
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,18 @@ class WarehouseProgram : public play::CPlayedGameTest {
   // A picture's rectangle holds more than one colour.
   static bool Drawn(const play::SPicture& picture, const NPlexa::CRect& r) {
     return picture.Differing(r, picture.At(r.left + 1, r.top + 1), 40, 1) > 20;
+  }
+  // A production mark lies over its goods' symbol, its middle within a quarter of the symbol's
+  // size of one of its corners, and is no larger than a quarter of it.
+  static void ExpectOverACorner(const NPlexa::CRect& mark, const NPlexa::CRect& symbol) {
+    EXPECT_FALSE(mark.Intersect(symbol).IsEmpty()) << "the mark over its symbol";
+    const int x = (mark.left + mark.right) / 2, y = (mark.top + mark.bottom) / 2;
+    bool atACorner = false;
+    for (int cornerX : {symbol.left, symbol.right})
+      for (int cornerY : {symbol.top, symbol.bottom})
+        atACorner |= std::abs(x - cornerX) <= symbol.Width() / 4 && std::abs(y - cornerY) <= symbol.Height() / 4;
+    EXPECT_TRUE(atACorner) << "the mark at a corner of its symbol";
+    EXPECT_LE(mark.Width() * mark.Height() * 4, symbol.Width() * symbol.Height()) << "a small mark";
   }
 };
 }  // namespace
@@ -118,10 +131,7 @@ TEST_F(WarehouseProgram, TheWarehouseThePanelAndTheTownDialogArePlayedByHand) {
     if (!makes) continue;
     const NPlexa::CRect s = symbol->AbsRect();
     const NPlexa::CRect m = mark ? mark->AbsRect() : NPlexa::CRect{};
-    if (mark) {
-      EXPECT_TRUE(s.Contains({m.left, m.top}) || s.Contains({m.right - 1, m.top})) << "over a corner";
-      EXPECT_LE(m.Width() * m.Height() * 4, s.Width() * s.Height()) << "a small mark";
-    }
+    if (mark) ExpectOverACorner(m, s);
     made.push_back(s);
     marks.push_back({m.top - s.top, m.left - s.left, m.bottom - s.top, m.right - s.left});
   }
@@ -197,6 +207,27 @@ TEST_F(WarehouseProgram, TheWarehouseThePanelAndTheTownDialogArePlayedByHand) {
   const play::SPicture withWarehouse = program.Grab();
   EXPECT_TRUE(Drawn(withWarehouse, manager->Row(kMaize).price->AbsRect()));
   EXPECT_TRUE(Drawn(withWarehouse, manager->Row(kMaize).goods->AbsRect()));
+  // The goods the town makes carry the production mark over a corner of their own symbol, and
+  // nothing stands below a symbol, between its row and the next.
+  int marked = 0;
+  for (int i = 0; i < CLagerVerwalter::kRows; ++i) {
+    SCOPED_TRACE(i);
+    CIconButton& goods = *manager->Row(i).goods;
+    const NPlexa::CRect button = goods.AbsRect(), picture = goods.Animation()->GetStdSize();
+    const NPlexa::CRect symbol = NPlexa::CRect::At(button.left, button.top, picture.Width(), picture.Height());
+    ASSERT_GT(symbol.Height(), 0);
+    const NPlexa::CDrawable* mark = player.Find(FormatText("LWV_P_%02d", i));
+    EXPECT_EQ(mark != nullptr, i < 16 && (home->GetGoodsMask() >> i & 1u) != 0) << "the production mark";
+    if (mark) {
+      ++marked;
+      ExpectOverACorner(mark->AbsRect(), symbol);
+      EXPECT_TRUE(Drawn(withWarehouse, mark->AbsRect())) << "the mark in sight";
+    }
+    // The left column's buttons begin under the window's frame, the last row's end under it.
+    const NPlexa::CRect below{symbol.bottom, button.left + 6, button.bottom - 8, button.right - 6};
+    EXPECT_FALSE(Drawn(withWarehouse, below)) << "something below the symbol";
+  }
+  EXPECT_GE(marked, 2);
   const std::vector<uint8_t> settings = SettingsBlock(office);
 
   // The box holds the keys, Escape too: the window's close button closes it and gives them back.

@@ -183,13 +183,10 @@ TEST_F(WarehouseManagerTest, OnlyTheTownsOwnGoodsCarryTheProductionMark) {
   ASSERT_NO_FATAL_FAILURE(OpenOn(kSell));
   CLagerVerwalter* page = Manager(kSell);
   for (int i = 0; i < CLagerVerwalter::kRows; ++i) {
-    const CIconButton& goods = *page->Row(i).goods;
-    // The production mask has 16 bits: spices, wine and tools are never made in a town.
-    EXPECT_EQ(goods.HasIcon(0), i < 16) << i;
-    if (i < 16) {
-      EXPECT_EQ(goods.IconId(0), 20);
-      EXPECT_EQ(goods.IconPosition(0), CLagerVerwalter::kProductionIconPoint);
-    }
+    // The production mask has 16 bits: spices, wine and tools are never made in a town. The
+    // mark is a control of its own: the goods' button carries no icon that would hide its symbol.
+    EXPECT_EQ(page->Row(i).mark->IsVisible(), i < 16) << i;
+    EXPECT_FALSE(page->Row(i).goods->HasIcon(0)) << i;
   }
 }
 
