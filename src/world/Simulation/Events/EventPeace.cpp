@@ -80,7 +80,9 @@ void CEventPeace::SetRelation(uint8_t a, uint8_t b, uint8_t relation, uint32_t d
   m_auChangeDates[pair] = date > now ? date : now + 1;
   CEventSystem& system = GetEventSystem();
   if (system.RemoveElement(m_Self) != this) return;  // running: its Work gives the next date
-  m_Self = Schedule(Earliest());
+  // Another pair's date may be this very tick, the event due but not yet run (another event of
+  // the tick changed the relation first): it runs at the next tick rather than being refused.
+  m_Self = Schedule(std::max(Earliest(), now + 1));
 }
 
 void CEventPeace::Save(MemStream& stream) const {
