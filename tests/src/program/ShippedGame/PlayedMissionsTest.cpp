@@ -764,9 +764,48 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
                {kSunkByTheSea, "sunk by the sea", SYearRunOptions::kDefaultSeed, "The sea has taken the blockaders"},
                {kLeftAlone, "left alone", SYearRunOptions::kDefaultSeed, "The task has failed."},
                {kSunkAfterAnOlderSave, "sunk after an older save", SYearRunOptions::kDefaultSeed, "sent to the bottom"}};
+  // The player's squadron of four war frigates cruising in the blockaders' waters is sent
+  // against them.
+  const auto attack = [&](CConvoyHandle pirates) {
+    CConvoyHandle fleet;
+    for (int i = 0; i < 4; ++i) {
+      const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
+      if (i == 0)
+        fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
+      else if (fleet.Get())
+        fleet->AddShip(ship);
+    }
+    if (CKonvoi* convoy = fleet.Get()) {
+      convoy->UpdateComposition();
+      convoy->FullyEquip();
+      for (uint32_t i = 0; i < convoy->GetShipCount(); ++i) convoy->GetShip(i)->SetBattleShip(true);
+      PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
+    }
+    return fleet;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Play(kGovernor, c.seed);
+    if (c.way == kBeatenThenSunkByAnother) {
+      // A world whose squadron wins its battle while some of the blockaders sail on: the
+      // battle's outcome is the world's own, so the seeds after the first are tried in turn.
+      uint32_t seed = c.seed;
+      for (;; Play(kGovernor, ++seed)) {
+        ASSERT_LT(seed, c.seed + 24) << "no world of these seeds leaves blockaders afloat";
+        const CMissionHandle blockade = Mission("Blockade");
+        ASSERT_TRUE(Lives(blockade));
+        const CConvoyHandle pirates = HandleField<CConvoyHandle>(blockade, "PIRATES");
+        ASSERT_NE(pirates.Get(), nullptr);
+        const int32_t ships = pirates->GetShipCount();
+        const CConvoyHandle fleet = attack(pirates);
+        ASSERT_NE(fleet.Get(), nullptr);
+        const auto fighting = [&] { return pirates.Get() && pirates->GetState() == SHIPSTATE_BATTLE; };
+        ASSERT_TRUE(PlayUntil(fighting, 5));
+        ASSERT_TRUE(PlayUntil([&] { return !fighting(); }, 5));
+        if (pirates.Get() && pirates->GetShipCount() < ships && fleet.Get() && fleet->GetShipCount() == 4) break;
+      }
+      Play(kGovernor, seed);
+    }
     const CMissionHandle blockade = Mission("Blockade");
     ASSERT_TRUE(Lives(blockade));
     const CConvoyHandle pirates = HandleField<CConvoyHandle>(blockade, "PIRATES");
@@ -795,24 +834,10 @@ TEST_F(PlayedMissions, TheBlockadeIsPaidToThePlayerWhoSinksTheBlockadersAndToNob
           },
           30));
     } else {
-      // The player's squadron of four war frigates cruising in the blockaders' waters is sent
-      // against them.
-      CConvoyHandle fleet;
-      for (int i = 0; i < 4; ++i) {
-        const CSchiffHandle ship = CreateSchiff(CStadtHandle(), GetPlayerHandle(), TYP_MILITAERFREGATTE);
-        if (i == 0) {
-          fleet = CConvoyCreate::NewKonvoiAtSea(pirates->GetPos(), ship, CONVOY_PLAYER, SPIELER_NATION);
-          ASSERT_NE(fleet.Get(), nullptr);
-        } else {
-          ASSERT_TRUE(fleet->AddShip(ship));
-        }
-      }
-      CKonvoi& convoy = *fleet.Get();
-      convoy.UpdateComposition();
-      convoy.FullyEquip();
-      for (uint32_t i = 0; i < convoy.GetShipCount(); ++i) convoy.GetShip(i)->SetBattleShip(true);
       const int32_t ships = pirates->GetShipCount();
-      PlayerOrder(CAction::kAttack, fleet.GetValue(), pirates.GetValue()).Submit();
+      const CConvoyHandle fleet = attack(pirates);
+      ASSERT_NE(fleet.Get(), nullptr);
+      ASSERT_EQ(fleet->GetShipCount(), 4);
       if (c.way == kBeatenThenSunkByAnother) {
         // The squadron wins its battle, but some of the blockaders sail on.
         const auto fighting = [&] { return pirates.Get() && pirates->GetState() == SHIPSTATE_BATTLE; };

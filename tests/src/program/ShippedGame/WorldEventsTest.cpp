@@ -117,8 +117,9 @@ TEST(WorldEvents, NationsRaidTheirRivalsOnceInFourteenDaysAndSendTreasureFleets)
   player.SetRank(6);
   CEventPeace& peace = *CEventPeace::Find();
   // The player has no office in the towns of nations 1 and 2: both weights are 0 and the
-  // second nation raids.
-  world.SetNationRelation(1, 2, CNation::kWar);
+  // second nation raids. Their war lasts beyond the fourteen days below, whatever the world's
+  // own date for their next peace.
+  peace.SetRelation(1, 2, CNation::kWar, world.GetGameTime() + 30 * CWelt::kTicksPerDay);
   const uint32_t before = peace.GetLastRaid();
   peace.SendRaid(1, 2);
   const CConvoyHandle raider = peace.GetLastRaider();
