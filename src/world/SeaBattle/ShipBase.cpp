@@ -61,7 +61,7 @@ void CShipBase::BindShip(CSchiffHandle handle, bool duelShip) {
   } else if (type == BATTLE_ISLAND) {
     m_uKindFlags |= kCoastArena;
     if (const CPiratesIsland* island = battle->GetIsland().Get())
-      m_uSideFlags = static_cast<uint8_t>((m_uSideFlags & ~15) | (island->GetFlags() & 7));
+      m_uSideFlags = static_cast<uint8_t>((m_uSideFlags & ~15) | island->GetHarbourDirection());
   } else {
     const CKonvoi* first = battle->GetConvoy(0).Get();
     uint32_t h = first ? first->GetHeading() : 0;

@@ -536,6 +536,9 @@ void CLightningView::NotifyCellChanged(int32_t column, int32_t row) {
 }
 
 uint8_t CLightningView::GetHarbourDirection() const {
+  // Where the ground moved by the battle's origin leaves the open sea: a hideout, which has no
+  // town, has one too.
+  if (m_bHarbourBattle) return NTownNames::GetHarbourDirectionOfOrigin(m_originColumn, m_originRow);
   const CStadt* town = m_town.Get();
   return town ? NTownNames::GetHarbourDirection(town->GetTownNumber()) : uint8_t(255);
 }

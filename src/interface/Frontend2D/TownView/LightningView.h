@@ -216,10 +216,11 @@ class CLightningView : public NPlexa::CDrawable, public CTownObjectTable, public
 
   // What the binding, the passes and the other parts read.
   CStadtHandle GetTown() const { return m_town; }
-  // The sea battle's coast in front of the shown town, from the town's plot: the direction of
-  // its open water (0 south, 2 east, 4 north, 6 west; 255 when it has none), and the rectangle
-  // of its land cells (neither water nor outside) in map pixels, moved by the map offset; false
-  // and nothing set when no town with land is shown.
+  // The sea battle's coast in front of the shown town or hideout: the side of the arena where
+  // its ground, moved by the harbour battle's origin, leaves the open sea (0 top, 2 right, 4
+  // bottom, 6 left; 255 when it has none), and the rectangle of its land cells (neither water
+  // nor outside) in map pixels, moved by the map offset; false and nothing set when no town
+  // with land is shown.
   uint8_t GetHarbourDirection() const;
   bool GetLandRect(float& left, float& top, float& right, float& bottom) const;
   uint8_t GetTownNumber() const { return m_townNumber; }

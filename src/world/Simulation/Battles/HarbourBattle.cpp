@@ -91,7 +91,7 @@ void CTowerBattle::SetUp(CConvoyHandle handle) {
     island->AccessBauplatz();
     houses = &island->GetHouses();
     owner = m_hIsland.GetValue();
-    direction = static_cast<uint8_t>(island->GetFlags() & 7);
+    direction = island->GetHarbourDirection();
   } else {
     m_hTown = convoy->GetTownHandle();
     CStadt* town = m_hTown.Get();

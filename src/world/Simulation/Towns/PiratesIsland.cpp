@@ -22,6 +22,7 @@
 #include "Simulation/Towns/BuildingTypes.h"
 #include "Simulation/Towns/HouseMap.h"
 #include "Simulation/Towns/PiratesIslands.h"
+#include "Simulation/Towns/TownNames.h"
 #include "Simulation/Towns/TownSignals.h"
 #include "Simulation/Welt.h"
 #include "Synchronisation/Synchronisation.h"
@@ -164,6 +165,10 @@ void CPiratesIsland::Setup(CStadtHandle town, uint16_t nest, uint8_t mark) {
   m_Towers = 0;
   m_Marks &= static_cast<uint8_t>(~kStormMark);
   m_LastGrowthNews = Now();
+}
+
+uint8_t CPiratesIsland::GetHarbourDirection() const {
+  return static_cast<uint8_t>(NTownNames::GetHarbourDirection(m_PlotNumber) & 7);
 }
 
 void CPiratesIsland::MakeFlagged(uint8_t firstName, uint8_t name, uint8_t percent) {

@@ -168,6 +168,9 @@ class CPiratesIsland : public CMapObject, public CHarbour {
   uint8_t GetFlags() const { return m_Flags; }
   uint8_t GetMarks() const { return m_Marks; }
   uint8_t GetNestKind() const { return m_Flags & kNestKindMask; }
+  // The side of a battle's arena where the hideout, drawn as the battle draws its plot, leaves
+  // the open sea; the nest's side, where it lies on the chart, is not the drawn island's.
+  uint8_t GetHarbourDirection() const;
   bool HasStormMark() const { return (m_Marks & kStormMark) != 0; }
   void SetHuntMission(bool on) { SetFlag(kHuntMission, on); }
   void DisableFencing() { m_Flags |= kFencingDisabled; }

@@ -86,6 +86,10 @@ bool GetHarbourBattleShift(uint32_t n, int32_t& dx, int32_t& dy) {
 uint8_t GetHarbourDirection(uint32_t n) {
   int32_t column = 0, row = 0;
   if (n >= kPlotCount || !GetHarbourBattleOrigin(ViewTableEntry(n), column, row)) return 255;
+  return GetHarbourDirectionOfOrigin(column, row);
+}
+
+uint8_t GetHarbourDirectionOfOrigin(int32_t column, int32_t row) {
   // A positive column moves the town left (sea on the right), a positive row moves it up (sea
   // at the bottom, which is low arena y).
   constexpr uint8_t kBySign[3][3] = {

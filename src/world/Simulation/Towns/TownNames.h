@@ -40,4 +40,6 @@ bool GetHarbourBattleShift(uint32_t n, int32_t& dx, int32_t& dy);
 // moved by its harbour-battle origin, leaves the open sea (0 top, 1 top right, 2 right, ...,
 // 6 left, 7 top left, as the arena's start positions count); 255 beyond the list.
 uint8_t GetHarbourDirection(uint32_t n);
+// The same for a harbour battle's origin cell; 255 for the cell (0, 0), which moves nothing.
+uint8_t GetHarbourDirectionOfOrigin(int32_t column, int32_t row);
 }  // namespace NTownNames

@@ -35,6 +35,7 @@
 #include "Frontend2D/TownView/LightningView.h"
 #include "Frontend2D/TownView/TownLoading.h"
 #include "Frontend2D/Drawables/ResolutionLayout.h"
+#include "SeaBattle/Coast/CoastLine.h"
 #include "SeaBattle/SeaBattle.h"
 #include "SeaBattle/ShipLocal.h"
 #include "Simulation/Battles/BaseElement.h"
@@ -42,6 +43,8 @@
 #include "Simulation/Haendler.h"
 #include "Simulation/Konvoi.h"
 #include "Simulation/Ships/Schiff.h"
+#include "Simulation/Towns/PiratesIsland.h"
+#include "Simulation/Towns/PiratesIslands.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownNames.h"
 #include "Simulation/Welt.h"
@@ -209,9 +212,10 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     }
     return false;
   }
-  // From the new game's start town to the harbour battle at the town of that number (-1: the
-  // nearest town the chart shows), by the player's clicks alone.
-  void AttackFromTheSea(CConvoyHandle& convoy, CStadtHandle& target, int townNumber = -1) {
+  // The new game's start convoy, picked on the chart, armed for a fight by the player's clicks:
+  // on the cargo page of its trade window sailors hired and cannons and balls bought, its ship
+  // made an escort ship in the bar.
+  void ArmTheStartConvoy(CConvoyHandle& convoy) {
     play::CPlayHarness& player = Player();
     ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
     CSeekarteStadt* marker = nullptr;
@@ -252,6 +256,12 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     ASSERT_TRUE(player.Click("IKHO_Btn"));
     program.Frames(1);
     ASSERT_TRUE(first.ship.Get()->IsBattleShip());
+  }
+  // From the new game's start town to the harbour battle at the town of that number (-1: the
+  // nearest town the chart shows), by the player's clicks alone.
+  void AttackFromTheSea(CConvoyHandle& convoy, CStadtHandle& target, int townNumber = -1) {
+    play::CPlayHarness& player = Player();
+    ASSERT_NO_FATAL_FAILURE(ArmTheStartConvoy(convoy));
     // The attack tab: towns.
     ASSERT_TRUE(player.Click(*CI().GetTabButton(CControlInterface::kAttackTab)));
     program.Frames(1);
@@ -575,3 +585,59 @@ INSTANTIATE_TEST_SUITE_P(Coasts, HarbourAttackAtTown,
                                            SHarbourCase{"SantaMarta", 48, 49, false, nullptr},
                                            SHarbourCase{"Gibraltar", 53, 51, false, nullptr}),
                          [](const ::testing::TestParamInfo<SHarbourCase>& info) { return std::string(info.param.name); });
+
+// A pirates' hideout as the pirates make one, armed with three towers, that the player has found:
+// his start convoy, armed by his clicks and sent there by a click on the hideout's mark on the
+// chart, is asked whether to attack. Attacking, the battle draws the island with its coast: the
+// coast tells land under every tower, and his ships wait to start on the water before it.
+TEST_F(HarbourAttackProgram, AHideoutAttackedFromTheChartHasTheIslandsCoastAndItsShipsStartOnTheWater) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame());
+  const CIslandHandle island = CreatePiratesIsland();
+  ASSERT_NE(island.Get(), nullptr);
+  island.Get()->SetCannonTowers(3);
+  island.Get()->Discover();
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(ArmTheStartConvoy(convoy));
+  // A click on the hideout's mark sends the selected convoy there.
+  CSeaChartScreen* chart = GetGameScreen()->GetSeaChartPage();
+  chart->CenterOn(island.Get()->GetPos().x, island.Get()->GetPos().y);
+  program.Frames(2);
+  const NPlexa::CDrawable* hideout = chart->TownLayer.Find(int32_t(island.GetValue()));
+  ASSERT_NE(hideout, nullptr);
+  const NPlexa::CRect mark = hideout->AbsRect();
+  const NPlexa::CPoint at{(mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2};
+  ASSERT_EQ(Player().Reaches(at), hideout);
+  Player().ClickAt(at);
+  program.Frames(2);
+  for (int i = 0; i < 3; ++i) Player().Press(win::VK_ADD);
+  ASSERT_TRUE(program.UntilUndrawn([&] { return BoxButton("ID_STADTANGRIFF_ANGREIFEN") != nullptr; }, 6000))
+      << "the attack is asked";
+  ASSERT_TRUE(Player().Click(*BoxButton("ID_STADTANGRIFF_ANGREIFEN")));
+  ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_HARBOUR_BATTLE; }, 200));
+  const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  ASSERT_NE(battle.Get(), nullptr);
+  ASSERT_EQ(battle.Get()->GetType(), BATTLE_ISLAND);
+
+  CSeaBattle* sea = GetSeaBattleOfBattle(battle);
+  ASSERT_NE(sea, nullptr);
+  program.Frames(2);
+  const CCoastLine* coast = sea->GetCoast().GetLine();
+  ASSERT_NE(coast, nullptr);
+  int towers = 0, ships = 0;
+  for (uint8_t i = 0; i < CSeaBattle::kSlots && sea->GetShip(i); ++i) {
+    const CShipLocal* ship = sea->GetShip(i);
+    if (ship->GetState() == SEASHIP_TOWER) {
+      ++towers;
+      EXPECT_TRUE(coast->IsOnLand(ship->GetX(), ship->GetY())) << "a tower at " << ship->GetX() << ", " << ship->GetY();
+      EXPECT_TRUE(GroundDrawnAt(0, ship->GetX(), ship->GetY())) << "a tower at " << ship->GetX() << ", " << ship->GetY();
+    } else if (ship->IsPlayers()) {
+      ++ships;
+      // Waiting, a ship stands outside the arena at its start point mirrored.
+      const float x = std::abs(ship->GetX()), y = std::abs(ship->GetY());
+      EXPECT_FALSE(GroundDrawnAt(0, x, y)) << "a ship starts on the island at " << x << ", " << y;
+      EXPECT_FALSE(coast->IsOnLand(x, y)) << "a ship starts on the island's coast at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(towers, 3);
+  EXPECT_GT(ships, 0);
+}

@@ -30,6 +30,7 @@
 #include "Simulation/MissionLink.h"
 #include "Simulation/Ships/Schiff.h"
 #include "Simulation/Towns/BuildingTypes.h"
+#include "Simulation/Map/SeaMarkerPosTable.h"
 #include "Simulation/Towns/PiratesIsland.h"
 #include "Simulation/Towns/Stadt.h"
 #include "Simulation/Towns/TownFlags.h"
@@ -187,38 +188,41 @@ TEST_F(HarbourBattleTest, TheConvoysBattleShipsMeetTheTownsTowersWhereTheirCells
   EXPECT_EQ(battle.GetState(), CTowerBattle::kReady);
 }
 
-// Every shipped town: the harbour battle draws the town moved by its origin cell, with open sea
-// where the moved town leaves the map. The player's ship must start on that water, hull and all,
-// not on the moved town's land.
+// The points of the hull of the player's first ship at its start that lie on the land of the
+// shipped plot of entry n of the list, as the battle draws it: moved by its origin cell, with
+// open sea where the moved plot leaves the map.
+int StartPointsOnLand(CTowerBattle& battle, uint32_t number) {
+  CHouseMap plot;
+  LoadShippedPlot(number, plot);
+  int32_t shiftX = 0, shiftY = 0;
+  if (!NTownNames::GetHarbourBattleShift(number, shiftX, shiftY)) return -1;
+  const CShipLocal* ship = nullptr;
+  for (uint8_t slot = 0; slot < CShipLocal::kSlots && !ship; ++slot)
+    if (const CShipLocal* s = battle.GetSeaBattle()->GetShip(slot); s && s->IsPlayers()) ship = s;
+  if (!ship) return -1;
+  // It waits outside the arena at its start point mirrored; the arena's y runs up the map.
+  const float x = std::abs(ship->GetX()), y = 2373.0f - std::abs(ship->GetY()) * 21.0f / 34.0f;
+  int onLand = 0;
+  for (const auto& [dx, dy] : {std::pair{0, 0}, {-60, 0}, {60, 0}, {0, -40}, {0, 40}}) {
+    const float px = x + float(dx - shiftX), py = y + float(dy - shiftY);
+    if (px < 0 || py < 0 || px >= 4352 || py >= 2373) continue;  // open sea beyond the moved plot
+    // The house map's (row, column) is the view's (column, row).
+    const uint8_t ground = plot.GetCodeAt(int32_t(px) / 34, 2 * (int32_t(py) / 21));
+    onLand += ground < CHouseMap::kWater ? 1 : 0;
+  }
+  return onLand;
+}
+
+// Every shipped town: the player's ship starts on the water the harbour battle draws, hull and
+// all, not on the moved town's land.
 TEST_F(HarbourBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfEveryShippedTown) {
   for (uint8_t number = 0; number < NTownNames::CountTowns(); ++number) {
     Town(1).SetupHouseMap(number, false);
-    CHouseMap plot;
-    LoadShippedPlot(number, plot);
-    int32_t dx = 0, dy = 0;
-    ASSERT_TRUE(NTownNames::GetHarbourBattleShift(number, dx, dy));
-    const float shiftX = float(dx), shiftY = float(dy);
-
     CKonvoi& convoy = Fleet(true, 1, 1);
     NewHarbourBattle(convoy.GetHandle());
     CTowerBattle* battle = Tower(convoy.GetBattle());
     ASSERT_NE(battle, nullptr) << NTownNames::GetName(number);
-    const CShipLocal* ship = nullptr;
-    for (uint8_t slot = 0; slot < CShipLocal::kSlots && !ship; ++slot)
-      if (const CShipLocal* s = battle->GetSeaBattle()->GetShip(slot); s && s->IsPlayers()) ship = s;
-    ASSERT_NE(ship, nullptr);
-    // It waits outside the arena at its start point mirrored; the arena's y runs up the map.
-    const float x = std::abs(ship->GetX()), y = 2373.0f - std::abs(ship->GetY()) * 21.0f / 34.0f;
-    int onLand = 0;
-    for (const auto& [dx, dy] : {std::pair{0, 0}, {-60, 0}, {60, 0}, {0, -40}, {0, 40}}) {
-      const float px = x + float(dx) - shiftX, py = y + float(dy) - shiftY;
-      if (px < 0 || py < 0 || px >= 4352 || py >= 2373) continue;  // open sea beyond the moved town
-      // The house map's (row, column) is the view's (column, row).
-      const uint8_t ground = plot.GetCodeAt(int32_t(px) / 34, 2 * (int32_t(py) / 21));
-      onLand += ground < CHouseMap::kWater ? 1 : 0;
-    }
-    EXPECT_EQ(onLand, 0) << NTownNames::GetName(number) << ": the ship starts at " << x << ", " << y
-                         << " of the drawn map";
+    EXPECT_EQ(StartPointsOnLand(*battle, number), 0) << NTownNames::GetName(number);
   }
 }
 
@@ -655,6 +659,30 @@ TEST_F(IslandBattleTest, TheTowersOfAHideoutNeverShownStandAtTheirSitesInTheAren
     ASSERT_NE(tower, nullptr);
     EXPECT_TRUE(tower->GetX() > 0 && tower->GetY() > 0 && tower->GetX() < 4352 && tower->GetY() < 3842)
         << "a tower at " << tower->GetX() << ", " << tower->GetY();
+  }
+}
+
+// A hideout at a nest of each of the eight kinds, as the pirates set one up there: the battle
+// draws every hideout moved by its origin cell, whichever side of the island its nest lies on,
+// and the player's ship starts on the water drawn, not on the island.
+TEST_F(IslandBattleTest, ThePlayersShipStartsOnTheDrawnWaterOfAHideoutAtANestOfEveryKind) {
+  // The world's list of town places, whose length the hideouts' plots are numbered after.
+  CSeaMarkerPosTable& places = GetSeaMarkerPosTable(CSeaMarkerPosTable::kTownPositions);
+  while (places.GetCount() < NTownNames::kTownCount) places.Add(CMapPos(static_cast<int16_t>(100 + places.GetCount()), 100), 0);
+  for (uint16_t i = 4; i < 8; ++i) {
+    NestTableA().Add(CMapPos(static_cast<int16_t>(1400 + 300 * i), 600), static_cast<uint8_t>(i));
+    NestTableB().Add(CMapPos(static_cast<int16_t>(1410 + 300 * i), 610), 0);
+  }
+  for (uint16_t nest = 0; nest < 8; ++nest) {
+    const CIslandHandle hideout = nest == 0 ? island : CIslandHandle::GetTable()->Insert();
+    hideout.Get()->Setup(CStadtHandle(), nest, 255);
+    ASSERT_EQ(hideout.Get()->GetNestKind(), nest);
+    CKonvoi& mine = AtSea(hideout.Get()->GetPos(), 1);
+    ASSERT_TRUE(NewIslandBattle(mine.GetHandle(), hideout));
+    CTowerBattle* battle = Tower(mine.GetBattle());
+    ASSERT_NE(battle, nullptr);
+    EXPECT_EQ(StartPointsOnLand(*battle, hideout.Get()->GetPlotNumber()), 0)
+        << "a hideout at a nest of kind " << nest << ", " << NTownNames::GetName(hideout.Get()->GetPlotNumber());
   }
 }
 
