@@ -240,6 +240,35 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(program.Until([] { return GetGameScreen()->GetViewMode() != CGameScreen::VIEW_DUEL; }, 20));
   }
 
+  // Answers the battle's boxes by their first buttons, closes the transfer of the town's goods
+  // by its button and fights a duel the battle offers, until the battle is gone; the boxes
+  // answered.
+  int AnswerToEnd(CBattleHandle battle, int most) {
+    int boxes = 0;
+    const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
+    const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
+    const auto duelling = [] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; };
+    while (battle.Get() && boxes < most) {
+      if (!program.UntilUndrawn(
+              [&] { return !GameMenu().MessageBoxes().empty() || transfer() || endDialog() || duelling() || !battle.Get(); },
+              4000))
+        break;
+      if (duelling()) {
+        duelled = true;
+        FightDuel();
+        if (HasFatalFailure()) return boxes;
+      } else if (transfer()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
+      } else if (endDialog()) {
+        EXPECT_TRUE(Player().Click("SED_CloseBtn"));
+      } else if (!GameMenu().MessageBoxes().empty()) {
+        EXPECT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
+        ++boxes;
+      }
+      program.Frames(1);
+    }
+    return boxes;
+  }
   // The quick save chosen on the save and load page by a click on its row, and the load
   // plank clicked.
   void LoadQuickSave(uint32_t fromPage) {
@@ -292,6 +321,8 @@ class CPlayedGameTest : public ::testing::Test {
   }
 
   CPlayedProgram program;
+  // Whether `AnswerToEnd` fought a duel.
+  bool duelled = false;
 };
 
 }  // namespace play

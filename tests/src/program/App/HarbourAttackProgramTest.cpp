@@ -245,17 +245,20 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
     program.Frames(2);
     ASSERT_FALSE(GameMenu().IsOpen(MENU_WND_TRADE));
 
-    // The ship picked in the bar's ship list and made an escort ship.
+    // Every ship of it picked in the bar's ship list and made an escort ship.
     ASSERT_TRUE(player.Click(*CI().GetTabButton(CControlInterface::kShipsTab)));
     program.Frames(1);
-    const ShipInfoSlot& first = CI().GetShipList()->GetSlot(0);
-    ASSERT_TRUE(first.panel && first.panel->IsVisible());
-    player.ClickAt(first.panel->AbsPos() + NPlexa::CPoint{10, 10});
-    program.Frames(1);
-    ASSERT_EQ(CI().GetHeadKind(), CControlInterface::kOwnShip);
-    ASSERT_TRUE(player.Click("IKHO_Btn"));
-    program.Frames(1);
-    ASSERT_TRUE(first.ship.Get()->IsBattleShip());
+    ASSERT_TRUE(CI().GetShipList()->GetSlot(0).panel && CI().GetShipList()->GetSlot(0).panel->IsVisible());
+    for (int i = 0; i < 10; ++i) {
+      const ShipInfoSlot& slot = CI().GetShipList()->GetSlot(i);
+      if (!slot.panel || !slot.panel->IsVisible() || slot.ship.Get()->IsBattleShip()) continue;
+      player.ClickAt(slot.panel->AbsPos() + NPlexa::CPoint{10, 10});
+      program.Frames(1);
+      ASSERT_EQ(CI().GetHeadKind(), CControlInterface::kOwnShip);
+      ASSERT_TRUE(player.Click("IKHO_Btn"));
+      program.Frames(1);
+      ASSERT_TRUE(slot.ship.Get()->IsBattleShip());
+    }
   }
   // From the new game's start town to the harbour battle at the town of that number (-1: the
   // nearest town the chart shows), by the player's clicks alone.
@@ -296,6 +299,21 @@ class HarbourAttackProgram : public play::CPlayedGameTest {
       }
       return NPlexa::CPoint{-1, -1};
     };
+    // A town the player has not heard of shows no mark he can click: he sends the convoy by a
+    // right click on the chart where the town lies until it sights the town.
+    for (const auto& [distance, t] : towns)
+      if (townNumber >= 0 && t.Get()->GetTownNumber() == uint32_t(townNumber) && !t.Get()->IsKnown()) {
+        chart->CenterOn(t.Get()->GetPos().x, t.Get()->GetPos().y);
+        program.Frames(1);
+        const CSeekarteStadt* there = chart->FindTownMarker(t);
+        ASSERT_NE(there, nullptr);
+        const NPlexa::CRect mark = there->AbsRect();
+        player.ClickAt(NPlexa::CPoint{(mark.left + mark.right) / 2, (mark.top + mark.bottom) / 2}, play::CPlayHarness::RIGHT);
+        program.Frames(2);
+        for (int i = 0; i < 3; ++i) player.Press(win::VK_ADD);
+        ASSERT_TRUE(program.UntilUndrawn([&] { return t.Get()->IsKnown() || BoxButton("IDCV_SBD_ANGRIFF_SEESEITE"); }, 3000))
+            << "the convoy sighted the town";
+      }
     for (const auto& [distance, t] : towns)
       if ((townNumber < 0 || t.Get()->GetTownNumber() == uint32_t(townNumber)) && townPoint(t).x >= 0) {
         target = t;
@@ -640,4 +658,88 @@ TEST_F(HarbourAttackProgram, AHideoutAttackedFromTheChartHasTheIslandsCoastAndIt
   }
   EXPECT_EQ(towers, 3);
   EXPECT_GT(ships, 0);
+}
+
+// Attacks that must be won, with ships of the line beside the start ship: the player fights at
+// the battle's full speed with both buttons, the nearest tower abeam, until the battle is
+// decided; every tower is down, and the game gives what a won attack gives.
+namespace {
+
+class HarbourAttackWon : public HarbourAttackProgram {
+ protected:
+  // Ships of the line join the start convoy lying in the start town, manned and armed.
+  void AddShipsOfTheLine(int count) {
+    CHaendler* trader = GetPlayerHandle().Get();
+    ASSERT_NE(trader, nullptr);
+    CKonvoi* convoy = trader->GetConvoys().begin()->Get();
+    ASSERT_NE(convoy, nullptr);
+    for (int i = 0; i < count; ++i)
+      ASSERT_TRUE(convoy->TakeShip(CreateSchiff(trader->GetHomeTown(), GetPlayerHandle(), TYP_LINIENSCHIFF)));
+    convoy->FullyEquip();
+  }
+  // The battle the town view shows, fought until it asks or its duel opens: a ship of his that
+  // waits outside takes the command by its tile in the bar when none has it. Every tower of the
+  // battle is down then, and it is not lost.
+  void FightEveryTowerDown(CBattleHandle battle) {
+    CSeaBattle* sea = GetSeaBattleOfBattle(battle);
+    ASSERT_NE(sea, nullptr);
+    const CLightningView* view = GetLightningView();
+    ASSERT_NE(view, nullptr);
+    program.Frames(2);
+    ASSERT_NO_FATAL_FAILURE(StartAndWidenTheBattle());
+    const auto decided = [&] {
+      return !GameMenu().MessageBoxes().empty() || GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL;
+    };
+    play::CTowerFighter fighter(Player(), *sea, *view);
+    Player().KeyDown(win::VK_SPACE);
+    {
+      const play::CUndrawnFrames undrawn;
+      for (int i = 0; i < 6000 && !decided(); ++i) {
+        if (!sea->GetPlayerShip())
+          for (uint8_t k = 0; k < CSeaBattle::kSlots && sea->GetShip(k); ++k)
+            if (const CShipLocal* ship = sea->GetShip(k); ship->IsPlayers() && ship->GetState() == SEASHIP_WAITING) {
+              if (NPlexa::CDrawable* tile = ShipTile(*ship)) Player().ClickAt(tile->AbsPos() + NPlexa::CPoint{10, 10});
+              break;
+            }
+        fighter.Frame(i);
+        program.Frames(1);
+      }
+    }
+    Player().KeyUp(win::VK_SPACE);
+    ASSERT_TRUE(decided()) << "the battle was decided";
+    EXPECT_EQ(sea->GetActiveTowerMask(), 0) << "towers still stand";
+    const auto* towers = dynamic_cast<const CTowerBattle*>(battle.Get());
+    ASSERT_NE(towers, nullptr);
+    const uint32_t lost = towers->GetType() == BATTLE_ISLAND ? CIslandBattle::kLost : CHarbourBattle::kLost;
+    EXPECT_NE(towers->GetState(), lost) << "the attack failed";
+  }
+};
+
+}  // namespace
+
+// Martinique, whose towers stood beyond every ship's reach, unknown to the player at the start:
+// he arms his convoy at Barbados, sails until he sights the town and attacks it from the sea by
+// his clicks. Every tower falls; the town gives in: the player raids it (after fencing its guard
+// when the battle draws the duel), is paid its booty and is shown the town, his convoy in its
+// harbour.
+TEST_F(HarbourAttackWon, AnAttackOnMartiniqueTakesDownEveryTowerAndTheTownGivesIn) {
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame(44));
+  ASSERT_NO_FATAL_FAILURE(AddShipsOfTheLine(4));
+  CConvoyHandle convoy;
+  CStadtHandle target;
+  ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target, 43));
+  ASSERT_EQ(target.Get()->GetTownNumber(), 43u);
+  ASSERT_GT(target.Get()->GetHouseList().GetTowers(), 0);
+  const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  ASSERT_NO_FATAL_FAILURE(FightEveryTowerDown(battle));
+  const int32_t money = GetPlayerHandle().Get()->GetMoney();
+  EXPECT_GE(AnswerToEnd(battle, 10), 1);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(program.Until([&] { return !battle.Get(); }, 100));
+  EXPECT_EQ(target.Get()->GetHouseList().GetTowers(), 0);
+  EXPECT_GT(GetPlayerHandle().Get()->GetMoney(), money) << "the town's booty";
+  EXPECT_EQ(GetGameScreen()->GetViewMode(), CGameScreen::VIEW_TOWN);
+  EXPECT_EQ(GetGameScreen()->GetCurrentTown(), target);
+  ASSERT_NE(convoy.Get(), nullptr);
+  EXPECT_EQ(convoy.Get()->GetTownHandle(), target);
 }

@@ -70,35 +70,6 @@ class TownAttackProgram : public CTroopDialogSteps {
     ASSERT_TRUE(program.Until([&] { return BoxButton(side) != nullptr; }, 200));
     ASSERT_TRUE(Player().Click(*BoxButton(side)));
   }
-  // Answers the battle's boxes by their first buttons, closes the transfer of the town's goods
-  // by its button and fights a duel the battle offers, until the battle is gone; the boxes
-  // answered.
-  int AnswerToEnd(CBattleHandle battle, int most) {
-    int boxes = 0;
-    const auto transfer = [this] { return GameMenu().IsOpen(MENU_WND_TRANSFER); };
-    const auto endDialog = [this] { return GameMenu().IsOpen(MENU_WND_BATTLE_END); };
-    const auto duelling = [] { return GetGameScreen()->GetViewMode() == CGameScreen::VIEW_DUEL; };
-    while (battle.Get() && boxes < most) {
-      if (!program.UntilUndrawn(
-              [&] { return !GameMenu().MessageBoxes().empty() || transfer() || endDialog() || duelling() || !battle.Get(); },
-              4000))
-        break;
-      if (duelling()) {
-        duelled = true;
-        FightDuel();
-        if (HasFatalFailure()) return boxes;
-      } else if (transfer()) {
-        EXPECT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->CloseButton()));
-      } else if (endDialog()) {
-        EXPECT_TRUE(Player().Click("SED_CloseBtn"));
-      } else if (!GameMenu().MessageBoxes().empty()) {
-        EXPECT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
-        ++boxes;
-      }
-      program.Frames(1);
-    }
-    return boxes;
-  }
   // The player's convoy lying in the town the new game shows, null when there is none.
   static CKonvoi* ConvoyAtHome() {
     CHaendler* trader = GetPlayerHandle().Get();
@@ -107,7 +78,6 @@ class TownAttackProgram : public CTroopDialogSteps {
       if (CKonvoi* c = handle.Get(); c && c->GetTownHandle() == GetGameScreen()->GetCurrentTown()) return c;
     return nullptr;
   }
-  bool duelled = false;
 };
 
 }  // namespace
