@@ -224,8 +224,7 @@ void CLightningView::Activate(CStadtHandle town, int32_t, int32_t, int32_t, int3
   }
   int32_t column = 0, row = 0;
   if (seams.loading && seams.loading->GetHarbourBattleOrigin(*this, column, row)) {
-    const NPlexa::CPoint origin = CellToMapPos(column, row);
-    m_mapOffset = NPlexa::CPoint{17 - origin.x, 11 - origin.y};
+    NTownNames::GetHarbourBattleShiftOfOrigin(column, row, m_mapOffset.x, m_mapOffset.y);
     m_originColumn = column;
     m_originRow = row;
     m_bHarbourBattle = true;

@@ -76,11 +76,15 @@ bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row) {
 bool GetHarbourBattleShift(uint32_t n, int32_t& dx, int32_t& dy) {
   int32_t column = 0, row = 0;
   if (n >= kPlotCount || !GetHarbourBattleOrigin(ViewTableEntry(n), column, row)) return false;
+  GetHarbourBattleShiftOfOrigin(column, row, dx, dy);
+  return true;
+}
+
+void GetHarbourBattleShiftOfOrigin(int32_t column, int32_t row, int32_t& dx, int32_t& dy) {
   // A cell's point on the town map: odd rows stand half a cell right and half a row down.
   const bool odd = (row & 1) != 0;
   dx = 17 - (34 * column + (odd ? 34 : 17));
   dy = 11 - (21 * (row / 2) + (odd ? 22 : 11));
-  return true;
 }
 
 uint8_t GetHarbourDirection(uint32_t n) {

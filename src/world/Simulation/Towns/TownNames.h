@@ -36,6 +36,9 @@ bool GetHarbourBattleOrigin(uint32_t entry, int32_t& column, int32_t& row);
 // origin cell's point comes to the first cell's, and the town, its towers and its coast are
 // drawn moved by it. False beyond the list.
 bool GetHarbourBattleShift(uint32_t n, int32_t& dx, int32_t& dy);
+// The same shift for a harbour battle's origin cell (the town view's, the tools' and the
+// battle's one rule).
+void GetHarbourBattleShiftOfOrigin(int32_t column, int32_t row, int32_t& dx, int32_t& dy);
 // The harbour direction of entry n of the list: the side of the battle arena where the town,
 // moved by its harbour-battle origin, leaves the open sea (0 top, 1 top right, 2 right, ...,
 // 6 left, 7 top left, as the arena's start positions count); 255 beyond the list.
