@@ -111,16 +111,17 @@ class CPlayedGameTest : public ::testing::Test {
     ASSERT_TRUE(Player().Click(*GameMenu().MessageBoxes().front().box->GetButton(0)));
   }
   // The program started, a free game begun from the menu (in the start town of that number,
-  // chosen on the set-up page by its buttons, when one is given), the welcome and the
+  // chosen on the set-up page by its buttons, when one is given, the player lingering there for
+  // some frames before he starts: the new world is seeded from the clock), the welcome and the
   // prologue's mission answered. Its frames are not drawn: a test looks at the screen after
   // frames of its own, which show what the clicks here left.
-  void StartFreeGame(int startTown = -1) {
-    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed(startTown));
+  void StartFreeGame(int startTown = -1, int lingering = 0) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeGameWelcomed(startTown, lingering));
     const CUndrawnFrames undrawn;
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the prologue's mission
   }
   // The same up to the welcome answered: the prologue asks its popup five seconds of play later.
-  void StartFreeGameWelcomed(int startTown = -1) {
+  void StartFreeGameWelcomed(int startTown = -1, int lingering = 0) {
     const CUndrawnFrames undrawn;
     ASSERT_TRUE(program.Start());
     program.Frames(3);
@@ -136,6 +137,7 @@ class CPlayedGameTest : public ::testing::Test {
         ASSERT_TRUE(Player().Click(setup->TownChooser().GetIndex() > index ? "SE_BtnDec_Stadt" : "SE_BtnInc_Stadt"));
       ASSERT_EQ(setup->TownChooser().GetIndex(), index);
     }
+    program.Frames(lingering);
     ASSERT_NO_FATAL_FAILURE(ClickPlank(CMainMenu::PAGE_NEW_GAME, CMainMenu::BUTTON_START));
     ASSERT_TRUE(program.Until([&] { return program.server->CurrentClient() == GetMainGame(); }, 20000));
     ASSERT_NO_FATAL_FAILURE(AnswerBox());  // the welcome

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "HarbourCoast.h"
 #include "PlotGen.h"
 #include "ToolFiles.h"
 
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     const plotgen::SNavMask mask = plotgen::ReadNavMask(tools::ReadFile(args->root / "data/NavData/nav_matrix.dat"));
     const std::vector<uint8_t> ini = tools::ReadFile(args->root / "data/Data/verstecke.ini");
     const auto towns = plotgen::ReadTownPositions(std::string(ini.begin(), ini.end()));
-    const auto files = plotgen::MakeAllPlots(mask, towns);
+    const float range = plotgen::GunRange((args->root / "data/Data/BattleConst.ini").string());
+    const auto files = plotgen::MakeAllPlots(mask, towns, range);
     const int differing = tools::WriteOrCheck(args->root, "data", files, args->check);
     std::printf("%zu plots %s\n", files.size(), args->check ? (differing ? "differ" : "agree") : "written");
     return differing ? 1 : 0;

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "HarbourCoast.h"
+#include "SeaBattle/Coast/CoastLine.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/TownNames.h"
 
@@ -54,9 +56,13 @@ bool InEdge(int i) {
 }
 
 // Where a harbour battle shows the plot: the town map moved by the town's harbour-battle shift
-// into an arena of the town map's size, with open sea wherever the moved plot leaves it.
+// into an arena of the town map's size, with open sea wherever the moved plot leaves it on the
+// side of its harbour direction; and what the battle's ships bring there: the largest hull's
+// half length and the farthest range of their guns.
 struct SBattleFrame {
   int dx = 0, dy = 0;
+  uint8_t direction = 255;
+  float halfLength = 0, range = 0;
   // A cell's point on the town map, unmoved.
   static int MapX(int i) { return 34 * RowOf(i) + 17 + 17 * (ColOf(i) & 1); }
   static int MapY(int i) { return 21 * (ColOf(i) / 2) + 11 + 11 * (ColOf(i) & 1); }
@@ -72,10 +78,10 @@ struct SBattleFrame {
   }
 };
 
-SBattleFrame BattleFrameOf(int number) {
+SBattleFrame BattleFrameOf(int number, float range) {
   int32_t dx = 0, dy = 0;
   if (!NTownNames::GetHarbourBattleShift(static_cast<uint32_t>(number), dx, dy)) return {};
-  return {dx, dy};
+  return {dx, dy, NTownNames::GetHarbourDirection(static_cast<uint32_t>(number)), LargestHalfLength(), range};
 }
 
 // The eight directions of the house map (0 south, 2 east, 4 north, 6 west) on the ground.
@@ -277,11 +283,34 @@ std::vector<int> CLayout::Spread(const std::vector<int>& candidates, SVec start,
 // Ten tower sites behind the quay, spread along the shore (closer together on a short one),
 // where the ships of a harbour battle reach them: on the part of the plot the battle shows, by
 // water that its open sea leads to. Where that shore is too short for ten, the plot's edges on
-// the open sea count as shore too (six rows in from a side edge is some twelve steps).
+// the open sea count as shore too (six rows in from a side edge is some twelve steps). Every
+// site's tower stands on land as the battle's ground shows it and as its coast tells it, within
+// the guns' range, less a margin for the aim, of water that a ship of the largest hull sails to.
 std::vector<int> CLayout::TowerSites(SVec harbourGround) const {
   const std::vector<int> led = Distances([&](int i) { return m_Water[i] && m_Battle.FacesOpenSea(i); },
                                          [&](int i) { return m_Water[i] && m_Battle.Shows(i); });
   const auto reached = [&](int i) { return led[i] != std::numeric_limits<int>::max(); };
+  // The battle's coast is drawn from the plot's land and water alone, which the sites leave.
+  CHouseMap ground;
+  for (int i = 0; i < kCells; ++i) ground.SetCell(i, m_Water[i] || InEdge(i) ? CHouseMap::kWater : CHouseMap::kFree);
+  const NVlkExt::SCoastFile coast = HarbourCoast(ground, m_Battle.dx, m_Battle.dy, m_Battle.direction);
+  CCoastLine line;
+  line.Build(coast.vertices.data(), NVlkExt::SCoastFile::kStride, coast.VertexCount(), float(m_Battle.dx),
+             float(m_Battle.dy), m_Battle.direction);
+  const CReachedWater sea(line, m_Battle.halfLength, m_Battle.dx, m_Battle.dy);
+  // A tower far out in the guns' range is seldom hit from the nearest water a big ship keeps,
+  // while its own guns hit back: the sites keep within seven tenths of the range.
+  constexpr float kAimShare = 0.7f;
+  std::vector<int8_t> underFire(kCells, -1);
+  const auto inReach = [&](int i) {
+    if (underFire[i] < 0) {
+      float x = 0, y = 0;
+      TowerPoint(Pos(i), m_Battle.dx, m_Battle.dy, x, y);
+      underFire[i] = line.IsOnLand(x, y) && DrawnLand(ground, m_Battle.dx, m_Battle.dy, x, y) &&
+                     sea.DistanceTo(x, y) <= kAimShare * m_Battle.range;
+    }
+    return underFire[i] == 1;
+  };
   std::vector<int> towers;
   for (const bool edges : {false, true}) {
     const std::vector<int> shore = Distances([&](int i) { return reached(i) || (edges && m_Battle.FacesOpenSea(i)); },
@@ -294,7 +323,7 @@ std::vector<int> CLayout::TowerSites(SVec harbourGround) const {
           continue;
         bool ok = true;
         ForSquare(i, 3, 1, [&](int c, bool) { ok = ok && c >= 0 && Land(c) && m_Use[c] == kOpenLand; });
-        if (ok) towerCells.push_back(i);
+        if (ok && inReach(i)) towerCells.push_back(i);
       }
       for (double gap = 10.0; gap >= 4.0 && towers.size() < 10; gap -= 2.0) towers = Spread(towerCells, harbourGround, 10, gap);
     }
@@ -675,9 +704,9 @@ int LandOnTheWayIn(const std::vector<uint8_t>& water, const CHouseMap& map, uint
   return land;
 }
 
-CHouseMap LayOut(const std::vector<uint8_t>& water, uint8_t seaSide, uint8_t shipSide, int number) {
+CHouseMap LayOut(const std::vector<uint8_t>& water, uint8_t seaSide, uint8_t shipSide, int number, float range) {
   return CLayout(water, seaSide, shipSide, static_cast<uint8_t>(number % 4), static_cast<uint32_t>(number), false,
-                 BattleFrameOf(number))
+                 BattleFrameOf(number, range))
       .Build();
 }
 
@@ -685,7 +714,7 @@ CHouseMap LayOut(const std::vector<uint8_t>& water, uint8_t seaSide, uint8_t shi
 // open sea round the place, as beside a narrow island or in a lagoon) takes its sides from its
 // own water: the sea side nearest the direction of the water from the berths and the ship side
 // that side or a neighbour, whichever first lets the ships in over no land (else over the least).
-CHouseMap SidedByItsWater(const std::vector<uint8_t>& water, CHouseMap map, int number) {
+CHouseMap SidedByItsWater(const std::vector<uint8_t>& water, CHouseMap map, int number, float range) {
   const int before = LandOnTheWayIn(water, map, map.GetShipSide());
   if (before == 0) return map;
   SVec berths;
@@ -702,7 +731,7 @@ CHouseMap SidedByItsWater(const std::vector<uint8_t>& water, CHouseMap map, int 
     for (int beside : {0, -1, 1}) {
       const auto sea = static_cast<uint8_t>((open + turn + 8) & 7);
       try {
-        CHouseMap again = LayOut(water, sea, static_cast<uint8_t>((sea + beside + 8) & 7), number);
+        CHouseMap again = LayOut(water, sea, static_cast<uint8_t>((sea + beside + 8) & 7), number, range);
         if (const int land = LandOnTheWayIn(water, again, again.GetShipSide()); land < least) {
           least = land;
           best = again;
@@ -716,23 +745,23 @@ CHouseMap SidedByItsWater(const std::vector<uint8_t>& water, CHouseMap map, int 
 }
 }  // namespace
 
-CHouseMap MakeTownPlot(const SNavMask& mask, int number, int x, int y) {
+CHouseMap MakeTownPlot(const SNavMask& mask, int number, int x, int y, float range) {
   uint8_t seaSide = 0, shipSide = 0;
   FindSides(mask, x, y, seaSide, shipSide);
   const std::vector<uint8_t> water = CoastWater(mask, x, y, seaSide);
   if (!water.empty()) {
     std::optional<CHouseMap> plot;
     try {
-      plot = LayOut(water, seaSide, shipSide, number);
+      plot = LayOut(water, seaSide, shipSide, number, range);
     } catch (const std::runtime_error&) {
     }
-    if (plot) return SidedByItsWater(water, *plot, number);
+    if (plot) return SidedByItsWater(water, *plot, number, range);
   }
   const std::vector<uint8_t> plain = PlainCoast(seaSide);
-  return SidedByItsWater(plain, LayOut(plain, seaSide, shipSide, number), number);
+  return SidedByItsWater(plain, LayOut(plain, seaSide, shipSide, number, range), number, range);
 }
 
-CHouseMap MakeHideoutPlot(int kind) {
+CHouseMap MakeHideoutPlot(int kind, float range) {
   // N, O, S, W: the harbour to the north, east, south and west.
   static constexpr uint8_t kSides[4] = {4, 2, 0, 6};
   const uint8_t side = kSides[kind & 3];
@@ -752,12 +781,12 @@ CHouseMap MakeHideoutPlot(int kind) {
   }
   Clean(water);
   CLayout layout(std::move(water), side, side, static_cast<uint8_t>(kind & 3), seed, true,
-                 BattleFrameOf(NTownNames::kTownCount + 4 * kind));
+                 BattleFrameOf(NTownNames::kTownCount + 4 * kind, range));
   return layout.Build();
 }
 
 std::map<std::string, std::vector<uint8_t>> MakeAllPlots(const SNavMask& mask,
-                                                         const std::vector<std::pair<int, int>>& towns) {
+                                                         const std::vector<std::pair<int, int>>& towns, float range) {
   std::map<std::string, std::vector<uint8_t>> files;
   const auto record = [](const CHouseMap& map) {
     return MemStream::SaveTwoPass([&](MemStream& stream) { map.Save(stream); });
@@ -768,7 +797,7 @@ std::map<std::string, std::vector<uint8_t>> MakeAllPlots(const SNavMask& mask,
     const auto [x, y] = towns[n];
     if (x < 0 || y < 0) throw std::runtime_error("plotgen: a town without position");
     try {
-      files[std::string("towns/") + NTownNames::GetName(n) + "_Stadtplatz.tow"] = record(MakeTownPlot(mask, n, x, y));
+      files[std::string("towns/") + NTownNames::GetName(n) + "_Stadtplatz.tow"] = record(MakeTownPlot(mask, n, x, y, range));
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(std::string(NTownNames::GetName(n)) + ": " + e.what());
     }
@@ -776,7 +805,7 @@ std::map<std::string, std::vector<uint8_t>> MakeAllPlots(const SNavMask& mask,
   for (int kind = 0; kind < NTownNames::kHideoutKinds; ++kind) {
     const char* name = NTownNames::GetName(NTownNames::kTownCount + 4 * kind);
     try {
-      files[std::string("towns/") + name + "_Stadtplatz.tow"] = record(MakeHideoutPlot(kind));
+      files[std::string("towns/") + name + "_Stadtplatz.tow"] = record(MakeHideoutPlot(kind, range));
     } catch (const std::runtime_error& e) {
       throw std::runtime_error(std::string(name) + ": " + e.what());
     }

@@ -29,11 +29,12 @@ std::vector<std::pair<int, int>> ReadTownPositions(const std::string& ini);
 
 // The sea side and ship side of a town at a sea-chart position (map units, 4 per mask cell).
 void FindSides(const SNavMask& mask, int x, int y, uint8_t& seaSide, uint8_t& shipSide);
-// The plot of town `number` at its position, and of hideout kind 0-3 (N, O, S, W).
-CHouseMap MakeTownPlot(const SNavMask& mask, int number, int x, int y);
-CHouseMap MakeHideoutPlot(int kind);
+// The plot of town `number` at its position, and of hideout kind 0-3 (N, O, S, W); `range` is
+// the farthest range of a ship's guns in a harbour battle (GunRange), which the tower sites keep.
+CHouseMap MakeTownPlot(const SNavMask& mask, int number, int x, int y, float range);
+CHouseMap MakeHideoutPlot(int kind, float range);
 // The plot files: name ("towns/<name>_Stadtplatz.tow") to the version-9 record.
 std::map<std::string, std::vector<uint8_t>> MakeAllPlots(const SNavMask& mask,
-                                                         const std::vector<std::pair<int, int>>& towns);
+                                                         const std::vector<std::pair<int, int>>& towns, float range);
 
 }  // namespace plotgen

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "HarbourCoast.h"
 #include "Hash.h"
 #include "Simulation/Templates/MemStream.h"
 #include "Simulation/Towns/HouseMap.h"
@@ -430,30 +431,19 @@ SPoint HarbourBattleShift(const std::string& town) {
   return {double(dx), double(dy)};
 }
 
-// The plot's code and street mark at a point of the town map, the nearest cell's.
-std::pair<uint8_t, bool> PlotAt(const CHouseMap& map, int x, int y) {
-  const int viewColumn = std::clamp(x / 34, 0, 127), viewRow = std::clamp(2 * (y / 21), 0, 225);
-  const int32_t index = CHouseMap::IndexOf(viewColumn, viewRow);
-  return {map.GetCode(index), map.HasStreet(index)};
-}
-
-// The point of the town map a ground texel (u, v) of 256 x 256 shows.
-int TexelX(int u) { return u * 17 + 8; }
-int TexelY(int v) { return int(v * 2373 / 256) + 4; }
-
 // The ground layers' coverage: 0 every land cell, 1 free ground (grass), 2 land beside water
 // (sand), 3 built ground; variant 1 (a harbour battle) is the same seen darker and moved as the
 // harbour battle moves the town, open sea where the moved plot leaves the map.
 void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& map) {
   const SPoint shift = HarbourBattleShift(town);
   auto codeAt = [&](int u, int v, int variant) {
-    int x = TexelX(u), y = TexelY(v);
+    int x = plotgen::TexelX(u), y = plotgen::TexelY(v);
     if (variant == 1) {
       x -= int(shift.x);
       y -= int(shift.y);
       if (x < 0 || y < 0 || x >= 4352 || y >= 2373) return std::pair<uint8_t, bool>(CHouseMap::kWater, false);
     }
-    return PlotAt(map, x, y);
+    return plotgen::PlotAt(map, x, y);
   };
   for (int variant = 0; variant < 2; ++variant)
     for (int t = 0; t < 4; ++t) {
@@ -479,131 +469,6 @@ void WriteTiles(const fs::path& out, const std::string& town, const CHouseMap& m
 }
 
 // ---- The harbour's coast ----
-
-// The outline of the plot's land as the harbour battle's ground draws it: on the grid of that
-// ground's texels (the plot moved by `shift`), carried on past the map's edges until the whole
-// plot is in it, the middles of the sides between land and water texels, walked with the land
-// on the left (the town map's y runs down), moved back onto the plot, in town-map pixels. Land
-// touching only at a corner is one land. The longest outline; empty without land or water.
-std::vector<SPoint> LandOutline(const CHouseMap& map, SPoint shift) {
-  const int sx = int(shift.x), sy = int(shift.y);
-  // The texel rows of the pictures, continued evenly above the map.
-  const auto rowY = [](int v) { return int(std::floor(double(v) * 2373.0 / 256.0)) + 4; };
-  const int u0 = int(std::floor(sx / 17.0)) - 2, u1 = int(std::ceil((4352.0 + sx) / 17.0)) + 2;
-  const int v0 = int(std::floor(sy * 256.0 / 2373.0)) - 2, v1 = int(std::ceil((2373.0 + sy) * 256.0 / 2373.0)) + 2;
-  auto land = [&](int u, int v) {
-    if (u < u0 || v < v0 || u >= u1 || v >= v1) return false;
-    const int x = TexelX(u) - sx, y = rowY(v) - sy;
-    return x >= 0 && y >= 0 && x < 4352 && y < 2373 && PlotAt(map, x, y).first < CHouseMap::kWater;
-  };
-  // The sides between land and water as steps between texel corners, keyed by their start.
-  struct SStep {
-    int x0, y0, x1, y1;
-    bool used = false;
-  };
-  std::vector<SStep> steps;
-  std::multimap<long, size_t> from;
-  const long width = long(u1 - u0) + 3;
-  auto key = [&](int x, int y) { return long(y - v0 + 1) * width + long(x - u0 + 1); };
-  auto add = [&](int x0, int y0, int x1, int y1) {
-    from.emplace(key(x0, y0), steps.size());
-    steps.push_back({x0, y0, x1, y1});
-  };
-  for (int v = v0; v < v1; ++v)
-    for (int u = u0; u < u1; ++u) {
-      if (!land(u, v)) continue;
-      if (!land(u, v - 1)) add(u + 1, v, u, v);
-      if (!land(u, v + 1)) add(u, v + 1, u + 1, v + 1);
-      if (!land(u - 1, v)) add(u, v, u, v + 1);
-      if (!land(u + 1, v)) add(u + 1, v + 1, u + 1, v);
-    }
-  std::vector<SPoint> best;
-  for (size_t first = 0; first < steps.size(); ++first) {
-    if (steps[first].used) continue;
-    std::vector<SPoint> loop;
-    for (size_t i = first; !steps[i].used;) {
-      SStep& s = steps[i];
-      s.used = true;
-      loop.push_back({(s.x0 + s.x1) * 0.5 * 17.0 - sx, (s.y0 + s.y1) * 0.5 * 2373.0 / 256.0 - sy});
-      // At a corner where land touches land only diagonally, the right turn keeps them one.
-      size_t next = i;
-      int bestTurn = 3;
-      const auto [lo, hi] = from.equal_range(key(s.x1, s.y1));
-      for (auto it = lo; it != hi; ++it) {
-        const SStep& n = steps[it->second];
-        if (n.used) continue;
-        const int dx = s.x1 - s.x0, dy = s.y1 - s.y0, ex = n.x1 - n.x0, ey = n.y1 - n.y0;
-        // Right of (dx, dy) on a map whose y runs down is (-dy, dx).
-        const int turn = ex == dx && ey == dy ? 1 : ex == -dy && ey == dx ? 0 : 2;
-        if (turn < bestTurn) bestTurn = turn, next = it->second;
-      }
-      if (next == i) break;
-      i = next;
-    }
-    if (loop.size() > best.size()) best = std::move(loop);
-  }
-  return best;
-}
-
-// The coast before the town for the harbour scene and a harbour battle's coast line: the whole
-// outline of the plot's land where the harbour battle's ground draws land against water
-// (`shift` moves the plot there), so that it is the drawn town's coast wherever the battle
-// moves the town; in the town's own view, whose ground is drawn unmoved, it lies within a texel
-// of the drawn beach. Surf quads of six vertices (x, height, y, u, v), one for each side of a
-// ground texel on the outline (some 15 arena units), whose vertices 4 and 5 lie on the outline
-// evened out (which cuts a sharp corner of the drawn land by a dozen units), the foam reaching
-// 40 units out to the water. The outline closes where it lies furthest from the open sea the
-// harbour battle leaves (`direction`, as the arena's corners: 0 top, 2 right, 4 bottom, 6 left),
-// so that the coast line's lead pieces lie behind the land. Arena y runs up the map:
-// (2373 - map y) * 34 / 21.
-std::string CoastOf(const CHouseMap& map, SPoint shift, uint8_t direction) {
-  const std::vector<SPoint> outline = LandOutline(map, shift);
-  if (outline.size() < 3) return {};
-  // The outline's texel steps evened out over seven points (some 100 units): the coast line
-  // holds a ship off a bend of a few tens of degrees, but a ship's middle slips in past a
-  // sharper corner between short pieces.
-  const size_t n = outline.size();
-  std::vector<SPoint> arena;
-  for (size_t i = 0; i < n; ++i) {
-    SPoint m{0, 0};
-    for (size_t k = 0; k < 7; ++k) {
-      const SPoint& p = outline[(i + n + k - 3) % n];
-      m.x += p.x / 7.0;
-      m.y += p.y / 7.0;
-    }
-    arena.push_back({m.x, (2373.0 - m.y) * 34.0 / 21.0});
-  }
-  static constexpr int kSea[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
-  const int sx = direction < 8 ? kSea[direction][0] : 0, sy = direction < 8 ? kSea[direction][1] : 1;
-  size_t cut = 0;
-  for (size_t i = 1; i < arena.size(); ++i)
-    if (arena[i].x * sx + arena[i].y * sy < arena[cut].x * sx + arena[cut].y * sy) cut = i;
-  std::rotate(arena.begin(), arena.begin() + std::ptrdiff_t(cut), arena.end());
-  arena.push_back(arena.front());
-  // Every point: the surf breaks along the coast without gaps.
-  const std::vector<SPoint>& line = arena;
-  NVlkExt::SCoastFile coast;
-  const auto push = [&](const SPoint& p, double u, double v) {
-    for (double f : {p.x, 0.0, p.y, u, v}) coast.vertices.push_back(float(f));
-  };
-  for (size_t i = 0; i + 1 < line.size(); ++i) {
-    const SPoint a = line[i], b = line[i + 1];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length < 1e-6) continue;
-    // The land lies left of the walk on the map, so right of it in the arena (y up): the water
-    // is to the walk's left there.
-    const SPoint s{-(b.y - a.y) / length, (b.x - a.x) / length};
-    const SPoint as{a.x + 40.0 * s.x, a.y + 40.0 * s.y}, bs{b.x + 40.0 * s.x, b.y + 40.0 * s.y};
-    const double u0 = double(i) * 0.5, u1 = double(i + 1) * 0.5;
-    push(as, u0, 1);
-    push(bs, u1, 1);
-    push(b, u1, 0);
-    push(as, u0, 1);
-    push(a, u0, 0);
-    push(b, u1, 0);
-  }
-  return coast.vertices.empty() ? std::string() : coast.Write();
-}
 
 // The surf's picture: a band of foam fading out to the sea.
 void WriteSurf(const fs::path& out) {
@@ -709,8 +574,10 @@ int main(int argc, char** argv) {
       fs::create_directories(out / "towns/Kuesten");
       const int number = TownNumber(town);
       const uint8_t direction = number < 0 ? uint8_t(0) : NTownNames::GetHarbourDirection(uint32_t(number));
+      const SPoint shift = HarbourBattleShift(town);
+      const NVlkExt::SCoastFile coast = plotgen::HarbourCoast(map, int32_t(shift.x), int32_t(shift.y), direction);
       std::ofstream(out / "towns/Kuesten" / (town + "_Coast.coa"), std::ios::binary)
-          << CoastOf(map, HarbourBattleShift(town), direction);
+          << (coast.vertices.empty() ? std::string() : coast.Write());
     }
     WriteSurf(out);
     WriteGroundAndSymbols(out);

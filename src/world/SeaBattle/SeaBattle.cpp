@@ -150,11 +150,16 @@ void CSeaBattle::AddTower(SCannonTower& tower) {
   if (slot == kSlots) return;
   std::unique_ptr<CShipLocal> made = NewShip();
   made->SetOwner(this, m_apShips.data());
-  const float x = 34.0f * tower.column + ((tower.row & 1) ? 34.0f : 17.0f);
-  const float y = (2373.0f - (tower.row * 0.5f - 0.1f) * 21.0f) * 1.6190476f;
+  float x = 0, y = 0;
+  TowerPoint(tower.column, tower.row, x, y);
   made->SetupTower(slot, x, y, tower.column, tower.row);
   m_apShips[slot] = std::move(made);
   tower.slot = slot;
+}
+
+void CSeaBattle::TowerPoint(uint8_t column, uint8_t row, float& x, float& y) {
+  x = 34.0f * column + ((row & 1) ? 34.0f : 17.0f);
+  y = (2373.0f - (row * 0.5f - 0.1f) * 21.0f) * 1.6190476f;
 }
 
 void CSeaBattle::PlaceCoastObstacles(uint32_t seed) {

@@ -55,6 +55,9 @@ class CSeaBattle : public CBulletArray {
   uint8_t AddShip(CSchiffHandle ship, bool duelShip);
   // The tower into the first free slot, which the record then holds; nothing when none is free.
   void AddTower(SCannonTower& tower);
+  // Where a tower of the town view's cell (column, row) stands in the arena before the view
+  // moves it with the town.
+  static void TowerPoint(uint8_t column, uint8_t row, float& x, float& y);
   // The shoals of a harbour battle, placed by a generator of the seed (the town's handle).
   void PlaceCoastObstacles(uint32_t seed);
 

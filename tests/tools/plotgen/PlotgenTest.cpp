@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HarbourCoast.h"
 #include "PlotGen.h"
 
 #include "support/BuildTree.h"
@@ -20,7 +21,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 TEST(Plotgen, WritesTheCommittedPlotsAgain) {
   const plotgen::SNavMask mask = plotgen::ReadNavMask(ReadFile(SourcePath("data/NavData/nav_matrix.dat")));
   const std::vector<uint8_t> ini = ReadFile(SourcePath("data/Data/verstecke.ini"));
-  const auto files = plotgen::MakeAllPlots(mask, plotgen::ReadTownPositions(std::string(ini.begin(), ini.end())));
+  const auto files = plotgen::MakeAllPlots(mask, plotgen::ReadTownPositions(std::string(ini.begin(), ini.end())),
+                                           plotgen::GunRange(SourcePath("data/Data/BattleConst.ini")));
   ASSERT_EQ(files.size(), 80u);
   for (const auto& [name, bytes] : files) {
     SCOPED_TRACE(name);

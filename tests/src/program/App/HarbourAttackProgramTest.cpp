@@ -677,9 +677,10 @@ class HarbourAttackWon : public HarbourAttackProgram {
       ASSERT_TRUE(convoy->TakeShip(CreateSchiff(trader->GetHomeTown(), GetPlayerHandle(), TYP_LINIENSCHIFF)));
     convoy->FullyEquip();
   }
-  // The battle the town view shows, fought until it asks or its duel opens: a ship of his that
-  // waits outside takes the command by its tile in the bar when none has it. Every tower of the
-  // battle is down then, and it is not lost.
+  // The battle the town view shows, fought until it asks or its duel opens with his ships of the
+  // line: one of them that waits outside takes the command by its tile in the bar when none has
+  // it; the start ship stays out of the fight. Every tower of the battle is down then, and it is
+  // not lost.
   void FightEveryTowerDown(CBattleHandle battle) {
     CSeaBattle* sea = GetSeaBattleOfBattle(battle);
     ASSERT_NE(sea, nullptr);
@@ -697,7 +698,8 @@ class HarbourAttackWon : public HarbourAttackProgram {
       for (int i = 0; i < 6000 && !decided(); ++i) {
         if (!sea->GetPlayerShip())
           for (uint8_t k = 0; k < CSeaBattle::kSlots && sea->GetShip(k); ++k)
-            if (const CShipLocal* ship = sea->GetShip(k); ship->IsPlayers() && ship->GetState() == SEASHIP_WAITING) {
+            if (const CShipLocal* ship = sea->GetShip(k);
+                ship->IsPlayers() && ship->GetState() == SEASHIP_WAITING && ship->GetShipType() == TYP_LINIENSCHIFF) {
               if (NPlexa::CDrawable* tile = ShipTile(*ship)) Player().ClickAt(tile->AbsPos() + NPlexa::CPoint{10, 10});
               break;
             }
@@ -717,20 +719,37 @@ class HarbourAttackWon : public HarbourAttackProgram {
 
 }  // namespace
 
-// Martinique, whose towers stood beyond every ship's reach, unknown to the player at the start:
-// he arms his convoy at Barbados, sails until he sights the town and attacks it from the sea by
-// his clicks. Every tower falls; the town gives in: the player raids it (after fencing its guard
-// when the battle draws the duel), is paid its booty and is shown the town, his convoy in its
-// harbour.
-TEST_F(HarbourAttackWon, AnAttackOnMartiniqueTakesDownEveryTowerAndTheTownGivesIn) {
-  ASSERT_NO_FATAL_FAILURE(StartFreeGame(44));
+// A town whose towers stood where no ship of the line reached them, attacked by a player who
+// starts at a town near it: he arms his convoy there, sails until he sights the town and
+// attacks it from the sea by his clicks. Every tower falls; the town gives in: the player raids
+// it (after fencing its guard when the battle draws the duel), is paid its booty and is shown
+// the town, his convoy in its harbour. Martinique's towers stood beyond every ship's reach;
+// Gibara's faced a bay whose mouth, by the edge of the battle, no ship of the line passes.
+struct SWonAttack {
+  const char* name;
+  int home, town;
+  // Frames the player lingers on the new game's page: the world he starts is seeded from the
+  // clock. Gibara's two towers then stand on its sites 2 and 8 (of 0 to 9), both once in its bay.
+  int lingering;
+};
+
+class HarbourAttackWonAt : public HarbourAttackWon, public ::testing::WithParamInterface<SWonAttack> {};
+
+TEST_P(HarbourAttackWonAt, EveryTowerIsTakenDownAndTheTownGivesIn) {
+  const SWonAttack& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(StartFreeGame(c.home, c.lingering));
   ASSERT_NO_FATAL_FAILURE(AddShipsOfTheLine(4));
   CConvoyHandle convoy;
   CStadtHandle target;
-  ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target, 43));
-  ASSERT_EQ(target.Get()->GetTownNumber(), 43u);
+  ASSERT_NO_FATAL_FAILURE(AttackFromTheSea(convoy, target, c.town));
+  ASSERT_EQ(target.Get()->GetTownNumber(), uint32_t(c.town));
   ASSERT_GT(target.Get()->GetHouseList().GetTowers(), 0);
   const CBattleHandle battle = GetGameScreen()->GetCurrentBattle();
+  // The town view moves the town by the one shift the battle, its coast and its towers take.
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(NTownNames::GetHarbourBattleShift(uint32_t(c.town), dx, dy));
+  ASSERT_NE(GetLightningView(), nullptr);
+  EXPECT_EQ(GetLightningView()->GetMapOffset(), (NPlexa::CPoint{dx, dy}));
   ASSERT_NO_FATAL_FAILURE(FightEveryTowerDown(battle));
   const int32_t money = GetPlayerHandle().Get()->GetMoney();
   EXPECT_GE(AnswerToEnd(battle, 10), 1);
@@ -743,3 +762,7 @@ TEST_F(HarbourAttackWon, AnAttackOnMartiniqueTakesDownEveryTowerAndTheTownGivesI
   ASSERT_NE(convoy.Get(), nullptr);
   EXPECT_EQ(convoy.Get()->GetTownHandle(), target);
 }
+
+INSTANTIATE_TEST_SUITE_P(Towns, HarbourAttackWonAt,
+                         ::testing::Values(SWonAttack{"Martinique", 44, 43, 0}, SWonAttack{"Gibara", 30, 28, 2}),
+                         [](const ::testing::TestParamInfo<SWonAttack>& info) { return std::string(info.param.name); });

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "HarbourCoast.h"
 #include "PlayedBattleFixture.h"
 #include "BattleScreens.h"
 #include "SeaBattle/CannonDeck.h"
@@ -243,65 +244,11 @@ void BuildShippedCoastLine(uint32_t number, CCoastLine& line, float& shiftX, flo
              NTownNames::GetHarbourDirection(number));
 }
 
-// The water of a harbour battle's arena that a ship of half width `hull` reaches from the open
-// sea where the moved town leaves the arena, on a grid of 16 units: the ship's middle keeps the
-// half width off the coast line's land and inside the arena (a ship leaving it leaves the
-// battle).
-class CReachedWater {
- public:
-  CReachedWater(const CCoastLine& line, float hull, float shiftX, float shiftY) : m_reached(size_t(kColumns) * kRows) {
-    std::vector<uint8_t> land(m_reached.size());
-    for (int j = 0; j < kRows; ++j)
-      for (int i = 0; i < kColumns; ++i) land[Index(i, j)] = line.IsOnLand(X(i), Y(j));
-    const int r = int(std::ceil(hull / kStep));
-    const auto open = [&](int i, int j) {
-      if (X(i) < hull || Y(j) < hull || X(i) > 4352 - hull || Y(j) > 3842 - hull) return false;
-      for (int dj = -r; dj <= r; ++dj)
-        for (int di = -r; di <= r; ++di)
-          if (i + di >= 0 && j + dj >= 0 && i + di < kColumns && j + dj < kRows &&
-              std::hypot(float(di), float(dj)) * kStep <= hull + kStep * 0.5f && land[Index(i + di, j + dj)])
-            return false;
-      return true;
-    };
-    std::vector<std::pair<int, int>> todo;
-    for (int j = 0; j < kRows; ++j)
-      for (int i = 0; i < kColumns; ++i) {
-        const float mapX = X(i) - shiftX, mapY = 2373.0f - Y(j) * 21.0f / 34.0f - shiftY;
-        if ((mapX < 0 || mapY < 0 || mapX >= 4352 || mapY >= 2373) && open(i, j)) {
-          m_reached[Index(i, j)] = 1;
-          todo.push_back({i, j});
-        }
-      }
-    while (!todo.empty()) {
-      const auto [i, j] = todo.back();
-      todo.pop_back();
-      for (int dj = -1; dj <= 1; ++dj)
-        for (int di = -1; di <= 1; ++di) {
-          const int a = i + di, b = j + dj;
-          if (a < 0 || b < 0 || a >= kColumns || b >= kRows || m_reached[Index(a, b)] || !open(a, b)) continue;
-          m_reached[Index(a, b)] = 1;
-          todo.push_back({a, b});
-        }
-    }
-  }
-  // From the point to the nearest water reached; a great distance when none is.
-  float DistanceTo(float x, float y) const {
-    float best = 1e9f;
-    for (int j = 0; j < kRows; ++j)
-      for (int i = 0; i < kColumns; ++i)
-        if (m_reached[Index(i, j)]) best = std::min(best, std::hypot(X(i) - x, Y(j) - y));
-    return best;
-  }
-
- private:
-  static constexpr int kStep = 16, kColumns = 4352 / kStep, kRows = 3842 / kStep;
-  static size_t Index(int i, int j) { return size_t(j) * kColumns + size_t(i); }
-  // Off the coast's corners, which lie on whole units: a point straight below one may be told
-  // on land.
-  static float X(int i) { return float(i * kStep) + 8.5f; }
-  static float Y(int j) { return float(j * kStep) + 8.5f; }
-  std::vector<uint8_t> m_reached;
-};
+// The harbour battle's ground picture's texel under an arena point: land where it is drawn.
+bool GroundDrawnAt(const NYor::CImage& ground, float x, float y) {
+  const int u = int(x * 256.0f / 4352.0f), v = int((2373.0f - y * 21.0f / 34.0f) * 256.0f / 2373.0f);
+  return u >= 0 && v >= 0 && u < ground.Width() && v < ground.Height() && (ground.At(u, v) >> 24) != 0;
+}
 
 // Every shipped town: the arena's land is the drawn town's. The coast line a harbour battle
 // builds from the town's coast (moved by the harbour origin, opened to the harbour direction's
@@ -315,11 +262,7 @@ TEST(HarbourBattleGeometry, TheArenasLandIsTheDrawnTownsLandInEveryShippedTown) 
     ASSERT_NO_FATAL_FAILURE(BuildShippedCoastLine(number, line, shiftX, shiftY));
     const std::unique_ptr<NYor::CImage> ground = NYor::LoadImageFile(BinaryPath("data/townart/towns/" + name + "_0_1.yor"));
     ASSERT_NE(ground, nullptr);
-    // The ground picture's texel under an arena point: land where it is drawn.
-    const auto drawn = [&](float x, float y) {
-      const int u = int(x * 256.0f / 4352.0f), v = int((2373.0f - y * 21.0f / 34.0f) * 256.0f / 2373.0f);
-      return u >= 0 && v >= 0 && u < ground->Width() && v < ground->Height() && (ground->At(u, v) >> 24) != 0;
-    };
+    const auto drawn = [&](float x, float y) { return GroundDrawnAt(*ground, x, y); };
     int land = 0, wrong = 0;
     // Off the texels' edges (a point on a north-south stretch of coast is either side's).
     for (float y = 20.5f; y < 3842; y += 40)
@@ -338,15 +281,13 @@ TEST(HarbourBattleGeometry, TheArenasLandIsTheDrawnTownsLandInEveryShippedTown) 
 }
 
 // Every shipped plot, town and hideout: a tower on any of its ten sites, placed as the battle
-// places it and moved with the town as the town view draws it, stands in the arena, and water
-// that a ship of the largest hull reaches from the open sea lies within the farthest range of a
-// ship's guns, as the battle computes it from the shipped battle constants.
-TEST_F(HarbourBattleTest, EveryTowerSiteOfEveryShippedPlotLiesWithinGunRangeOfWaterTheShipsReach) {
-  NPlexa::CIniFile constants;
-  ASSERT_TRUE(constants.LoadFile(SourcePath("data/Data/BattleConst.ini")));
-  GetBattleConstants().Load(constants);
-  float hull = 0;
-  for (uint8_t type = 0; type < NShipGeometry::kTypes; ++type) hull = std::max(hull, NShipGeometry::Of(type).halfWidth);
+// places it and moved with the town as the town view draws it, stands in the arena on land, as
+// the battle's ground picture draws it and as its coast line tells it; and water that a ship of
+// the largest and of the smallest hull sails to from the open sea (clear of the coast where the
+// battle brakes it hard, a hull length inside the arena's edges) lies within the farthest range
+// of a ship's guns, as the battle computes it from the shipped battle constants.
+TEST_F(HarbourBattleTest, EveryTowerSiteOfEveryShippedPlotStandsOnLandWithinGunRangeOfWaterTheShipsReach) {
+  const float range = plotgen::GunRange(SourcePath("data/Data/BattleConst.ini"));
   // A hideout's four entries share its plot.
   for (uint32_t number = 0; number < NTownNames::kPlotCount;
        number += number < NTownNames::kTownCount ? 1 : NTownNames::kHideoutKinds) {
@@ -367,23 +308,26 @@ TEST_F(HarbourBattleTest, EveryTowerSiteOfEveryShippedPlotLiesWithinGunRangeOfWa
     CCoastLine line;
     float shiftX = 0, shiftY = 0;
     ASSERT_NO_FATAL_FAILURE(BuildShippedCoastLine(number, line, shiftX, shiftY));
+    const std::unique_ptr<NYor::CImage> ground = NYor::LoadImageFile(BinaryPath("data/townart/towns/" + name + "_0_1.yor"));
+    ASSERT_NE(ground, nullptr) << name;
     CSeaBattle& sea = *battle->GetSeaBattle();
     // The town view moves the towers with the town as it shows the battle.
     sea.OffsetTowers(shiftX, shiftY);
-    const CReachedWater water(line, hull, shiftX, shiftY);
-    const SAmmunitionTables& tables = CBulletArray::GetAmmunitionTables();
-    const float range = std::max({tables.range[NAmmunition::kRoundShot], tables.range[NAmmunition::kGrapeShot],
-                                  tables.range[NAmmunition::kChainShot]});
-    for (uint8_t i = 0; i < battle->GetTowerCount(); ++i) {
-      const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
-      const CShipLocal* tower = sea.GetShip(slot.tower.slot);
-      ASSERT_NE(tower, nullptr);
-      const float x = tower->GetX(), y = tower->GetY();
-      const std::string where = name + ": the tower of the cell " + std::to_string(slot.tower.column) + ", " +
-                                std::to_string(slot.tower.row) + " at " + std::to_string(int(x)) + ", " +
-                                std::to_string(int(y));
-      EXPECT_TRUE(x > 0 && y > 0 && x < 4352 && y < 3842) << where << " stands outside the arena";
-      EXPECT_LE(water.DistanceTo(x, y), range) << where;
+    for (const float hull : {plotgen::LargestHalfLength(), plotgen::SmallestHalfLength()}) {
+      const plotgen::CReachedWater water(line, hull, int32_t(shiftX), int32_t(shiftY));
+      for (uint8_t i = 0; i < battle->GetTowerCount(); ++i) {
+        const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
+        const CShipLocal* tower = sea.GetShip(slot.tower.slot);
+        ASSERT_NE(tower, nullptr);
+        const float x = tower->GetX(), y = tower->GetY();
+        const std::string where = name + ": the tower of the cell " + std::to_string(slot.tower.column) + ", " +
+                                  std::to_string(slot.tower.row) + " at " + std::to_string(int(x)) + ", " +
+                                  std::to_string(int(y));
+        EXPECT_TRUE(x > 0 && y > 0 && x < 4352 && y < 3842) << where << " stands outside the arena";
+        EXPECT_TRUE(line.IsOnLand(x, y)) << where << " stands on water as the battle's coast tells it";
+        EXPECT_TRUE(GroundDrawnAt(*ground, x, y)) << where << " stands on water as the battle's ground shows it";
+        EXPECT_LE(water.DistanceTo(x, y), range) << where << ", out of reach of a hull of half length " << hull;
+      }
     }
   }
 }
