@@ -2208,6 +2208,8 @@ bool CKonvoi::TakeShip(CSchiffHandle ship) {
         !(record->GetOwner() == GetOwner()))
       return false;
   }
+  // Asked before anything moves: the arms left over would be lost.
+  if (!HasRoomForArmsOf(ship)) return false;
   const SCrewAndArms aboard = LyingShipsCrewAndArms(*record);
   record->Detach();
   if (!AddShip(ship)) return false;
@@ -2215,6 +2217,15 @@ bool CKonvoi::TakeShip(CSchiffHandle ship) {
   UpdateComposition();
   CreatePlayerData(GetOwner());
   return true;
+}
+
+bool CKonvoi::HasRoomForArmsOf(CSchiffHandle ship) const {
+  const CSchiff* record = ship.Get();
+  if (!record) return false;
+  const SCrewAndArms aboard = LyingShipsCrewAndArms(*record);
+  const int32_t hold = record->GetHold();
+  return GetArmsFit(KANONEN, aboard.cannons, hold) == aboard.cannons &&
+         GetArmsFit(ENTERMESSER, aboard.cutlasses, hold) == aboard.cutlasses;
 }
 
 CKonvoi::SCrewAndArms CKonvoi::LyingShipsCrewAndArms(const CSchiff& ship) {

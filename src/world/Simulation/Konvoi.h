@@ -306,8 +306,12 @@ class CKonvoi : public CKonvoiMapBase, public CConvoyGoods {
   // Crew, composition and ship transfers.
   void HireSailors(int32_t n);
   void DischargeSailors(int32_t n);
-  // A ship lying in the town brings its own men and guns along (LeaveShipInTown left them aboard).
+  // A ship lying in the town brings its own men and guns along (LeaveShipInTown left them aboard);
+  // one whose cannons or cutlasses would not all fit is refused, and keeps them.
   bool TakeShip(CSchiffHandle ship);
+  // Whether the hold, with the ship's own added, takes every cannon and cutlass the ship has
+  // aboard (always, for a ship that does not lie in a town with arms of its own).
+  bool HasRoomForArmsOf(CSchiffHandle ship) const;
   bool TransferShip(CKonvoi& target, CSchiffHandle ship);
   void TransferSailors(CKonvoi& target, int32_t n);
   void TransferCaptain(CKonvoi& target);

@@ -38,11 +38,13 @@ bool IsAmmunition(uint8_t kind) { return kind >= MASSIVKUGELN && kind <= KETTENK
 // ---------------------------------------------------------------------------------------
 // Queries
 
-int16_t CConvoyGoods::GetFreeCapacity() const {
+int64_t CConvoyGoods::FreeHold(int32_t addedHold) const {
   int64_t used = 3 * int64_t{m_anArms[KANONEN]};
   for (int16_t units : m_anGoods) used += units;
-  return ToCount(int64_t{GetCargoCapacity()} - used);
+  return int64_t{GetCargoCapacity()} + addedHold - used;
 }
+
+int16_t CConvoyGoods::GetFreeCapacity() const { return ToCount(FreeHold(0)); }
 
 CFixed16 CConvoyGoods::GetExactAveragePrice(uint8_t goods) const {
   return goods < CARDWAREN ? m_afGoodsPrice[goods] : CFixed16();
@@ -98,9 +100,11 @@ int32_t CConvoyGoods::RemoveGoods(uint8_t goods, int32_t n) {
   return n;
 }
 
-int32_t CConvoyGoods::GetArmsFit(uint8_t kind, int32_t n) const {
+int32_t CConvoyGoods::GetArmsFit(uint8_t kind, int32_t n, int32_t addedHold) const {
   if (kind >= CARDWEAPAMMO) return 0;
-  return kind == KANONEN ? std::min({n, GetFreeCapacity() / 3, GetArmsRoom(KANONEN, n)}) : GetArmsRoom(kind, n);
+  // An overloaded hold has no room until the added hold covers the excess.
+  return kind == KANONEN ? std::min({n, ToCount(FreeHold(addedHold)) / 3, GetArmsRoom(KANONEN, n)})
+                         : GetArmsRoom(kind, n);
 }
 
 int32_t CConvoyGoods::AddArmsAtPrice(uint8_t kind, int32_t n, int32_t totalPrice) {

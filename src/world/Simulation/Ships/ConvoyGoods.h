@@ -39,8 +39,9 @@ class CConvoyGoods : public CConvoyEnlisted {
   int32_t GetArmsAveragePrice(uint8_t kind) const;
   int32_t GetArmsRoom(uint8_t kind, int32_t n) const;
   // Of n pieces, those a free addition takes: the kind's room, and for cannons the free
-  // capacity of the hold too (three a cannon).
-  int32_t GetArmsFit(uint8_t kind, int32_t n) const;
+  // capacity of the hold too (three a cannon), counting `addedHold` units more of it for a
+  // ship about to join that brings them.
+  int32_t GetArmsFit(uint8_t kind, int32_t n, int32_t addedHold = 0) const;
   int32_t GetLoadRatio() const;
 
   // Free additions and removals.
@@ -122,6 +123,8 @@ class CConvoyGoods : public CConvoyEnlisted {
   // The ships the damage sank taken out with their share, reported to the player when they
   // were the player's; the rest of ApplyHullDamage, which most ticks never reach.
   void RemoveSunkShips(int32_t sunk);
+  // The hold's capacity with `addedHold` more, less the load (negative when overloaded).
+  int64_t FreeHold(int32_t addedHold) const;
   // Adds goods with a total price in 16.16 gold.
   void AddGoodsAtRawPrice(uint8_t goods, int32_t n, int64_t totalRaw);
   // The owner trader when present and allowed to trade in the town's nation; `allowed` false

@@ -94,7 +94,7 @@ void CConvoyShips::RecomputeTotals() {
   uint8_t largestType = 0, count = 0;
   ForEachShip([&](const CSchiff& ship) {
     ++count;
-    cargo += 2 * ship.GetFass();
+    cargo += ship.GetHold();
     speed = std::min(speed, static_cast<uint32_t>(ship.GetSpeed()));
     cannonCapacity += ship.GetGuns();
     maxCrew += ship.GetCrew();

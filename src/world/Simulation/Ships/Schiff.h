@@ -77,6 +77,8 @@ class CSchiff {
 
   // The type's values (from the battle constants).
   uint8_t GetFass() const;
+  // The units of cargo the ship's hold adds to its convoy's.
+  int32_t GetHold() const { return 2 * int32_t{GetFass()}; }
   uint8_t GetHeal() const;
   uint8_t GetCrew() const;
   uint8_t GetGuns() const;

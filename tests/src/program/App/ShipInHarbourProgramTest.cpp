@@ -7,11 +7,16 @@
 // Such a ship sold at the shipyard is paid for its guns and cutlasses at the market's price,
 // and the yard shows that price. The start convoy's last ship dragged into the harbour stays
 // in its convoy while the convoy carries muskets; without them it goes ashore with every
-// cutlass bought. With CORVALA_SCREENSHOT_DIR set the transfer page with the manned ship in the
+// cutlass bought. A convoy whose hold, with the ship's own added, has no room for a lying ship's
+// guns (its bigger ship left in port while the hold was full of goods) refuses it with a notice,
+// and the ship keeps them; with the goods sold it takes the ship and every gun. With
+// CORVALA_SCREENSHOT_DIR set the transfer page with the manned ship in the
 // harbour is written there as transfer-harbour.png, and the shipyard's sell tab showing such a
 // ship as shipyard-sell.png.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "Base/TextFormat.h"
 #include "Frontend2D/Drawables/GenericDialog.h"
@@ -24,6 +29,7 @@
 #include "Frontend2D/Ingame/InterfaceBar.h"
 #include "Frontend2D/Screens/Shipyard/SchiffsTransfer.h"
 #include "Frontend2D/Screens/Shipyard/Werft.h"
+#include "Frontend2D/Screens/Trade/HandelsFenster.h"
 #include "Frontend2D/SeaChart/SeaChartScreen.h"
 #include "Frontend2D/TownView/LightningView.h"
 #include "Simulation/Haendler.h"
@@ -111,11 +117,15 @@ class ShipInHarbourProgram : public play::CPlayedGameTest {
     ASSERT_NO_FATAL_FAILURE(DragShip(*page, second, 1));
   }
   // On the chart with the convoy picked: trade with it by a right click on its town, on the
-  // window's page of arms and crew, a piece a click.
-  void OpenCargoTrade(CSeekarteStadt& marker) {
+  // window's page of goods.
+  void OpenTrade(CSeekarteStadt& marker) {
     Player().ClickAt(play::PicturePoint(marker), play::CPlayHarness::RIGHT);
     program.Frames(2);
     ASSERT_TRUE(GameMenu().IsOpen(MENU_WND_TRADE));
+  }
+  // The same on the window's page of arms and crew, a piece a click.
+  void OpenCargoTrade(CSeekarteStadt& marker) {
+    ASSERT_NO_FATAL_FAILURE(OpenTrade(marker));
     ASSERT_TRUE(Player().Click(*GameMenu().GetInterfaceBar()->GetTabWindow()->GetTabButton(kTradeCargoTab)));
     program.Frames(1);
     ASSERT_TRUE(Player().Click("HDF_UNITS_1"));
@@ -123,6 +133,32 @@ class ShipInHarbourProgram : public play::CPlayedGameTest {
   // A row's button of the arms page clicked while it is enabled, at most n times.
   void ClickWhileEnabled(const std::string& button, int n) {
     for (int i = 0; i < n && Player().Find(button)->IsEnabled(); ++i) ASSERT_TRUE(Player().Click(button));
+  }
+  // On the goods page, a hundred units a click: every goods row's button of that side
+  // (0 sells, 1 buys) clicked while it is enabled and `more` holds.
+  void TradeGoodsWhile(int side, const std::function<bool()>& more) {
+    ASSERT_TRUE(Player().Click("HDF_UNITS_100"));
+    for (int g = 0; g < CHandelsFenster::kGoodsRows && more(); ++g) {
+      const std::string button = std::string(side == 0 ? "HDF_BtnLinks_" : "HDF_BtnRechts_") + (g < 9 ? "0" : "") +
+                                 std::to_string(g + 1);
+      for (int i = 0; i < 10 && more() && Player().Find(button)->IsEnabled(); ++i) ASSERT_TRUE(Player().Click(button));
+    }
+  }
+  // From the town: the convoy manned and armed at the market (sailors, cannons and cutlasses,
+  // ten a click), then the ship dragged back into the harbour with its share of them.
+  void ArmAndLeaveInHarbour(CSeekarteStadt& marker, CSchiffHandle ship) {
+    ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+    ASSERT_NO_FATAL_FAILURE(OpenCargoTrade(marker));
+    ASSERT_TRUE(Player().Click("HDF_UNITS_10"));
+    ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_06", 10));
+    ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_05", 6));
+    ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_00", 6));
+    ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+    ASSERT_NO_FATAL_FAILURE(EnterHomeTown(marker));
+    CSchiffsTransfer* page = OpenTransfer();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DragShip(*page, ship, 0));
+    ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
   }
   void CloseByEscape(EMenuWindow window) {
     Player().Press(win::VK_ESCAPE);
@@ -210,22 +246,7 @@ TEST_F(ShipInHarbourProgram, AShipSoldWithItsGunsAboardIsPaidForThemAtTheMarkets
   ASSERT_NO_FATAL_FAILURE(TakeSecondShip(*marker, second, page));
   ASSERT_EQ(convoy.Get()->GetShipCount(), 2);
   ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
-
-  // The convoy manned and armed at the market: sailors, cannons and cutlasses.
-  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
-  ASSERT_NO_FATAL_FAILURE(OpenCargoTrade(*marker));
-  ASSERT_TRUE(Player().Click("HDF_UNITS_10"));
-  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_06", 10));
-  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_05", 6));
-  ASSERT_NO_FATAL_FAILURE(ClickWhileEnabled("HDC_BtnRechts_Ammo_00", 6));
-  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
-
-  // Back into the harbour with its share of them.
-  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
-  page = OpenTransfer();
-  ASSERT_NE(page, nullptr);
-  ASSERT_NO_FATAL_FAILURE(DragShip(*page, second, 0));
-  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+  ASSERT_NO_FATAL_FAILURE(ArmAndLeaveInHarbour(*marker, second));
   const int32_t cannons = second.Get()->GetCannons(), cutlasses = second.Get()->GetCutlasses();
   ASSERT_GT(cannons, 0);
   ASSERT_GT(cutlasses, 0);
@@ -315,4 +336,77 @@ TEST_F(ShipInHarbourProgram, TheLastShipKeepsItsConvoyWhileItCarriesMusketsAndTh
   EXPECT_EQ(convoy.Get(), nullptr);
   EXPECT_EQ(ship.Get()->GetConvoy(), CConvoyHandle());
   EXPECT_EQ(int{ship.Get()->GetCutlasses()}, cutlasses);
+}
+
+TEST_F(ShipInHarbourProgram, AConvoyWithoutRoomInItsHoldForAShipsGunsRefusesTheShipUntilItIsUnloaded) {
+  CSeekarteStadt* marker = nullptr;
+  CConvoyHandle convoy;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheStartConvoy(marker, convoy));
+  CKonvoi& fleet = *convoy.Get();
+  const CStadtHandle home = GetPlayerHandle().Get()->GetHomeTown();
+
+  // A big merchantman and a brig of the player's in the harbour, both dragged into the convoy.
+  const CSchiffHandle big = CreateSchiff(home, GetPlayerHandle(), TYP_HANDELSFLEUTE);
+  const CSchiffHandle brig = CreateSchiff(home, GetPlayerHandle(), TYP_BRIGG);
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  CSchiffsTransfer* page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, big, 1));
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, brig, 1));
+  ASSERT_EQ(fleet.GetShipCount(), 3);
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+  ASSERT_NO_FATAL_FAILURE(ArmAndLeaveInHarbour(*marker, brig));
+  const SCounts aboard = Count(CConvoyHandle(), brig);
+  ASSERT_GT(aboard.cannons, 0);
+  ASSERT_GT(aboard.cutlasses, 0);
+
+  // The hold filled with goods; the big ship left in port, the convoy keeps them all.
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  ASSERT_NO_FATAL_FAILURE(OpenTrade(*marker));
+  ASSERT_NO_FATAL_FAILURE(TradeGoodsWhile(1, [&] { return fleet.GetFreeCapacity() > 0; }));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+  ASSERT_EQ(fleet.GetFreeCapacity(), 0) << "the hold is full";
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, big, 0));
+  ASSERT_EQ(fleet.GetShipCount(), 1);
+  ASSERT_GT(fleet.GetLoad(), fleet.GetCargoCapacity() + 2 * brig.Get()->GetFass() - 3 * aboard.cannons)
+      << "the brig's own hold does not make room for its guns";
+  const SCounts fleetBefore = Count(convoy, CSchiffHandle());
+  const SCounts all{fleetBefore.sailors + aboard.sailors, fleetBefore.cannons + aboard.cannons,
+                    fleetBefore.cutlasses + aboard.cutlasses};
+
+  // The brig dragged in: refused with the notice, it lies in the harbour with all it had.
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, brig, 1));
+  EXPECT_EQ(Count(convoy, brig), all) << "no man or gun lost";
+  EXPECT_EQ(fleet.GetShipCount(), 1);
+  EXPECT_EQ(brig.Get()->GetConvoy(), CConvoyHandle());
+  EXPECT_EQ(Count(CConvoyHandle(), brig), aboard);
+  const auto onPanel = [&](int panel) {
+    return std::any_of(page->Cards(panel).begin(), page->Cards(panel).end(), [&](const auto& c) { return c->ship == brig; });
+  };
+  EXPECT_TRUE(onPanel(0)) << "its card stays in the harbour";
+  EXPECT_FALSE(onPanel(1));
+  ASSERT_NE(BoxButton("IDCV_OK"), nullptr) << "a notice";
+  const CGenericDialog& notice = *GameMenu().MessageBoxes().front().box;
+  EXPECT_EQ(notice.Caption()->Text(), NPlexa::g_pStringMgr->GetText("IDCV_MSG_HEAD_KONVOI_FULL"));
+  EXPECT_EQ(notice.TextBox()->Text(), NPlexa::g_pStringMgr->GetText("IDCV_MSG_KONVOI_HOLD_FULL"));
+  ASSERT_TRUE(Player().Click(*BoxButton("IDCV_OK")));
+  program.Frames(2);
+  EXPECT_TRUE(onPanel(0));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
+
+  // With the goods sold the convoy takes it, and counts every man and gun it brings.
+  ASSERT_NO_FATAL_FAILURE(LeaveTownForChart());
+  ASSERT_NO_FATAL_FAILURE(OpenTrade(*marker));
+  ASSERT_NO_FATAL_FAILURE(TradeGoodsWhile(0, [&] { return fleet.GetLoad() > 3 * fleet.GetArmsAmount(NGoods::KANONEN); }));
+  ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRADE));
+  ASSERT_NO_FATAL_FAILURE(EnterHomeTown(*marker));
+  page = OpenTransfer();
+  ASSERT_NE(page, nullptr);
+  ASSERT_NO_FATAL_FAILURE(DragShip(*page, brig, 1));
+  EXPECT_TRUE(GameMenu().MessageBoxes().empty());
+  ASSERT_EQ(fleet.GetShipCount(), 2);
+  EXPECT_EQ(Count(convoy, CSchiffHandle()), all);
 }

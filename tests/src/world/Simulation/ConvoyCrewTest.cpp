@@ -220,16 +220,17 @@ TEST_F(ConvoyCrewTest, NoConvoyEndsInAHarbourWithArmsItsLastShipCannotKeep) {
   EXPECT_EQ(int{ship.Get()->GetSailors()}, 10);
 }
 
-TEST_F(ConvoyCrewTest, AShipTakenIntoAnOverfullHoldBringsItsGunsAtTheConvoysOwnPrice) {
+TEST_F(ConvoyCrewTest, AShipIsTakenIntoAnOverfullHoldOnlyWithRoomForAllItsGunsAndBringsThemAtTheConvoysOwnPrice) {
   // A pinnace left in town with its guns aboard.
   CKonvoi& first = world->AddTraderConvoy(player, towns[0], {TYP_BRIGG, TYP_PINASSE});
   first.FullyEquip();
   const CSchiffHandle armed = first.GetShipHandle(1);
   first.LeaveShipInTown(armed);
-  ASSERT_GT(armed.Get()->GetCannons(), 1);
+  const int32_t cannons = armed.Get()->GetCannons(), cutlasses = armed.Get()->GetCutlasses();
+  ASSERT_GT(cannons, 1);
 
-  // A convoy laden for a caravel that then stays behind holds more than its hold; once the
-  // pinnace joins, the hold has room for one gun.
+  // A convoy laden for a caravel that then stays behind holds more than its hold; with the
+  // pinnace's own hold added it would have room for one gun.
   CKonvoi& convoy = world->AddTraderConvoy(player, towns[0], {TYP_PINASSE, TYP_KARAVELLE});
   convoy.AddArmsAtPrice(KANONEN, 4, 4 * 900);
   convoy.RedistributeArms();
@@ -239,9 +240,22 @@ TEST_F(ConvoyCrewTest, AShipTakenIntoAnOverfullHoldBringsItsGunsAtTheConvoysOwnP
   convoy.AddGoods(RUM, hold - 3 * guns - 3);
   convoy.LeaveShipInTown(big);
   ASSERT_EQ(convoy.GetArmsAmount(KANONEN), guns);
+  const int32_t convoyCutlasses = convoy.GetArmsAmount(ENTERMESSER);
+
+  // Refused while one unit of room is missing: the pinnace keeps every gun aboard.
+  convoy.RemoveGoods(RUM, 3 * (cannons - 1) - 1);
+  EXPECT_FALSE(convoy.TakeShip(armed));
+  EXPECT_TRUE(Town(0).GetShips().Contains(armed));
+  EXPECT_EQ(armed.Get()->GetCannons(), cannons);
+  EXPECT_EQ(armed.Get()->GetCutlasses(), cutlasses);
+  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), guns);
+
+  // With that unit unloaded it comes, and all its arms with it.
+  convoy.RemoveGoods(RUM, 1);
   ASSERT_TRUE(convoy.TakeShip(armed));
-  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), guns + 1);
-  EXPECT_EQ(convoy.GetArmsAveragePrice(KANONEN), 900) << "paid for the gun taken in, not for those left out";
+  EXPECT_EQ(convoy.GetArmsAmount(KANONEN), guns + cannons);
+  EXPECT_EQ(convoy.GetArmsAmount(ENTERMESSER), convoyCutlasses + cutlasses);
+  EXPECT_EQ(convoy.GetArmsAveragePrice(KANONEN), 900) << "the guns come in at the convoy's own price";
 }
 
 TEST_F(ConvoyCrewTest, DissolvingPutsShipsInTownAndCargoInTheOffice) {

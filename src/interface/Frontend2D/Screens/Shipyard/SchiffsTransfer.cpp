@@ -430,25 +430,22 @@ bool CSchiffsTransfer::MoveShip(CSchiffHandle ship, int destination, bool ask, b
     CKonvoi* target = (destination == 1 ? m_Right : m_Left).Get();
     CKonvoi* giver = (destination == 1 ? m_Left : m_Right).Get();
     if (!target || !giver) return false;
-    if (target->IsFull()) {
-      Notify("IDCV_MSG_HEAD_KONVOI_FULL", "IDCV_MSG_KONVOI_FULL", false);
-      LayoutSide(0);
-      LayoutSide(1);
-      return false;
-    }
+    if (target->IsFull()) return Refuse("IDCV_MSG_KONVOI_FULL");
     giver->TransferShip(*target, ship);
     if (m_iMode == kConvoysMode && giver->GetShipCount() == 0) giver->Dissolve(target);
   } else if (m_iMode == kHarbourMode) {
     CKonvoi* convoy = m_Right.Get();
     if (!convoy) return false;
     if (destination == 1) {
-      if (convoy->IsFull()) {
-        Notify("IDCV_MSG_HEAD_KONVOI_FULL", "IDCV_MSG_KONVOI_FULL", false);
+      if (convoy->IsFull()) return Refuse("IDCV_MSG_KONVOI_FULL");
+      if (!convoy->HasRoomForArmsOf(ship)) return Refuse("IDCV_MSG_KONVOI_HOLD_FULL");
+      // A ship the convoy does not take keeps its card in the harbour.
+      if (!convoy->TakeShip(ship)) {
         LayoutSide(0);
         LayoutSide(1);
         return false;
       }
-      if (convoy->TakeShip(ship)) convoy->RedistributeArms();
+      convoy->RedistributeArms();
     } else {
       // The convoy goes when this was its last ship.
       convoy->LeaveShipInTown(ship);
@@ -494,6 +491,13 @@ void CSchiffsTransfer::AskDissolve(const char* text, CSchiffHandle ship, int des
     LayoutSide(1);
     m_pMenu->CloseMessageBoxLater(box);
   });
+}
+
+bool CSchiffsTransfer::Refuse(const char* text) {
+  Notify("IDCV_MSG_HEAD_KONVOI_FULL", text, false);
+  LayoutSide(0);
+  LayoutSide(1);
+  return false;
 }
 
 void CSchiffsTransfer::Notify(const char* caption, const char* text, bool relayout) {

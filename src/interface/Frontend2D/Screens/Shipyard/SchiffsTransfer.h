@@ -91,6 +91,9 @@ class CSchiffsTransfer : public CBaseControl, public ITransferMenuPage, public I
   // The question whether a convoy is to be dissolved, and a notice with one button.
   void AskDissolve(const char* text, CSchiffHandle ship, int destination);
   void Notify(const char* caption, const char* text, bool relayout);
+  // A move the convoy has no room for: the notice under the heading "Convoy full", the cards
+  // back in their places; false, as the move.
+  bool Refuse(const char* text);
   void SetCursor(int cursor) const;
 
   CConvoyHandle m_Left;
