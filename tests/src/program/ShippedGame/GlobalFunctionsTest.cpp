@@ -14,6 +14,8 @@
 #include "ScriptWorldFixture.h"
 #include "Base/TextFormat.h"
 #include "Base/UserFiles.h"
+#include "Simulation/Events/EventMission.h"
+#include "Simulation/Events/EventPeace.h"
 #include "Simulation/Events/EventSystem.h"
 #include "Simulation/Events/LetterBase.h"
 #include "Simulation/Globals.h"
@@ -505,6 +507,43 @@ TEST_F(GlobalFunctions, AFailingTimerHandlerIsReportedAndTheWorldTicksOn) {
   for (int i = 0; i < 4; ++i) GetWelt().Tick();
   EXPECT_EQ(GetWelt().GetGameTime(), now + 4);
   EXPECT_NE(m_mission.Get(), nullptr);
+}
+
+// A timer's handler changes one pair's relation in the tick that the peace event is due at
+// another pair's date: the peace event keeps its place one tick on and ends that war there.
+TEST_F(GlobalFunctions, ARelationSetByATimerInThePeaceEventsTickLeavesItsChangeForTheNextTick) {
+  CWelt& world = GetWelt();
+  const uint32_t due = world.GetGameTime() + 20;
+  const bool wasWar = world.GetNation(2)->IsAtWar(3);
+  // The timer is made after the peace event took its date, so it runs first in that tick.
+  ASSERT_EQ(Call("Global_SetRelations(0, 1, RELATIONS_WAR, " + N(due) + ") function GT.OnTimer(m, t) " +
+                 "Global_SetRelations(2, 3, " + (wasWar ? "RELATIONS_NEUTRAL" : "RELATIONS_WAR") + ", " +
+                 N(due + 5000) + ") end return Global_CreateTimer(" + N(due) + ") > 0"),
+            "true");
+  ASSERT_EQ(CEventPeace::Find()->GetDueTime(), due);
+  CEventIterator events;
+  const CEventBase* first = events.Next();
+  while (first->GetDueTime() < due) first = events.Next();
+  ASSERT_EQ(first->GetType(), CEventMission::kClass) << "the timer runs first";
+
+  while (world.GetGameTime() < due) world.Tick();
+  EXPECT_EQ(world.GetNation(2)->IsAtWar(3), !wasWar) << "the timer's change";
+  ASSERT_NE(CEventPeace::Find(), nullptr) << "the peace event was lost";
+  EXPECT_EQ(CEventPeace::Find()->GetDueTime(), due + 1);
+  EXPECT_TRUE(world.GetNation(0)->IsAtWar(1));
+  world.Tick();
+  EXPECT_FALSE(world.GetNation(0)->IsAtWar(1)) << "the war's end owed at the date";
+  const CEventPeace* peace = CEventPeace::Find();
+  ASSERT_NE(peace, nullptr);
+  // The war's end drew the pair's next date, 50 to 300 days on; the timer's date stands.
+  const uint32_t drawn = peace->ChangeDate(0, 1) - (due + 1);
+  EXPECT_EQ(drawn % 6400, 0u);
+  EXPECT_GE(drawn, 2u * 6400);
+  EXPECT_EQ(peace->ChangeDate(2, 3), due + 5000);
+  uint32_t next = UINT32_MAX;
+  for (uint8_t a = 0; a < 4; ++a)
+    for (uint8_t b = a + 1; b < 4; ++b) next = std::min(next, peace->ChangeDate(a, b));
+  EXPECT_EQ(peace->GetDueTime(), next);
 }
 
 // Every registered Global_ function with random arguments: each call returns or is
