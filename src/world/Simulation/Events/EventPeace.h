@@ -26,8 +26,8 @@ class CEventPeace : public CEventBase {
   // The next change date of a pair; 0 when a nation is above 3 or no date was drawn. Throws
   // for two equal nations.
   uint32_t ChangeDate(uint8_t a, uint8_t b) const;
-  // Sets a pair's relation and its next change date (now + 1 at the latest) and moves the
-  // event to the earliest date; nothing for invalid nations.
+  // Sets a pair's relation and its next change date (now + 1 at the earliest) and moves the
+  // event to the earliest date, the next tick at the earliest; nothing for invalid nations.
   void SetRelation(uint8_t a, uint8_t b, uint8_t relation, uint32_t date);
 
   uint8_t GetType() const override { return kClassId; }
