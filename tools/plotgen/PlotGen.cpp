@@ -406,8 +406,9 @@ CHouseMap CLayout::Build() {
   });
 
   const std::vector<int> towers = TowerSites(harbourGround);
+  // Sites may stand close on a short shore: a margin leaves another tower's ground fixed.
   for (int t : towers) ForSquare(t, 2, 1, [&](int c, bool inMargin) {
-      if (c >= 0 && Land(c)) m_Use[c] = inMargin ? kMargin : kFixed;
+      if (c >= 0 && Land(c)) m_Use[c] = inMargin && m_Use[c] != kFixed ? kMargin : kFixed;
     });
 
   // Berths in the water before the harbour.

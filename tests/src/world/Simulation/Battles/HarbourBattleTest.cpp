@@ -313,21 +313,28 @@ TEST_F(HarbourBattleTest, EveryTowerSiteOfEveryShippedPlotStandsOnLandWithinGunR
     CSeaBattle& sea = *battle->GetSeaBattle();
     // The town view moves the towers with the town as it shows the battle.
     sea.OffsetTowers(shiftX, shiftY);
+    // Where each tower stands, and what is said of it.
+    std::vector<std::pair<float, float>> points;
+    std::vector<std::string> names;
+    for (uint8_t i = 0; i < battle->GetTowerCount(); ++i) {
+      const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
+      const CShipLocal* tower = sea.GetShip(slot.tower.slot);
+      ASSERT_NE(tower, nullptr);
+      const float x = tower->GetX(), y = tower->GetY();
+      const std::string where = name + ": the tower of the cell " + std::to_string(slot.tower.column) + ", " +
+                                std::to_string(slot.tower.row) + " at " + std::to_string(int(x)) + ", " +
+                                std::to_string(int(y));
+      EXPECT_TRUE(x > 0 && y > 0 && x < 4352 && y < 3842) << where << " stands outside the arena";
+      EXPECT_TRUE(line.IsOnLand(x, y)) << where << " stands on water as the battle's coast tells it";
+      EXPECT_TRUE(GroundDrawnAt(*ground, x, y)) << where << " stands on water as the battle's ground shows it";
+      points.push_back({x, y});
+      names.push_back(where);
+    }
     for (const float hull : {plotgen::LargestHalfLength(), plotgen::SmallestHalfLength()}) {
       const plotgen::CReachedWater water(line, hull, int32_t(shiftX), int32_t(shiftY));
-      for (uint8_t i = 0; i < battle->GetTowerCount(); ++i) {
-        const CTowerBattle::STowerSlot& slot = battle->GetTowerSlot(i);
-        const CShipLocal* tower = sea.GetShip(slot.tower.slot);
-        ASSERT_NE(tower, nullptr);
-        const float x = tower->GetX(), y = tower->GetY();
-        const std::string where = name + ": the tower of the cell " + std::to_string(slot.tower.column) + ", " +
-                                  std::to_string(slot.tower.row) + " at " + std::to_string(int(x)) + ", " +
-                                  std::to_string(int(y));
-        EXPECT_TRUE(x > 0 && y > 0 && x < 4352 && y < 3842) << where << " stands outside the arena";
-        EXPECT_TRUE(line.IsOnLand(x, y)) << where << " stands on water as the battle's coast tells it";
-        EXPECT_TRUE(GroundDrawnAt(*ground, x, y)) << where << " stands on water as the battle's ground shows it";
-        EXPECT_LE(water.DistanceTo(x, y), range) << where << ", out of reach of a hull of half length " << hull;
-      }
+      for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_LE(water.DistanceTo(points[i].first, points[i].second), range)
+            << names[i] << ", out of reach of a hull of half length " << hull;
     }
   }
 }
