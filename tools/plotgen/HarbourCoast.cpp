@@ -155,20 +155,22 @@ NVlkExt::SCoastFile HarbourCoast(const CHouseMap& map, int32_t shiftX, int32_t s
   return coast;
 }
 
-
-float LargestHalfLength() {
-  float half = 0;
+namespace {
+// The half lengths of the ships' hulls, smallest and largest.
+std::pair<float, float> HalfLengths() {
+  float smallest = std::numeric_limits<float>::max(), largest = 0;
   for (uint8_t type = 0; type < NShipGeometry::kTypes; ++type)
-    if (type != NShipGeometry::kTowerType) half = std::max(half, NShipGeometry::Of(type).length / 2);
-  return half;
+    if (type != NShipGeometry::kTowerType) {
+      smallest = std::min(smallest, NShipGeometry::Of(type).length / 2);
+      largest = std::max(largest, NShipGeometry::Of(type).length / 2);
+    }
+  return {smallest, largest};
 }
+}  // namespace
 
-float SmallestHalfLength() {
-  float half = std::numeric_limits<float>::max();
-  for (uint8_t type = 0; type < NShipGeometry::kTypes; ++type)
-    if (type != NShipGeometry::kTowerType) half = std::min(half, NShipGeometry::Of(type).length / 2);
-  return half;
-}
+float LargestHalfLength() { return HalfLengths().second; }
+
+float SmallestHalfLength() { return HalfLengths().first; }
 
 float GunRange(const std::string& battleConstantsFile) {
   NPlexa::CIniFile constants;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 #include <string>
@@ -680,8 +681,9 @@ class HarbourAttackWon : public HarbourAttackProgram {
   // The battle the town view shows, fought until it asks or its duel opens with his ships of the
   // line: one of them that waits outside takes the command by its tile in the bar when none has
   // it; the start ship stays out of the fight. Every tower of the battle is down then, and it is
-  // not lost.
-  void FightEveryTowerDown(CBattleHandle battle) {
+  // not lost. With a picture's name, the first frame that shows his ship under the town's guns
+  // is drawn, looked at and kept.
+  void FightEveryTowerDown(CBattleHandle battle, const char* picture = nullptr) {
     CSeaBattle* sea = GetSeaBattleOfBattle(battle);
     ASSERT_NE(sea, nullptr);
     const CLightningView* view = GetLightningView();
@@ -693,9 +695,22 @@ class HarbourAttackWon : public HarbourAttackProgram {
     };
     play::CTowerFighter fighter(Player(), *sea, *view);
     Player().KeyDown(win::VK_SPACE);
+    bool pictured = picture == nullptr;
     {
-      const play::CUndrawnFrames undrawn;
+      std::optional<play::CUndrawnFrames> undrawn;
+      undrawn.emplace();
       for (int i = 0; i < 6000 && !decided(); ++i) {
+        const CShipLocal* own = sea->GetPlayerShip();
+        const CShipLocal* next = own ? NearestTower(*sea, *own) : nullptr;
+        if (!pictured && next && own->GetState() == SEASHIP_PLAYER && i % 10 == 1 &&
+            std::hypot(next->GetX() - own->GetX(), next->GetY() - own->GetY()) < 900) {
+          undrawn.reset();
+          program.Frames(1);
+          ASSERT_NO_FATAL_FAILURE(ExpectShipShown(*own, *view));
+          program.Screenshot(picture);
+          pictured = true;
+          undrawn.emplace();
+        }
         if (!sea->GetPlayerShip())
           for (uint8_t k = 0; k < CSeaBattle::kSlots && sea->GetShip(k); ++k)
             if (const CShipLocal* ship = sea->GetShip(k);
@@ -708,6 +723,7 @@ class HarbourAttackWon : public HarbourAttackProgram {
       }
     }
     Player().KeyUp(win::VK_SPACE);
+    EXPECT_TRUE(pictured) << "the ship came near the town's guns";
     ASSERT_TRUE(decided()) << "the battle was decided";
     EXPECT_EQ(sea->GetActiveTowerMask(), 0) << "towers still stand";
     const auto* towers = dynamic_cast<const CTowerBattle*>(battle.Get());
@@ -731,6 +747,7 @@ struct SWonAttack {
   // Frames the player lingers on the new game's page: the world he starts is seeded from the
   // clock. Gibara's two towers then stand on its sites 2 and 8 (of 0 to 9), both once in its bay.
   int lingering;
+  const char* picture;
 };
 
 class HarbourAttackWonAt : public HarbourAttackWon, public ::testing::WithParamInterface<SWonAttack> {};
@@ -750,7 +767,7 @@ TEST_P(HarbourAttackWonAt, EveryTowerIsTakenDownAndTheTownGivesIn) {
   ASSERT_TRUE(NTownNames::GetHarbourBattleShift(uint32_t(c.town), dx, dy));
   ASSERT_NE(GetLightningView(), nullptr);
   EXPECT_EQ(GetLightningView()->GetMapOffset(), (NPlexa::CPoint{dx, dy}));
-  ASSERT_NO_FATAL_FAILURE(FightEveryTowerDown(battle));
+  ASSERT_NO_FATAL_FAILURE(FightEveryTowerDown(battle, c.picture));
   const int32_t money = GetPlayerHandle().Get()->GetMoney();
   EXPECT_GE(AnswerToEnd(battle, 10), 1);
   ASSERT_FALSE(HasFatalFailure());
@@ -764,5 +781,6 @@ TEST_P(HarbourAttackWonAt, EveryTowerIsTakenDownAndTheTownGivesIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Towns, HarbourAttackWonAt,
-                         ::testing::Values(SWonAttack{"Martinique", 44, 43, 0}, SWonAttack{"Gibara", 30, 28, 2}),
+                         ::testing::Values(SWonAttack{"Martinique", 44, 43, 0, nullptr},
+                                           SWonAttack{"Gibara", 30, 28, 2, "harbour-attack-gibara.png"}),
                          [](const ::testing::TestParamInfo<SWonAttack>& info) { return std::string(info.param.name); });

@@ -392,8 +392,18 @@ TEST_F(ShipInHarbourProgram, AConvoyWithoutRoomInItsHoldForAShipsGunsRefusesTheS
   const CGenericDialog& notice = *GameMenu().MessageBoxes().front().box;
   EXPECT_EQ(notice.Caption()->Text(), NPlexa::g_pStringMgr->GetText("IDCV_MSG_HEAD_KONVOI_FULL"));
   EXPECT_EQ(notice.TextBox()->Text(), NPlexa::g_pStringMgr->GetText("IDCV_MSG_KONVOI_HOLD_FULL"));
+  // The notice is drawn over the page: the pixels of its text go with it.
+  const NPlexa::CRect text = notice.TextBox()->AbsRect();
+  const play::SPicture shown = program.Grab();
+  program.Screenshot("transfer-hold-full.png");
   ASSERT_TRUE(Player().Click(*BoxButton("IDCV_OK")));
   program.Frames(2);
+  const play::SPicture gone = program.Grab();
+  int changed = 0, area = 0;
+  for (int y = std::max(text.top, 0); y < std::min(text.bottom, shown.height); ++y)
+    for (int x = std::max(text.left, 0); x < std::min(text.right, shown.width); ++x, ++area)
+      changed += shown.At(x, y) != gone.At(x, y);
+  EXPECT_GT(changed, area / 10) << "the notice's text on the screen";
   EXPECT_TRUE(onPanel(0));
   ASSERT_NO_FATAL_FAILURE(CloseByEscape(MENU_WND_TRANSFER));
 
